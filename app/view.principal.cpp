@@ -675,6 +675,7 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
 
 void TPrincipalView::IniciaThread(int modo, void (TPrincipalView::*aoTerminar)(TInicioThread*))
 {
+    if (modo == 1 && AoComecarBackup) AoComecarBackup();
     auto* t = new TInicioThread(modo);
     QPointer<TPrincipalView> janela(this);
     t->OnTerminate = [janela, aoTerminar](TInicioThread* sender) {

@@ -251,6 +251,9 @@ public:
     // de saída CodigoSaida (0, salvo quando a partida não abriu o banco).
     std::function<void()> AoTerminarAplicacao;
     int CodigoSaida = 0;
+    // Chamado na thread da interface quando a thread do backup vai começar
+    // (os testes conferem o que ainda roda nesse instante).
+    std::function<void()> AoComecarBackup;
 
     // Número de telas criadas até agora (cada troca que cria uma tela conta).
     int TelasCriadas() const { return m_telasCriadas; }

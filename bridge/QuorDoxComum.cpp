@@ -166,10 +166,30 @@ void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QSt
     if (processado.trimmed().isEmpty()) return;
     const QString arquivo = ProcuraArquivoXML(chave, sufixo);
     if (arquivo.isEmpty()) return;
+    QString falha;
     try {
-        componente.SalvarArquivo(arquivo, processado, QString(), true, true);
-    } catch (const std::exception&) {
+        if (!componente.SalvarArquivo(arquivo, processado, QString(), true, true))
+            falha = QStringLiteral("a gravação não terminou");
+    } catch (const std::exception& e) {
+        falha = TextoErro(e);
     }
+    if (falha.isEmpty()) return;
+    // A autorização fica (o banco guarda o documento autorizado), mas o
+    // arquivo da pasta continua com o assinado sem o protocolo: vai para o
+    // log e para quem está na frente do programa.
+    {
+        TQuorDB log;
+        log.GravaLog(QStringLiteral("GravaArquivoAutorizado"), arquivo + QStringLiteral(": ") + falha);
+    }
+    if (Tools)
+        Tools->Aviso(QStringLiteral("Arquivo do documento autorizado"),
+                     QStringList{QStringLiteral("O documento foi AUTORIZADO e está guardado no banco, mas o arquivo "
+                                                "dele na pasta dos XML não pôde ser gravado:"),
+                                 arquivo, falha, QString(),
+                                 QStringLiteral("Confira o espaço livre e a permissão de escrita da pasta. A impressão "
+                                                "e a exportação leem o documento do banco, e o Consultar no documento "
+                                                "grava o arquivo de novo.")}
+                         .join(CRLF));
 }
 
 void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,

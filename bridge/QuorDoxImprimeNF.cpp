@@ -595,11 +595,24 @@ bool TDoxTools::ExportaNota(const QString& xml, const QString& pasta, QString& m
 
 namespace {
 
+// O arquivo da pasta já é o documento processado (o assinado com o
+// protocolo)? Vazio, ou só com o assinado (a versão que outra estação
+// terminou assinando de novo, ou a gravação do processado que não chegou ao
+// disco), não é: o nome da chave autorizada fica com o que ela autorizou.
+bool ArquivoJaProcessado(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    // O elemento raiz vem logo no começo (depois da declaração XML).
+    return f.read(1024).contains("<nfeProc");
+}
+
 // A cópia do documento autorizado na pasta dos XML, regravada do banco
-// quando falta ou está vazia (uma queda de energia logo depois da gravação,
-// que não espera o disco, deixa o arquivo com 0 bytes). achado: o arquivo
-// com o nome da chave já encontrado na pasta (vazio: onde o componente o
-// grava). true quando gravou.
+// quando falta, está vazia (uma queda de energia logo depois da gravação,
+// que não espera o disco, deixa o arquivo com 0 bytes) ou guarda outra coisa
+// que não o processado. achado: o arquivo com o nome da chave já encontrado
+// na pasta (vazio: procura na pasta, senão onde o componente o grava). true
+// quando gravou.
 bool RegravaXMLAutorizado(int id, const QString& achado)
 {
     QString mensagem;
@@ -617,9 +630,9 @@ bool RegravaXMLAutorizado(int id, const QString& achado)
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
         if (chave.isEmpty() || chave != nf->GetCHAVE().trimmed()) return false;
-        const QString arquivo = achado.isEmpty() ? nota.CalcularNomeArquivoCompleto() : achado;
-        const QFileInfo info(arquivo);
-        if (info.exists() && info.size() > 0) return false;
+        QString arquivo = achado.isEmpty() ? ProcuraArquivoXML(chave, QStringLiteral("-nfe.xml")) : achado;
+        if (arquivo.isEmpty()) arquivo = nota.CalcularNomeArquivoCompleto();
+        if (ArquivoJaProcessado(arquivo)) return false;
         // Gravado até o disco: é a cópia que a contabilidade e o backup da pasta levam.
         gravou = nfe->SalvarArquivo(arquivo, xml, QString(), true, true);
     } catch (const std::exception&) {
@@ -673,7 +686,7 @@ int RegravaXMLsAutorizadosNF(int idNF)
     int regravados = 0;
     for (auto it = porChave.cbegin(); it != porChave.cend(); ++it) {
         const QString achado = arquivos.value(it.key());
-        if (!achado.isEmpty() && QFileInfo(achado).size() > 0) continue;
+        if (!achado.isEmpty() && ArquivoJaProcessado(achado)) continue;
         if (RegravaXMLAutorizado(it.value(), achado)) ++regravados;
     }
     return regravados;

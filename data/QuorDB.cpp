@@ -1310,6 +1310,8 @@ void TQuorConexao::Connect()
             ContaTransacaoIniciada();
             m_anexo = anexo;
             m_transacao = tx;
+            ++m_transacoes;
+            m_desfazerPedido = false;
             m_saudavel = true;
             return;
         }
@@ -1341,6 +1343,7 @@ ITransaction* TQuorConexao::Transacao()
         ContaTransacaoIniciada();
         m_transacao = tx;
         ++m_transacoes;
+        m_desfazerPedido = false;
     }
     return m_transacao;
 }
@@ -1366,10 +1369,11 @@ namespace {
 
 void TQuorConexao::Commit()
 {
-    // Emprestada a um escopo de quem a recebeu: só quem emprestou confirma.
-    // Dentro do escopo do próprio dono, a confirmação de um passo dele vale
-    // (o escopo vê que ela terminou confirmada, não desfeita).
-    if (m_emprestimos > 0) LancaTransacaoEmprestada(QStringLiteral("confirmá-la"));
+    // Com um escopo TTransacao aberto a transação é dele: quem recebeu a
+    // conexão não a confirma pelas costas do escopo. Um passo do próprio
+    // dono confirma pelo escopo (TTransacao::Confirma), que confere que a
+    // transação confirmada é a que ele começou.
+    if (Emprestada()) LancaTransacaoEmprestada(QStringLiteral("confirmá-la"));
     // Sem transação, o que devia ser confirmado já se perdeu (desfeito por
     // outro, ou a conexão caiu): confirmar em silêncio diria que foi gravado.
     if (!m_transacao)
@@ -1392,6 +1396,7 @@ void TQuorConexao::ConfirmaAberta()
     }
     ContaTransacaoConfirmada();
     m_transacao = nullptr;
+    m_desfazerPedido = false;
     FimDaTransacao();
 }
 
@@ -1406,6 +1411,7 @@ void TQuorConexao::DesfazAberta()
 {
     if (!m_transacao) return;
     ++m_desfeitas;
+    m_desfazerPedido = false;
     TStatus st;
     m_transacao->rollback(&st);
     if (st.Erro()) {
@@ -1459,7 +1465,10 @@ void TQuorConexao::ExecuteDirect(const QString& sql)
         MarcaErro(erro);
         throw erro;
     }
+    // Um COMMIT ou ROLLBACK no texto encerra a transação por fora: o escopo
+    // dono vê, no Confirma, que a transação dele terminou sem ele.
     m_transacao = r;
+    if (!m_transacao) m_desfazerPedido = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1775,8 +1784,17 @@ bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
 
 void DesfazTransacao(TQuorDB& db) noexcept
 {
-    // A emprestada fica: quem a emprestou recebe a falha e decide.
-    if (db.Conexao.Emprestada()) return;
+    // A emprestada fica: quem a emprestou recebe a falha e decide. Mas o
+    // pedido não passa em silêncio: o escopo dono não confirma mais esta
+    // transação (Confirma lança e a saída do escopo a desfaz inteira), e a
+    // linha vai para o log.
+    if (db.Conexao.Emprestada()) {
+        if (!db.Conexao.InTransaction()) return;
+        db.Conexao.m_desfazerPedido = true;
+        db.GravaLog(QStringLiteral("DesfazTransacao"),
+                    QStringLiteral("Desfazer pedido dentro do escopo de outro: a transação não será confirmada."));
+        return;
+    }
     try {
         if (db.Conexao.InTransaction()) db.Conexao.DesfazAberta();
     } catch (...) {
@@ -1831,14 +1849,20 @@ void TTransacao::Confirma()
         return;
     }
     TQuorConexao& c = m_db.Conexao;
-    if (c.InTransaction()) {
-        c.ConfirmaAberta();
-    } else if (c.m_desfeitas != m_desfeitas) {
-        // A transação que este escopo usou foi desfeita sem ele (a conexão
-        // caiu no meio, ou alguém a desfez): confirmar agora não grava nada.
+    // A transação deste escopo é a que estava aberta no começo dele, ou a
+    // primeira aberta depois. Ela terminou sem o escopo (desfeita, a conexão
+    // caiu) e um comando depois abriu outra: confirmar essa diria "gravado"
+    // sem o que foi feito antes.
+    const uint64_t propria = m_transacoes + (m_tinhaAberta ? 0 : 1);
+    const bool terminouSemEle = !c.InTransaction() && (m_tinhaAberta || c.m_transacoes != m_transacoes);
+    if (c.m_desfeitas != m_desfeitas || c.m_transacoes > propria || terminouSemEle)
         throw EQuor(QStringLiteral("A transação terminou antes da confirmação (a conexão com o banco caiu?). "
                                    "Nada foi gravado."));
-    }
+    // Uma parte do trabalho, com a conexão emprestada, falhou e pediu para
+    // desfazer: o que ela gravou pela metade não é confirmado.
+    if (c.m_desfazerPedido)
+        throw EQuor(QStringLiteral("Uma parte do trabalho falhou e pediu para desfazer a transação. Nada foi gravado."));
+    if (c.InTransaction()) c.ConfirmaAberta();
     m_confirmada = true;
     MarcaInicio();
 }

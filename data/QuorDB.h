@@ -301,8 +301,9 @@ public:
     void Disconnect();
     // Confirma/desfaz a transação do objeto; a próxima operação abre outra.
     // Sem transação aberta é um erro (a gravação que devia estar nela se
-    // perdeu no caminho), e a transação emprestada (um escopo TTransacao a
-    // tem) é recusada aqui: só o escopo dono a confirma ou desfaz.
+    // perdeu no caminho), e com um escopo TTransacao aberto (o dono, ou um
+    // emprestado) é recusado aqui: só o escopo dono a confirma (Confirma,
+    // também num passo do meio) ou desfaz.
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transacao != nullptr; }
@@ -345,6 +346,7 @@ private:
     int m_emprestimos = 0;                  // escopos emprestados abertos
     uint64_t m_desfeitas = 0;               // transações desfeitas nesta conexão
     uint64_t m_transacoes = 0;              // transações já abertas nesta conexão
+    bool m_desfazerPedido = false;          // DesfazTransacao dentro de um escopo: não confirma
     QString m_erroSenha;
     QString m_detalheErroSenha;
     std::vector<TQuorQuery*> m_queries;
@@ -473,9 +475,11 @@ private:
 };
 
 // Desfaz a transação aberta do objeto; nunca lança (usado no tratamento de
-// uma falha, quando a conexão pode já estar perdida). A transação emprestada
-// (Conexao.Emprestada) não é desfeita: ela é de quem emprestou, e a falha
-// chega a ele pela exceção.
+// uma falha, quando a conexão pode já estar perdida). Com um escopo
+// TTransacao aberto (Conexao.Emprestada) a transação não é desfeita aqui: ela
+// é do escopo dono, e a falha chega a ele pela exceção ou pelo retorno. O
+// pedido fica marcado (e no log): o dono não a confirma mais, só a desfaz
+// (TTransacao::Desfaz, ou a saída do escopo) e, querendo, começa de novo.
 void DesfazTransacao(TQuorDB& db) noexcept;
 // Falha de um método que usa o banco: desfaz a transação do objeto e lança
 // a exceção do método (LancaErroMetodo).
@@ -498,8 +502,11 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 // repetido por dentro do escopo volta só até um ponto de retorno (SAVEPOINT).
 // Um escopo aberto numa conexão que já tem um escopo dono é emprestado, e
 // enquanto o dono existe ninguém mais confirma ou desfaz a transação
-// (Conexao.Commit e Rollback lançam; DesfazTransacao não faz nada). Confirma
-// do dono lança quando a transação que o escopo usava terminou sem ele.
+// (Conexao.Commit, Rollback e ExecuteSQL com confirmação lançam;
+// DesfazTransacao marca a transação para não ser confirmada). Um passo do
+// dono que confirma no meio chama Confirma do escopo. Confirma do dono lança
+// quando a transação que o escopo começou terminou sem ele (mesmo que outra
+// tenha sido aberta depois) ou quando uma parte pediu para desfazê-la.
 class TTransacao {
 public:
     explicit TTransacao(TQuorDB& db) noexcept : TTransacao(db, false) {}

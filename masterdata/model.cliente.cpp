@@ -264,7 +264,7 @@ bool TClienteModel::salvar(int& id)
         if (FOperacao == 1) {
             id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         } else if (!voltou) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             return aviso(__LINE__, MsgAlterado);
         }
         transacao.Confirma();

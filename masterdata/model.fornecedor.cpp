@@ -238,7 +238,7 @@ bool TFornecedorModel::salvar(int& id)
         if (FOperacao == 1) {
             id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         } else if (!voltou) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             return aviso(__LINE__, MsgAlterado);
         }
         transacao.Confirma();

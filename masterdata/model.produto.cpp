@@ -283,7 +283,7 @@ public:
 private:
     void ProdutoGetTerminado(TProdutoGetThread* thread);
     void PreencheParametros(TQuorQuery& q) const;
-    bool Altera(TQuorDB& db, int& id);
+    bool Altera(TTransacao& transacao, int& id);
 
     int FOperacao = 0;
     QString FOrdem = QStringLiteral("XPROD");
@@ -626,7 +626,7 @@ bool TProdutoModel::salvar(int& id)
             transacao.Confirma();
             return true;
         }
-        if (FOperacao == 2) return Altera(db, id);
+        if (FOperacao == 2) return Altera(transacao, id);
 
         q.SetSQL(QStringLiteral(
             "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, CBARRA, CBARRATRIB, CEAN, CEANTRIB, XPROD, "
@@ -665,8 +665,9 @@ bool TProdutoModel::salvar(int& id)
 // que está guardado: vendas e entradas de outros terminais feitas enquanto o
 // cadastro estava aberto não se perdem. A linha de auditoria compara os
 // valores guardados antes e depois do comando.
-bool TProdutoModel::Altera(TQuorDB& db, int& id)
+bool TProdutoModel::Altera(TTransacao& transacao, int& id)
 {
+    TQuorDB& db = transacao.db();
     const IProduto& p = *FProduto;
     id = p.GetID();
     const std::optional<Currency> carregado = p.GetEstoqueCarregado();
@@ -689,7 +690,7 @@ bool TProdutoModel::Altera(TQuorDB& db, int& id)
     q.ParamByName(QStringLiteral("VERSAO")).SetInteger(p.GetVERSAO());
     q.Open();
     if (q.Eof() || q.Fields(0).IsNull()) {
-        DesfazTransacao(db);
+        transacao.Desfaz();
         Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
         return false;
     }
@@ -698,7 +699,7 @@ bool TProdutoModel::Altera(TQuorDB& db, int& id)
     const Currency vendaAntes = q.Fields(3).AsCurrency();
     const Currency estoqueAntes = q.Fields(4).AsCurrency();
     const Currency estoqueDepois = q.Fields(5).AsCurrency();
-    db.Conexao.Commit();
+    transacao.Confirma();
 
     if (custoAntes != p.GetCUSTO() || vendaAntes != p.GetVENDA() || estoqueAntes != estoqueDepois) {
         NovoAuditoriaModel()->registra(QStringLiteral("PRODUTOS"), QStringLiteral("CUSTO/VENDA/ESTOQUE"),

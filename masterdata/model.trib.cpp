@@ -189,7 +189,7 @@ bool TTribModel::salvar(int& id)
             id = FTrib->GetID();
         q.Close();
         if (!gravou) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             return aviso(__LINE__, AvisoConflitoTrib());
         }
         transacao.Confirma();

@@ -71,7 +71,7 @@ public:
             if (conflito) outra = q.Fields(0).AsString();
             q.Close();
             if (conflito) {
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 return aviso(__LINE__, QStringList{QStringLiteral("Uma das três tributações escolhidas já participa da regra de:"),
                                                    QString(), outra, QString(),
                                                    QStringLiteral("Cada tributação só pode aparecer em UMA regra — senão o caminho de volta"),

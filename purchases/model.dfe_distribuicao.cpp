@@ -156,7 +156,7 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
     try {
         TTransacao transacao(db);
         if (IdPorNSU(db, servico, documento.NSU) > 0) {
-            db.Conexao.Commit();
+            transacao.Confirma();
             return false;
         }
         if (nota && !chave.isEmpty()) {
@@ -165,7 +165,7 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
                 // Só a nota completa toma o lugar do resumo (ou da linha sem XML);
                 // manifestação, vínculo com o estoque e data de cadastro ficam.
                 if (documento.Tipo != 2 || (existente.Tipo != 1 && existente.TemXML)) {
-                    db.Conexao.Commit();
+                    transacao.Confirma();
                     return false;
                 }
                 q.SetSQL(QStringLiteral(
@@ -180,7 +180,7 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
                 PoeDocumento(q, documento);
                 q.ExecSQL();
                 q.Close();
-                db.Conexao.Commit();
+                transacao.Confirma();
                 return true;
             }
         }

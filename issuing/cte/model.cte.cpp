@@ -772,7 +772,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             if (DocumentoComum::JaCadastrado(
-                    db, QStringLiteral("CTE"), QStringLiteral("NCT"), chave, modelo, serie, numero, ClasseCTModel,
+                    transacao, QStringLiteral("CTE"), QStringLiteral("NCT"), chave, modelo, serie, numero, ClasseCTModel,
                     QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"),
                     QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
                                    "que está com esse número antes de importar.")

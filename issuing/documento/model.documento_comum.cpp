@@ -240,9 +240,11 @@ int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentati
 // ---------------------------------------------------------------------------
 // Importação
 
-bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
-                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero)
+bool JaCadastrado(TTransacao& transacao, const QString& tabela, const QString& colunaNumero, const QString& chave,
+                  int modelo, int serie, int numero, const QString& classe, const QString& avisoChave,
+                  const QString& avisoNumero)
 {
+    TQuorDB& db = transacao.db();
     TQuorQuery& q = db.Query;
     q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela + QStringLiteral(" WHERE CHAVE = :CHAVE"));
     q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
@@ -262,7 +264,7 @@ bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumer
         q.Close();
     }
     if (!mesmaChave && !mesmoNumero) return false;
-    DesfazTransacao(db);
+    transacao.Desfaz();
     DocumentoComum::Aviso(classe, QStringLiteral("importa"), __LINE__, mesmaChave ? avisoChave : avisoNumero);
     return true;
 }

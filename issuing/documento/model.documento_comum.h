@@ -14,6 +14,7 @@
 
 class QStandardItemModel;
 class TQuorDB;
+class TTransacao;
 class TQuorQuery;
 
 namespace DocumentoComum {
@@ -97,12 +98,13 @@ int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentati
 // Importação de um documento que já existe na SEFAZ.
 
 // O documento já está na tabela, pela chave ou pelo modelo, série e número?
-// Lê com q, na transação de quem chama. Quando está, desfaz essa transação
+// Lê na transação do escopo de quem chama. Quando está, desfaz essa transação
 // (a estação não segura nada com o diálogo aberto) e avisa com o local
 // classe.importa: avisoChave para a mesma chave, avisoNumero para o mesmo
 // número.
-bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
-                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero);
+bool JaCadastrado(TTransacao& transacao, const QString& tabela, const QString& colunaNumero, const QString& chave,
+                  int modelo, int serie, int numero, const QString& classe, const QString& avisoChave,
+                  const QString& avisoNumero);
 
 // Contadores depois de um documento importado: só andam para a frente. Na
 // mesma série o número sobe por um comando condicional (uma reserva feita

@@ -643,7 +643,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             if (DocumentoComum::JaCadastrado(
-                    db, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
+                    transacao, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
                     QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"),
                     QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está "
                                    "com esse número antes de importar.")

@@ -156,6 +156,16 @@ private:
     // o número seguinte, em contingência offline; a primeira fica para a
     // resolução em segundo plano (ResolveSubstituicoesNF).
     bool SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int idVenda, const QString& titulo);
+    // A substituta não pôde ser gerada (a numeração presa por outra estação
+    // além da espera): a venda está gravada e a primeira segue à espera do
+    // desfecho; a estação fica marcada e o operador lê o que houve e o que
+    // fazer. Sempre false.
+    bool SubstitutaNaoGerada(const std::shared_ptr<INF>& primeira, int idVenda, const QString& titulo,
+                             const QString& erro, bool conflito);
+    // Na partida: a primeira NFC-e das vendas marcadas por SubstitutaNaoGerada
+    // é consultada; autorizada, o DANFCe dela sai; sem autorização, a
+    // substituta em contingência é oferecida de novo.
+    void RetomaSubstitutasNaoGeradas(const QString& titulo);
 
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
@@ -482,6 +492,43 @@ bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
     return true;
 }
 
+namespace {
+
+// A venda do caixa cuja NFC-e substituta não pôde ser gerada: uma marca nesta
+// máquina com o ID da primeira NFC-e (a que ficou sem desfecho), até a venda
+// ter o documento do consumidor. A partida a consulta e, sem autorização,
+// oferece a substituta de novo.
+QString PastaSubstitutasNaoGeradas()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/substitutas-nao-geradas"));
+}
+
+bool PoeMarcaSubstitutaNaoGerada(int idPrimeira)
+{
+    if (idPrimeira <= 0 || !QDir().mkpath(PastaSubstitutasNaoGeradas())) return false;
+    QFile marca(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(idPrimeira)));
+    return marca.open(QIODevice::WriteOnly) && marca.flush();
+}
+
+void TiraMarcaSubstitutaNaoGerada(int idPrimeira)
+{
+    if (idPrimeira > 0) QFile::remove(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(idPrimeira)));
+}
+
+std::vector<int> MarcasSubstitutasNaoGeradas()
+{
+    std::vector<int> ids;
+    for (const QString& n : QDir(PastaSubstitutasNaoGeradas()).entryList(QDir::Files, QDir::Name)) {
+        bool ok = false;
+        const int id = n.toInt(&ok);
+        if (ok && id > 0) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
 bool TNFController::SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int idVenda, const QString& titulo)
 {
     // O consumidor da primeira vai na nova (o CPF digitado e o nome).
@@ -489,15 +536,136 @@ bool TNFController::SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int 
     NovoNFModel()->find(nf->GetID(), primeira);
     const QString documento = primeira && primeira->GetID() > 0 ? primeira->GetDEST_CNPJCPF() : nf->GetDEST_CNPJCPF();
     const QString nome = primeira && primeira->GetID() > 0 ? primeira->GetDEST_XNOME().trimmed() : QString();
+    // Outra estação com a numeração presa: a geração espera por ela (o mesmo
+    // prazo da nota da venda) e, vencido o prazo, a pergunta de tentar de
+    // novo vem sem nenhuma transação aberta.
     int idNova = 0;
-    if (!NovoNFVendaModel()->geraSubstituta(idVenda, nf->GetID(), idNova, documento) || idNova <= 0) {
-        Tools->Erro(titulo, QStringLiteral("A NFC-e da venda NÃO foi emitida em contingência: a nova nota não pôde "
-                                           "ser gerada. Confira a NF nº %1 na lista de NFC-e.")
-                                .arg(nf->GetNNF()));
-        return false;
+    for (;;) {
+        QString erro;
+        bool conflito = false;
+        bool gerada = false;
+        try {
+            gerada = NovoNFVendaModel()->geraSubstituta(idVenda, nf->GetID(), idNova, documento) && idNova > 0;
+        } catch (const std::exception& e) {
+            erro = TextoErro(e);
+            conflito = TQuorDB::ConflitoDeBloqueio(e);
+            idNova = 0;
+        }
+        if (gerada) break;
+        if (conflito &&
+            Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("A venda nº %1 está GRAVADA, mas a NFC-e substituta "
+                                                              "ainda não foi gerada: outra estação está com a "
+                                                              "numeração das notas presa.")
+                                                   .arg(idVenda),
+                                               QString(), QStringLiteral("Tentar gerar a NFC-e substituta de novo agora?")})))
+            continue;
+        return SubstitutaNaoGerada(nf, idVenda, titulo, erro, conflito);
     }
+    TiraMarcaSubstitutaNaoGerada(nf->GetID());
     if (!nome.isEmpty() && !Tools->LimpaDoc(documento).isEmpty()) NovoNFModel()->gravaDestinatario(idNova, documento, nome);
     return EmiteEmContingencia(idNova, titulo);
+}
+
+bool TNFController::SubstitutaNaoGerada(const std::shared_ptr<INF>& primeira, int idVenda, const QString& titulo,
+                                        const QString& erro, bool conflito)
+{
+    const int numero = primeira->GetNNF();
+    QStringList linhas{QStringLiteral("A venda nº %1 está GRAVADA, mas a NFC-e substituta NÃO foi gerada, e o DANFCe "
+                                      "não saiu.")
+                           .arg(idVenda)};
+    if (conflito) linhas << QStringLiteral("Outra estação ficou com a numeração das notas presa além da espera.");
+    linhas << QString()
+           << QStringLiteral("A NFC-e nº %1 desta venda foi enviada e a SEFAZ não respondeu: ela pode ter sido "
+                             "autorizada. Ela NÃO é enviada de novo; a consulta dela diz o que houve.")
+                  .arg(numero);
+    if (PoeMarcaSubstitutaNaoGerada(primeira->GetID())) {
+        linhas << QStringLiteral("Ao abrir o programa de novo nesta estação, a NFC-e nº %1 é consultada: autorizada, "
+                                 "o DANFCe dela sai; senão, a emissão em CONTINGÊNCIA OFFLINE com o próximo número "
+                                 "é oferecida de novo.")
+                      .arg(numero);
+    } else {
+        TQuorDB log;
+        log.GravaLog(QStringLiteral("SubstitutaNaoGerada"),
+                     QStringLiteral("Marca da venda %1 (NFC-e %2) não gravada em %3")
+                         .arg(idVenda)
+                         .arg(primeira->GetID())
+                         .arg(PastaSubstitutasNaoGeradas()));
+    }
+    linhas << QStringLiteral("Agora: use Consultar na NFC-e nº %1 (lista de NFC-e) quando a comunicação com a SEFAZ "
+                             "voltar; autorizada, imprima o DANFCe dela para o consumidor.")
+                  .arg(numero);
+    // A linha presa já está dita em português; o texto do erro só serve para
+    // as outras falhas.
+    if (!erro.isEmpty() && !conflito) linhas << QStringLiteral("Erro: ") + erro;
+    Tools->Erro(titulo, Linhas(linhas));
+    return false;
+}
+
+void TNFController::RetomaSubstitutasNaoGeradas(const QString& titulo)
+{
+    for (const int id : MarcasSubstitutasNaoGeradas()) {
+        std::shared_ptr<INF> nf;
+        int idVenda = 0, idDaVenda = 0, modeloDaVenda = 0, numeroDaVenda = 0;
+        QDate dataDaVenda;
+        try {
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.Open();
+            idVenda = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+            db.Query.Close();
+            // A venda já tem outra nota (a substituta saiu depois, por outro
+            // caminho): o documento do consumidor é o dela.
+            if (idVenda > 0 &&
+                VendaVinculadaNoBanco(&db, idVenda, idDaVenda, modeloDaVenda, numeroDaVenda, dataDaVenda) &&
+                idDaVenda != id)
+                idVenda = 0;
+            DesfazTransacao(db);
+            NovoNFModel()->find(id, nf);
+        } catch (const std::exception&) {
+            return; // o banco fora do ar: as marcas ficam para a próxima partida
+        }
+        if (!nf || nf->GetID() != id || nf->GetMODELO() != 65 || idVenda <= 0) {
+            TiraMarcaSubstitutaNaoGerada(id);
+            continue;
+        }
+        // Sem desfecho gravado: a consulta (a nota pode ter sido autorizada).
+        if (nf->GetSITUACAO() != snAutorizada && NFComEnvioPendente(id)) {
+            Consulta(id);
+            NovoNFModel()->find(id, nf);
+        }
+        if (nf->GetSITUACAO() == snAutorizada) {
+            TiraMarcaSubstitutaNaoGerada(id);
+            if (Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("A NFC-e nº %1 da venda nº %2 foi AUTORIZADA, e o "
+                                                                  "consumidor ainda não recebeu o DANFCe dela.")
+                                                       .arg(nf->GetNNF())
+                                                       .arg(idVenda),
+                                                   QString(), QStringLiteral("Imprimir o DANFCe agora?")})))
+                Imprime(id, 0);
+            continue;
+        }
+        // Terminada de outro jeito (cancelada, denegada, inutilizada): a venda
+        // segue pela lista de vendas.
+        if (nf->GetSITUACAO() != snRascunho && nf->GetSITUACAO() != snRejeitada &&
+            nf->GetSITUACAO() != snTransmitindo) {
+            TiraMarcaSubstitutaNaoGerada(id);
+            continue;
+        }
+        if (!Tools->ConfirmaSim(
+                titulo,
+                Linhas({QStringLiteral("A venda nº %1 foi fechada sem documento para o consumidor: a NFC-e nº %2 dela "
+                                       "ficou sem resposta da SEFAZ, e a substituta não pôde ser gerada.")
+                            .arg(idVenda)
+                            .arg(nf->GetNNF()),
+                        QString(), QStringLiteral("Emitir a venda em CONTINGÊNCIA OFFLINE com o PRÓXIMO número?"),
+                        QStringLiteral("O DANFCe sai agora. A NFC-e nº %1 fica com o programa: ele a consulta na SEFAZ "
+                                       "e, se ela tiver sido autorizada, a cancela por substituição; se não, inutiliza "
+                                       "o número. Responda NÃO para decidir depois (a pergunta volta na próxima "
+                                       "partida).")
+                            .arg(nf->GetNNF())})))
+            continue;
+        SubstituiEmContingencia(nf, idVenda, titulo);
+    }
 }
 
 void TNFController::ExportaAutomatico(int id, int modelo)
@@ -1291,6 +1459,9 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         } catch (const std::exception&) {
         }
     }
+    // A venda do caixa que ficou sem a substituta: a primeira nota dela é
+    // consultada, e a substituta, oferecida de novo.
+    controlador.RetomaSubstitutasNaoGeradas(titulo);
     // O DANFCe que não chegou ao consumidor: a nota foi autorizada ou assinada
     // em contingência, e o programa parou antes da impressão.
     for (const int id : MarcasDANFCe()) {

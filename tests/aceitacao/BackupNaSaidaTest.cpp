@@ -228,16 +228,25 @@ TEST_F(BackupNaSaida, SaidaComOEnvioNoMeioDaRodadaNadaGravaDepoisDoBackup)
     ASSERT_TRUE(EsperaAte([&resposta] { return resposta.Chegaram() == 1; }, 60000)) << Dialogos();
     ASSERT_TRUE(janela->EnvioContingencia->Rodando());
 
-    // Sair: Sim. A resposta vem quando o backup terminou, ou depois de um
-    // tempo em que o programa, esperando a rodada, não começou o backup.
+    // Sair: Sim. O backup só pode começar pelo fim da rodada (o evento que o
+    // programa espera): no começo dele, a rodada já acabou. Com a resposta
+    // ainda segura, nada do backup começou.
+    int backupsComecados = 0;
+    bool rodandoNoComecoDoBackup = false;
+    janela->AoComecarBackup = [this, &backupsComecados, &rodandoNoComecoDoBackup] {
+        ++backupsComecados;
+        rodandoNoComecoDoBackup = rodandoNoComecoDoBackup || janela->EnvioContingencia->Rodando();
+    };
     dialogos.Limpa();
     dialogos.RespondeConfirma(true);
     janela->close();
-    EsperaAte([this] { return janela->SaidaConfirmada; }, 3000);
-    const bool rodandoNoFimDoBackup = janela->SaidaConfirmada && janela->EnvioContingencia->Rodando();
+    EXPECT_EQ(backupsComecados, 0) << "o backup começou com a rodada do envio ainda no meio";
+    EXPECT_TRUE(janela->EnvioContingencia->Rodando());
     resposta.Solta();
     ASSERT_TRUE(EsperaAte([this] { return janela->SaidaConfirmada; }, 60000)) << Dialogos();
-    EXPECT_FALSE(rodandoNoFimDoBackup) << "o backup terminou com a rodada do envio ainda no meio";
+    janela->AoComecarBackup = nullptr;
+    EXPECT_EQ(backupsComecados, 1);
+    EXPECT_FALSE(rodandoNoComecoDoBackup) << "o backup começou com a rodada do envio ainda no meio";
     EXPECT_FALSE(janela->EnvioContingencia->Rodando()) << "uma rodada segura o fim do processo";
     EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Backup realizado com sucesso!")}) << Dialogos();
     // O que ainda viesse do envio depois da saída (uma rodada nova, a nota seguinte).

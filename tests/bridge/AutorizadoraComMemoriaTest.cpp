@@ -39,13 +39,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include "pos/controller.venda.h"
 
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -140,6 +143,7 @@ protected:
 
     TRespostaHttps Autoriza()
     {
+        if (aoReceberAutorizacao) aoReceberAutorizacao();
         const TFalha falha = std::exchange(falhaAutorizacao, TFalha::Nenhuma);
         if (falha == TFalha::Segura) return Calada();
         const QString chave = sefaz.chave;
@@ -406,6 +410,8 @@ protected:
 
     QMap<QString, TNotaGuardada> notas;
     QMap<QString, QString> documentos; // chave -> o NFe recebido, como chegou
+    // Chamado a cada pedido de autorização que chega (com sefaz.trava presa).
+    std::function<void()> aoReceberAutorizacao;
     TFalha falhaAutorizacao = TFalha::Nenhuma;
     bool segurarConsultas = false;
     QSet<QString> inutilizados;
@@ -685,6 +691,110 @@ TEST_F(BalcaoNoPrazo, ClienteSaiComDANFCeValidoEAVendaTerminaComUmDocumentoSo)
             EXPECT_FALSE(inutilizados.contains(numero)) << numero.toStdString();
             numeros.insert(numero);
         }
+    }
+    ConfereTudo(esperadas);
+}
+
+// No caixa, a NFC-e da venda fica sem resposta no prazo, o operador aceita a
+// contingência com o PRÓXIMO número, e outra estação está com a numeração das
+// notas presa (do envio da primeira até o fim do fechamento). A substituta
+// espera pela numeração e, sem ela, o operador lê em português que a venda
+// está gravada e o que fazer (nunca o texto do banco). A partida seguinte
+// consulta a primeira: autorizada, o DANFCe dela sai; não recebida, a
+// substituta é oferecida de novo e sai em contingência, e a primeira termina
+// inutilizada. Cada venda acaba com um documento só, o do DANFCe.
+TEST_F(BalcaoNoPrazo, SubstitutaComANumeracaoPresaDizOQueFazerEAPartidaEntregaODocumento)
+{
+    struct TCaso {
+        const char* nome;
+        TFalha autorizacao;
+        bool primeiraAutorizada;
+    };
+    const TCaso casos[] = {
+        {"a primeira foi autorizada, a resposta veio tarde", TFalha::GuardaESegura, true},
+        {"a primeira não chegou à SEFAZ", TFalha::Segura, false},
+    };
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    QMap<int, int> esperadas;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro(c.autorizacao, true);
+        // A outra estação prende a numeração quando a primeira chega à SEFAZ
+        // (a primeira já está gravada) e só solta depois do fechamento.
+        std::optional<TQuorDB> outraEstacao;
+        aoReceberAutorizacao = [&outraEstacao] {
+            if (outraEstacao) return;
+            outraEstacao.emplace();
+            outraEstacao->Query.SetSQL(QStringLiteral("UPDATE CONFIG SET VALOR = VALOR WHERE CAMPO = 'NF_NUMERO_65'"));
+            outraEstacao->Query.ExecSQL();
+        };
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
+                                     "CURRENT_DATE, CURRENT_TIME)")
+                          .arg(vendedor));
+        const QSet<QString> antes = DANFCesImpressos();
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        dialogos.RespondeConfirma(true);  // contingência com o PRÓXIMO número
+        dialogos.RespondeConfirma(false); // tentar gerar a substituta de novo agora: não
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        int venda = 0;
+        bool emitida = true;
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                            {{1, 0, Currency(10), Currency(), QString()}}, {}, nf, venda, emitida);
+        aoReceberAutorizacao = nullptr;
+        ASSERT_TRUE(outraEstacao.has_value()) << "a primeira não chegou a ser enviada: " << Dialogos();
+        DesfazTransacao(*outraEstacao);
+        outraEstacao.reset();
+        EXPECT_TRUE(fechou) << Dialogos();
+        EXPECT_FALSE(emitida);
+        EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+        // A venda gravada, com a primeira nota ainda sem desfecho, e nada impresso.
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = %1").arg(venda)), 1);
+        const QList<int> daVenda = NFsDaVenda(venda);
+        ASSERT_EQ(daVenda.size(), 1) << Dialogos();
+        const int primeira = daVenda.front();
+        EXPECT_TRUE(DANFCesImpressos() == antes);
+        // O que o operador leu: a venda gravada, o que houve e o que fazer;
+        // nenhum texto do banco.
+        const QString erros = dialogos.Erros().join(QLatin1Char('\n'));
+        EXPECT_TRUE(erros.contains(QStringLiteral("A venda nº %1 está GRAVADA").arg(venda))) << Dialogos();
+        EXPECT_TRUE(erros.contains(QStringLiteral("numeração das notas presa"))) << Dialogos();
+        EXPECT_TRUE(erros.contains(QStringLiteral("Ao abrir o programa de novo"))) << Dialogos();
+        for (const QString& cru : {QStringLiteral("Erro:"), QStringLiteral("deadlock"), QStringLiteral("Linha:"),
+                                   QStringLiteral("TNFModel"), QStringLiteral("concurrent")})
+            EXPECT_FALSE(dialogos.Mensagens().join(QLatin1Char('|')).contains(cru)) << cru.toStdString() << ": "
+                                                                                   << Dialogos();
+
+        // A próxima partida desta estação, com a SEFAZ de volta.
+        Roteiro(TFalha::Nenhuma, false);
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true); // o DANFCe da primeira, ou a substituta
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+        int valida = primeira;
+        if (!c.primeiraAutorizada) {
+            valida = int(banco.Inteiro(
+                QStringLiteral("SELECT ID_NF_SUBSTITUTA FROM NF_SUBSTITUICOES WHERE ID_NF = %1").arg(primeira)));
+            ASSERT_GT(valida, 0) << Dialogos();
+            EXPECT_EQ(Linha(valida)->GetTPEMIS(), 9);
+            EXPECT_EQ(NFsDaVenda(venda), QList<int>{valida});
+            const TResolucaoSubstituicoes resolucao = TEnvioContingencia().Rodada().Substituicoes;
+            EXPECT_EQ(resolucao.Inutilizadas, 1);
+            esperadas[primeira] = 6;
+        }
+        EXPECT_EQ(Situacao(valida), 2) << Dialogos();
+        esperadas[valida] = 2;
+        const QSet<QString> impressos = DANFCesImpressos() - antes;
+        ASSERT_EQ(impressos.size(), 1) << Dialogos();
+        EXPECT_EQ(*impressos.begin(), Linha(valida)->GetCHAVE());
+        // Terminada, a venda não é oferecida de novo.
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << Dialogos();
     }
     ConfereTudo(esperadas);
 }

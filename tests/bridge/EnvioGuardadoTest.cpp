@@ -131,8 +131,9 @@ protected:
     // o documento assinado antes do salto chega velho por esse tanto.
     bool EmissaoAtrasada(const QString& pedido) const
     {
+        const QString tpEmis = Tag(pedido, QStringLiteral("tpEmis"));
         if (!saltoEm.isValid() || Tag(pedido, QStringLiteral("mod")) != QStringLiteral("65") ||
-            Tag(pedido, QStringLiteral("tpEmis")) != QStringLiteral("1"))
+            (tpEmis != QStringLiteral("1") && !(contingenciaAtrasada && tpEmis == QStringLiteral("9"))))
             return false;
         const QDateTime emissao = QDateTime::fromString(Tag(pedido, QStringLiteral("dhEmi")), Qt::ISODate);
         if (!emissao.isValid()) return false;
@@ -205,6 +206,9 @@ protected:
 
     QDateTime saltoEm;
     qint64 saltoDoRelogio = 0;
+    // A autorizadora recusa pela hora atrasada também a nota da contingência
+    // (a regra não vale para ela; a resposta, ainda assim, pode vir).
+    bool contingenciaAtrasada = false;
     std::vector<TEnvio> envios;
     std::vector<TConsulta> consultas;
     size_t nEnvio = 0, nConsulta = 0;
@@ -1095,6 +1099,63 @@ TEST_F(EnvioGuardado, NFCeRetomadaTardeSaiAssinadaDeNovoComAHoraDeAgora)
     EXPECT_EQ(nf->GetSITUACAO(), 2);
     EXPECT_EQ(DigestDoXML(nf->GetXML()), versoes[1].Digest);
     ConfereComAAutorizadora();
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// A estação caiu no meio do envio da NFC-e da contingência (o DANFCe dela já
+// está com o consumidor) e a retomada chega tarde: a SEFAZ responde 704 (hora
+// de emissão atrasada) àquela versão. A nota da contingência nunca é assinada
+// de novo: o que sai é o texto do DANFCe, e nenhuma versão nova nasce.
+TEST_F(EnvioGuardado, ContingenciaRecusadaPelaHoraAtrasadaNuncaEAssinadaDeNovo)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+    // A queda no meio do envio em segundo plano: a versão ficou "enviando",
+    // a NF "transmitindo", e a posse venceu há tempo.
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+    banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = %1, TENTATIVA = DATEADD(-%2 SECOND TO "
+                                 "CURRENT_TIMESTAMP), POSSE = 'OUTRA-ESTACAO/1' WHERE ID = %3")
+                      .arg(reEnviando)
+                      .arg(PrazoPosseContingenciaSegundos + 60)
+                      .arg(v.ID));
+    TEnvioNF pendente;
+    ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+    ASSERT_EQ(pendente.ID, v.ID);
+    const QDateTime emitida = QDateTime::fromString(Tag(v.XML, QStringLiteral("dhEmi")), Qt::ISODate);
+    ASSERT_TRUE(emitida.isValid()) << v.XML.left(300).toStdString();
+    const QDateTime salto = emitida.addSecs(1);
+    for (int i = 0; i < 40 && QDateTime::currentDateTimeUtc() <= salto; ++i) QThread::msleep(50);
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        saltoEm = salto;
+        saltoDoRelogio = PrazoPosseContingenciaSegundos + 60;
+        contingenciaAtrasada = true;
+    }
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    const int enviosAntes = Envios();
+
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(Envios() - enviosAntes, 1) << dialogos.Mensagens().join('|').toStdString();
+    for (const QString& d : DocumentosRecebidos()) EXPECT_EQ(d, SoONFe(v.XML)) << "saiu um documento assinado de novo";
+    const auto versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 1u) << "a nota da contingência foi assinada de novo";
+    EXPECT_EQ(versoes[0].ID, v.ID);
+    EXPECT_EQ(versoes[0].Digest, v.Digest);
+    EXPECT_EQ(versoes[0].XML, v.XML);
+    EXPECT_NE(Linha(id)->GetSITUACAO(), 2);
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        EXPECT_TRUE(guardadas.isEmpty());
+        saltoEm = QDateTime();
+        contingenciaAtrasada = false;
+    }
     Dox.reset();
     DefinePonteNF(nullptr);
 }

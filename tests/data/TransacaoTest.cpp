@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace transacao_test {
 
@@ -91,6 +92,81 @@ TEST_F(Transacao, SaidasDoEscopo)
         // A conexão segue utilizável: quem chama confirma o que ainda tem.
         db.Conexao.Commit();
         EXPECT_EQ(Linhas(), c.linhasNoFim);
+    }
+}
+
+// O que quem recebeu a conexão (dentro do escopo dono, com ou sem um escopo
+// emprestado aberto) tenta para encerrar a transação.
+enum class TPasso { Commit, ExecuteSQLConfirmando, DesfazTransacao, RollbackDireto };
+
+void TentaEncerrar(TQuorDB& db, TPasso passo)
+{
+    switch (passo) {
+    case TPasso::Commit: EXPECT_THROW(db.Conexao.Commit(), EQuor); break;
+    case TPasso::ExecuteSQLConfirmando:
+        EXPECT_THROW(db.ExecuteSQL(QStringLiteral("INSERT INTO ITENS (ID, NOME) VALUES (3, 'x')"), true), EQuor);
+        break;
+    case TPasso::DesfazTransacao:
+        DesfazTransacao(db);
+        EXPECT_TRUE(db.Conexao.InTransaction()) << "a transação do dono foi desfeita por quem a recebeu";
+        break;
+    case TPasso::RollbackDireto:
+        // A transação termina por fora do escopo, e o comando seguinte abre outra.
+        db.ExecuteSQL(QStringLiteral("ROLLBACK"), false);
+        Insere(db, 2);
+        break;
+    }
+}
+
+void PassoDeQuemRecebe(TQuorDB& db, TPasso passo, bool comEscopoEmprestado)
+{
+    if (!comEscopoEmprestado) {
+        TentaEncerrar(db, passo);
+        return;
+    }
+    TTransacao emprestada = TTransacao::Emprestada(db);
+    TentaEncerrar(db, passo);
+    emprestada.Confirma();
+}
+
+// Só o escopo dono confirma ou desfaz: a confirmação de quem recebeu a
+// conexão é recusada; o desfazer dele não desfaz, mas o dono não confirma
+// mais (Confirma lança e nada fica); e a transação que terminou por fora do
+// escopo não vira "gravado" no Confirma, mesmo com outra aberta depois.
+TEST_F(Transacao, QuemRecebeAConexaoNaoEncerraATransacaoDoDono)
+{
+    const struct {
+        const char* caso;
+        TPasso passo;
+        bool confirmaLanca;
+        int64_t linhasNoFim;
+    } casos[] = {
+        {"Conexao.Commit", TPasso::Commit, false, 1},
+        {"ExecuteSQL com confirmação", TPasso::ExecuteSQLConfirmando, false, 2},
+        {"DesfazTransacao", TPasso::DesfazTransacao, true, 0},
+        {"ROLLBACK por fora e outra transação depois", TPasso::RollbackDireto, true, 0},
+    };
+    for (const bool emprestado : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (emprestado ? " (escopo emprestado)" : " (no escopo do dono)"));
+            banco.Executa(QStringLiteral("DELETE FROM ITENS"));
+            TQuorDB db(banco.Parametros());
+            bool lancou = false;
+            {
+                TTransacao dono(db);
+                Insere(db, 1);
+                PassoDeQuemRecebe(db, c.passo, emprestado);
+                EXPECT_EQ(Linhas(), 0) << "quem recebeu a conexão confirmou a transação do dono";
+                try {
+                    dono.Confirma();
+                } catch (const EQuor&) {
+                    lancou = true;
+                }
+            }
+            EXPECT_EQ(lancou, c.confirmaLanca);
+            EXPECT_FALSE(db.Conexao.InTransaction());
+            EXPECT_EQ(Linhas(), c.linhasNoFim);
+        }
     }
 }
 
