@@ -266,11 +266,12 @@ public:
     // sistema; true quando chegou ao fim e saiu com status 0.
     bool PartidaCompleta() { return Inicia() && AteOFimDaCarga() && SaiPeloPedido(); }
     // Espera (com limite) o aviso do fim da carga, com o programa de pé.
-    bool AteOFimDaCarga()
+    bool AteOFimDaCarga(qint64 limiteMs = 240000)
     {
         QElapsedTimer relogio;
         relogio.start();
-        while (!saida.contains("carregamento terminado") && p.state() == QProcess::Running && relogio.elapsed() < 240000) {
+        while (!saida.contains("carregamento terminado") && !saida.contains("falha na partida") &&
+               p.state() == QProcess::Running && relogio.elapsed() < limiteMs) {
             p.waitForReadyRead(500);
             saida += p.readAllStandardError();
         }
@@ -640,7 +641,7 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
     for (Programa& e : estacoes) ASSERT_TRUE(e.Inicia());
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_TRUE(estacoes[i].AteOFimDaCarga())
+        EXPECT_TRUE(estacoes[i].AteOFimDaCarga(150000))
             << "a estação não foi até o fim da carga: " << estacoes[i].saida.toStdString();
     }
     for (Programa& e : estacoes) {
