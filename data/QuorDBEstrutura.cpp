@@ -332,11 +332,15 @@ QString MensagemEstruturaIncompleta(TQuorDB& db, const QString& tabela, const QS
 }
 
 // A abertura recusada porque o arquivo não é um banco ("not a valid
-// database"): pelo código, ou pelo texto quando o erro já veio embrulhado.
+// database"), ou porque ele acaba antes das páginas que o banco diz ter (a
+// leitura falha): pelo código, ou pelo texto quando o erro já veio embrulhado.
 bool ArquivoNaoEBanco(const std::exception& e)
 {
+    const QString texto = TextoErro(e);
+    if (texto.contains(QString::number(CodigoFirebird::BancoInvalido))) return true;
     if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->TemCodigo(CodigoFirebird::BancoInvalido)) return true;
-    return TextoErro(e).contains(QString::number(CodigoFirebird::BancoInvalido));
+    return texto.contains(QString::number(CodigoFirebird::BancoNaoEncontrado)) &&
+           texto.contains(QLatin1String("\"read\" operation"));
 }
 
 // O arquivo que o Firebird não reconhece como banco: uma criação de uma
