@@ -1,4 +1,5 @@
 #include "app/thread.inicio.h"
+#include <cstdio>
 
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
@@ -131,6 +132,12 @@ void TInicioThread::Falha(int codigo, const QString& erro)
     if (Interrompida()) return;
     CodigoErro = codigo;
     Erro = erro;
+    // BALVEX_AVISA_CARGA=1 (os testes do programa inteiro): a falha também
+    // vai para a saída de erro, para quem não vê a mensagem na tela.
+    if (!qEnvironmentVariableIsEmpty("BALVEX_AVISA_CARGA")) {
+        std::fprintf(stderr, "falha na partida: %s\n", qPrintable(QString(erro).replace(QuebraMensagem, QStringLiteral(" "))));
+        std::fflush(stderr);
+    }
     Sincroniza(&TInicioThread::SyncErro);
 }
 

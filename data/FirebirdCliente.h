@@ -56,6 +56,8 @@ constexpr qint64 ConflitoBloqueio = 335544345; // isc_lock_conflict
 constexpr qint64 Deadlock = 335544336;        // isc_deadlock
 constexpr qint64 ConflitoAtualizacao = 335544451; // isc_update_conflict
 constexpr qint64 ViolacaoUnica = 335544665;   // isc_unique_key_violation
+constexpr qint64 ValorRepetido = 335544349;   // isc_no_dup (índice único, também o do catálogo)
+constexpr qint64 BancoInvalido = 335544323;   // isc_bad_db_format ("not a valid database")
 constexpr qint64 ViolacaoChaveEstrangeira = 335544466; // isc_foreign_key
 constexpr qint64 BancoNaoEncontrado = 335544344; // isc_io_error
 } // namespace CodigoFirebird

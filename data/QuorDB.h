@@ -451,6 +451,8 @@ public:
     // --- Criação do banco, cópia de segurança local e restauração ---
     // Cria o arquivo do banco configurado, vazio, com a ferramenta isql.
     // retorno = a saída da ferramenta ("Banco criado sem retorno!" sem saída).
+    // O banco local é criado com o nome ArquivoEmCriacao e renomeado quando
+    // a ferramenta termina bem: ou ele existe inteiro, ou não existe.
     void CriarBanco(QString& retorno);
     // Cópia local verificada na pasta de backup configurada; levanta em
     // conexão de rede e em qualquer falha.
@@ -569,6 +571,10 @@ private:
 // aberta do db não é confirmada nem desfeita, e a linha criada já vale nela.
 void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor);
 
+// Nome provisório do banco local enquanto a ferramenta o cria (ao lado do
+// definitivo); o que sobra com ele é de uma criação que não terminou.
+QString ArquivoEmCriacao(const QString& arquivoBanco);
+
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
 QString LocalQuorDB(const QString& metodo, int linha);
 
@@ -589,10 +595,13 @@ struct TResultadoFerramenta {
     QString Saida;              // saída padrão e de erro, juntas
 };
 // interromper (opcional): quando fica verdadeiro, a ferramenta é encerrada
-// na hora e conta como não executada.
+// na hora e conta como não executada. `entrada`, quando dada, vai para a
+// entrada padrão da ferramenta (o script do isql, que assim nunca passa por
+// um arquivo).
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros,
-                                               const std::atomic<bool>* interromper = nullptr);
+                                               const std::atomic<bool>* interromper = nullptr,
+                                               const QByteArray& entrada = QByteArray());
 
 // Cópia de segurança inteira ou ausente: o gbak grava com um nome provisório
 // (".<data>.<processo>.fbk-parcial") e a restauração de teste vai para uma

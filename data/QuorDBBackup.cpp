@@ -318,7 +318,7 @@ int LimiteFerramentasMs()
 
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros,
-                                               const std::atomic<bool>* interromper)
+                                               const std::atomic<bool>* interromper, const QByteArray& entrada)
 {
     TResultadoFerramenta r;
     if (programa.isEmpty()) {
@@ -340,8 +340,9 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
     processo.setProcessEnvironment(ambiente);
     processo.setProgram(programa);
     processo.setArguments(argumentos);
-    // Ninguém responde às perguntas da ferramenta: a entrada é o nulo.
-    processo.setStandardInputFile(QProcess::nullDevice());
+    // Ninguém responde às perguntas da ferramenta: a entrada é o nulo, ou só
+    // o texto dado (que termina com o fim de arquivo).
+    if (entrada.isEmpty()) processo.setStandardInputFile(QProcess::nullDevice());
     // Cópias e bancos criados por ela guardam o banco inteiro: só o dono lê.
     // A ferramenta não sobrevive ao programa: a que ficasse sozinha depois de
     // uma queda dele seguiria com o banco aberto (e a próxima partida o acharia
@@ -352,10 +353,14 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     });
-    processo.start(QIODevice::ReadOnly);
+    processo.start(entrada.isEmpty() ? QIODevice::ReadOnly : QIODevice::ReadWrite);
     if (!processo.waitForStarted(30000)) {
         r.Saida = processo.errorString();
         return r;
+    }
+    if (!entrada.isEmpty()) {
+        processo.write(entrada);
+        processo.closeWriteChannel();
     }
     const int limite = LimiteFerramentasMs();
     QElapsedTimer relogio;
@@ -395,6 +400,11 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
 // ---------------------------------------------------------------------------
 // Criação do banco
 
+QString ArquivoEmCriacao(const QString& arquivoBanco)
+{
+    return arquivoBanco + QStringLiteral(".criando");
+}
+
 void TQuorDB::CriarBanco(QString& retorno)
 {
     retorno.clear();
@@ -419,33 +429,55 @@ void TQuorDB::CriarBanco(QString& retorno)
         Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao obter senha do banco de dados!"),
               Conexao.DetalheErroSenha());
 
-    // O script vai para um arquivo temporário só do dono, apagado ao sair
-    // daqui em qualquer caso; usuário e senha não vão nele: a ferramenta os
-    // recebe pelo ambiente.
-    QTemporaryFile script(QDir::tempPath() + QStringLiteral("/cria_banco_XXXXXX.sql"));
-    script.setAutoRemove(true);
-    if (!script.open())
-        LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool existia = QFileInfo::exists(arquivo);
-    const QString texto = QStringLiteral("CREATE DATABASE ") + LiteralSQL(TextoConexao(p)) + QLatin1Char('\n') +
+    // O banco local nasce com o nome provisório e só ganha o seu quando a
+    // ferramenta terminou bem e o fechou: um corte no meio (queda de energia,
+    // o programa derrubado) deixa só o provisório, que ninguém abre e que a
+    // próxima criação apaga; nunca um banco pela metade no lugar do banco.
+    // No servidor de rede o arquivo é do servidor: nasce com o nome dele.
+    const bool local = !ConexaoEmRede(p.Tipo);
+    const QString provisorio = local ? ArquivoEmCriacao(arquivo) : QString();
+    TParametrosConexao criacao = p;
+    if (local) {
+        // Só a criação do programa usa esse nome, e ele nunca é aberto como
+        // banco: é o resto de uma criação que não terminou.
+        if (QFileInfo::exists(provisorio) && !QFile::remove(provisorio))
+            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
+                         QStringLiteral("Não foi possível apagar o arquivo \"") + provisorio +
+                             QStringLiteral("\", que sobrou de uma criação do banco interrompida. Feche os outros "
+                                            "programas que o usam (ou reinicie o computador) e abra o sistema de novo."));
+        criacao.LocalBanco = provisorio;
+    }
+
+    // O script vai pela entrada padrão da ferramenta: nenhum arquivo dele fica
+    // para trás, nem quando o programa cai no meio. Usuário e senha não vão
+    // nele: a ferramenta os recebe pelo ambiente.
+    const QString texto = QStringLiteral("CREATE DATABASE ") + LiteralSQL(TextoConexao(criacao)) + QLatin1Char('\n') +
                           QStringLiteral("DEFAULT CHARACTER SET UTF8;\n") + QStringLiteral("COMMIT;\n") +
                           QStringLiteral("QUIT;\n");
-    script.write(texto.toUtf8());
-    script.flush();
-
-    const TResultadoFerramenta r = ExecutaFerramentaFirebird(isql, {QStringLiteral("-i"), script.fileName()}, p);
+    const TResultadoFerramenta r =
+        ExecutaFerramentaFirebird(isql, {QStringLiteral("-bail"), QStringLiteral("-quiet")}, p, nullptr,
+                                  texto.toUtf8());
     bool criado = r.Executou;
     // Uma ferramenta que diz ter terminado bem sem criar o arquivo local falhou.
-    if (criado && !ConexaoEmRede(p.Tipo) && !QFileInfo::exists(arquivo)) criado = false;
-    // A ferramenta que parou no meio (derrubada, sem espaço) não deixa um
-    // banco pela metade no lugar do banco, que nenhuma partida abriria.
-    if (!criado && !existia && !ConexaoEmRede(p.Tipo)) QFile::remove(arquivo);
+    if (criado && local && !QFileInfo::exists(provisorio)) criado = false;
     if (!criado) {
+        if (local) QFile::remove(provisorio);
         const QString saida = r.Saida.trimmed();
         if (saida.isEmpty())
             LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
         Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"), saida);
+    }
+    if (local) {
+        // O conteúdo no disco antes do nome; o nome no disco antes de seguir.
+        SincronizaNoDisco(provisorio);
+        if (!QFile::rename(provisorio, arquivo)) {
+            QFile::remove(provisorio);
+            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
+                         QStringLiteral("Erro ao criar o banco de dados! O arquivo \"") + arquivo +
+                             QStringLiteral("\" não pôde ser gravado na pasta (outro programa o criou agora, ou "
+                                            "a pasta não aceita gravação)."));
+        }
+        SincronizaNoDisco(QFileInfo(arquivo).absolutePath());
     }
     retorno = r.Saida;
     if (retorno.trimmed().isEmpty()) retorno = QStringLiteral("Banco criado sem retorno!");

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QThread>
 
+#include <atomic>
+#include <cstdio>
+
 namespace {
 
 struct TRenomeio {
@@ -162,6 +165,28 @@ bool LinhasPendentes(TQuorDB& db, const QString& tabela)
     return pendentes;
 }
 
+// Ponto de corte dos testes de queda na partida: com BALVEX_PARA_NA_ESTRUTURA=n
+// o programa para depois do n-ésimo comando de estrutura desta partida (com a
+// transação da tabela aberta), avisa na saída de erro e espera o corte (kill
+// -9) que o teste dá de fora, até 2 minutos. Sem a variável, nada muda.
+void ParadaParaCorte()
+{
+    static const int parada = qEnvironmentVariableIntValue("BALVEX_PARA_NA_ESTRUTURA");
+    static std::atomic<int> comandos{0};
+    if (parada <= 0 || ++comandos != parada) return;
+    std::fprintf(stderr, "estrutura parada no comando %d\n", parada);
+    std::fflush(stderr);
+    QThread::sleep(120);
+}
+
+// A falha de um comando de estrutura por um nome que já está no catálogo,
+// gravado por outra transação: outra estação criando o mesmo objeto.
+bool CriadoEmOutraEstacao(const std::exception& e)
+{
+    const auto* b = dynamic_cast<const EBanco*>(&e);
+    return b && (b->TemCodigo(CodigoFirebird::ViolacaoUnica) || b->TemCodigo(CodigoFirebird::ValorRepetido));
+}
+
 // A tabela com os seus índices (e a marca das linhas, quando tem) numa
 // transação só: ou tudo existe, ou nada. As consultas do catálogo da partida
 // ficam na mesma transação (cada confirmação a mais é uma escrita no disco).
@@ -170,7 +195,10 @@ void CriaEstrutura(TQuorDB& db, const TTabelaSchema& tabela, const QStringList& 
     TEsperaConflito espera;
     for (int tentativa = 1;;) {
         try {
-            for (const QString& comando : estrutura) db.Conexao.ExecuteDirect(comando);
+            for (const QString& comando : estrutura) {
+                db.Conexao.ExecuteDirect(comando);
+                ParadaParaCorte();
+            }
             if (comLinhas)
                 db.Conexao.ExecuteDirect(QStringLiteral("COMMENT ON TABLE ") + tabela.Nome + QStringLiteral(" IS '") +
                                          QString::fromUtf8(kLinhasPendentes) + QLatin1Char('\''));
@@ -183,9 +211,11 @@ void CriaEstrutura(TQuorDB& db, const TTabelaSchema& tabela, const QStringList& 
             db.Query.Close();
             db.Conexao.Commit();
             if (existe) return;
-            // Outra estação criando a mesma tabela (ainda sem confirmar):
-            // espera por ela, sem contar como tentativa.
-            if (espera.TentaDeNovo(e)) {
+            // Outra estação criando a mesma tabela (ainda sem confirmar): a
+            // trava, ou o nome repetido num índice único do catálogo (a
+            // tabela, um índice ou uma restrição com o mesmo nome). Espera
+            // por ela, no prazo, sem contar como tentativa.
+            if (espera.TentaDeNovo(e) || (CriadoEmOutraEstacao(e) && espera.NoPrazo())) {
                 espera.Pausa();
                 continue;
             }
@@ -261,26 +291,78 @@ bool TemDadosDaLoja(TQuorDB& db)
     }
 }
 
+// Onde ficam as cópias de segurança desta estação, para a mensagem.
+QString TextoPastaBackups()
+{
+    const TConfigPapeis<IConfigManutencao> Config;
+    const QString backup = QDir::toNativeSeparators(
+        QDir::cleanPath(CaminhoPrograma((Config ? Config->GetLocalBackup() : QStringLiteral(".\\bkp")).trimmed())));
+    return QStringLiteral("se for preciso voltar uma cópia, os backups ficam na pasta \"") + backup +
+           QStringLiteral("\" (o mais recente tem a data mais nova no nome).");
+}
+
+// O banco de um servidor pode estar aberto em outra estação (que talvez o
+// esteja criando agora): a mensagem nunca manda apagá-lo.
+QString ConselhoBancoDoServidor()
+{
+    return QStringLiteral("O banco fica no servidor e pode estar em uso por outra estação (talvez ela o esteja "
+                          "preparando agora): não o apague nem o substitua. Espere alguns minutos e abra o programa "
+                          "de novo; se o erro se repetir, chame o suporte ou o responsável pelo servidor.");
+}
+
 // O que dizer quando o banco não chega à estrutura do programa: o que houve,
 // se os dados da loja estão no arquivo e o que fazer.
 QString MensagemEstruturaIncompleta(TQuorDB& db, const QString& tabela, const QString& erro)
 {
-    const QString arquivo = TextoConexao(db.Conexao.Parametros());
+    const TParametrosConexao p = db.Conexao.Parametros();
+    const QString arquivo = TextoConexao(p);
     QString texto = QStringLiteral("Não foi possível completar a estrutura do banco de dados \"") + arquivo +
                     QStringLiteral("\" (tabela ") + tabela + QStringLiteral(").") + QuebraMensagem;
-    if (!TemDadosDaLoja(db)) {
+    if (p.Tipo != TTipoConexao::tcEmbarcado) {
+        texto += ConselhoBancoDoServidor();
+    } else if (!TemDadosDaLoja(db)) {
         texto += QStringLiteral("O banco ainda não tem dados da loja e pode ser criado de novo: feche o programa, "
                                 "renomeie ou apague o arquivo \"") +
                  arquivo + QStringLiteral("\" e abra o programa outra vez. Se o erro se repetir, chame o suporte.");
     } else {
-        const TConfigPapeis<IConfigManutencao> Config;
-        const QString backup = QDir::toNativeSeparators(
-            QDir::cleanPath(CaminhoPrograma((Config ? Config->GetLocalBackup() : QStringLiteral(".\\bkp")).trimmed())));
-        texto += QStringLiteral("Os dados da loja continuam no arquivo: não o apague nem o substitua. Chame o suporte; "
-                                "se for preciso voltar uma cópia, os backups ficam na pasta \"") +
-                 backup + QStringLiteral("\" (o mais recente tem a data mais nova no nome).");
+        texto += QStringLiteral("Os dados da loja continuam no arquivo: não o apague nem o substitua. Chame o suporte; ") +
+                 TextoPastaBackups();
     }
     return texto + QuebraMensagem + QStringLiteral("Erro: ") + erro;
+}
+
+// A abertura recusada porque o arquivo não é um banco ("not a valid
+// database"), ou porque ele acaba antes das páginas que o banco diz ter (a
+// leitura falha): pelo código, ou pelo texto quando o erro já veio embrulhado.
+bool ArquivoNaoEBanco(const std::exception& e)
+{
+    const QString texto = TextoErro(e);
+    if (texto.contains(QString::number(CodigoFirebird::BancoInvalido))) return true;
+    if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->TemCodigo(CodigoFirebird::BancoInvalido)) return true;
+    return texto.contains(QString::number(CodigoFirebird::BancoNaoEncontrado)) &&
+           texto.contains(QLatin1String("\"read\" operation"));
+}
+
+// O arquivo que o Firebird não reconhece como banco: uma criação de uma
+// versão antiga cortada no meio, ou um arquivo danificado ou trocado. Sem
+// poder abri-lo não há como saber se guarda os dados da loja: a mensagem diz
+// o que fazer nos dois casos.
+QString MensagemBancoInvalido(const TParametrosConexao& p)
+{
+    const QString arquivo = TextoConexao(p);
+    QString texto = QStringLiteral("O arquivo \"") + arquivo +
+                    QStringLiteral("\" não é um banco de dados que o Firebird consiga abrir: a criação dele pode ter "
+                                   "sido interrompida (uma queda de energia, por exemplo), ou o arquivo foi danificado "
+                                   "ou trocado por outro.") +
+                    QuebraMensagem;
+    if (ConexaoEmRede(p.Tipo)) return texto + ConselhoBancoDoServidor();
+    return texto +
+           QStringLiteral("Se o sistema ainda não foi usado neste computador (nenhum cadastro, venda ou nota), feche o "
+                          "programa, renomeie ou apague esse arquivo e abra o programa de novo: um banco novo será "
+                          "criado.") +
+           QuebraMensagem +
+           QStringLiteral("Se ele guarda os dados da loja, não o apague nem o substitua: chame o suporte; ") +
+           TextoPastaBackups();
 }
 
 } // namespace
@@ -296,6 +378,8 @@ void TQuorDB::VersaoFirebird(QString& versao)
     } catch (const EBancoEmUso&) {
         throw; // a mensagem já diz o que houve e o que fazer
     } catch (const std::exception& e) {
+        if (ArquivoNaoEBanco(e))
+            Lanca(QStringLiteral("VersaoFirebird"), __LINE__, MensagemBancoInvalido(Conexao.Parametros()), TextoErro(e));
         Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
               QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),
               TextoErro(e));

@@ -7,9 +7,11 @@
 #include "data/LeitorCSV.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
+#include "data/FirebirdCliente.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -140,6 +142,23 @@ void GravaArquivoPadrao(const QString& caminho, const QByteArray& dados)
     f.commit();
 }
 
+// Quanto uma estação espera a outra que carrega a mesma tabela (uma carga
+// grande numa máquina ocupada leva bem mais que a espera de uma trava).
+constexpr qint64 EsperaCargaOutraEstacaoMs = 180000;
+
+// A gravação esbarrou nas linhas que outra transação grava agora (a mesma
+// chave, ainda sem confirmar ou recém-confirmada).
+bool OutraEstacaoGravando(const std::exception& e)
+{
+    if (TQuorDB::ConflitoDeBloqueio(e)) return true;
+    if (const auto* b = dynamic_cast<const EBanco*>(&e);
+        b && (b->TemCodigo(CodigoFirebird::ViolacaoUnica) || b->TemCodigo(CodigoFirebird::ValorRepetido)))
+        return true;
+    const QString texto = TextoErro(e);
+    return texto.contains(QString::number(CodigoFirebird::ViolacaoUnica)) ||
+           texto.contains(QString::number(CodigoFirebird::ValorRepetido));
+}
+
 bool Carrega(TQuorDB& db, const TCarga& c)
 {
     const QString caminho = CaminhoPrograma(c.Arquivo);
@@ -170,26 +189,48 @@ bool Carrega(TQuorDB& db, const TCarga& c)
     }
     if (c.Confere) c.Confere(linhas);
 
-    try {
-        TTransacao transacao(db);
-        if (c.Apaga) {
-            db.Query.Close();
-            db.Query.SetSQL(QStringLiteral("DELETE FROM ") + c.Tabela);
-            db.Query.ExecSQL();
+    QElapsedTimer espera;
+    espera.start();
+    for (;;) {
+        try {
+            TTransacao transacao(db);
+            if (c.Apaga) {
+                db.Query.Close();
+                db.Query.SetSQL(QStringLiteral("DELETE FROM ") + c.Tabela);
+                db.Query.ExecSQL();
+            }
+            const int total = int(linhas.size());
+            for (int i = c.Linhas ? 0 : 1; i < total; ++i) {
+                const TLinhaPreparada p = c.Prepara(linhas.at(i));
+                if (p.Pula) continue;
+                Reporta(db, total, i, c.TituloCarga, p.Detalhe);
+                db.Query.Close();
+                db.Query.SetSQL(c.SQL);
+                for (const auto& v : p.Valores) db.Query.ParamByName(v.first).SetValor(v.second);
+                db.Query.ExecSQL();
+            }
+            transacao.Confirma();
+            break;
+        } catch (const std::exception& e) {
+            // Outra estação carregando a mesma tabela agora (duas estações
+            // abrindo juntas um banco novo): espera a carga dela, no prazo; a
+            // tabela que ela gravou vale para esta, e a que ela desfez é
+            // carregada de novo aqui.
+            if (OutraEstacaoGravando(e) && espera.elapsed() < EsperaCargaOutraEstacaoMs) {
+                QThread::msleep(250);
+                bool vazia = true;
+                try {
+                    vazia = db.TabelaVazia(c.Tabela);
+                    db.Query.Close();
+                    db.Conexao.Commit();
+                } catch (const std::exception&) {
+                    DesfazTransacao(db);
+                }
+                if (!vazia) return false;
+                continue;
+            }
+            throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoErro(e));
         }
-        const int total = int(linhas.size());
-        for (int i = c.Linhas ? 0 : 1; i < total; ++i) {
-            const TLinhaPreparada p = c.Prepara(linhas.at(i));
-            if (p.Pula) continue;
-            Reporta(db, total, i, c.TituloCarga, p.Detalhe);
-            db.Query.Close();
-            db.Query.SetSQL(c.SQL);
-            for (const auto& v : p.Valores) db.Query.ParamByName(v.first).SetValor(v.second);
-            db.Query.ExecSQL();
-        }
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoErro(e));
     }
     // A limpeza do cache das listas (municípios, cClassTrib, CFOP, CENQ_IPI,
     // contabilidades) fica com os preenchedores de combos quando existirem.

@@ -8,9 +8,13 @@
 #include "data/QuorSchema.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/ServidorFirebird.h"
+#include "data/QuorCore.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -76,11 +80,11 @@ QString SemNumeroDoServidor(const QString& nome)
 // Retrato do catálogo: tabelas, colunas, índices com as suas colunas,
 // restrições, gatilhos e geradores do usuário, e quantas linhas têm as
 // tabelas que nascem com linhas de fábrica.
-QStringList Catalogo(const QString& arquivo)
+QStringList Catalogo(const TParametrosConexao& banco)
 {
     QStringList r;
     {
-        TQuorDB db(Embarcado(arquivo));
+        TQuorDB db(banco);
         for (const QString& l : Linhas(db, QStringLiteral(
                  "SELECT RDB$RELATION_NAME, CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$RELATIONS "
                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
@@ -145,6 +149,8 @@ QStringList Catalogo(const QString& arquivo)
     return r;
 }
 
+QStringList Catalogo(const QString& arquivo) { return Catalogo(Embarcado(arquivo)); }
+
 // Diferença de dois retratos, para a mensagem da falha.
 std::string Diferenca(const QStringList& esperado, const QStringList& obtido)
 {
@@ -163,7 +169,8 @@ qint64 Tamanho(const QString& arquivo) { return QFileInfo(arquivo).size(); }
 // o banco é o padrão, DB.fdb na pasta.
 class Programa {
 public:
-    bool Prepara()
+    // maisConfig: linhas a mais da seção [DADOS] do Config.ini ("Chave=valor\r\n").
+    bool Prepara(const QByteArray& maisConfig = {})
     {
         if (!QFileInfo(ProgramaMontado()).isExecutable() || !pasta.isValid()) return false;
         copia = pasta.filePath(QStringLiteral("balvex"));
@@ -172,15 +179,33 @@ public:
         QFile ini(pasta.filePath(QStringLiteral("Config.ini")));
         if (!ini.open(QIODevice::WriteOnly)) return false;
         ini.write("[DADOS]\r\nApi Endereco=https://127.0.0.1:9\r\nUltima Verificacao Tabelas=" + QByteArray::number(dias) +
-                  "\r\n");
+                  "\r\n" + maisConfig);
         return true;
     }
     QString Banco() const { return pasta.filePath(QStringLiteral("DB.fdb")); }
-    bool Inicia()
+    // A pasta temporária do programa (TMPDIR): só dele, para ver o que sobra nela.
+    QString Temporaria() const { return pasta.filePath(QStringLiteral("tmp")); }
+    // Os arquivos que sobram na pasta temporária do programa.
+    QStringList SobrasTemporarias() const
+    {
+        QStringList r;
+        QDirIterator it(Temporaria(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) r << it.next();
+        return r;
+    }
+    // Os arquivos do banco na pasta (o banco e o que a criação dele deixou).
+    QStringList ArquivosDoBanco() const
+    {
+        return QDir(pasta.path()).entryList({QStringLiteral("DB.fdb*")}, QDir::Files | QDir::Hidden);
+    }
+    bool Inicia(const QMap<QString, QString>& ambiente = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
+        QDir().mkpath(Temporaria());
+        env.insert(QStringLiteral("TMPDIR"), Temporaria());
+        for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
         FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
@@ -197,7 +222,41 @@ public:
         relogio.start();
         while (p.state() == QProcess::Running && Tamanho(Banco()) < limite && relogio.elapsed() < 240000)
             p.waitForFinished(2);
-        const bool noPonto = p.state() == QProcess::Running && Tamanho(Banco()) >= limite;
+        return MataAgora(Tamanho(Banco()) >= limite);
+    }
+    // Mata o processo atrasoMs depois de surgir na pasta o arquivo do banco
+    // (o definitivo ou o da criação): um corte dentro da criação do banco
+    // vazio. False quando o programa já não rodava no instante do corte.
+    bool MataNaCriacaoDoBanco(qint64 atrasoMs)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (p.state() == QProcess::Running && ArquivosDoBanco().isEmpty() && relogio.elapsed() < 240000)
+            p.waitForFinished(2);
+        QElapsedTimer depois;
+        depois.start();
+        while (p.state() == QProcess::Running && depois.elapsed() < atrasoMs) p.waitForFinished(2);
+        return MataAgora(!ArquivosDoBanco().isEmpty());
+    }
+    // Com o programa parado no n-ésimo comando de estrutura da partida
+    // (a transação da tabela aberta), mata o processo. False quando ele não
+    // chegou ao ponto.
+    bool MataNoComandoDeEstrutura(int n)
+    {
+        const QByteArray aviso = "estrutura parada no comando " + QByteArray::number(n);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!saida.contains(aviso) && p.state() == QProcess::Running && relogio.elapsed() < 240000) {
+            p.waitForReadyRead(200);
+            saida += p.readAllStandardError();
+        }
+        return MataAgora(saida.contains(aviso));
+    }
+    // kill -9 (a queda de energia); true quando o processo ainda rodava e
+    // estava no ponto.
+    bool MataAgora(bool noPonto)
+    {
+        noPonto = noPonto && p.state() == QProcess::Running;
         if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished(30000);
         saida += p.readAllStandardError();
@@ -205,12 +264,14 @@ public:
     }
     // A partida inteira (até a tela de login) e a saída pelo pedido do
     // sistema; true quando chegou ao fim e saiu com status 0.
-    bool PartidaCompleta()
+    bool PartidaCompleta() { return Inicia() && AteOFimDaCarga() && SaiPeloPedido(); }
+    // Espera (com limite) o aviso do fim da carga, com o programa de pé.
+    bool AteOFimDaCarga(qint64 limiteMs = 240000)
     {
-        if (!Inicia()) return false;
         QElapsedTimer relogio;
         relogio.start();
-        while (!saida.contains("carregamento terminado") && p.state() == QProcess::Running && relogio.elapsed() < 240000) {
+        while (!saida.contains("carregamento terminado") && !saida.contains("falha na partida") &&
+               p.state() == QProcess::Running && relogio.elapsed() < limiteMs) {
             p.waitForReadyRead(500);
             saida += p.readAllStandardError();
         }
@@ -220,6 +281,11 @@ public:
             saida += p.readAllStandardError();
             return false;
         }
+        return true;
+    }
+    // A saída pelo pedido do sistema (SIGTERM); true quando saiu com status 0.
+    bool SaiPeloPedido()
+    {
         ::kill(pid_t(p.processId()), SIGTERM);
         if (!p.waitForFinished(30000)) {
             p.kill();
@@ -250,52 +316,145 @@ QList<qint64> PontosDeCorte(qint64 inicio, qint64 fim, int quantos)
     return pontos;
 }
 
-// Rodadas com orçamento: numa máquina ocupada o teste para de começar
-// rodadas depois deste tempo (e não conta as que não fez).
-constexpr qint64 OrcamentoMs = 90000;
-
-} // namespace
-
-// Primeira partida numa pasta nova, cortada em vários pontos da criação das
-// tabelas: a partida seguinte vai até a tela de login e o banco fica com o
-// mesmo catálogo de uma criação sem corte, com as linhas de fábrica.
-TEST(QuedaNaPartida, PrimeiraPartidaCortadaNaCriacaoDasTabelasAProximaCompleta)
+// Os pontos de parada dentro da transação de uma tabela: o número (contado de
+// 1, na ordem da criação) do comando logo depois do CREATE TABLE de algumas
+// tabelas entre as que a partida cria (as da lista depois das `existentes`
+// primeiras). Em cada um de `quantos` trechos iguais da lista, a tabela com
+// mais comandos de estrutura (índices, restrições): cortada ali, ela some
+// inteira quando nasce numa transação só, e fica sem os índices quando cada
+// comando é confirmado sozinho.
+QList<int> ParadasNaEstrutura(size_t existentes, int quantos)
 {
-    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
-        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
-    // A criação de referência, sem corte (gravação forçada, como o banco do programa).
-    QTemporaryDir refPasta;
-    const QString ref = refPasta.filePath(QStringLiteral("REF.fdb"));
+    const auto& tabelas = TabelasDoSchema();
+    QList<int> antes;  // comandos de estrutura antes de cada tabela criada
+    QList<int> quantosComandos;
+    int total = 0;
+    for (size_t i = existentes; i < tabelas.size(); ++i) {
+        const int n = int(std::count_if(tabelas[i].Comandos.begin(), tabelas[i].Comandos.end(), [](const QString& c) {
+            return !c.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive);
+        }));
+        antes << total;
+        quantosComandos << n;
+        total += n;
+    }
+    QList<int> r;
+    const int criadas = int(antes.size());
+    for (int k = 0; k < quantos; ++k) {
+        int melhor = -1;
+        for (int i = criadas * k / quantos; i < criadas * (k + 1) / quantos; ++i)
+            if (melhor < 0 || quantosComandos[i] > quantosComandos[melhor]) melhor = i;
+        if (melhor >= 0 && quantosComandos[melhor] > 1) r << antes[melhor] + 1;
+    }
+    return r;
+}
+
+// A criação de referência de uma pasta nova (gravação forçada, como o banco
+// do programa): o catálogo esperado, os tamanhos do arquivo vazio e cheio e
+// quanto tempo levou a criação do banco vazio.
+struct TReferencia {
+    QStringList Catalogo;
+    qint64 Vazio = 0;
+    qint64 Cheio = 0;
+    qint64 CriacaoMs = 0;
+};
+
+TReferencia CriacaoDeReferencia(const QTemporaryDir& pasta)
+{
+    TReferencia r;
+    const QString ref = pasta.filePath(QStringLiteral("REF.fdb"));
+    QElapsedTimer relogio;
+    relogio.start();
     CriaBancoFirebird(Acesso(ref));
-    const qint64 vazio = Tamanho(ref);
+    r.CriacaoMs = relogio.elapsed();
+    r.Vazio = Tamanho(ref);
     {
         TQuorDB db(Embarcado(ref));
         db.CriaTabelas();
     }
     LiberaConexoesBanco();
-    const qint64 cheio = Tamanho(ref);
-    ASSERT_GT(cheio, vazio);
-    const QStringList esperado = Catalogo(ref);
+    r.Cheio = Tamanho(ref);
+    r.Catalogo = Catalogo(ref);
+    return r;
+}
 
-    QElapsedTimer total;
-    total.start();
-    int feitas = 0;
-    for (qint64 ponto : PontosDeCorte(vazio, cheio, 8)) {
-        if (feitas >= 2 && total.elapsed() > OrcamentoMs) break;
+} // namespace
+
+// Primeira partida numa pasta nova, cortada enquanto a ferramenta do Firebird
+// cria o banco vazio (no instante em que o arquivo surge e mais adiante): nada
+// fica pela metade no lugar do banco nem na pasta temporária, e a partida
+// seguinte cria o banco sozinha e vai até a tela de login, com o mesmo
+// catálogo de uma criação sem corte.
+TEST(QuedaNaPartida, PrimeiraPartidaCortadaNaCriacaoDoBancoAProximaCompleta)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    for (const qint64 atraso : {qint64(0), ref.CriacaoMs / 2, ref.CriacaoMs}) {
+        SCOPED_TRACE(atraso);
+        Programa prog;
+        ASSERT_TRUE(prog.Prepara());
+        ASSERT_TRUE(prog.Inicia());
+        ASSERT_TRUE(prog.MataNaCriacaoDoBanco(atraso)) << "o corte não aconteceu: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.SobrasTemporarias(), QStringList()) << "a criação deixou arquivos na pasta temporária";
+        ASSERT_TRUE(prog.PartidaCompleta()) << "a partida depois do corte não foi até o fim: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.ArquivosDoBanco(), QStringList{QStringLiteral("DB.fdb")});
+        EXPECT_EQ(prog.SobrasTemporarias(), QStringList());
+        const QStringList obtido = Catalogo(prog.Banco());
+        EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
+    }
+}
+
+// Primeira partida parada dentro da transação que cria uma tabela (logo
+// depois do CREATE TABLE, antes dos índices) e cortada ali: a partida
+// seguinte cria a tabela inteira e vai até a tela de login.
+TEST(QuedaNaPartida, PrimeiraPartidaCortadaNaTransacaoDeUmaTabelaAProximaCompleta)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    const QList<int> paradas = ParadasNaEstrutura(0, 3);
+    ASSERT_EQ(paradas.size(), 3);
+    for (const int n : paradas) {
+        SCOPED_TRACE(n);
+        Programa prog;
+        ASSERT_TRUE(prog.Prepara());
+        ASSERT_TRUE(prog.Inicia({{QStringLiteral("BALVEX_PARA_NA_ESTRUTURA"), QString::number(n)}}));
+        ASSERT_TRUE(prog.MataNoComandoDeEstrutura(n)) << "o corte não aconteceu: " << prog.saida.toStdString();
+        ASSERT_TRUE(prog.PartidaCompleta()) << "a partida depois do corte não foi até o fim: " << prog.saida.toStdString();
+        const QStringList obtido = Catalogo(prog.Banco());
+        EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
+    }
+}
+
+// Primeira partida numa pasta nova, cortada em pontos da criação das tabelas
+// escolhidos pelo crescimento do arquivo: a partida seguinte vai até a tela
+// de login e o banco fica com o mesmo catálogo de uma criação sem corte, com
+// as linhas de fábrica. Cada ponto escolhido é cortado.
+TEST(QuedaNaPartida, PrimeiraPartidaCortadaNaCriacaoDasTabelasAProximaCompleta)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    ASSERT_GT(ref.Cheio, ref.Vazio);
+    for (const qint64 ponto : PontosDeCorte(ref.Vazio, ref.Cheio, 2)) {
         SCOPED_TRACE(ponto);
         Programa prog;
         ASSERT_TRUE(prog.Prepara());
         ASSERT_TRUE(prog.Inicia());
-        if (!prog.MataQuandoBancoPassar(ponto)) continue; // a partida foi mais longe sem passar do ponto
+        ASSERT_TRUE(prog.MataQuandoBancoPassar(ponto)) << "o corte não aconteceu: " << prog.saida.toStdString();
         ASSERT_TRUE(prog.PartidaCompleta()) << "a partida depois do corte não foi até o fim: " << prog.saida.toStdString();
         const QStringList obtido = Catalogo(prog.Banco());
-        EXPECT_EQ(obtido, esperado) << Diferenca(esperado, obtido);
-        ++feitas;
+        EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
     }
-    EXPECT_GE(feitas, 2);
 }
 
 namespace {
+
+// As tabelas mais novas do programa, que o banco da loja ainda não tem.
+constexpr size_t TabelasNovas = 30;
 
 // Banco de uma loja numa versão de antes: as tabelas do programa menos as
 // 30 mais novas (criadas como as versões antigas criavam, chave primária sem
@@ -307,7 +466,7 @@ void CriaBancoDaLoja(const QString& arquivo)
     {
         TQuorDB db(Embarcado(arquivo));
         const auto& tabelas = TabelasDoSchema();
-        for (size_t i = 0; i + 30 < tabelas.size(); ++i)
+        for (size_t i = 0; i + TabelasNovas < tabelas.size(); ++i)
             for (QString comando : tabelas[i].Comandos) {
                 comando.replace(chaveComNome, QStringLiteral("PRIMARY KEY"));
                 db.ExecuteSQL(comando, true);
@@ -343,51 +502,155 @@ QStringList DadosDaLoja(const QString& arquivo)
 
 } // namespace
 
-// Uma partida que acrescenta tabelas a um banco com os dados da loja,
-// cortada em vários pontos: a partida seguinte vai até a tela de login, o
-// catálogo fica igual ao de uma atualização sem corte e os dados da loja
-// ficam como estavam.
-TEST(QuedaNaPartida, BancoComDadosCortadoAoGanharTabelasNovasAProximaCompleta)
-{
-    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
-        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
-    QTemporaryDir modeloPasta;
-    const QString modelo = modeloPasta.filePath(QStringLiteral("LOJA.fdb"));
-    ASSERT_NO_THROW(CriaBancoDaLoja(modelo));
-    const QStringList dados = DadosDaLoja(modelo);
-    ASSERT_EQ(dados.size(), 1 + 40 + 40 + 1); // o consumidor de fábrica, os clientes, os produtos e o caixa
-    const qint64 antes = Tamanho(modelo);
+namespace {
 
-    // A atualização de referência, sem corte, numa cópia.
-    const QString ref = modeloPasta.filePath(QStringLiteral("REF.fdb"));
-    ASSERT_TRUE(QFile::copy(modelo, ref));
+// O banco da loja e a sua atualização de referência, sem corte, numa cópia.
+struct TLojaDeReferencia {
+    QString Modelo;
+    QStringList Dados;
+    QStringList Catalogo;
+    qint64 Antes = 0;
+    qint64 Depois = 0;
+};
+
+TLojaDeReferencia LojaDeReferencia(const QTemporaryDir& pasta)
+{
+    TLojaDeReferencia r;
+    r.Modelo = pasta.filePath(QStringLiteral("LOJA.fdb"));
+    CriaBancoDaLoja(r.Modelo);
+    r.Dados = DadosDaLoja(r.Modelo);
+    r.Antes = Tamanho(r.Modelo);
+    const QString ref = pasta.filePath(QStringLiteral("REF.fdb"));
+    if (!QFile::copy(r.Modelo, ref)) return r;
     {
         TQuorDB db(Embarcado(ref));
         db.CriaTabelas();
     }
     LiberaConexoesBanco();
-    const qint64 depois = Tamanho(ref);
-    ASSERT_GT(depois, antes);
-    const QStringList esperado = Catalogo(ref);
+    r.Depois = Tamanho(ref);
+    r.Catalogo = Catalogo(ref);
+    return r;
+}
 
-    QElapsedTimer total;
-    total.start();
-    int feitas = 0;
-    for (qint64 ponto : PontosDeCorte(antes, depois, 8)) {
-        if (feitas >= 2 && total.elapsed() > OrcamentoMs) break;
+} // namespace
+
+// Uma partida que acrescenta tabelas a um banco com os dados da loja,
+// cortada em pontos escolhidos pelo crescimento do arquivo: a partida
+// seguinte vai até a tela de login, o catálogo fica igual ao de uma
+// atualização sem corte e os dados da loja ficam como estavam. Cada ponto
+// escolhido é cortado.
+TEST(QuedaNaPartida, BancoComDadosCortadoAoGanharTabelasNovasAProximaCompleta)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir modeloPasta;
+    TLojaDeReferencia loja;
+    ASSERT_NO_THROW(loja = LojaDeReferencia(modeloPasta));
+    ASSERT_EQ(loja.Dados.size(), 1 + 40 + 40 + 1); // o consumidor de fábrica, os clientes, os produtos e o caixa
+    ASSERT_GT(loja.Depois, loja.Antes);
+    for (const qint64 ponto : PontosDeCorte(loja.Antes, loja.Depois, 2)) {
         SCOPED_TRACE(ponto);
         Programa prog;
         ASSERT_TRUE(prog.Prepara());
-        ASSERT_TRUE(QFile::copy(modelo, prog.Banco()));
+        ASSERT_TRUE(QFile::copy(loja.Modelo, prog.Banco()));
         ASSERT_TRUE(prog.Inicia());
-        if (!prog.MataQuandoBancoPassar(ponto)) continue;
+        ASSERT_TRUE(prog.MataQuandoBancoPassar(ponto)) << "o corte não aconteceu: " << prog.saida.toStdString();
         ASSERT_TRUE(prog.PartidaCompleta()) << "a partida depois do corte não foi até o fim: " << prog.saida.toStdString();
         const QStringList obtido = Catalogo(prog.Banco());
-        EXPECT_EQ(obtido, esperado) << Diferenca(esperado, obtido);
-        EXPECT_EQ(DadosDaLoja(prog.Banco()), dados);
-        ++feitas;
+        EXPECT_EQ(obtido, loja.Catalogo) << Diferenca(loja.Catalogo, obtido);
+        EXPECT_EQ(DadosDaLoja(prog.Banco()), loja.Dados);
     }
-    EXPECT_GE(feitas, 2);
+}
+
+// A mesma atualização parada dentro da transação que cria uma das tabelas
+// novas (logo depois do CREATE TABLE, antes dos índices) e cortada ali.
+TEST(QuedaNaPartida, BancoComDadosCortadoNaTransacaoDeUmaTabelaNovaAProximaCompleta)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir modeloPasta;
+    TLojaDeReferencia loja;
+    ASSERT_NO_THROW(loja = LojaDeReferencia(modeloPasta));
+    ASSERT_EQ(loja.Dados.size(), 1 + 40 + 40 + 1);
+    const QList<int> paradas = ParadasNaEstrutura(TabelasDoSchema().size() - TabelasNovas, 2);
+    ASSERT_EQ(paradas.size(), 2);
+    for (const int n : paradas) {
+        SCOPED_TRACE(n);
+        Programa prog;
+        ASSERT_TRUE(prog.Prepara());
+        ASSERT_TRUE(QFile::copy(loja.Modelo, prog.Banco()));
+        ASSERT_TRUE(prog.Inicia({{QStringLiteral("BALVEX_PARA_NA_ESTRUTURA"), QString::number(n)}}));
+        ASSERT_TRUE(prog.MataNoComandoDeEstrutura(n)) << "o corte não aconteceu: " << prog.saida.toStdString();
+        ASSERT_TRUE(prog.PartidaCompleta()) << "a partida depois do corte não foi até o fim: " << prog.saida.toStdString();
+        const QStringList obtido = Catalogo(prog.Banco());
+        EXPECT_EQ(obtido, loja.Catalogo) << Diferenca(loja.Catalogo, obtido);
+        EXPECT_EQ(DadosDaLoja(prog.Banco()), loja.Dados);
+    }
+}
+
+// Duas estações abertas juntas num banco novo do servidor (vazio, criado
+// pelo responsável pelo servidor: o programa não cria banco de rede): as duas
+// criam as mesmas tabelas ao mesmo tempo. A que esbarra na tabela que a outra
+// está criando espera por ela e segue; as duas vão até a tela de login e o
+// banco fica com o catálogo de uma criação sozinha.
+namespace {
+class PartidaDuasEstacoes : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+} // namespace
+
+TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+
+    TParametrosConexao banco;
+    banco.Tipo = TTipoConexao::tcRedeLinux;
+    banco.Servidor = QStringLiteral("127.0.0.1");
+    banco.Porta = servidor->Porta();
+    banco.LocalBanco = servidor->PastaDados() + QStringLiteral("/DUAS_ESTACOES.fdb");
+    banco.Usuario = servidor->Usuario();
+    banco.Senha = servidor->Senha();
+    ASSERT_TRUE(QDir().mkpath(servidor->PastaDados()));
+    QFile::remove(banco.LocalBanco);
+    TAcessoBanco acesso;
+    acesso.Banco = TextoConexao(banco);
+    acesso.Usuario = banco.Usuario;
+    acesso.Senha = banco.Senha;
+    acesso.Embarcado = false;
+    ASSERT_NO_THROW(CriaBancoFirebird(acesso));
+
+    // O Config.ini das estações, com a senha gravada como a tela de
+    // configuração grava.
+    IniciaQuor();
+    const QByteArray conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+                               QByteArray::number(banco.Porta) + "\r\nLocal Banco=" + banco.LocalBanco.toUtf8() +
+                               "\r\nUsuario Banco=" + banco.Usuario.toUtf8() +
+                               "\r\nSenha Banco=" + Tools->Codifica(banco.Senha).toUtf8() + "\r\n";
+    Tools.reset();
+    Programa estacoes[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(estacoes[i].Prepara(conexao + "Terminal=" + QByteArray::number(i + 1) + "\r\n"));
+    for (Programa& e : estacoes) ASSERT_TRUE(e.Inicia());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(estacoes[i].AteOFimDaCarga(150000))
+            << "a estação não foi até o fim da carga: " << estacoes[i].saida.toStdString();
+    }
+    for (Programa& e : estacoes) {
+        if (e.p.state() == QProcess::Running) {
+            EXPECT_TRUE(e.SaiPeloPedido()) << e.saida.toStdString();
+        }
+    }
+    const QStringList obtido = Catalogo(banco);
+    EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
 }
 
 }  // namespace queda_na_partida_test

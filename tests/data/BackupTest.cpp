@@ -865,32 +865,35 @@ TEST_F(CriarBanco, SemIsqlDizQueArquivoFalta)
               QStringLiteral("É necessário ter o arquivo \"isql.exe\" na mesma pasta do executável para se criar o banco de dados!"));
 }
 
-TEST_F(CriarBanco, IsqlCalado_ScriptSoDoDonoSemSenhaEApagado)
+// O script vai pela entrada padrão do isql: nenhum arquivo dele existe em
+// momento algum (nem sobra quando o programa cai no meio), e a senha não vai
+// nele. O banco nasce com o nome provisório e só então ganha o seu.
+TEST_F(CriarBanco, IsqlCalado_ScriptPelaEntradaSemSenhaESemArquivo)
 {
     TFerramentasFalsas falsas;
-    // Guarda o script e os seus direitos, e cria o arquivo pedido nele.
+    // Guarda o script lido da entrada, anota os arquivos da pasta temporária
+    // enquanto roda e cria o arquivo pedido no script.
     falsas.Cria(QStringLiteral("isql-fb"),
-                "cp \"$2\" \"$D/script.sql\"\nstat -c %a \"$2\" > \"$D/direitos\"\n"
-                "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\" \"$2\")\n: > \"$ARQ\"\nexit 0");
+                "cat > \"$D/script.sql\"\nfind \"$TMPDIR\" -type f ! -path \"$D/*\" > \"$D/temporarios\"\n"
+                "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\" \"$D/script.sql\")\n: > \"$ARQ\"\nexit 0");
     QString retorno;
     TQuorDB db;
     db.CriarBanco(retorno);
     EXPECT_EQ(retorno, QStringLiteral("Banco criado sem retorno!"));
     EXPECT_TRUE(QFileInfo::exists(p.LocalBanco));
+    EXPECT_FALSE(QFileInfo::exists(ArquivoEmCriacao(QDir::cleanPath(p.LocalBanco))));
 
     QFile script(falsas.Pasta() + QStringLiteral("/script.sql"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(script.readAll());
-    EXPECT_EQ(texto, QStringLiteral("CREATE DATABASE '") + QDir::cleanPath(p.LocalBanco) +
+    EXPECT_EQ(texto, QStringLiteral("CREATE DATABASE '") + ArquivoEmCriacao(QDir::cleanPath(p.LocalBanco)) +
                          QStringLiteral("'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
     EXPECT_FALSE(texto.contains(p.Senha));
-    QFile direitos(falsas.Pasta() + QStringLiteral("/direitos"));
-    ASSERT_TRUE(direitos.open(QIODevice::ReadOnly));
-    EXPECT_EQ(direitos.readAll().trimmed(), QByteArray("600"));
-    const QStringList chamadas = falsas.Chamadas();
-    ASSERT_EQ(chamadas.size(), 1);
-    const QString arquivoScript = chamadas[0].section(QLatin1Char(' '), 2);
-    EXPECT_FALSE(QFileInfo::exists(arquivoScript)) << "o script temporário ficou no disco";
+    QFile temporarios(falsas.Pasta() + QStringLiteral("/temporarios"));
+    ASSERT_TRUE(temporarios.open(QIODevice::ReadOnly));
+    EXPECT_EQ(temporarios.readAll().trimmed(), QByteArray()) << "um arquivo do script existia durante a criação";
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    EXPECT_EQ(falsas.Chamadas(), QStringList{QStringLiteral("isql-fb -bail -quiet")});
 }
 
 // Uma criação cortada no meio (a ferramenta derrubada depois de começar o
@@ -903,7 +906,7 @@ TEST_F(CriarBanco, CriacaoCortadaNaoDeixaBancoPelaMetade)
     {
         TFerramentasFalsas falsas;
         falsas.Cria(QStringLiteral("isql-fb"),
-                    "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\" \"$2\")\nprintf 'pela metade' > \"$ARQ\"\n"
+                    "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\")\nprintf 'pela metade' > \"$ARQ\"\n"
                     "kill -9 $$");
         QString retorno;
         TQuorDB db;
@@ -919,19 +922,37 @@ TEST_F(CriarBanco, CriacaoCortadaNaoDeixaBancoPelaMetade)
     EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("CREATE TABLE T (ID INTEGER)"), true));
 }
 
-TEST_F(CriarBanco, FalhaDoIsqlLevantaEApagaOScript)
+// O programa derrubado com a ferramenta no meio não limpa nada: o que sobra é
+// só o arquivo provisório, pela metade. A partida seguinte não acha o banco,
+// cria de novo por cima do resto e o banco fica utilizável.
+TEST_F(CriarBanco, RestoDeCriacaoInterrompidaERefeitoPelaProxima)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
+    const QString provisorio = ArquivoEmCriacao(QDir::cleanPath(p.LocalBanco));
+    pasta.Grava(QFileInfo(provisorio).fileName(), QByteArray(8192, '\x01'));
+    QString retorno;
+    {
+        TQuorDB db;
+        EXPECT_EQ(MensagemDe([&] { db.CriarBanco(retorno); }), QString()) << retorno.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(provisorio));
+    TQuorDB db;
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("CREATE TABLE T (ID INTEGER)"), true));
+}
+
+TEST_F(CriarBanco, FalhaDoIsqlLevantaENaoDeixaArquivo)
 {
     TFerramentasFalsas falsas;
-    falsas.Cria(QStringLiteral("isql-fb"), "echo 'Statement failed, SQLSTATE = 08001'\nexit 1");
+    falsas.Cria(QStringLiteral("isql-fb"), "cat > /dev/null\necho 'Statement failed, SQLSTATE = 08001'\nexit 1");
     QString retorno;
     TQuorDB db;
     const QString msg = MensagemDe([&] { db.CriarBanco(retorno); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - CriarBanco: Linha: ")));
     EXPECT_TRUE(msg.contains(QStringLiteral("\rErro ao criar o banco de dados!\rErro: Statement failed, SQLSTATE = 08001")))
         << msg.toStdString();
-    const QString arquivoScript = falsas.Chamadas().value(0).section(QLatin1Char(' '), 2);
-    EXPECT_FALSE(arquivoScript.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(arquivoScript));
+    EXPECT_EQ(falsas.Chamadas().size(), 1);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    EXPECT_EQ(QDir(pasta.Caminho()).entryList({QStringLiteral("NOVO.fdb*")}, QDir::Files), QStringList());
 }
 
 }  // namespace backup_test

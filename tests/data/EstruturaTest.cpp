@@ -3,6 +3,7 @@
 #include "data/QuorSchema.h"
 #include "tests/support/BancoTeste.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -637,6 +638,48 @@ TEST_F(EsquemaCompleto, EstruturaQueNaoCompletaDizOQueFazer)
         EXPECT_FALSE(TQuorDB().TabelaExiste(ultima.Nome)) << "nenhuma tabela pela metade";
     }
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = 'P1'")), 1);
+}
+
+// No lugar do banco, um arquivo que o Firebird não reconhece como banco (o
+// que sobrou da criação de uma versão antiga cortada no meio, ou um arquivo
+// danificado): a partida não termina só com "not a valid database"; a
+// mensagem diz o que fazer quando o sistema nunca foi usado e quando o
+// arquivo guarda os dados da loja.
+TEST_F(EsquemaCompleto, ArquivoQueNaoEBancoDizOQueFazer)
+{
+    LiberaConexoesBanco();
+    QFile arquivo(banco.Parametros().LocalBanco);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray inicio = arquivo.read(3 * 16384);
+    arquivo.close();
+    // Um arquivo que não é banco; o começo de um banco (as páginas do fim
+    // nunca gravadas).
+    for (const QByteArray& conteudo : {QByteArray(16384, '\x5a'), inicio}) {
+        SCOPED_TRACE(conteudo.size());
+        LiberaConexoesBanco();
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(conteudo);
+        arquivo.close();
+        QString mensagem;
+        try {
+            TQuorDB db;
+            QString versao;
+            db.VersaoFirebird(versao); // como na partida do programa
+        } catch (const EQuor& e) {
+            mensagem = e.Mensagem();
+        }
+        const QStringList linhas = mensagem.split(QuebraMensagem);
+        ASSERT_GE(linhas.size(), 5) << mensagem.toStdString();
+        EXPECT_EQ(linhas[1], QStringLiteral("O arquivo \"") + banco.Parametros().LocalBanco +
+                                 QStringLiteral("\" não é um banco de dados que o Firebird consiga abrir: a criação dele pode "
+                                                "ter sido interrompida (uma queda de energia, por exemplo), ou o arquivo foi "
+                                                "danificado ou trocado por outro."));
+        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Se o sistema ainda não foi usado neste computador"))) << linhas[2].toStdString();
+        EXPECT_TRUE(linhas[3].startsWith(QStringLiteral("Se ele guarda os dados da loja, não o apague nem o substitua: chame "
+                                                        "o suporte; se for preciso voltar uma cópia, os backups ficam na pasta \"")))
+            << linhas[3].toStdString();
+        EXPECT_TRUE(linhas[4].startsWith(QStringLiteral("Erro: "))) << linhas[4].toStdString();
+    }
 }
 
 }  // namespace estrutura_test
