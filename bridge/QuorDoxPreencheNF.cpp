@@ -10,6 +10,7 @@
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/dbo.nf_texto.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/dbo.nf_item.h"
 #include "issuing/nfe/model.nf_item.h"
@@ -83,7 +84,7 @@ void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, cons
     l.CEP = cep;
     l.fone = Digitos(fone);
     l.email = email;
-    l.IE = Digitos(ie);
+    l.IE = NFTexto::IEOuIsento(ie, 14); // "ISENTO" vai como está
 }
 
 } // namespace
@@ -649,7 +650,7 @@ void PreencheTransporte(TNFe& n, const INF& nf, const TListasNF* listas)
         TTransporta& tr = n.Transp.Transporta;
         tr.CNPJCPF = Limpo(nf.GetTRANSP_CNPJCPF());
         tr.xNome = nf.GetTRANSP_XNOME();
-        tr.IE = Digitos(nf.GetTRANSP_IE());
+        tr.IE = NFTexto::IEOuIsento(nf.GetTRANSP_IE(), 14);
         tr.xEnder = nf.GetTRANSP_XENDER();
         tr.xMun = nf.GetTRANSP_XMUN();
         tr.UF = nf.GetTRANSP_UF();

@@ -8,6 +8,7 @@
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"
 #include "platform/ArquivoIni.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/PastaPrograma.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,66 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr long TempoConexaoMs = 15000;
 constexpr long TempoLeituraMs = 60000;
 constexpr long TempoUploadMs = 120000;
+
+// Falha de uma requisição: o texto técnico e, quando se sabe, a causa em
+// português com o que fazer.
+struct EFalhaServico : EQuor {
+    EFalhaServico(const QString& detalhe, QString causa) : EQuor(detalhe), Causa(std::move(causa)) {}
+    QString Causa;
+};
+
+QString CausaArquivoLocal();
+
+QString CausaTransporte(CURLcode r)
+{
+    switch (r) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("o endereço do serviço da Velmarde não foi encontrado. Confira a conexão com a internet.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("o serviço da Velmarde recusou a conexão (fora do ar ou bloqueado na rede). Confira a "
+                              "internet e tente de novo em alguns minutos.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o serviço da Velmarde não respondeu dentro do tempo de espera. Confira a conexão com a "
+                              "internet e tente de novo.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("a conexão segura com o serviço da Velmarde não pôde ser conferida. Confira a data e a "
+                              "hora do computador; se estiverem certas, avise o suporte.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("a conexão com o serviço da Velmarde caiu no meio da troca. Confira a conexão com a "
+                              "internet e tente de novo.");
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+        return CausaArquivoLocal();
+    default:
+        return QStringLiteral("a comunicação com o serviço da Velmarde falhou. Confira a conexão com a internet e "
+                              "tente de novo.");
+    }
+}
+
+QString CausaArquivoLocal()
+{
+    return QStringLiteral("o arquivo não pôde ser gravado ou lido na pasta do programa (disco cheio ou pasta "
+                          "protegida). Confira o espaço em disco e se a pasta do sistema não é protegida pelo Windows.");
+}
+
+QString CausaStatus(long status)
+{
+    if (status == 401 || status == 403)
+        return QStringLiteral("o serviço da Velmarde recusou o acesso desta instalação. Avise o suporte.");
+    if (status == 404)
+        return QStringLiteral("o serviço da Velmarde não tem o arquivo ou o endereço pedido. Avise o suporte.");
+    if (status >= 500)
+        return QStringLiteral("o serviço da Velmarde está com problema no momento. Tente de novo mais tarde.");
+    return QStringLiteral("o serviço da Velmarde não aceitou o pedido (resposta %1). Tente de novo mais tarde; se "
+                          "continuar, avise o suporte.")
+        .arg(status);
+}
 
 void IniciaCurl()
 {
@@ -173,8 +234,9 @@ public:
         if (r != CURLE_OK) {
             QString texto = QString::fromUtf8(m_erro).trimmed();
             if (texto.isEmpty()) texto = QString::fromUtf8(curl_easy_strerror(r));
-            throw EQuor(QStringLiteral("Falha na comunicação com o servidor (") + QString::number(int(r)) +
-                        QStringLiteral("): ") + texto);
+            throw EFalhaServico(QStringLiteral("Falha na comunicação com o servidor (") + QString::number(int(r)) +
+                                    QStringLiteral("): ") + texto,
+                                CausaTransporte(r));
         }
         long status = 0;
         curl_easy_getinfo(m_h, CURLINFO_RESPONSE_CODE, &status);
@@ -219,10 +281,44 @@ private:
     std::function<void(int64_t, int64_t)> m_andamento;
 };
 
-QString TextoStatus(long status, const QString& rota, const QByteArray& resposta)
+EFalhaServico FalhaStatus(long status, const QString& rota, const QByteArray& resposta)
 {
-    return QStringLiteral("Servidor retornou HTTP %1. Verifique a rota: %2").arg(status).arg(rota) + CRLF +
-           QStringLiteral("Resposta: ") + QString::fromUtf8(resposta);
+    return EFalhaServico(QStringLiteral("Servidor retornou HTTP %1. Verifique a rota: %2").arg(status).arg(rota) + CRLF +
+                             QStringLiteral("Resposta: ") + QString::fromUtf8(resposta),
+                         CausaStatus(status));
+}
+
+// Resposta que não é o que o serviço publica (corpo vazio, JSON estragado).
+QString CausaRespostaInvalida()
+{
+    return QStringLiteral("o serviço da Velmarde respondeu de um jeito que o programa não entende. Tente de novo mais "
+                          "tarde; se continuar, avise o suporte.");
+}
+
+// O texto técnico de uma falha já montada pelo cliente (o detalhe, não a
+// frase do usuário), para compor o texto da camada de cima.
+QString DetalheDe(const std::exception& e)
+{
+    if (const auto* s = dynamic_cast<const EQuorServico*>(&e)) return s->Detalhe();
+    return TextoErro(e);
+}
+
+// Levanta a falha da operação para quem chamou: a frase com a causa (a da
+// falha de dentro, quando ela já disse) e o que fazer; o detalhe técnico vai
+// ao Erros.log uma vez, na operação mais de dentro.
+[[noreturn]] void FalhaServico(const QString& detalhe, const std::exception& causa)
+{
+    QString frase;
+    if (const auto* s = dynamic_cast<const EQuorServico*>(&causa)) {
+        frase = s->Causa();
+    } else {
+        if (const auto* f = dynamic_cast<const EFalhaServico*>(&causa)) frase = f->Causa;
+        if (frase.isEmpty())
+            frase = QStringLiteral("a operação com o serviço da Velmarde não se completou. Tente de novo mais tarde; "
+                                   "se continuar, avise o suporte.");
+        RegistraErrosLog(QStringLiteral("Serviço da Velmarde"), detalhe);
+    }
+    throw EQuorServico(frase, detalhe);
 }
 
 // Arredonda ao inteiro mais próximo; meio vai para o par.
@@ -238,6 +334,14 @@ int64_t ArredondaPar(double v)
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+EQuorServico::EQuorServico(const QString& causa, const QString& detalhe)
+    : EQuor(QStringLiteral("Não foi possível concluir a operação com o serviço da Velmarde: ") + causa +
+            QStringLiteral(" Os detalhes técnicos ficaram no arquivo Erros.log."))
+    , m_causa(causa)
+    , m_detalhe(detalhe)
+{
+}
 
 QString UltimoElemento(const QString& rota)
 {
@@ -357,26 +461,29 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         http.CorpoEmMemoria(AConteudo->Compacto());
         http.RespostaEmMemoria();
         const long status = http.Executa();
-        if (status != 200 && status != 201) throw EQuor(TextoStatus(status, ARota, http.Resposta()));
+        if (status != 200 && status != 201) throw FalhaStatus(status, ARota, http.Resposta());
         if (QString::fromUtf8(http.Resposta()).trimmed().isEmpty()) {
-            throw EQuor(QStringLiteral("Servidor retornou HTTP %1, mas o corpo da resposta está vazio. Rota: %2")
-                            .arg(status)
-                            .arg(ARota));
+            throw EFalhaServico(QStringLiteral("Servidor retornou HTTP %1, mas o corpo da resposta está vazio. Rota: %2")
+                                    .arg(status)
+                                    .arg(ARota),
+                                CausaRespostaInvalida());
         }
         QJsonParseError erro;
         const QJsonDocument doc = QJsonDocument::fromJson(http.Resposta(), &erro);
         if (erro.error != QJsonParseError::NoError) {
-            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
-                        QStringLiteral("Resposta recebida, mas não é um JSON válido. Rota: ") + ARota +
-                        QStringLiteral("!") + CR + QStringLiteral("Erro: ") + erro.errorString());
+            throw EFalhaServico(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
+                                    QStringLiteral("Resposta recebida, mas não é um JSON válido. Rota: ") + ARota +
+                                    QStringLiteral("!") + CR + QStringLiteral("Erro: ") + erro.errorString(),
+                                CausaRespostaInvalida());
         }
         AResposta = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
         return true;
     } catch (const std::exception& e) {
         AResposta = QJsonValue();
-        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
+        FalhaServico(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar o POST em: ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoErro(e));
+                    QStringLiteral("Erro: ") + DetalheDe(e),
+                     e);
     }
 }
 
@@ -392,27 +499,30 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         http.Cabecalho("Accept: application/json");
         http.RespostaEmMemoria();
         const long status = http.Executa();
-        if (status != 200 && status != 206) throw EQuor(TextoStatus(status, ARota, http.Resposta()));
+        if (status != 200 && status != 206) throw FalhaStatus(status, ARota, http.Resposta());
         if (QString::fromUtf8(http.Resposta()).trimmed().isEmpty()) {
-            throw EQuor(QStringLiteral("Servidor retornou HTTP %1, mas o corpo da resposta está vazio. Rota: %2")
-                            .arg(status)
-                            .arg(ARota));
+            throw EFalhaServico(QStringLiteral("Servidor retornou HTTP %1, mas o corpo da resposta está vazio. Rota: %2")
+                                    .arg(status)
+                                    .arg(ARota),
+                                CausaRespostaInvalida());
         }
         QJsonParseError erro;
         const QJsonDocument doc = QJsonDocument::fromJson(http.Resposta(), &erro);
         if (erro.error != QJsonParseError::NoError) {
-            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
-                        QStringLiteral("Resposta recebida, mas não é um JSON válido.") + CR + QStringLiteral("Rota: ") +
-                        ARota + CR + QStringLiteral("Conteúdo: ") + QString::fromUtf8(http.Resposta()) + CR +
-                        QStringLiteral("Erro: ") + erro.errorString());
+            throw EFalhaServico(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
+                                    QStringLiteral("Resposta recebida, mas não é um JSON válido.") + CR +
+                                    QStringLiteral("Rota: ") + ARota + CR + QStringLiteral("Conteúdo: ") +
+                                    QString::fromUtf8(http.Resposta()) + CR + QStringLiteral("Erro: ") + erro.errorString(),
+                                CausaRespostaInvalida());
         }
         AResposta = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
         return true;
     } catch (const std::exception& e) {
         AResposta = QJsonValue();
-        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
+        FalhaServico(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar GET em ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoErro(e));
+                    QStringLiteral("Erro: ") + DetalheDe(e),
+                     e);
     }
 }
 
@@ -424,7 +534,8 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
         if (ARota.isEmpty()) throw EQuor(QStringLiteral("ARota não pode ser vazia."));
         if (AArquivo.isEmpty()) throw EQuor(QStringLiteral("AArquivo não pode ser vazio."));
         if (!QFileInfo(AArquivo).isFile()) {
-            throw EQuor(QStringLiteral("Arquivo não encontrado para upload: %1").arg(AArquivo));
+            throw EFalhaServico(QStringLiteral("Arquivo não encontrado para upload: %1").arg(AArquivo),
+                                CausaArquivoLocal());
         }
         const QString sha1 = Tools->ExtraiSha1(AArquivo);
         // O nome do arquivo vai como um elemento da rota: codificado, não
@@ -434,8 +545,9 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
 
         QFile arquivo(AArquivo);
         if (!arquivo.open(QIODevice::ReadOnly)) {
-            throw EQuor(QStringLiteral("Não foi possível abrir o arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") +
-                        arquivo.errorString());
+            throw EFalhaServico(QStringLiteral("Não foi possível abrir o arquivo: ") + AArquivo + CR +
+                                    QStringLiteral("Erro: ") + arquivo.errorString(),
+                                CausaArquivoLocal());
         }
         TClienteHttp http(cfg, rota, TempoUploadMs, PrazoTotalMs);
         http.Cabecalho("Content-Type: application/octet-stream");
@@ -444,12 +556,13 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
         http.CorpoDeArquivo(&arquivo, arquivo.size());
         http.RespostaEmMemoria();
         const long status = http.Executa();
-        if (status != 200 && status != 201) throw EQuor(TextoStatus(status, rota, http.Resposta()));
+        if (status != 200 && status != 201) throw FalhaStatus(status, rota, http.Resposta());
         return true;
     } catch (const std::exception& e) {
-        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_UPLOAD"), __LINE__) + CR +
+        FalhaServico(Local(ClasseQuorApi, QStringLiteral("API_UPLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar UPLOAD em: ") + cfg.Endereco + ARota + CR +
-                    QStringLiteral("Arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") + TextoErro(e));
+                    QStringLiteral("Arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") + DetalheDe(e),
+                     e);
     }
 }
 
@@ -462,23 +575,26 @@ QString TQuorApi::API_HASH(const QString& ARota, QString& AHash)
         API_GET(ARota, resposta);
         const QJsonObject obj = resposta.toObject();
         if (!obj.contains(QStringLiteral("hash"))) {
-            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
-                        QStringLiteral("Campo \"hash\" ausente na resposta!") + CR + QStringLiteral("Arquivo: ") +
-                        arquivo);
+            throw EFalhaServico(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
+                                    QStringLiteral("Campo \"hash\" ausente na resposta!") + CR +
+                                    QStringLiteral("Arquivo: ") + arquivo,
+                                CausaRespostaInvalida());
         }
         const QJsonValue valor = obj.value(QStringLiteral("hash"));
         const QString texto = valor.isString() ? valor.toString() : valor.toVariant().toString();
         if (texto.isEmpty()) {
-            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
-                        QStringLiteral("Servidor retornou hash vazio para: ") + arquivo + QStringLiteral("!"));
+            throw EFalhaServico(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
+                                    QStringLiteral("Servidor retornou hash vazio para: ") + arquivo + QStringLiteral("!"),
+                                CausaRespostaInvalida());
         }
         AHash = texto;
         return AHash;
     } catch (const std::exception& e) {
         AHash.clear();
-        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
+        FalhaServico(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
                     QStringLiteral("Erro ao Hash SHA1 do arquivo ") + arquivo + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoErro(e));
+                    QStringLiteral("Erro: ") + DetalheDe(e),
+                     e);
     }
 }
 
@@ -498,15 +614,17 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
     try {
         const QString pasta = QFileInfo(ADestino).absolutePath();
         if (!QDir().mkpath(pasta)) {
-            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
-                        QStringLiteral("Não foi possível criar a pasta: ") + pasta + QStringLiteral("!"));
+            throw EFalhaServico(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
+                                    QStringLiteral("Não foi possível criar a pasta: ") + pasta + QStringLiteral("!"),
+                                CausaArquivoLocal());
         }
         const TConfiguracaoApi cfg = TConfiguracaoApi::Atual();
         {
             QFile arquivo(parcial);
             if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                throw EQuor(QStringLiteral("Não foi possível criar o arquivo: ") + parcial + CR +
-                            QStringLiteral("Erro: ") + arquivo.errorString());
+                throw EFalhaServico(QStringLiteral("Não foi possível criar o arquivo: ") + parcial + CR +
+                                        QStringLiteral("Erro: ") + arquivo.errorString(),
+                                    CausaArquivoLocal());
             }
             TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
             http.Cabecalho("Accept:"); // sem o "Accept: */*" da libcurl
@@ -516,22 +634,27 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
             http.RespostaEmArquivo(&arquivo);
             const long status = http.Executa();
             if (!arquivo.flush()) {
-                throw EQuor(QStringLiteral("Erro ao gravar o arquivo: ") + parcial + CR + QStringLiteral("Erro: ") +
-                            arquivo.errorString());
+                throw EFalhaServico(QStringLiteral("Erro ao gravar o arquivo: ") + parcial + CR +
+                                        QStringLiteral("Erro: ") + arquivo.errorString(),
+                                    CausaArquivoLocal());
             }
             arquivo.close();
             if (status != 200 && status != 206) {
-                throw EQuor(QStringLiteral("Servidor retornou HTTP %1. Verifique a rota: %2!").arg(status).arg(ARota));
+                throw EFalhaServico(QStringLiteral("Servidor retornou HTTP %1. Verifique a rota: %2!").arg(status).arg(ARota),
+                                    CausaStatus(status));
             }
         }
         if (Tools->ExtraiSha1(parcial) != esperado) {
-            throw EQuor(QStringLiteral("Download concluído, mas o arquivo está adulterado: ") + ARota);
+            throw EFalhaServico(QStringLiteral("Download concluído, mas o arquivo está adulterado: ") + ARota,
+                                QStringLiteral("o arquivo baixado do serviço da Velmarde não confere com o publicado "
+                                               "(veio incompleto ou alterado no caminho) e foi descartado. Tente de "
+                                               "novo mais tarde."));
         }
         if (QFileInfo::exists(ADestino) && !QFile::remove(ADestino)) {
-            throw EQuor(QStringLiteral("Não foi possível substituir o arquivo: ") + ADestino);
+            throw EFalhaServico(QStringLiteral("Não foi possível substituir o arquivo: ") + ADestino, CausaArquivoLocal());
         }
         if (!QFile::rename(parcial, ADestino)) {
-            throw EQuor(QStringLiteral("Não foi possível gravar o arquivo: ") + ADestino);
+            throw EFalhaServico(QStringLiteral("Não foi possível gravar o arquivo: ") + ADestino, CausaArquivoLocal());
         }
         if (ADescompactar) {
             Tools->Descompacta(ADestino, pasta, Progresso);
@@ -545,9 +668,10 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
     } catch (const std::exception& e) {
         QFile::remove(parcial);
         if (QFileInfo::exists(ADestino)) QFile::remove(ADestino);
-        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
+        FalhaServico(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao baixar arquivo ") + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoErro(e));
+                    QStringLiteral("Erro: ") + DetalheDe(e),
+                     e);
     }
 }
 

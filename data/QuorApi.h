@@ -19,7 +19,23 @@
 #include <functional>
 #include <memory>
 
+#include "data/QuorTypes.h"
+
 class IQuorProgresso;
+
+// Falha de uma operação com o serviço: Mensagem() é a frase que o usuário lê
+// (a causa e o que fazer, em português); o texto técnico (rota, endereço,
+// código da libcurl, resposta do servidor) fica em Detalhe() e no Erros.log.
+class EQuorServico : public EQuor {
+public:
+    EQuorServico(const QString& causa, const QString& detalhe);
+    const QString& Causa() const noexcept { return m_causa; }
+    const QString& Detalhe() const noexcept { return m_detalhe; }
+
+private:
+    QString m_causa;
+    QString m_detalhe;
+};
 
 // Configurações do cliente (".\Config.ini", seção [DADOS]); chaves que só
 // existem quando alguém as põe no arquivo. Sem a chave vale o padrão.

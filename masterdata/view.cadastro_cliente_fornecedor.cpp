@@ -113,7 +113,7 @@ TCadastroClienteFornecedorView::TCadastroClienteFornecedorView(QWidget* dono)
     btnBuscaCep = NovoBotao(this, "btnBuscaCep", QStringLiteral("Buscar"), QStringLiteral("Busca endereço pelo CEP"));
     ComboBoxUF = NovoCombo(this, "ComboBoxUF");
     ComboBoxMunicipio = NovoCombo(this, "ComboBoxMunicipio");
-    LabelCodMunicValor = new QLabel(QStringLiteral("0000000"), this);
+    LabelCodMunicValor = new QLabel(this);
     LabelCodMunicValor->setObjectName(QStringLiteral("LabelCodMunicValor"));
     Grade->addWidget(Campo(QStringLiteral("CEP"), EditCEP, btnBuscaCep), 3, 0);
     Grade->addWidget(Campo(QStringLiteral("UF"), ComboBoxUF), 3, 1);
@@ -381,6 +381,9 @@ void TCadastroClienteFornecedorView::ComboBoxUFExit()
 {
     TQuorDB db;
     PoeNoCombo(ComboBoxMunicipio, db.CarregaComboBoxMunicipios(ComboBoxUF->currentText()));
+    // O código mostrado é o do município que ficou escolhido (nenhum, quando
+    // o de antes não é da UF nova).
+    ComboBoxMunicipioExit();
     EditIEExit();
 }
 

@@ -9,17 +9,16 @@ os que incluíram os códigos de ato cooperativo (remessa e fixação de preço:
 fornecimento: 1159, 5159, 5160 e as devoluções 1215, 1216, 5216; com os pares
 2xxx e 6xxx), do Recof-Sped (1129, 1212, 3129, 3212, 5129, 5212, 7129, 7212 e
 os pares 2xxx e 6xxx), da armazenagem de combustível (1665, 1666, 2665, 2666)
-e da venda de combustível a consumidor de outra unidade da Federação (6667).
+e da venda de combustível a consumidor de outra unidade da Federação (6667),
+e o grupo dos sistemas de integração e parceria rural com os títulos do Ajuste
+SINIEF 20/19 (operações internas: 1451 a 1456 e 5451 a 5456) e do Ajuste SINIEF
+09/20 (interestaduais: 2451 a 2456 e 6451 a 6456).
 O 6405 não existe na tabela oficial e não entra.
 
 O que o arquivo tem: um código por linha, só os códigos de lançamento (os
-títulos de grupo, como 1.100 e 1.150, ficam de fora);
-as descrições são os títulos dos códigos, sem as notas explicativas. Ainda não
-estão aqui os códigos dos sistemas de integração e parceria rural (1453 a 1456
-e 5452 a 5456, com os pares 2xxx e 6xxx), e 1451, 1452 e 5451 estão com o
-título anterior a essa mudança: acrescente-os com o título oficial quando o
-tiver à mão. Quando o CONFAZ publicar mudanças, edite o cfop.csv e rode este
-script de novo.
+títulos de grupo, como 1.100, 1.150 e 1.450, ficam de fora);
+as descrições são os títulos dos códigos, sem as notas explicativas. Quando o
+CONFAZ publicar mudanças, edite o cfop.csv e rode este script de novo.
 
 Entrada: data/referencia/cfop.csv (cabeçalho; ";"; COD;DESCR), no formato de
 ".\\data\\CFOP.txt".
@@ -42,7 +41,8 @@ if not linhas or linhas[0] != "COD;DESCR":
 codigos = set()
 for n, l in enumerate(linhas[1:], 2):
     cod, _, descr = l.partition(";")
-    if not (cod.isdigit() and len(cod) == 4 and cod[0] in "123567" and not cod.endswith("00")):
+    titulo = cod.endswith("00") or cod[1:] == "450"
+    if not (cod.isdigit() and len(cod) == 4 and cod[0] in "123567" and not titulo):
         sys.exit("linha %d: código inválido: %r" % (n, cod))
     if cod in codigos:
         sys.exit("linha %d: código repetido: %s" % (n, cod))

@@ -244,7 +244,7 @@ bool TCTController::Cancela(int id)
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar o CT-e nº %1 na SEFAZ?").arg(ct->GetNCT()), idade,
                                          QString(), QStringLiteral("O cancelamento é DEFINITIVO.")})))
         return false;
-    QString justificativa = QStringLiteral("Conhecimento de Transporte Cancelado Devido a Erro nos Dados");
+    QString justificativa; // a caixa começa vazia: só vai o que o usuário escreveu
     if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
         return false;
     QString mensagem;

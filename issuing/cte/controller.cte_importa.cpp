@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -63,7 +64,11 @@ bool TCTController::ImportaXML(int modelo)
     int importados = 0, recusados = 0, terceiros = 0, outroModelo = 0, tomadorCopiado = 0, outroMes = 0;
     // A listagem abre no mês de hoje no estado da empresa (as datas gravadas são as de lá).
     const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
-    QString linhas;
+    // Uma linha por arquivo; a do evento de cancelamento escolhido junto com
+    // o seu CT-e só se decide no fim, quando se sabe se ele entrou com o CT-e.
+    QStringList linhasArquivo(total);
+    QList<int> soCancelamento;
+    QHash<QString, int> cancelamentoLido; // arquivo de cancelamento aceito -> nº do CT-e
     {
         TCarregandoImportacao carregando(QStringLiteral("Importando os XMLs..."));
         for (int i = 0; i < total; ++i) {
@@ -79,6 +84,13 @@ bool TCTController::ImportaXML(int modelo)
                 NovoCTImportModel()->LimpaRetorno(retorno);
                 retorno.Mensagem = QStringLiteral("Erro inesperado: ") + TextoErro(e);
             }
+            if (retorno.Sucesso && !retorno.ArquivoCancelamento.isEmpty())
+                cancelamentoLido.insert(retorno.ArquivoCancelamento, retorno.Numero);
+            if (retorno.SoCancelamento) {
+                soCancelamento << i;
+                linhasArquivo[i] = retorno.Mensagem;
+                continue;
+            }
             if (retorno.Sucesso) {
                 ++importados;
                 if (retorno.Modelo != modelo) ++outroModelo;
@@ -89,11 +101,23 @@ bool TCTController::ImportaXML(int modelo)
                 ++recusados;
                 if (retorno.Terceiro) ++terceiros;
             }
-            linhas += Quebra + QStringLiteral("%1 %2: %3")
+            linhasArquivo[i] = QStringLiteral("%1 %2: %3")
                                    .arg(retorno.Sucesso ? QStringLiteral("OK    ") : QStringLiteral("RECUSADO "), nome,
                                         retorno.Mensagem);
         }
     }
+    for (const int i : soCancelamento) {
+        const QString nome = QFileInfo(arquivos[i]).fileName();
+        const auto lido = cancelamentoLido.constFind(QFileInfo(arquivos[i]).absoluteFilePath());
+        if (lido != cancelamentoLido.constEnd()) {
+            linhasArquivo[i] = QStringLiteral("OK     %1: Cancelamento lido junto com o CT-e nº %2.").arg(nome).arg(*lido);
+        } else {
+            ++recusados;
+            linhasArquivo[i] = QStringLiteral("RECUSADO  %1: %2").arg(nome, linhasArquivo[i]);
+        }
+    }
+    QString linhas;
+    for (const QString& l : linhasArquivo) linhas += Quebra + l;
     if (outroModelo > 0)
         linhas += Quebra + Quebra +
                   QStringLiteral("Atenção: %1 CT-e entrou(aram) no OUTRO modelo e não aparece(m) nesta listagem. Abra a "

@@ -433,7 +433,8 @@ void TCTModel::get(QStandardItemModel& dados, int modelo, const QDate& dataInici
         for (const QString& l : DocumentoComum::ColunaStatus(
                  QStringLiteral("C"),
                  {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizado"),
-                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado")}))
+                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado")},
+                 QString(), QStringLiteral("2, 4")))
             q.AddSQL(l);
         const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
         q.AddSQL(QStringLiteral("FROM CTE C"));

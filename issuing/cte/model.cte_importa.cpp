@@ -19,6 +19,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 using namespace cte;
 
@@ -116,6 +118,33 @@ void TextoOuNulo(TParametro& p, const QString& texto)
         p.SetString(texto);
 }
 
+// A chave do CT-e quando o texto é o evento de cancelamento dele (o evento
+// processado, "procEventoCTe", ou o evento sozinho, "eventoCTe", com o tipo
+// 110111); vazio para qualquer outro conteúdo. Só reconhece o arquivo: a
+// conferência do evento é a do cancelamento ao lado do CT-e.
+QString ChaveDoCancelamento(const QString& texto)
+{
+    QXmlStreamReader r(texto);
+    QString raiz, tpEvento, chave;
+    while (!r.atEnd() && (tpEvento.isEmpty() || chave.isEmpty())) {
+        r.readNext();
+        if (r.isDTD()) return {};
+        if (!r.isStartElement()) continue;
+        const QString nome = r.name().toString();
+        if (raiz.isEmpty()) {
+            raiz = nome;
+            if (raiz != QLatin1String("procEventoCTe") && raiz != QLatin1String("eventoCTe")) return {};
+        } else if (nome == QLatin1String("tpEvento") && tpEvento.isEmpty()) {
+            tpEvento = r.readElementText().trimmed();
+        } else if (nome == QLatin1String("chCTe") && chave.isEmpty()) {
+            chave = r.readElementText().trimmed();
+        }
+    }
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    if (tpEvento != QLatin1String("110111") || !chave44.match(chave).hasMatch()) return {};
+    return chave;
+}
+
 class TCTImportModel final : public ICTImportModel {
 public:
     TCTImportModel() = default;
@@ -128,6 +157,7 @@ public:
 private:
     void Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno);
     void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno);
+    static void AplicaCancelamento(const documento::TEventoConferido& c, ICT& ct, TRetornoImportCT& retorno);
     void GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno);
     // Configurações que a classe lê (dados da empresa); encobre o Config global.
     TConfigPapeis<IConfigEmpresa> Config;
@@ -155,6 +185,18 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         return false;
     }
     if (dox->Conhecimentos().Count() == 0) {
+        const QString chave = ChaveDoCancelamento(texto);
+        if (!chave.isEmpty()) {
+            // O evento de cancelamento que o sistema grava: entra junto com o
+            // XML do CT-e, quando os dois estão na mesma pasta.
+            retorno.SoCancelamento = true;
+            retorno.Chave = chave;
+            retorno.Mensagem = QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, não o CT-e. Ponha o "
+                                              "XML do CT-e na mesma pasta e importe o XML do CT-e: o cancelamento entra "
+                                              "junto com ele.")
+                                   .arg(chave);
+            return false;
+        }
         retorno.Mensagem = QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).");
         return false;
     }
@@ -276,25 +318,45 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     return true;
 }
 
-// O arquivo de cancelamento ao lado (chave + "-cte-cancelado.xml") só vale
-// depois de conferidos a chave, o evento, a situação e a assinatura; outro
-// conteúdo (uma cópia da autorização, outro CT-e, um evento recusado, uma
-// assinatura que não confere, um arquivo estragado) fica de lado com o
-// motivo no aviso, e o CT-e entra como autorizado.
+// Os arquivos do cancelamento que o sistema grava ao lado do XML do CT-e:
+// chave + "-cte-cancelado.xml" (a exportação do evento e o pacote do
+// contador) e o evento processado com o nome do Id do evento, "110111" +
+// chave + sequência + "-procEventoCTe.xml" (a pasta dos eventos e a
+// exportação do evento). Cada um só vale depois de conferidos a chave, o
+// evento, a situação e a assinatura; o primeiro aceito faz o CT-e entrar
+// cancelado. Outro conteúdo (uma cópia da autorização, outro CT-e, um evento
+// recusado, uma assinatura que não confere, um arquivo estragado) fica de
+// lado com o motivo no aviso, e o CT-e entra como autorizado.
 void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno)
 {
-    const QString irmao = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-cte-cancelado.xml"));
-    if (!QFileInfo::exists(irmao)) return;
+    const QDir pasta = QFileInfo(arquivo).absoluteDir();
+    QStringList candidatos{retorno.Chave + QStringLiteral("-cte-cancelado.xml")};
+    candidatos << pasta.entryList({QStringLiteral("110111") + retorno.Chave + QStringLiteral("*-procEventoCTe.xml")},
+                                  QDir::Files, QDir::Name);
     const documento::TDocumentoProprio proprio{
         documento::TTipoProprio::CTe, retorno.Chave, documento::DigestDoDocumento(ct.GetXML()),
         documento::EmitenteDoDocumento(ct.GetXML(), documento::TTipoProprio::CTe)};
-    const documento::TEventoConferido c =
-        documento::ConfereArquivoEventoProprio(irmao, proprio, documento::TEventoProprio::Cancelamento);
-    if (!c.Aceito) {
-        retorno.Aviso = documento::MensagemArquivoRecusado(irmao, c) +
-                        QStringLiteral(" O CT-e entrou como autorizado; confira a situação dele na SEFAZ.");
+    QStringList recusas;
+    for (const QString& nome : candidatos) {
+        const QString irmao = pasta.filePath(nome);
+        if (!QFileInfo(irmao).isFile()) continue;
+        const documento::TEventoConferido c =
+            documento::ConfereArquivoEventoProprio(irmao, proprio, documento::TEventoProprio::Cancelamento);
+        if (!c.Aceito) {
+            recusas << documento::MensagemArquivoRecusado(irmao, c);
+            continue;
+        }
+        AplicaCancelamento(c, ct, retorno);
+        retorno.ArquivoCancelamento = QFileInfo(irmao).absoluteFilePath();
         return;
     }
+    if (!recusas.isEmpty())
+        retorno.Aviso =
+            recusas.join(QLatin1Char(' ')) + QStringLiteral(" O CT-e entrou como autorizado; confira a situação dele na SEFAZ.");
+}
+
+void TCTImportModel::AplicaCancelamento(const documento::TEventoConferido& c, ICT& ct, TRetornoImportCT& retorno)
+{
     ct.SetXML_CANCELADO(c.XML);
     ct.SetSITUACAO(int16_t(scCancelado));
     retorno.Situacao = scCancelado;

@@ -32,6 +32,8 @@ struct TRetornoImportCT {
     int QtdRecusadas = 0;     // linhas de grupo que não passaram na crítica
     bool TomadorCopiado = false; // o tomador veio de outra parte do documento
     QString Aviso;            // o arquivo de cancelamento deixado de lado e por quê
+    QString ArquivoCancelamento; // o arquivo de cancelamento aceito (caminho completo)
+    bool SoCancelamento = false; // o arquivo é o evento de cancelamento de um CT-e, não o CT-e
     QString Mensagem;         // resultado ou motivo da recusa
 };
 

@@ -574,14 +574,7 @@ void TCTCadastroView::CarregaCombosUF()
 
 void TCTCadastroView::CarregaMunicipios(QComboBox* uf, QComboBox* municipios)
 {
-    const QString anterior = municipios->currentText();
-    const QString sigla = uf->currentText().trimmed();
-    if (sigla.isEmpty()) {
-        municipios->clear();
-        return;
-    }
-    PoeNoCombo(municipios, TQuorDB().CarregaComboBoxMunicipios(sigla));
-    NFCadastroTela::LocalizaNoCombo(municipios, anterior);
+    NFCadastroTela::RecarregaMunicipios(uf, municipios);
 }
 
 void TCTCadastroView::ComboBoxMunEnvUFExit()
@@ -777,14 +770,14 @@ void TCTCadastroView::CarregaCTExistente()
     SelecionaID(ComboBoxForPag, ct->GetFORPAG());
     SelecionaID(ComboBoxRetira, ct->GetRETIRA());
     EditXDetRetira->setText(ct->GetXDETRETIRA());
-    const auto municipio = [this](QComboBox* uf, QComboBox* mun, const QString& sigla, const QString& nome) {
+    const auto municipio = [this](QComboBox* uf, QComboBox* mun, const QString& sigla, int codigo, const QString& nome) {
         NFCadastroTela::LocalizaNoCombo(uf, sigla);
         CarregaMunicipios(uf, mun);
-        NFCadastroTela::LocalizaNoCombo(mun, nome);
+        NFCadastroTela::EscolheMunicipio(mun, codigo, nome);
     };
-    municipio(ComboBoxMunEnvUF, ComboBoxMunEnvXMun, ct->GetUFENV(), ct->GetXMUNENV());
-    municipio(ComboBoxMunIniUF, ComboBoxMunIniXMun, ct->GetUFINI(), ct->GetXMUNINI());
-    municipio(ComboBoxMunFimUF, ComboBoxMunFimXMun, ct->GetUFFIM(), ct->GetXMUNFIM());
+    municipio(ComboBoxMunEnvUF, ComboBoxMunEnvXMun, ct->GetUFENV(), ct->GetCMUNENV(), ct->GetXMUNENV());
+    municipio(ComboBoxMunIniUF, ComboBoxMunIniXMun, ct->GetUFINI(), ct->GetCMUNINI(), ct->GetXMUNINI());
+    municipio(ComboBoxMunFimUF, ComboBoxMunFimXMun, ct->GetUFFIM(), ct->GetCMUNFIM(), ct->GetXMUNFIM());
     AtualizaHintCFOP();
 
     CarregaPartes(ct);

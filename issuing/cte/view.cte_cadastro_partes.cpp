@@ -113,6 +113,8 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     LigaSaida(p.CEP, &TPadraoView::PadraoCEP_Exit);
     LigaTecla(p.CEP, &TPadraoView::PadraoNumeroKeyPress);
     ::LigaSaida(p.UF, [this, parte](QObject*) { ComboBoxUFExit(*parte); });
+    // A UF trocada troca a lista na hora (e tira o município de outra UF).
+    connect(p.UF, &QComboBox::currentTextChanged, this, [this, parte] { ComboBoxUFExit(*parte); });
     LigaSaida(p.Fone, &TPadraoView::PadraoFoneExit);
     LigaTecla(p.Fone, &TPadraoView::PadraoNumeroKeyPress);
     LigaSaida(p.Email, &TPadraoView::PadraoTextoLivreExit);
@@ -171,7 +173,8 @@ void TCTCadastroView::PreencheParte(TParteCT& p, const std::shared_ptr<ICliente>
     if (!cliente->GetUF().trimmed().isEmpty()) {
         NFCadastroTela::LocalizaNoCombo(p.UF, cliente->GetUF());
         ComboBoxUFExit(p);
-        NFCadastroTela::LocalizaNoCombo(p.XMun, cliente->GetMUNICIPIO());
+        // Pelo código do IBGE: o nome gravado no cliente pode não ser o da lista.
+        NFCadastroTela::EscolheMunicipio(p.XMun, cliente->GetCOD_MUNIC(), cliente->GetMUNICIPIO());
     }
     // O indicador escolhido pela busca não conta como mudança do usuário: a
     // partilha só é refeita quando o usuário muda o indicador ou as UFs.
@@ -238,7 +241,7 @@ void TCTCadastroView::ComboBoxIndIETomaChange()
             (parte).CEP->clear();                                                                                     \
         NFCadastroTela::LocalizaNoCombo((parte).UF, ct->Get##P##UF());                                                \
         ComboBoxUFExit(parte);                                                                                        \
-        NFCadastroTela::LocalizaNoCombo((parte).XMun, ct->Get##P##XMUN());                                            \
+        NFCadastroTela::EscolheMunicipio((parte).XMun, ct->Get##P##CMUN(), ct->Get##P##XMUN());                      \
         (parte).Fone->setText(Tools->FormataFone(ct->Get##P##FONE()));                                                \
         (parte).Email->setText(ct->Get##P##EMAIL());                                                                  \
     } while (false)

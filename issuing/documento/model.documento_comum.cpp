@@ -431,7 +431,8 @@ int IDDevolvido(TQuorQuery& q)
     return id;
 }
 
-QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes)
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes,
+                         const QString& comArquivo)
 {
     QStringList linhas = {QStringLiteral("       TRIM(") + antes + QStringLiteral("CASE ") + alias +
                           QStringLiteral(".SITUACAO")};
@@ -440,7 +441,14 @@ QStringList ColunaStatus(const QString& alias, const QStringList& textos, const 
     linhas << QStringLiteral("              ELSE '-'")
            << (antes.isEmpty() ? QStringLiteral("            END) ||") : QStringLiteral("            END END) ||"))
            << QStringLiteral("       COALESCE(' [' || CAST(NULLIF(") + alias +
-                  QStringLiteral(".CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS");
+                  QStringLiteral(".CSTAT, 0) AS VARCHAR(4)) || ']', '')") +
+                  (comArquivo.isEmpty() ? QStringLiteral(" AS STATUS") : QStringLiteral(" ||"));
+    // O documento que a SEFAZ tem e cujo XML o sistema não guarda (outra
+    // assinatura achada na consulta, retomada sem o arquivo): a lista diz.
+    if (!comArquivo.isEmpty())
+        linhas << QStringLiteral("       CASE WHEN ") + alias + QStringLiteral(".SITUACAO IN (") + comArquivo +
+                      QStringLiteral(") AND ") + alias + QStringLiteral(".XML IS NULL THEN CAST(' - ") + ArquivoAusente +
+                      QStringLiteral("' AS VARCHAR(40)) ELSE '' END AS STATUS");
     return linhas;
 }
 

@@ -173,7 +173,11 @@ int IDDevolvido(TQuorQuery& q);
 // para a situação i, '-' para outra) seguido do cStat entre colchetes quando
 // há ("Rejeitado [539]"). `alias` é o da tabela na consulta; `antes`, um
 // caso que vale antes da situação ("CASE WHEN ... THEN 'X' ELSE "), ou vazio.
-QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString());
+// comArquivo: as situações (ex.: "2, 4") em que o documento tem XML; nelas,
+// sem o XML guardado, o STATUS termina em " - arquivo ausente".
+inline const QString ArquivoAusente = QStringLiteral("arquivo ausente");
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString(),
+                         const QString& comArquivo = QString());
 // Condição e ordem da lista por período: a data (a primeira não nula das
 // colunas `datas`) entre :DTINI e :DTFIM, as mais novas primeiro. A condição
 // vem com "  AND " (quem chama põe o WHERE).

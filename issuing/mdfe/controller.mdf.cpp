@@ -245,8 +245,7 @@ bool TMDFController::Cancela(int id)
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar o MDF-e nº %1 na SEFAZ?").arg(mdf->GetNMDF()), idade,
                                          QString(), QStringLiteral("O cancelamento é DEFINITIVO.")})))
         return false;
-    QString justificativa =
-        QStringLiteral("Manifesto Eletronico de Documentos Fiscais Cancelado Devido a Erro nos Dados");
+    QString justificativa; // a caixa começa vazia: só vai o que o usuário escreveu
     if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
         return false;
 

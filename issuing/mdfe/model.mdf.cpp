@@ -212,7 +212,8 @@ QStringList LinhasDaLista()
     QStringList textos;
     for (int s = smRascunho; s <= smEncerrado; ++s) textos << SituacaoLista(s);
     const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
-    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos) << QStringLiteral("FROM MDFE M")
+    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos, QString(), QStringLiteral("2, 4, 6"))
+           << QStringLiteral("FROM MDFE M")
            << QStringLiteral("WHERE M.MODELO = 58") << DocumentoComum::CondicaoPeriodo(QStringLiteral("M"), datas)
            << DocumentoComum::OrdemPeriodo(QStringLiteral("M"), datas);
     return linhas;

@@ -889,7 +889,7 @@ bool TNFController::Cancela(int id)
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar a NF nº %1 na SEFAZ?").arg(nf->GetNNF()), idade, QString(),
                                          QStringLiteral("O cancelamento é DEFINITIVO e a venda ficará sem nota.")})))
         return false;
-    QString justificativa = QStringLiteral("Nota Fiscal Cancelada Devido a Erro nos Dados");
+    QString justificativa; // a caixa começa vazia: só vai o que o usuário escreveu
     if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
         return false;
     QString mensagem = SemPonte;

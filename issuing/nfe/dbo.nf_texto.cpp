@@ -23,6 +23,12 @@ QString Digitos(const QString& valor, int tamanho)
     return Tools->SoNumeros(valor, true).left(tamanho);
 }
 
+QString IEOuIsento(const QString& valor, int tamanho)
+{
+    const QString t = valor.trimmed().toUpper();
+    return t == QLatin1String("ISENTO") ? t : Digitos(t, tamanho);
+}
+
 QString Doc(const QString& valor, int tamanho)
 {
     return Tools->LimpaDoc(valor).left(tamanho);

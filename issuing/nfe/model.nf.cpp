@@ -445,7 +445,8 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
                   QStringLiteral("Inutilizada")},
                  QStringLiteral("CASE WHEN ") + aguardando +
                      QStringLiteral(" THEN 'Aguardando confirmação da SEFAZ' WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E "
-                                    "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' ELSE ")))
+                                    "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' ELSE "),
+                 QStringLiteral("2, 4")))
             q.AddSQL(l);
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));

@@ -131,6 +131,7 @@ public:
     void btnLimparRetiradaClick();
     // Municípios da UF escolhida no combo pareado (mantém o texto quando ainda está na lista).
     void CarregaMunicipios(QComboBox* uf, QComboBox* municipios);
+    static void LimpaIE(QLineEdit* edit);
 
     // --- pagamentos e volumes (view.nf_cadastro_pagamentos.cpp)
     void IniciaPagamentos();

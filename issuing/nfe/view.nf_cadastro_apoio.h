@@ -62,6 +62,24 @@ inline void LocalizaNoCombo(QComboBox* combo, const QString& texto)
     combo->setCurrentIndex(t.isEmpty() ? -1 : combo->findText(t, Qt::MatchFixedString));
 }
 
+// Escolhe o município pelo código do IBGE (o dado do item) e, sem código ou
+// sem ele na lista, pelo nome; nenhum quando nem um nem outro está na lista.
+inline void EscolheMunicipio(QComboBox* combo, int codigo, const QString& nome)
+{
+    if (codigo > 0)
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toInt() == codigo) {
+                combo->setCurrentIndex(i);
+                return;
+            }
+    LocalizaNoCombo(combo, nome);
+}
+
+// Põe no combo os municípios da UF escolhida. Quando a UF muda, o município
+// que não é da UF nova sai da tela na hora: nada fica gravado com a UF de um
+// e o município de outro, nem com um município que a tela não mostra.
+void RecarregaMunicipios(QComboBox* uf, QComboBox* municipios);
+
 // "1.234,56".
 inline QString ValorMilhar(Currency valor)
 {

@@ -149,9 +149,9 @@ QWidget* TNFCadastroView::MontaTransporte()
 
     LigaTecla(EditTranspCNPJCPF, &TPadraoView::PadraoDocKeyPress);
     LigaSaida(EditTranspCNPJCPF, &TPadraoView::PadraoCNPJ_CPF_Exit);
-    LigaTecla(EditTranspIE, &TPadraoView::PadraoNumeroKeyPress);
-    ::LigaSaida(EditTranspIE, [this](QObject* s) {
-        PadraoNumeroExit(s);
+    LigaTecla(EditTranspIE, &TPadraoView::PadraoDocKeyPress);
+    ::LigaSaida(EditTranspIE, [this](QObject*) {
+        LimpaIE(EditTranspIE);
         ValidaIE(EditTranspIE, ComboBoxTranspUF);
     });
     LigaSaida(EditTranspXNome, &TPadraoView::PadraoTextoExit);
@@ -167,7 +167,17 @@ QWidget* TNFCadastroView::MontaTransporte()
     }
     connect(ComboBoxModFrete, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ComboBoxModFreteChange(); });
     ::LigaSaida(ComboBoxTranspUF, [this](QObject*) { CarregaMunicipios(ComboBoxTranspUF, ComboBoxTranspXMun); });
+    connect(ComboBoxTranspUF, &QComboBox::currentTextChanged, this,
+            [this] { CarregaMunicipios(ComboBoxTranspUF, ComboBoxTranspXMun); });
     return aba;
+}
+
+// Inscrição estadual como o leiaute a aceita: "ISENTO" fica "ISENTO", o
+// vazio fica vazio e o resto só com os dígitos (nada vira "0").
+void TNFCadastroView::LimpaIE(QLineEdit* edit)
+{
+    const QString t = edit->text().trimmed().toUpper();
+    edit->setText(t == QLatin1String("ISENTO") ? t : Tools->SoNumeros(t, true));
 }
 
 QGroupBox* TNFCadastroView::MontaLocal(QWidget* pai, const QString& titulo, TLocal& local, bool entrega)
@@ -243,11 +253,11 @@ void TNFCadastroView::LigaLocal(TLocal& local, bool entrega)
 {
     LigaTecla(local.CNPJCPF, &TPadraoView::PadraoDocKeyPress);
     LigaSaida(local.CNPJCPF, &TPadraoView::PadraoCNPJ_CPF_Exit);
-    LigaTecla(local.IE, &TPadraoView::PadraoNumeroKeyPress);
+    LigaTecla(local.IE, &TPadraoView::PadraoDocKeyPress);
     QLineEdit* ie = local.IE;
     QComboBox* uf = local.UF;
-    ::LigaSaida(local.IE, [this, ie, uf](QObject* s) {
-        PadraoNumeroExit(s);
+    ::LigaSaida(local.IE, [this, ie, uf](QObject*) {
+        LimpaIE(ie);
         ValidaIE(ie, uf);
     });
     LigaTecla(local.CEP, &TPadraoView::PadraoNumeroKeyPress);
@@ -267,6 +277,7 @@ void TNFCadastroView::LigaLocal(TLocal& local, bool entrega)
     });
     QComboBox* mun = local.XMun;
     ::LigaSaida(local.UF, [this, uf, mun](QObject*) { CarregaMunicipios(uf, mun); });
+    connect(uf, &QComboBox::currentTextChanged, this, [this, uf, mun] { CarregaMunicipios(uf, mun); });
     Q_UNUSED(entrega);
 }
 
@@ -420,15 +431,30 @@ void TNFCadastroView::btnCalcClick()
 
 void TNFCadastroView::CarregaMunicipios(QComboBox* uf, QComboBox* municipios)
 {
+    RecarregaMunicipios(uf, municipios);
+}
+
+namespace NFCadastroTela {
+
+void RecarregaMunicipios(QComboBox* uf, QComboBox* municipios)
+{
+    static const char* const ufDaLista = "ufDaLista";
     const QString anterior = municipios->currentText();
     const QString sigla = uf->currentText().trimmed();
+    const QVariant carregada = municipios->property(ufDaLista);
+    if (carregada.isValid() && carregada.toString() == sigla && (sigla.isEmpty() || municipios->count() > 0)) return;
+    municipios->setProperty(ufDaLista, sigla);
     if (sigla.isEmpty()) {
         municipios->clear();
+        municipios->setEditText(QString());
         return;
     }
     PoeNoCombo(municipios, TQuorDB().CarregaComboBoxMunicipios(sigla));
     LocalizaNoCombo(municipios, anterior);
+    if (municipios->currentIndex() < 0) municipios->setEditText(QString());
 }
+
+} // namespace NFCadastroTela
 
 void TNFCadastroView::CarregaComboModFrete()
 {

@@ -6,6 +6,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"
+#include "platform/PastaPrograma.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 
@@ -44,10 +45,14 @@ private:
     std::mutex m_trava;
 };
 
+// O texto técnico da falha (o que vai ao Erros.log); a frase que o usuário
+// lê é conferida à parte.
 QString Mensagem(const std::function<void()>& f)
 {
     try {
         f();
+    } catch (const EQuorServico& e) {
+        return e.Detalhe();
     } catch (const EQuor& e) {
         return e.Mensagem();
     }
@@ -330,6 +335,67 @@ TEST_F(ApiCliente, UploadComRotaECorpo)
     const QString falta = Mensagem([&] { api.API_UPLOAD(QStringLiteral("/api/up"), Arquivo(QStringLiteral("nao.fbk"))); });
     EXPECT_TRUE(falta.endsWith(QStringLiteral("Erro: Arquivo não encontrado para upload: ") + Arquivo(QStringLiteral("nao.fbk"))));
     EXPECT_EQ(servidor.Requisicoes().size(), antes);
+}
+
+// O que chega a quem mostra a falha ao usuário (a partida, o backup online,
+// a atualização de schemas e relatórios) é uma frase em português com a
+// causa e o que fazer; o texto técnico (rota, endereço, resposta do
+// servidor) vai uma vez ao Erros.log.
+TEST_F(ApiCliente, FalhaDizACausaEmPortuguesEODetalheVaiParaOLog)
+{
+    servidor.Responde("/api/fora", Json(500, "Internal Server Error"));
+    servidor.Responde("/api/sumiu", Json(404, "Not Found"));
+    servidor.Responde("/api/torta", Json(200, "{torta"));
+    servidor.Publica(QStringLiteral("cest.csv"), "COD;DESCR\n", TServidorFalso::Sha1("outro"));
+    pasta.Grava(QStringLiteral("bkp/copia.fbk"), "conteudo do backup");
+    servidor.Responde("/api/uploads/backup_cliente/12345678000195/copia.fbk/" + TServidorFalso::Sha1("conteudo do backup"),
+                      Json(403, "Forbidden"));
+    QJsonValue resposta;
+    const struct {
+        const char* caso;
+        std::function<void()> chama;
+        const char* causa;
+        const char* detalhe; // no Erros.log
+    } casos[] = {
+        {"serviço fora do ar", [&] { api.API_GET(QStringLiteral("/api/fora"), resposta); },
+         "o serviço da Velmarde está com problema no momento. Tente de novo mais tarde.", "HTTP 500"},
+        {"rota que não existe", [&] { api.API_GET(QStringLiteral("/api/sumiu"), resposta); },
+         "o serviço da Velmarde não tem o arquivo ou o endereço pedido. Avise o suporte.", "HTTP 404"},
+        {"resposta que não é JSON", [&] { api.API_GET(QStringLiteral("/api/torta"), resposta); },
+         "o serviço da Velmarde respondeu de um jeito que o programa não entende.", "não é um JSON válido"},
+        {"arquivo adulterado",
+         [&] { api.API_DOWNLOAD(QStringLiteral("/api/download/cest.csv"), Arquivo(QStringLiteral("cest.csv")), QString(), false); },
+         "o arquivo baixado do serviço da Velmarde não confere com o publicado", "está adulterado"},
+        {"backup online recusado",
+         [&] { api.BackupOnline(QStringLiteral("12345678000195"), Arquivo(QStringLiteral("bkp/copia.fbk"))); },
+         "o serviço da Velmarde recusou o acesso desta instalação. Avise o suporte.", "HTTP 403"},
+    };
+    const QString log = CaminhoPrograma(QStringLiteral(".\\Erros.log"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(log);
+        QString frase;
+        try {
+            c.chama();
+            ADD_FAILURE() << "não levantou";
+        } catch (const EQuor& e) {
+            frase = TextoErro(e);
+        }
+        EXPECT_TRUE(frase.startsWith(QStringLiteral("Não foi possível concluir a operação com o serviço da Velmarde: ") +
+                                     QString::fromUtf8(c.causa)))
+            << frase.toStdString();
+        EXPECT_TRUE(frase.endsWith(QStringLiteral(" Os detalhes técnicos ficaram no arquivo Erros.log.")))
+            << frase.toStdString();
+        for (const QString& tecnico : {QStringLiteral("HTTP"), QStringLiteral("127.0.0.1"), QStringLiteral("Linha:"),
+                                       QStringLiteral("/api/"), QStringLiteral("Erro:")})
+            EXPECT_FALSE(frase.contains(tecnico)) << frase.toStdString();
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "sem Erros.log";
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(linhas.size(), 1) << linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - Serviço da Velmarde: "))) << linhas.first().toStdString();
+        EXPECT_TRUE(linhas.first().contains(QString::fromUtf8(c.detalhe))) << linhas.first().toStdString();
+    }
 }
 
 TEST_F(ApiCliente, ServidorNaoConfiavelRecusado)

@@ -133,7 +133,7 @@ TEST_F(CargaReferencia, MunicipiosQueAcompanhamOPrograma)
 TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
 {
     ASSERT_TRUE(Carrega(CriaCFOP));
-    EXPECT_EQ(Conta(QStringLiteral("CFOP")), 602);
+    EXPECT_EQ(Conta(QStringLiteral("CFOP")), 623);
     struct TCaso {
         int cod;
         const char* descr;
@@ -160,6 +160,15 @@ TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
         {1665, "Retorno simbólico de combustível ou lubrificante remetido para armazenagem"},
         {6667, "Venda de combustível ou lubrificante a consumidor ou usuário final estabelecido em outra unidade da "
                "Federação diferente da que ocorrer o consumo"},
+        // Sistemas de integração e parceria rural: títulos novos e o grupo
+        // completo nas entradas e saídas internas e interestaduais.
+        {1451, "Entrada de animal - Sistema de Integração e Parceria Rural"},
+        {1452, "Entrada de insumo - Sistema de Integração e Parceria Rural"},
+        {1455, "Retorno de insumo não utilizado na produção - Sistema de Integração e Parceria Rural"},
+        {2453, "Retorno do animal ou da produção - Sistema de Integração e Parceria Rural"},
+        {5451, "Remessa de animal - Sistema de Integração e Parceria Rural"},
+        {5456, "Saída referente à remuneração do produtor no Sistema de Integração e Parceria Rural"},
+        {6454, "Retorno simbólico de animal ou da produção - Sistema de Integração e Parceria Rural"},
     };
     for (const TCaso& c : casos)
         EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM CFOP WHERE COD = %1").arg(c.cod)),
@@ -170,6 +179,11 @@ TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
     EXPECT_EQ(Conta(QStringLiteral("CFOP WHERE COD = 6405")), 0);
     // Só códigos de lançamento: nenhum título de grupo (terminado em 00).
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE MOD(COD, 100) = 0")), QStringList{QStringLiteral("0")});
+    // O grupo da integração e parceria rural completo, sem o título x450.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COD FROM CFOP WHERE MOD(COD, 1000) BETWEEN 450 AND 459 ORDER BY COD"))
+                  .join(QLatin1Char(',')),
+              QStringLiteral("1451,1452,1453,1454,1455,1456,2451,2452,2453,2454,2455,2456,"
+                             "5451,5452,5453,5454,5455,5456,6451,6452,6453,6454,6455,6456"));
     EXPECT_EQ(pasta.Le(QStringLiteral("data/CFOP.txt")), CFOPPadrao());
 
     // A cópia embutida é a do arquivo do repositório.

@@ -275,7 +275,8 @@ TEST_F(CTController, CancelamentoContaCaracteresDaJustificativa)
     const auto prompts = dialogos.DoTipo(TTipoDialogo::InputTexto);
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].Titulo, QStringLiteral("Justificativa do cancelamento"));
-    EXPECT_EQ(prompts[0].Inicial, QStringLiteral("Conhecimento de Transporte Cancelado Devido a Erro nos Dados"));
+    // A caixa começa vazia: nenhum texto que o usuário não escreveu.
+    EXPECT_EQ(prompts[0].Inicial, QString());
     // O prompt volta com o que o usuário digitou.
     EXPECT_EQ(prompts[1].Inicial, curta);
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres.\r\n"

@@ -3,6 +3,7 @@
 #include "tests/issuing_cte/CTeControladorTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "tests/support/AssinaturaReal.h"
 
 #include <QDateTime>
 
@@ -130,6 +131,73 @@ TEST_F(CTImportaControlador, NadaImportadoEAviso)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("0 importado(s), 1 recusado(s) — 0 por ser de terceiro — de 1 "
                                                             "arquivo(s).\r\n\r\nRECUSADO  sumiu.xml: Arquivo não encontrado.")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Importar XMLs de CT-e"));
+}
+
+// O cancelamento com o nome que o sistema dá ao evento ("110111" + chave +
+// sequência + "-procEventoCTe.xml"): ao lado do CT-e, ele entra cancelado;
+// escolhido junto com o CT-e, a linha dele diz que foi lido com o CT-e;
+// escolhido sozinho, a recusa diz o que fazer (não "não contém um CT-e").
+TEST_F(CTImportaControlador, CancelamentoComONomeQueOSistemaDaAoEvento)
+{
+    const struct {
+        const char* caso;
+        bool escolheCTe, escolheEvento;
+        int importados, recusados, situacao;
+        const char* linhaEvento; // vazio: o evento não foi escolhido
+    } casos[] = {
+        {"os dois escolhidos", true, true, 1, 0, 4, "OK     @ARQ@: Cancelamento lido junto com o CT-e nº @N@."},
+        {"só o CT-e, o evento ao lado", true, false, 1, 0, 4, ""},
+        {"só o evento", false, true, 0, 1, 0,
+         "RECUSADO  @ARQ@: Este arquivo é o cancelamento do CT-e de chave @CHAVE@, não o CT-e. Ponha o XML do CT-e na mesma "
+         "pasta e importe o XML do CT-e: o cancelamento entra junto com ele."},
+    };
+    int numero = 70;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        TCTeXmlTeste x;
+        x.Numero = ++numero;
+        TEventoProcessadoTeste e;
+        e.Sufixo = QStringLiteral("CTe");
+        e.Chave = x.Chave();
+        e.nProt = QStringLiteral("135260000000999");
+        const QString texto = e.Xml();
+        ASSERT_FALSE(texto.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
+        const QString nomeEvento = QStringLiteral("110111") + x.Chave() + QStringLiteral("001-procEventoCTe.xml");
+        pasta.Grava(nomeEvento, texto.toUtf8());
+        const QString nomeCTe = QStringLiteral("cte%1.xml").arg(numero);
+        QStringList escolhidos;
+        if (c.escolheCTe) escolhidos << Grava(nomeCTe, x);
+        if (c.escolheEvento) escolhidos << pasta.Arquivo(nomeEvento);
+        dialogos.RespondeArquivos(escolhidos).RespondeConfirma(true);
+        EXPECT_EQ(NovoCTController()->ImportaXML(57), c.importados > 0);
+
+        const QString relatorio = dialogos.Ultimo().Texto;
+        EXPECT_TRUE(relatorio.startsWith(QStringLiteral("%1 importado(s), %2 recusado(s) — 0 por ser de terceiro — de %3 "
+                                                        "arquivo(s).\r\n")
+                                             .arg(c.importados)
+                                             .arg(c.recusados)
+                                             .arg(escolhidos.size())))
+            << relatorio.toStdString();
+        EXPECT_FALSE(relatorio.contains(QStringLiteral("não contém um CT-e"))) << relatorio.toStdString();
+        const int id = NovoCTModel()->idPorChave(x.Chave());
+        if (c.situacao > 0) {
+            ASSERT_GT(id, 0) << relatorio.toStdString();
+            EXPECT_EQ(Texto(QStringLiteral("SELECT SITUACAO || '|' || CSTAT || '|' || NPROT FROM CTE WHERE ID = %1").arg(id)),
+                      QStringLiteral("4|135|135260000000999"));
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("OK     %1: CT-e recuperado").arg(nomeCTe))) << relatorio.toStdString();
+            EXPECT_TRUE(relatorio.contains(QStringLiteral(" Está CANCELADO na SEFAZ."))) << relatorio.toStdString();
+        } else {
+            EXPECT_EQ(id, 0);
+        }
+        const QString linha = QString::fromUtf8(c.linhaEvento)
+                                  .replace(QStringLiteral("@ARQ@"), nomeEvento)
+                                  .replace(QStringLiteral("@N@"), QString::number(numero))
+                                  .replace(QStringLiteral("@CHAVE@"), x.Chave());
+        if (!linha.isEmpty()) {
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("\r\n") + linha)) << relatorio.toStdString();
+        }
+    }
 }
 
 }  // namespace ct_importa_controlador_test

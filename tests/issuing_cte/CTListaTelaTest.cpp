@@ -2,6 +2,7 @@
 // verdade e uma ponte fiscal de mentira: o período que anda de mês em mês,
 // a cor da linha e da linha de status pela situação, as recusas de cada
 // botão, as larguras das colunas e os botões ao alcance do Tab.
+#include "widgets/view.vendas_comum.h"
 #include "data/QuorPermissoes.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
@@ -133,8 +134,10 @@ protected:
     int CTe(int modelo, int situacao, const QString& emissao, const QString& motivo = QString(), int cStat = 0)
     {
         const int id = NovoPeloModelo(modelo);
+        // O autorizado e o cancelado guardam o XML (o processado).
         banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = %1, CSTAT = %2, XMOTIVO = %3, DATA_EMISSAO = '%4', "
-                                     "TOMA_XNOME = 'TOMADOR %5', VTPREST = 1234.5 WHERE ID = %5")
+                                     "TOMA_XNOME = 'TOMADOR %5', VTPREST = 1234.5, "
+                                     "XML = CASE WHEN %1 IN (2, 4) THEN '<cteProc/>' END WHERE ID = %5")
                           .arg(situacao)
                           .arg(cStat)
                           .arg(motivo.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'") + motivo + QStringLiteral("'"))
@@ -247,6 +250,43 @@ TEST_F(CTListaTela, PeriodoAndaDeMesEmMesComUmaSoCarga)
     EXPECT_EQ(tela->dtpFim->date(), QDate(2028, 3, 31));
     EXPECT_EQ(tela->Cargas(), cargas + 1);
     EXPECT_EQ(tela->IDSelecionado(), marco);
+}
+
+// O documento autorizado ou cancelado sem o XML guardado (a consulta achou
+// outra assinatura na SEFAZ, ou ele foi retomado sem o arquivo) se distingue
+// dos outros na coluna Status e na linha de status.
+TEST_F(CTListaTela, DocumentoSemOArquivoTemAMarca)
+{
+    const struct {
+        int situacao, cStat;
+        bool comXML;
+        const char* status;
+    } casos[] = {
+        {2, 100, true, "Autorizado [100]"},
+        {2, 100, false, "Autorizado [100] - arquivo ausente"},
+        {4, 101, false, "Cancelado [101] - arquivo ausente"},
+        {0, 0, false, "Rascunho"},
+        {3, 539, false, "Rejeitado [539]"},
+    };
+    QList<int> ids;
+    for (const auto& c : casos) {
+        const int id = CTe(57, c.situacao, QStringLiteral("2027-05-05"), QString(), c.cStat);
+        if (!c.comXML) banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+        ids << id;
+    }
+    TCTView* tela = Abre();
+    ASSERT_NE(tela, nullptr);
+    tela->dtpInicio->setDate(QDate(2027, 5, 1));
+    tela->dtpFim->setDate(QDate(2027, 5, 31));
+    ASSERT_EQ(tela->BufDados->rowCount(), int(std::size(casos)));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(casos[i].status);
+        Seleciona(tela, ids.at(i));
+        const int linha = tela->DBGridDados->currentIndex().row();
+        EXPECT_EQ(VendasTela::Texto(tela->BufDados, linha, QStringLiteral("STATUS")), QString::fromUtf8(casos[i].status));
+        EXPECT_TRUE(tela->LabelStatus->text().startsWith(QStringLiteral("Status: ") + QString::fromUtf8(casos[i].status)))
+            << tela->LabelStatus->text().toStdString();
+    }
 }
 
 TEST_F(CTListaTela, CorDaLinhaEDoStatusPelaSituacao)

@@ -520,8 +520,8 @@ TEST_F(CTModel, ListaDoPeriodoComStatus)
     auto data = [](const QDate& d) {
         return QStringLiteral("'") + d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("'");
     };
-    const int a = InsereCT(57, 1, 1, 2, QStringLiteral("DATA_EMISSAO, CSTAT, VTPREST, TOMA_XNOME"),
-                           data(hoje.addDays(-2)) + QStringLiteral(", 100, 150.25, 'TOMADOR A'"));
+    const int a = InsereCT(57, 1, 1, 2, QStringLiteral("DATA_EMISSAO, CSTAT, VTPREST, TOMA_XNOME, XML"),
+                           data(hoje.addDays(-2)) + QStringLiteral(", 100, 150.25, 'TOMADOR A', '<cteProc/>'"));
     const int b = InsereCT(57, 1, 2, 0, QStringLiteral("TOMA_XNOME"), QStringLiteral("'   '"));
     const int c =
         InsereCT(57, 1, 3, 3, QStringLiteral("DATA_EMISSAO, CSTAT"), data(hoje.addDays(-2)) + QStringLiteral(", 539"));

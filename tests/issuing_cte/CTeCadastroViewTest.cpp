@@ -799,6 +799,48 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
     EXPECT_EQ(t->Toma.XNome->text(), QStringLiteral("MANUAL"));
 }
 
+// A parte preenchida pelo cliente ganha o município pelo código do IBGE do
+// cadastro, qualquer que seja o nome gravado nele; sem código, pelo nome. A
+// UF trocada tira na hora o município de outra UF.
+TEST_F(CTeCadastroTela, ParteDoClienteTemOMunicipioPeloCodigo)
+{
+    const struct {
+        const char* caso;
+        const char* municipio;
+        int codigo;
+        const char* mostrado;
+        int codigoMostrado;
+    } casos[] = {
+        {"nome com a UF", "CAMPINAS - SP", 3509502, "CAMPINAS", 3509502},
+        {"nome de outro jeito", "Campinas (SP)", 3509502, "CAMPINAS", 3509502},
+        {"sem código, pelo nome", "campinas", 0, "CAMPINAS", 3509502},
+        {"código de outra UF", "CAMPINAS", 4113700, "CAMPINAS", 3509502},
+    };
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetPartes);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        banco.Executa(QStringLiteral("DELETE FROM CLIENTES WHERE CNPJ = '11222333000181'"));
+        banco.Executa(QStringLiteral("INSERT INTO CLIENTES (RAZAO, CNPJ, UF, MUNICIPIO, COD_MUNIC, ATIVO) VALUES "
+                                     "('CLIENTE SA', '11222333000181', 'SP', '%1', %2, TRUE)")
+                          .arg(QString::fromUtf8(c.municipio))
+                          .arg(c.codigo));
+        clienteDaBusca = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM CLIENTES")));
+        Aperta(t->Dest.btnLimpar);
+        Aperta(t->Dest.btnBusca);
+        EXPECT_EQ(t->Dest.UF->currentText(), QStringLiteral("SP"));
+        EXPECT_EQ(t->Dest.XMun->currentText(), QString::fromUtf8(c.mostrado));
+        EXPECT_EQ(t->Dest.XMun->currentIndex() >= 0 ? t->Dest.XMun->currentData().toInt() : 0, c.codigoMostrado);
+    }
+
+    // Outra UF escolhida (sem sair do combo): a lista é a dela e o município
+    // de SP sai da tela.
+    t->Dest.UF->setCurrentIndex(t->Dest.UF->findText(QStringLiteral("PR")));
+    EXPECT_EQ(t->Dest.XMun->currentText(), QString());
+    EXPECT_EQ(t->Dest.XMun->findText(QStringLiteral("LONDRINA")) >= 0, true);
+}
+
 TEST_F(CTeCadastroTela, ComponentesCargaEDocumentosPelasGrades)
 {
     TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);

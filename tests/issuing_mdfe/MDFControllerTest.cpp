@@ -215,8 +215,7 @@ TEST_F(MDFController, JustificativaCurtaEPedidaDeNovoComOTamanho)
     const auto prompts = dialogos.DoTipo(TTipoDialogo::InputTexto);
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].Titulo, QStringLiteral("Justificativa do cancelamento"));
-    EXPECT_EQ(prompts[0].Inicial,
-              QStringLiteral("Manifesto Eletronico de Documentos Fiscais Cancelado Devido a Erro nos Dados"));
+    EXPECT_EQ(prompts[0].Inicial, QString()); // a caixa começa vazia
     EXPECT_EQ(prompts[1].Inicial, QStringLiteral("Manutenção já!")); // volta com a última resposta
     EXPECT_EQ(dialogos.Avisos(),
               QStringList{QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres.") + Quebra +

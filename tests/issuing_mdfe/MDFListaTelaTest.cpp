@@ -54,8 +54,9 @@ TEST_F(MDFListaTela, CorDaLinhaEDaSituacaoComOEncerramentoNaLinhaDeStatus)
     QList<int> ids;
     for (const auto& c : casos) {
         if (c.situacao == 6)
-            ids << Manifesto(10 + c.situacao, c.situacao, emissao, QStringLiteral("DATA_ENCERRAMENTO, CSTAT, XMOTIVO"),
-                             QStringLiteral("'%1 14:35:00', 132, 'Encerramento de MDF-e homologado'").arg(emissao));
+            ids << Manifesto(10 + c.situacao, c.situacao, emissao, QStringLiteral("DATA_ENCERRAMENTO, CSTAT, XMOTIVO, XML"),
+                             QStringLiteral("'%1 14:35:00', 132, 'Encerramento de MDF-e homologado', '<mdfeProc/>'")
+                                 .arg(emissao));
         else
             ids << Manifesto(10 + c.situacao, c.situacao, emissao);
     }

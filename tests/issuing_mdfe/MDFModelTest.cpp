@@ -345,8 +345,8 @@ TEST_F(MDFModel, ContagensDePendentesENaoEncerrados)
 
 TEST_F(MDFModel, ListaDoPeriodoComStatusRotaEDocumentos)
 {
-    const int a = InsereMDF(1, 10, 2, QStringLiteral("UFINI, UFFIM, CSTAT, VCARGA, DATA_EMISSAO"),
-                            QStringLiteral("'PR', 'SP', 100, 1500.5, '2026-03-10'"));
+    const int a = InsereMDF(1, 10, 2, QStringLiteral("UFINI, UFFIM, CSTAT, VCARGA, DATA_EMISSAO, XML"),
+                            QStringLiteral("'PR', 'SP', 100, 1500.5, '2026-03-10', '<mdfeProc/>'"));
     const int b = InsereMDF(1, 11, 0, QStringLiteral("UFFIM, DATA_EMISSAO"), QStringLiteral("'SC', '2026-03-10'"));
     InsereMDF(1, 12, 0, QStringLiteral("DATA_EMISSAO"), QStringLiteral("'2026-04-01'"));
     for (int i = 0; i < 2; ++i) {

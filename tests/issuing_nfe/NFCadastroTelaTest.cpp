@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -315,6 +316,77 @@ TEST_F(NFCadastroTela, MunicipioForaDaListaERecusado)
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
     EXPECT_EQ(ColunaNF(id, QStringLiteral("TRANSP_XMUN")), QStringLiteral("SAO PAULO"));
+}
+
+// O que a tela grava é o que ela mostra e o que o usuário escreveu: a UF
+// trocada tira da tela, na hora, o município da UF anterior (nada de UF de
+// um estado com o município de outro, nem de município sumido da tela); a IE
+// vazia fica vazia e "ISENTO" fica "ISENTO" (nenhuma vira "0").
+TEST_F(NFCadastroTela, UFTrocadaTiraOMunicipioEIEFicaComoDigitada)
+{
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
+    ASSERT_NE(tela, nullptr);
+    const int id = tela->GetID();
+    ASSERT_GT(id, 0);
+    tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(1));
+    tela->EditTranspXNome->setText(QStringLiteral("TRANSPORTES ALFA"));
+
+    struct TLocalCaso {
+        const char* quem;
+        QComboBox* uf;
+        QComboBox* mun;
+        const char* coluna; // prefixo das colunas
+    };
+    const TLocalCaso locais[] = {
+        {"retirada", tela->Retirada.UF, tela->Retirada.XMun, "RETIRADA_"},
+        {"entrega", tela->Entrega.UF, tela->Entrega.XMun, "ENTREGA_"},
+        {"transportadora", tela->ComboBoxTranspUF, tela->ComboBoxTranspXMun, "TRANSP_"},
+    };
+    for (const TLocalCaso& l : locais) {
+        SCOPED_TRACE(l.quem);
+        // Escolhido com o mouse: nenhuma saída do combo antes do Salvar.
+        l.uf->setCurrentIndex(l.uf->findText(QStringLiteral("SP")));
+        const int campinas = l.mun->findText(QStringLiteral("CAMPINAS"));
+        ASSERT_GE(campinas, 0);
+        l.mun->setCurrentIndex(campinas);
+        l.uf->setCurrentIndex(l.uf->findText(QStringLiteral("PR")));
+        EXPECT_EQ(l.mun->currentText(), QString()) << "o município de SP saiu da tela";
+        EXPECT_GE(l.mun->findText(QStringLiteral("CURITIBA")), 0) << "a lista é a do PR";
+    }
+    dialogos.RespondeConfirma(true); // as pendências da NF vazia
+    tela->btnSalvarClick();
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
+    for (const TLocalCaso& l : locais) {
+        SCOPED_TRACE(l.quem);
+        const QString p = QString::fromLatin1(l.coluna);
+        EXPECT_EQ(ColunaNF(id, p + QStringLiteral("UF")), QStringLiteral("PR"));
+        EXPECT_EQ(ColunaNF(id, p + QStringLiteral("XMUN")), QString());
+    }
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("COALESCE(RETIRADA_CMUN, 0)")), QStringLiteral("0"));
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("COALESCE(ENTREGA_CMUN, 0)")), QStringLiteral("0"));
+
+    // A IE como o usuário a deixou, ao sair do campo.
+    const struct {
+        const char* digitado;
+        const char* fica;
+    } ies[] = {{"", ""}, {"isento", "ISENTO"}, {" ISENTO ", "ISENTO"}, {"123.456.789", "123456789"}};
+    for (const auto& c : ies) {
+        SCOPED_TRACE(c.digitado);
+        tela = Edita(TTelaId::NFeCadastro, 2, id);
+        ASSERT_NE(tela, nullptr);
+        for (QLineEdit* ie : {tela->EditTranspIE, tela->Retirada.IE, tela->Entrega.IE}) {
+            ie->setText(QString::fromUtf8(c.digitado));
+            QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(ie, &sai);
+            EXPECT_EQ(ie->text(), QString::fromUtf8(c.fica)) << ie->objectName().toStdString();
+        }
+        Tecla(Qt::Key_Escape); // Fechar grava como o Salvar
+        EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
+        for (const char* coluna : {"TRANSP_IE", "RETIRADA_IE", "ENTREGA_IE"})
+            EXPECT_EQ(ColunaNF(id, QString::fromLatin1(coluna)), QString::fromUtf8(c.fica)) << coluna;
+    }
 }
 
 TEST_F(NFCadastroTela, PendenciasAntesDeSalvar)

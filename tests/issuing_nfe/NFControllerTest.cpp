@@ -663,6 +663,8 @@ TEST_F(NFController, CancelamentoPedeJustificativaDeQuinzeCaracteres)
     EXPECT_TRUE(confirma.Texto.contains(QStringLiteral("Autorizada há 23,9 hora(s).")));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres.\r\n"
                                                             "A sua tem 14 — escreva o motivo por extenso.")});
+    // A caixa começa vazia: nada que o usuário não escreveu vai junto.
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::InputTexto).value(0).Inicial, QString());
     EXPECT_EQ(ponte->Chamadas.value(0), QStringLiteral("cancela %1 cliente desistiu").arg(id));
     EXPECT_EQ(Situacao(id), 4);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = %1").arg(id)), 0);

@@ -43,7 +43,7 @@ TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
     const int saida = Nota(55, 1, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 100.50");
     Pagamento(saida, "100.50");
     Nota(55, 2, 2, "2026-03-11", "TPNF, FINNFE, VNF", "1, 4, 20.25");
-    const int entrada = Nota(55, 3, 2, "2026-03-12", "TPNF, FINNFE, VNF", "0, 1, 1000");
+    const int entrada = Nota(55, 3, 2, "2026-03-12", "TPNF, FINNFE, VNF, XML", "0, 1, 1000, '<nfeProc/>'");
     Pagamento(entrada, "200");
     Pagamento(entrada, "100");
     Nota(55, 4, 0, "2026-03-31", "TPNF, FINNFE, VNF", "0, 4, 5");
@@ -613,8 +613,8 @@ TEST_F(NFListaTela, CorDaLinhaDeStatusPelaSituacao)
     };
     QMap<int, int> ids;
     for (const auto& c : casos)
-        ids[c.situacao] = Nota(55, 300 + c.situacao, c.situacao, "2026-07-07", "CSTAT, XMOTIVO",
-                               QStringLiteral("%1, ' Motivo %1 '").arg(200 + c.situacao));
+        ids[c.situacao] = Nota(55, 300 + c.situacao, c.situacao, "2026-07-07", "CSTAT, XMOTIVO, XML",
+                               QStringLiteral("%1, ' Motivo %1 ', '<nfeProc/>'").arg(200 + c.situacao));
     TNFView* tela = Abre<TNFView>(TTelaId::NFe, ids.first());
     ASSERT_NE(tela, nullptr);
     for (const auto& c : casos) {

@@ -545,8 +545,8 @@ TEST_F(NFModel, ListaEmOrdemComStatusETotais)
     banco.Executa(QStringLiteral("INSERT INTO CLIENTES (ID, RAZAO, CPF) VALUES (51, 'OUTRO', '52998224725')"));
     const QDate hoje = QDate::currentDate();
     auto data = [](const QDate& d) { return QStringLiteral("'") + d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("'"); };
-    const int a = InsereNF(65, QStringLiteral("1"), 1, 2, QStringLiteral("DATA_EMISSAO, CSTAT, VNF, ID_CLIENTE"),
-                           data(hoje.addDays(-2)) + QStringLiteral(", 100, 50.5, 50"));
+    const int a = InsereNF(65, QStringLiteral("1"), 1, 2, QStringLiteral("DATA_EMISSAO, CSTAT, VNF, ID_CLIENTE, XML"),
+                           data(hoje.addDays(-2)) + QStringLiteral(", 100, 50.5, 50, '<nfeProc/>'"));
     const int b = InsereNF(65, QStringLiteral("1"), 2, 0, QStringLiteral("ID_CLIENTE, DEST_XNOME"),
                            QStringLiteral("51, 'NOME DO DESTINO'"));
     const int c = InsereNF(65, QStringLiteral("1"), 3, 3, QStringLiteral("DATA_EMISSAO, CSTAT, DATA_ALTERACAO"),

@@ -52,9 +52,14 @@ TEST_F(RegistrosNF, CabecalhoNormalizaOsTextos)
     const QString chave = QStringLiteral("35240112345678000195650010000000011000000010");
     const std::vector<TCasoTexto> casos = {
         {"IE ISENTO", &INF::SetDEST_IE, &INF::GetDEST_IE, QStringLiteral("ISENTO"), QString()},
-        {"IE entrega", &INF::SetENTREGA_IE, &INF::GetENTREGA_IE, QStringLiteral("ISENTO"), QString()},
-        {"IE retirada", &INF::SetRETIRADA_IE, &INF::GetRETIRADA_IE, QStringLiteral("ISENTO"), QString()},
-        {"IE transportadora", &INF::SetTRANSP_IE, &INF::GetTRANSP_IE, QStringLiteral("ISENTO"), QString()},
+        // O destinatário isento se diz pelo indicador; a transportadora e os
+        // locais de entrega e retirada levam "ISENTO" na própria IE.
+        {"IE entrega", &INF::SetENTREGA_IE, &INF::GetENTREGA_IE, QStringLiteral("isento "), QStringLiteral("ISENTO")},
+        {"IE retirada", &INF::SetRETIRADA_IE, &INF::GetRETIRADA_IE, QStringLiteral("ISENTO"), QStringLiteral("ISENTO")},
+        {"IE transportadora", &INF::SetTRANSP_IE, &INF::GetTRANSP_IE, QStringLiteral("ISENTO"), QStringLiteral("ISENTO")},
+        {"IE transportadora vazia", &INF::SetTRANSP_IE, &INF::GetTRANSP_IE, QString(), QString()},
+        {"IE entrega com pontos", &INF::SetENTREGA_IE, &INF::GetENTREGA_IE, QStringLiteral("123.456.789"),
+         QStringLiteral("123456789")},
         {"fone", &INF::SetDEST_FONE, &INF::GetDEST_FONE, QStringLiteral("(11) 3333-4444"), QStringLiteral("1133334444")},
         {"chave com pontos", &INF::SetCHAVE, &INF::GetCHAVE,
          QStringLiteral("3524 0112.3456 7800 0195 6500 1000 0000 0110 0000 0010"), chave},

@@ -47,6 +47,8 @@ TEST_F(ClienteTelas, CadastroNovoComecaLimpo)
     EXPECT_EQ(tela->LabelTitulo->text(), "Criando novo cliente...");
     EXPECT_EQ(tela->EditLimite->text(), "0,00");
     EXPECT_TRUE(tela->dtpNascimento->Vazia());
+    // Sem município escolhido, nenhum código (nem "0000000").
+    EXPECT_EQ(tela->LabelCodMunicValor->text(), "");
     EXPECT_FALSE(tela->btnBuscaCNPJ->isEnabled());
     EXPECT_FALSE(tela->btnBuscaCep->isEnabled());
     EXPECT_FALSE(tela->btnBuscaCEPLogr->isEnabled());
