@@ -205,6 +205,9 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
     // como se fosse uma só); numa janela mais estreita ainda as abas rolam.
     PageControlCTe->setElideMode(Qt::ElideNone);
     PageControlCTe->setUsesScrollButtons(true);
+    // A aba com altura para as duas linhas inteiras.
+    PageControlCTe->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: %1px; }")
+                                                .arg(2 * PageControlCTe->fontMetrics().lineSpacing() + 8));
     arranjo->addWidget(PageControlCTe, 1);
     connect(PageControlCTe, &QTabWidget::currentChanged, this, [this] { PageControlCTeChange(); });
 
