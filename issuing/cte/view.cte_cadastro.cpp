@@ -201,10 +201,13 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
     };
     for (const auto& [aba, legenda] : abas)
         PageControlCTe->setTabToolTip(PageControlCTe->addTab(aba, duasLinhas(legenda)), legenda);
-    // Numa janela mais estreita ainda as legendas encurtam (com a legenda
-    // inteira na dica) em vez de esconder abas atrás de botões de rolagem.
-    PageControlCTe->setUsesScrollButtons(false);
-    PageControlCTe->setElideMode(Qt::ElideRight);
+    // Sem encurtar as legendas (o Qt encurtaria a legenda de duas linhas
+    // como se fosse uma só); numa janela mais estreita ainda as abas rolam.
+    PageControlCTe->setElideMode(Qt::ElideNone);
+    PageControlCTe->setUsesScrollButtons(true);
+    // A aba com altura para as duas linhas inteiras.
+    PageControlCTe->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: %1px; }")
+                                                .arg(2 * PageControlCTe->fontMetrics().lineSpacing() + 8));
     arranjo->addWidget(PageControlCTe, 1);
     connect(PageControlCTe, &QTabWidget::currentChanged, this, [this] { PageControlCTeChange(); });
 

@@ -132,7 +132,11 @@ QStringList Cortes(QWidget* raiz)
             for (int i = 0; i < abas->count(); ++i) {
                 if (!abas->isTabVisible(i)) continue;
                 const QRect r = abas->tabRect(i);
-                const int precisa = fm.size(Qt::TextShowMnemonic, abas->tabText(i)).width() + 8;
+                // O Qt encurta a legenda medida numa linha só, mesmo a de
+                // duas linhas; sem encurtar, vale a linha mais larga.
+                const QString texto = SemAtalho(abas->tabText(i));
+                const int precisa = (abas->elideMode() == Qt::ElideNone ? fm.size(0, texto).width()
+                                                                         : fm.horizontalAdvance(texto)) + 8;
                 if (r.right() >= abas->width() || r.left() < 0 || precisa > r.width())
                     cortes << Nome(w) + QStringLiteral(": aba \"%1\" precisa de %2 e tem %3 (barra de %4, pede %5)")
                                             .arg(abas->tabText(i)).arg(precisa).arg(r.width()).arg(abas->width())
@@ -318,7 +322,8 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
     NovoVendaModel()->reanalisa(venda);
     banco.Executa(QStringLiteral(
         "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES (65, 1, 321, 3, %1, 778, "
-        "'Rejeição: Informado NCM inexistente [nItem:1] - confira o NCM do produto no cadastro e transmita de novo')")
+        "'Rejeição: Informado NCM inexistente [nItem:1] - o NCM 99999999 do produto PRODUTO DE TESTE não consta da "
+        "tabela NCM vigente; confira o NCM no cadastro de produtos, salve o produto e transmita a nota de novo')")
                       .arg(venda));
 
     struct TTelaInteira {
@@ -393,14 +398,19 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
         d->close();
     }
 
-    // A visualização de um relatório (a lista de compras): a janela modal
-    // aparece inteira na tela, com a barra de título à vista.
+    // A visualização de um relatório (a lista de compras), aberta de uma
+    // janela pequena no alto da tela: a janela modal aparece inteira na tela,
+    // com a barra de título à vista.
+    QWidget dono;
+    dono.setGeometry(0, 0, 320, 120);
+    dono.show();
+    Processa();
     TRelatorioPreparado lista;
     lista.Titulo = QStringLiteral("Lista de Compras");
     lista.Paginas.emplace_back();
     QString fora = QStringLiteral("não abriu");
     QStringList cortes;
-    QTimer::singleShot(0, janela.get(), [&] {
+    QTimer::singleShot(0, &dono, [&] {
         // Limite: a janela modal aparece na primeira volta do laço dela.
         for (int i = 0; i < 50 && !QApplication::activeModalWidget(); ++i) QCoreApplication::processEvents();
         if (QWidget* v = QApplication::activeModalWidget()) {
@@ -410,7 +420,7 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
             v->close();
         }
     });
-    VisualizaRelatorio(lista, janela.get());
+    VisualizaRelatorio(lista, &dono);
     EXPECT_TRUE(fora.isEmpty()) << fora.toStdString();
     EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
 }
