@@ -1784,15 +1784,17 @@ bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
 
 void DesfazTransacao(TQuorDB& db) noexcept
 {
-    // A emprestada fica: quem a emprestou recebe a falha e decide. Mas o
-    // pedido não passa em silêncio: o escopo dono não confirma mais esta
-    // transação (Confirma lança e a saída do escopo a desfaz inteira), e a
-    // linha vai para o log.
+    // A emprestada fica: quem a emprestou recebe a falha (pela exceção ou
+    // pelo retorno) e decide; uma leitura que falhou no meio não estraga o
+    // que ele gravou. Mas o pedido não passa em silêncio: vai para o log (uma
+    // vez por transação), e um passo do dono desfaz pelo escopo
+    // (TTransacao::Desfaz).
     if (db.Conexao.Emprestada()) {
-        if (!db.Conexao.InTransaction()) return;
+        if (!db.Conexao.InTransaction() || db.Conexao.m_desfazerPedido) return;
         db.Conexao.m_desfazerPedido = true;
         db.GravaLog(QStringLiteral("DesfazTransacao"),
-                    QStringLiteral("Desfazer pedido dentro do escopo de outro: a transação não será confirmada."));
+                    QStringLiteral("Desfazer pedido dentro do escopo de outro: a transação é do escopo dono e não "
+                                   "foi desfeita aqui."));
         return;
     }
     try {
@@ -1858,10 +1860,6 @@ void TTransacao::Confirma()
     if (c.m_desfeitas != m_desfeitas || c.m_transacoes > propria || terminouSemEle)
         throw EQuor(QStringLiteral("A transação terminou antes da confirmação (a conexão com o banco caiu?). "
                                    "Nada foi gravado."));
-    // Uma parte do trabalho, com a conexão emprestada, falhou e pediu para
-    // desfazer: o que ela gravou pela metade não é confirmado.
-    if (c.m_desfazerPedido)
-        throw EQuor(QStringLiteral("Uma parte do trabalho falhou e pediu para desfazer a transação. Nada foi gravado."));
     if (c.InTransaction()) c.ConfirmaAberta();
     m_confirmada = true;
     MarcaInicio();

@@ -346,7 +346,7 @@ private:
     int m_emprestimos = 0;                  // escopos emprestados abertos
     uint64_t m_desfeitas = 0;               // transações desfeitas nesta conexão
     uint64_t m_transacoes = 0;              // transações já abertas nesta conexão
-    bool m_desfazerPedido = false;          // DesfazTransacao dentro de um escopo: não confirma
+    bool m_desfazerPedido = false;          // DesfazTransacao dentro de um escopo (já no log)
     QString m_erroSenha;
     QString m_detalheErroSenha;
     std::vector<TQuorQuery*> m_queries;
@@ -480,8 +480,8 @@ private:
 // uma falha, quando a conexão pode já estar perdida). Com um escopo
 // TTransacao aberto (Conexao.Emprestada) a transação não é desfeita aqui: ela
 // é do escopo dono, e a falha chega a ele pela exceção ou pelo retorno. O
-// pedido fica marcado (e no log): o dono não a confirma mais, só a desfaz
-// (TTransacao::Desfaz, ou a saída do escopo) e, querendo, começa de novo.
+// pedido vai para o log; um passo do próprio dono que quer desfazer usa o
+// escopo (TTransacao::Desfaz), que desfaz de fato e segue valendo.
 void DesfazTransacao(TQuorDB& db) noexcept;
 // Falha de um método que usa o banco: desfaz a transação do objeto e lança
 // a exceção do método (LancaErroMetodo).
@@ -505,10 +505,10 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 // Um escopo aberto numa conexão que já tem um escopo dono é emprestado, e
 // enquanto o dono existe ninguém mais confirma ou desfaz a transação
 // (Conexao.Commit, Rollback e ExecuteSQL com confirmação lançam;
-// DesfazTransacao marca a transação para não ser confirmada). Um passo do
-// dono que confirma no meio chama Confirma do escopo. Confirma do dono lança
-// quando a transação que o escopo começou terminou sem ele (mesmo que outra
-// tenha sido aberta depois) ou quando uma parte pediu para desfazê-la.
+// DesfazTransacao não desfaz e deixa a linha no log). Um passo do dono que
+// confirma no meio chama Confirma do escopo. Confirma do dono lança quando a
+// transação que o escopo começou terminou sem ele (mesmo que outra tenha
+// sido aberta depois): o que foi feito nela não seria gravado.
 class TTransacao {
 public:
     explicit TTransacao(TQuorDB& db) noexcept : TTransacao(db, false) {}

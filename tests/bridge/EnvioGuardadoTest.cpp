@@ -1143,7 +1143,7 @@ TEST_F(EnvioGuardado, ContingenciaRecusadaPelaHoraAtrasadaNuncaEAssinadaDeNovo)
     dialogos.Limpa();
     EXPECT_FALSE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
     EXPECT_EQ(Envios() - enviosAntes, 1) << dialogos.Mensagens().join('|').toStdString();
-    for (const QString& d : DocumentosRecebidos()) EXPECT_EQ(d, SoONFe(v.XML)) << "saiu um documento assinado de novo";
+    for (const QString& d : DocumentosRecebidos()) EXPECT_TRUE(d == SoONFe(v.XML)) << "saiu um documento assinado de novo";
     const auto versoes = NovoNFEnvioModel()->daNF(id);
     ASSERT_EQ(versoes.size(), 1u) << "a nota da contingência foi assinada de novo";
     EXPECT_EQ(versoes[0].ID, v.ID);
@@ -1845,7 +1845,10 @@ TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
         QFile f(caminho);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    enum class TEstrago { Nenhum, Esvaziado, Apagado };
+    // AssinadoVelho: só o assinado, sem protocolo, de outra versão da mesma
+    // chave (a estação que caiu no meio do envio; outra terminou a nota
+    // assinando-a de novo).
+    enum class TEstrago { Nenhum, Esvaziado, Apagado, AssinadoVelho };
     const struct {
         const char* nome;
         TEstrago estrago;
@@ -1855,6 +1858,8 @@ TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
         {"apagado, na partida", TEstrago::Apagado, true},
         {"esvaziado, na impressão", TEstrago::Esvaziado, false},
         {"apagado, na impressão", TEstrago::Apagado, false},
+        {"o assinado de outra versão, na partida", TEstrago::AssinadoVelho, true},
+        {"o assinado de outra versão, na impressão", TEstrago::AssinadoVelho, false},
         {"inteiro", TEstrago::Nenhum, true},
     };
     for (const auto& c : casos) {
@@ -1872,6 +1877,12 @@ TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else if (c.estrago == TEstrago::Apagado) {
             ASSERT_TRUE(QFile::remove(caminho));
+        } else if (c.estrago == TEstrago::AssinadoVelho) {
+            QString velho = SoONFe(nf->GetXML());
+            velho.replace(DigestDoXML(nf->GetXML()), QStringLiteral("VmVyc2FvQW50ZXJpb3JSZWN1c2FkYQ=="));
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(velho.toUtf8());
         } else {
             QFile f(caminho);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

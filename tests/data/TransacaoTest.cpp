@@ -1,7 +1,11 @@
 // TTransacao no banco embarcado: o que fica gravado em cada saída do escopo,
 // visto por outra conexão.
 #include "data/QuorDB.h"
+#include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -106,10 +110,17 @@ void TentaEncerrar(TQuorDB& db, TPasso passo)
     case TPasso::ExecuteSQLConfirmando:
         EXPECT_THROW(db.ExecuteSQL(QStringLiteral("INSERT INTO ITENS (ID, NOME) VALUES (3, 'x')"), true), EQuor);
         break;
-    case TPasso::DesfazTransacao:
+    case TPasso::DesfazTransacao: {
+        const qint64 antes = QFileInfo(CaminhoPrograma(QStringLiteral(".\\Erros.log"))).size();
         DesfazTransacao(db);
         EXPECT_TRUE(db.Conexao.InTransaction()) << "a transação do dono foi desfeita por quem a recebeu";
+        QFile log(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "o pedido de desfazer passou em silêncio";
+        log.seek(antes);
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("DesfazTransacao")))
+            << "o pedido de desfazer passou em silêncio";
         break;
+    }
     case TPasso::RollbackDireto:
         // A transação termina por fora do escopo, e o comando seguinte abre outra.
         db.ExecuteSQL(QStringLiteral("ROLLBACK"), false);
@@ -130,9 +141,9 @@ void PassoDeQuemRecebe(TQuorDB& db, TPasso passo, bool comEscopoEmprestado)
 }
 
 // Só o escopo dono confirma ou desfaz: a confirmação de quem recebeu a
-// conexão é recusada; o desfazer dele não desfaz, mas o dono não confirma
-// mais (Confirma lança e nada fica); e a transação que terminou por fora do
-// escopo não vira "gravado" no Confirma, mesmo com outra aberta depois.
+// conexão é recusada; o desfazer dele não desfaz e vai para o log (a falha
+// chega ao dono pela exceção); e a transação que terminou por fora do escopo
+// não vira "gravado" no Confirma, mesmo com outra aberta depois.
 TEST_F(Transacao, QuemRecebeAConexaoNaoEncerraATransacaoDoDono)
 {
     const struct {
@@ -143,7 +154,7 @@ TEST_F(Transacao, QuemRecebeAConexaoNaoEncerraATransacaoDoDono)
     } casos[] = {
         {"Conexao.Commit", TPasso::Commit, false, 1},
         {"ExecuteSQL com confirmação", TPasso::ExecuteSQLConfirmando, false, 2},
-        {"DesfazTransacao", TPasso::DesfazTransacao, true, 0},
+        {"DesfazTransacao", TPasso::DesfazTransacao, false, 1},
         {"ROLLBACK por fora e outra transação depois", TPasso::RollbackDireto, true, 0},
     };
     for (const bool emprestado : {false, true}) {
