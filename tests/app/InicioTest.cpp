@@ -315,7 +315,7 @@ TEST_F(InicioTabelas, SemRedeCarregaOQueOProgramaLevaEDizQuaisFicaramVazias)
     dialogos.Limpa();
     t.AvisaTabelasVazias(db);
     db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM CFOP"));
-    EXPECT_EQ(db.Query.Fields(0).AsInteger(), 602);
+    EXPECT_EQ(db.Query.Fields(0).AsInteger(), 623);
     EXPECT_FALSE(db.TabelaVazia(QStringLiteral("MUNICIPIOS")));
     ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
