@@ -237,6 +237,20 @@ bool GravaLinhasPadrao(TQuorDB& db, const TTabelaSchema& tabela, const QStringLi
         if (!LinhasPendentes(db, tabela.Nome)) return false;
         try {
             db.Conexao.ExecuteDirect(QStringLiteral("COMMENT ON TABLE ") + tabela.Nome + QStringLiteral(" IS NULL"));
+            // Com a linha do catálogo presa por esta transação, a outra
+            // estação que tirou a marca antes (e confirmou depois da leitura
+            // acima, que é de "read committed") já tem as linhas gravadas e
+            // visíveis aqui: elas não entram duas vezes.
+            db.Query.Close();
+            // Nome da tabela do esquema do programa, nunca texto de fora.
+            db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 1 FROM ") + tabela.Nome);
+            db.Query.Open();
+            const bool jaTem = !db.Query.Eof();
+            db.Query.Close();
+            if (jaTem) {
+                DesfazTransacao(db);
+                return false;
+            }
             for (const QString& linha : linhas) db.Conexao.ExecuteDirect(linha);
             db.Conexao.Commit();
             return true;

@@ -636,6 +636,9 @@ void TNFController::RetomaSubstitutasNaoGeradas(const QString& titulo)
         }
         if (nf->GetSITUACAO() == snAutorizada) {
             TiraMarcaSubstitutaNaoGerada(id);
+            // O DANFCe desta nota é oferecido aqui, uma vez só: a marca dele
+            // (da entrega interrompida no fechamento) sai junto.
+            TiraMarcaDANFCe(id);
             if (Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("A NFC-e nº %1 da venda nº %2 foi AUTORIZADA, e o "
                                                                   "consumidor ainda não recebeu o DANFCe dela.")
                                                        .arg(nf->GetNNF())
@@ -1448,6 +1451,11 @@ void RetomaVendasInterrompidasNFCe(int pdv)
 {
     const QString titulo = QStringLiteral("Venda interrompida");
     TNFController controlador;
+    // A venda do caixa que ficou sem a substituta: a primeira nota dela é
+    // consultada, e a substituta, oferecida de novo. Vem antes da retomada
+    // dos envios interrompidos: a primeira nota de uma venda assim não é
+    // mandada de novo por ela enquanto a substituta está em jogo.
+    controlador.RetomaSubstitutasNaoGeradas(titulo);
     const std::vector<int> retomadas = RetomaEnviosInterrompidos(controlador);
     // A NFC-e em contingência que esta estação enviava quando o programa
     // parou: a posse do processo parado volta a livre, e o envio em segundo
@@ -1459,9 +1467,6 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         } catch (const std::exception&) {
         }
     }
-    // A venda do caixa que ficou sem a substituta: a primeira nota dela é
-    // consultada, e a substituta, oferecida de novo.
-    controlador.RetomaSubstitutasNaoGeradas(titulo);
     // O DANFCe que não chegou ao consumidor: a nota foi autorizada ou assinada
     // em contingência, e o programa parou antes da impressão.
     for (const int id : MarcasDANFCe()) {

@@ -561,6 +561,13 @@ TEST_F(PrincipalPendentes, PartidaOfereceOQueAVendaInterrompidaDeixou)
     banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (91, 1, 1, 1, 5)"));
     banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (92, 1, 1, 1, 5)"));
     banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (93, 1, 1, 1, 6)"));
+    // A nota em rascunho é refeita da venda antes de sair: a venda tem item.
+    banco->Executa(QStringLiteral(
+        "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
+        "ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PRODUTO DE TESTE', 'UN', 10, 1, 1000, 0, TRUE, FALSE)"));
+    banco->Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
+                                  "VALUES (92, %1, 1, 'ITEM', 10, 1, 0)")
+                       .arg(banco->Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"))));
     banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (81, 65, '1', 11, 2, 91)"));
     banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (82, 65, '1', 12, 0, 92)"));
     banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (83, 65, '1', 13, 0, 93)"));

@@ -814,7 +814,12 @@ TEST_F(BalcaoNoPrazo, Contingencia217VoltaParaAFilaESaiOMesmoTexto)
         ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
         TEnvioNF guardada;
         ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, guardada));
-        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 0 WHERE ID = %1").arg(guardada.ID));
+        // O envio da rodada deixa a tentativa e a posse do processo que o
+        // fazia (o deste teste, sem envio vivo nele: parado).
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 0, TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' "
+                                     "WHERE ID = %2")
+                          .arg(PosseDestaEstacao())
+                          .arg(guardada.ID));
         banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
         if (recusadaAntes) {
             banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 3, CSTAT = 217 WHERE ID = %1").arg(guardada.ID));
