@@ -8,6 +8,7 @@
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "platform/ArquivoPrivado.h"
 #include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
@@ -177,10 +178,7 @@ void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QSt
     // A autorização fica (o banco guarda o documento autorizado), mas o
     // arquivo da pasta continua com o assinado sem o protocolo: vai para o
     // log e para quem está na frente do programa.
-    {
-        TQuorDB log;
-        log.GravaLog(QStringLiteral("GravaArquivoAutorizado"), arquivo + QStringLiteral(": ") + falha);
-    }
+    RegistraErrosLog(QStringLiteral("GravaArquivoAutorizado"), arquivo + QStringLiteral(": ") + falha);
     if (Tools)
         Tools->Aviso(QStringLiteral("Arquivo do documento autorizado"),
                      QStringList{QStringLiteral("O documento foi AUTORIZADO e está guardado no banco, mas o arquivo "

@@ -301,17 +301,23 @@ std::vector<std::pair<int, QString>> MarcasVendasSemNFCe()
     return vendas;
 }
 
-std::vector<int> MarcasDANFCe()
+// Os IDs das NF marcadas numa pasta de marcas (um arquivo vazio por NF,
+// com o ID como nome), em ordem.
+std::vector<int> IdsDasMarcas(const QString& pasta)
 {
     std::vector<int> ids;
-    const QStringList nomes = QDir(PastaDANFCeAEntregar()).entryList(QDir::Files, QDir::Name);
-    for (const QString& n : nomes) {
+    for (const QString& n : QDir(pasta).entryList(QDir::Files, QDir::Name)) {
         bool ok = false;
         const int id = n.toInt(&ok);
         if (ok && id > 0) ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+std::vector<int> MarcasDANFCe()
+{
+    return IdsDasMarcas(PastaDANFCeAEntregar());
 }
 
 } // namespace
@@ -517,14 +523,7 @@ void TiraMarcaSubstitutaNaoGerada(int idPrimeira)
 
 std::vector<int> MarcasSubstitutasNaoGeradas()
 {
-    std::vector<int> ids;
-    for (const QString& n : QDir(PastaSubstitutasNaoGeradas()).entryList(QDir::Files, QDir::Name)) {
-        bool ok = false;
-        const int id = n.toInt(&ok);
-        if (ok && id > 0) ids.push_back(id);
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return IdsDasMarcas(PastaSubstitutasNaoGeradas());
 }
 
 } // namespace

@@ -497,6 +497,26 @@ bool NFTomadaNesteProcesso(int idNF)
     return PossesNoProcesso().count(idNF) > 0;
 }
 
+namespace {
+
+// A NF "transmitindo" volta a livre (rejeitada, com as versões abertas como
+// estão) só quando nenhuma versão aberta dentro do prazo tem posse diferente
+// de `posse`: quem tomou a nota agora fica com ela. true quando voltou.
+bool SoltaSeAPosseForSoDe(TQuorQuery& q, int idNF, int prazoSegundos, const QString& posse)
+{
+    q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
+                            "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
+                            "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
+                            "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
+                            "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+    q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
+    return CasouRetornando(q);
+}
+
+} // namespace
+
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
 {
     if (idNF <= 0) return false;
@@ -525,15 +545,7 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
         }
         // A NF volta a livre só se a posse segue a mesma (outra estação que a
         // tomou agora fica com ela); a transmissão começa pela consulta da chave.
-        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
-                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
-                                "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
-                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
-                                "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
-        q.ParamByName(QStringLiteral("POSSE")).SetString(posses.front());
-        const bool casou = CasouRetornando(q);
+        const bool casou = SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, posses.front());
         transacao.Confirma();
         return int(casou);
     });
@@ -547,15 +559,7 @@ bool SoltaPosseNF(int idNF, int prazoSegundos)
     return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("SoltaPosseNF"), __LINE__,
                         QStringLiteral("Erro ao soltar a NF depois da consulta!"), 0, [&] {
         TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
-                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
-                                "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
-                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
-                                "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
-        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
-        const bool casou = CasouRetornando(q);
+        const bool casou = SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, PosseDestaEstacao());
         transacao.Confirma();
         return int(casou);
     });
