@@ -199,17 +199,18 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     QFont negrito = LabelCliente->font();
     negrito.setBold(true);
     LabelCliente->setFont(negrito);
-    // Nome comprido quebra a linha em vez de sair cortado, e a fileira dos
-    // botões cabe numa tela de 1024 pontos sem um botão sobre o outro.
+    // O nome fica na linha de baixo dos botões, com a largura toda do grupo
+    // (ao lado deles, numa tela de 1024 pontos, sobravam poucos pontos e ele
+    // saía cortado); um nome comprido quebra a linha.
     LabelCliente->setWordWrap(true);
-    LabelCliente->setMinimumWidth(60);
     auto* linhaBotoes = new QHBoxLayout();
     linhaBotoes->setSpacing(4);
     linhaBotoes->addWidget(new QLabel(QStringLiteral("F1 - Cód Cliente"), gCliente));
     linhaBotoes->addWidget(EditIDCliente);
     for (TBotao* b : {btnBuscaCliente, btnLimpaCliente, btnEditaDadosCliente, btnCalc}) linhaBotoes->addWidget(b);
-    linhaBotoes->addWidget(LabelCliente, 1);
+    linhaBotoes->addStretch(1);
     lc->addLayout(linhaBotoes, 0, 0, 1, 4);
+    lc->addWidget(LabelCliente, 1, 0, 1, 4);
     const QList<std::pair<QLabel**, const char*>> rotulos = {
         {&LabelDestFantasia, "LabelDestFantasia"}, {&LabelDestDoc, "LabelDestDoc"},
         {&LabelDestIE, "LabelDestIE"},             {&LabelDestIndIE, "LabelDestIndIE"},
@@ -221,7 +222,7 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     };
     for (int i = 0; i < rotulos.size(); ++i) {
         *rotulos[i].first = Rotulo(gCliente, QString::fromLatin1(rotulos[i].second), QString());
-        lc->addWidget(*rotulos[i].first, 1 + i / 4, i % 4);
+        lc->addWidget(*rotulos[i].first, 2 + i / 4, i % 4);
     }
     arranjo->addWidget(gCliente);
 
