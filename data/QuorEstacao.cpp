@@ -1,0 +1,13 @@
+#include "QuorEstacao.h"
+
+#include <QSysInfo>
+
+QString IdDaEstacao()
+{
+    return QSysInfo::machineHostName();
+}
+
+QString NomeDaEstacao()
+{
+    return QSysInfo::machineHostName();
+}
