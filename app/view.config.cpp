@@ -8,7 +8,11 @@
 #include "app/view.principal.h"
 #include "bridge/QuorDox.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -235,11 +239,62 @@ void TConfigView::Iniciar()
     CarregaPadrao();
     CarregaImpressao();
     CarregaFiscal();
+    for (const QWidget* aba : {TabSheetPadrao, TabSheetDados, TabSheetEmissor, TabSheetImpressao, TabSheetFiscal})
+        GuardaAba(aba);
+}
+
+TConfigView::TFotoAba TConfigView::FotoDaAba(const QWidget* aba)
+{
+    TFotoAba foto;
+    if (!aba) return foto;
+    for (const QWidget* w : aba->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty()) continue;
+        // A caixa de texto de dentro de um combo ou de um número é do dono.
+        if (qobject_cast<const QComboBox*>(w->parentWidget()) || qobject_cast<const QAbstractSpinBox*>(w->parentWidget()))
+            continue;
+        QString valor;
+        if (auto* e = qobject_cast<const QLineEdit*>(w)) valor = e->text();
+        else if (auto* c = qobject_cast<const QComboBox*>(w)) valor = QString::number(c->currentIndex()) + QLatin1Char('|') + c->currentText();
+        else if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) valor = m->toPlainText();
+        else if (auto* n = qobject_cast<const QAbstractSpinBox*>(w)) valor = n->text();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) valor = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else continue;
+        foto.insert(w->objectName(), valor);
+    }
+    return foto;
+}
+
+void TConfigView::GuardaAba(const QWidget* aba)
+{
+    if (aba) m_salvo.insert(aba, FotoDaAba(aba));
+}
+
+QStringList TConfigView::AbasNaoSalvas() const
+{
+    QStringList abas;
+    for (int i = 0; i < PageControlConfig->count(); ++i) {
+        // A página da aba rola: a aba é a que está dentro dela.
+        for (auto it = m_salvo.cbegin(); it != m_salvo.cend(); ++it) {
+            if (!PageControlConfig->widget(i)->isAncestorOf(it.key()) && PageControlConfig->widget(i) != it.key()) continue;
+            if (FotoDaAba(it.key()) != it.value()) abas << PageControlConfig->tabText(i).remove(QLatin1Char('&'));
+        }
+    }
+    return abas;
 }
 
 void TConfigView::btnFecharClick()
 {
     if (!PrincipalView) return;
+    if (const QStringList abas = AbasNaoSalvas(); !abas.isEmpty()) {
+        const QString onde = abas.size() == 1 ? QStringLiteral("na aba ") + abas.front()
+                                              : QStringLiteral("nas abas ") + abas.mid(0, abas.size() - 1).join(QStringLiteral(", ")) +
+                                                    QStringLiteral(" e ") + abas.back();
+        if (!Tools->Confirma(QStringLiteral("Alterações não salvas"),
+                             QStringLiteral("Há alterações não salvas ") + onde + QStringLiteral(".\n\n") +
+                                 QStringLiteral("Sair sem salvar? O que foi mudado e não salvo será perdido.\n") +
+                                 QStringLiteral("Para guardar, responda Não e use o botão Salvar da aba.")))
+            return;
+    }
     if (PrincipalView->Logado) PrincipalView->MostraInicio();
     else PrincipalView->AtualizaLogin(false);
 }
@@ -354,11 +409,11 @@ void TConfigView::EditIEExit()
     }
 }
 
+// A fantasia não é preenchida com a razão: o que se digitasse nela iria
+// depois da razão. Sem fantasia, os impressos usam a razão.
 void TConfigView::EditRazaoExit()
 {
-    if (!EditFantasia->text().trimmed().isEmpty()) return;
     EditRazao->setText(Tools->LimpaTexto(EditRazao->text(), true, 0));
-    EditFantasia->setText(EditRazao->text());
 }
 
 void TConfigView::EditFantasiaExit()
@@ -479,6 +534,7 @@ void TConfigView::btnSalvarEmissorClick()
     Config->SetTelefone(EditTel01->text());
     Config->SetEmail(EditEmail->text());
     Config->SetRegime(ComboID(ComboBoxRegime));
+    GuardaAba(TabSheetEmissor);
     if (PrincipalView) PrincipalView->AtualizaTitulo();
     Tools->Sucesso(QStringLiteral("Dados do emissor salvos com sucesso!"));
 }

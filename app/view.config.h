@@ -15,6 +15,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/view.padrao.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -309,4 +310,16 @@ private:
     void MostraStatus(bool ok, const QString& texto);
     bool m_carregando = false;
     QList<QWidget*> m_caixaMista;
+
+public:
+    // Abas com algo digitado e ainda não salvo (os nomes das abas); vazio
+    // quando tudo o que a tela mostra é o que está gravado.
+    QStringList AbasNaoSalvas() const;
+
+private:
+    // O que cada aba mostrava ao ser carregada ou salva pela última vez.
+    using TFotoAba = QHash<QString, QString>;
+    static TFotoAba FotoDaAba(const QWidget* aba);
+    void GuardaAba(const QWidget* aba);
+    QHash<const QWidget*, TFotoAba> m_salvo;
 };

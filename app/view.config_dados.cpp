@@ -285,6 +285,7 @@ void TConfigView::btnSalvarDadosClick()
     Config->SalvaConexao(k, servidor, arquivo, EditUsuarioBanco->text().trimmed(), porta);
     EditPastaBackupLocal->setText(Config->GetLocalBackup());
     CarregaConexao();
+    GuardaAba(TabSheetDados);
     if (mudou) {
         const QString texto = QStringList{QStringLiteral("O banco de dados mudou."),
                                           QString(),

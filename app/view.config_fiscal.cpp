@@ -392,6 +392,7 @@ void TConfigView::SalvaFiscal()
     Config->SetContabilidadeEmail(EditEmailContabilidade->text().trimmed());
     // 5.
     CarregaFiscal();
+    GuardaAba(TabSheetFiscal);
     if (!recusados.isEmpty())
         Tools->Aviso(QStringLiteral("Numeração"),
                      QStringLiteral("O número digitado não foi gravado porque o contador mudou enquanto a tela estava "

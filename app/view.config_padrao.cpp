@@ -272,6 +272,7 @@ void TConfigView::btnSalvarPadraoClick()
     SpinEditBalancaValor->setValue(Config->GetBalancaValor());
     m_carregando = carregando;
     AtualizaLeiauteBalanca();
+    GuardaAba(TabSheetPadrao);
     Tools->Sucesso(QStringLiteral("Padrões salvos com sucesso!"));
 }
 
@@ -384,6 +385,7 @@ void TConfigView::SalvaImpressao()
     Config->SetCupomDeclaracaoDivida(CheckBoxImprimeDeclaracaoDivida->isChecked());
     Config->SetCupomComFiscal(CheckBoxCupomComFiscal->isChecked());
     Config->SetCupomImprimeDespesa(CheckBoxImprimeDespesa->isChecked());
+    GuardaAba(TabSheetImpressao);
 }
 
 void TConfigView::btnSalvarImpressaoClick()

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
@@ -83,6 +85,13 @@ void PreparaDialogoArquivo(QFileDialog& dialogo)
     dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
     dialogo.setLocale(QLocale());
     dialogo.setProxyModel(new TArquivosNoIdioma(&dialogo));
+    // Tamanho, tipo e data inteiros; o nome fica com o resto da largura.
+    if (auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* cabecalho = lista->header();
+        cabecalho->setStretchLastSection(false);
+        cabecalho->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int coluna = 1; coluna < 4; ++coluna) cabecalho->setSectionResizeMode(coluna, QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace

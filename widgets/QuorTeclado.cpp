@@ -156,7 +156,7 @@ const QList<TLinha>& LinhasEscEnter()
         {{T::ProdutoGrupos}, {"btnFechar", "—"}},
         {{T::RegrasFiscais}, {"MostraInicio", "btnEditar se habilitado"}},
         {{T::RegraFiscalCadastro}, {"btnFechar", "—"}},
-        {{T::Configuracoes}, {"MostraInicio", "—"}},
+        {{T::Configuracoes}, {"btnFechar", "—"}},
         {{T::DespesaGrupos}, {"btnFechar", "—"}},
         {{T::Despesas}, {"btnFechar", "btnEditar se habilitado"}},
         {{T::Caixa}, {"MostraInicio", "AdicionaItemPorCodigo(EditCod.Text)"}},
@@ -668,6 +668,12 @@ bool TQuorTeclado::ActionEscExecute()
 {
     const TTelaId tela = m_host->TelaAtual();
     if (!m_host->Logado()) {
+        // As configurações saem pelo botão delas, que pergunta antes de
+        // deixar para trás o que foi digitado e não salvo.
+        if (tela == TTelaId::Configuracoes) {
+            ExecutaRota(RotaTecla(tela, TTecla::Esc));
+            return true;
+        }
         if (tela == TTelaId::Nenhuma) m_host->Fecha();
         if (m_host->TelaAtual() == TTelaId::Login || m_host->TelaAtual() == TTelaId::Configuracoes) m_host->AtualizaLogin(false);
         return true;

@@ -174,8 +174,9 @@ int IDDevolvido(TQuorQuery& q);
 // há ("Rejeitado [539]"). `alias` é o da tabela na consulta; `antes`, um
 // caso que vale antes da situação ("CASE WHEN ... THEN 'X' ELSE "), ou vazio.
 // comArquivo: as situações (ex.: "2, 4") em que o documento tem XML; nelas,
-// sem o XML guardado, o STATUS termina em " - arquivo ausente".
-inline const QString ArquivoAusente = QStringLiteral("arquivo ausente");
+// sem o XML guardado no banco, o STATUS termina em " - sem o XML no banco"
+// (o arquivo na pasta pode existir; o que falta é a cópia do banco).
+inline const QString ArquivoAusente = QStringLiteral("sem o XML no banco");
 QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString(),
                          const QString& comArquivo = QString());
 // Condição e ordem da lista por período: a data (a primeira não nula das

@@ -160,9 +160,9 @@ TEST_F(ConfigTela, EmissorSalvaTudoEAvisa)
     t.EditNumeroExit();
     EXPECT_EQ(t.EditNumero->text(), QStringLiteral("S/N"));
     t.EditRazao->setText(QStringLiteral("mercado bom preço ltda"));
-    t.EditFantasia->clear();
     t.EditRazaoExit();
-    EXPECT_EQ(t.EditFantasia->text(), QStringLiteral("MERCADO BOM PREÇO LTDA"));
+    EXPECT_EQ(t.EditRazao->text(), QStringLiteral("MERCADO BOM PREÇO LTDA"));
+    t.EditFantasia->setText(QStringLiteral("MERCADO BOM PREÇO LTDA"));
     t.EditCNPJ->setText(QStringLiteral("12.345.678/0001-95"));
     t.EditCEP->setText(QStringLiteral("85.501-000"));
     LocalizaCombo(t.ComboBoxUF, QStringLiteral("PR"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +42,8 @@ TEST(DialogoArquivoIdioma, DatasEBotoesEmPortugues)
     ASSERT_TRUE(QDir::setCurrent(pasta.path()));
 
     QString data, titulo, abrir, cancelar;
+    int larguraData = 0, precisaData = 0;
+    bool dentro = false;
     bool abriu = false;
     QTimer::singleShot(0, [&] {
         // A janela modal aparece na primeira volta do laço dela.
@@ -66,6 +69,11 @@ TEST(DialogoArquivoIdioma, DatasEBotoesEmPortugues)
                         data = m->index(l, 3, raiz).data().toString();
                 if (data.isEmpty()) QThread::msleep(10);
             }
+            // A data inteira na coluna (a lista mostra "16/12/…" quando não cabe).
+            QCoreApplication::processEvents();
+            larguraData = lista->header()->sectionSize(3);
+            precisaData = lista->fontMetrics().horizontalAdvance(data) + 8;
+            dentro = lista->header()->sectionViewportPosition(3) + larguraData <= lista->viewport()->width();
         }
         dialogo->reject();
     });
@@ -75,6 +83,8 @@ TEST(DialogoArquivoIdioma, DatasEBotoesEmPortugues)
 
     ASSERT_TRUE(abriu);
     EXPECT_EQ(data, QStringLiteral("16/12/2026 15:22"));
+    EXPECT_GE(larguraData, precisaData);
+    EXPECT_TRUE(dentro) << "a coluna da data passa da lista";
     EXPECT_FALSE(titulo.isEmpty());
     EXPECT_NE(titulo, QStringLiteral("Date Modified"));
     EXPECT_FALSE(abrir.contains(QStringLiteral("Open"))) << abrir.toStdString();

@@ -263,8 +263,8 @@ TEST_F(CTListaTela, DocumentoSemOArquivoTemAMarca)
         const char* status;
     } casos[] = {
         {2, 100, true, "Autorizado [100]"},
-        {2, 100, false, "Autorizado [100] - arquivo ausente"},
-        {4, 101, false, "Cancelado [101] - arquivo ausente"},
+        {2, 100, false, "Autorizado [100] - sem o XML no banco"},
+        {4, 101, false, "Cancelado [101] - sem o XML no banco"},
         {0, 0, false, "Rascunho"},
         {3, 539, false, "Rejeitado [539]"},
     };
