@@ -527,7 +527,7 @@ void TQuorDB::CriarBanco(QString& retorno)
                                        QStringLiteral("(?:\\.(\\d+))?") + QRegularExpression::escape(SufixoCriacao) +
                                        QStringLiteral("$"));
         const QStringList nomes =
-            QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral(".*") + SufixoCriacao},
+            QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("*") + SufixoCriacao},
                                               QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& nome : nomes) {
             const auto m = resto.match(nome);
