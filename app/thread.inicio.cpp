@@ -12,8 +12,13 @@
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TravaPasta.h"
+#include "platform/ArquivoPrivado.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -23,6 +28,19 @@
 namespace {
 
 const QString ClasseInicioThread = QStringLiteral("TInicioThread");
+
+std::atomic<int> g_prazoPrimeiraConexao{0};
+
+// Relógio que só anda para a frente (a hora do sistema pode ser acertada).
+qint64 Instante()
+{
+    static QElapsedTimer relogio = [] {
+        QElapsedTimer r;
+        r.start();
+        return r;
+    }();
+    return relogio.elapsed();
+}
 
 // Tabelas de referência: download, carregador, condição extra, código e texto do erro.
 struct TTabelaReferencia {
@@ -71,8 +89,15 @@ TInicioThread::TInicioThread(int modo, QObject* dono)
     , Modo(modo)
 {
     setStackSize(TamanhoPilha);
+    if (Modo == 0) {
+        m_vigia = new QTimer(this);
+        m_vigia->setInterval(1000);
+        connect(m_vigia, &QTimer::timeout, this, [this] { ConfereVigia(); });
+        m_vigia->start();
+    }
     // Termina: o tratador do criador e depois a liberação, na thread da interface.
     connect(this, &QThread::finished, this, [this] {
+        if (m_vigia) m_vigia->stop();
         if (OnTerminate) OnTerminate(this);
         deleteLater();
     });
@@ -143,6 +168,12 @@ void TInicioThread::Falha(int codigo, const QString& erro)
 
 void TInicioThread::ExecutaInicio()
 {
+    // Uma cópia do programa por pasta com o banco embarcado (que só um
+    // programa abre): a segunda nada toca, diz que o programa já está aberto
+    // e termina.
+    const bool embarcado = int(Config->GetTipoConexao()) == 0;
+    if (embarcado && !PegaTravaInstalacao(EsperaTravaEmbarcadoMs, true, TravaInstalacao)) return;
+
     // 1. Sobra de uma atualização do programa.
     const QString velho = QCoreApplication::applicationFilePath() + QStringLiteral(".old");
     if (QFileInfo::exists(velho)) QFile::remove(velho);
@@ -196,12 +227,19 @@ void TInicioThread::ExecutaInicio()
     TQuorDB db;
     db.Progresso = NovoProgresso();
 
+    // A criação e a atualização da estrutura do banco são de uma cópia do
+    // programa por vez nesta pasta (no embarcado a trava já é da vida toda).
+    std::shared_ptr<TTravaPasta> travaCriacao;
+    if (!embarcado && !PegaTravaInstalacao(EsperaTravaServidorMs, false, travaCriacao)) return;
+
     // 7. Criação do banco, só nos tipos locais. O banco padrão, ao lado do
     // programa, nasce sem perguntas (a primeira partida); um local escolhido
     // na configuração que não existe pode ser um erro de digitação ou um disco
     // que não montou, e um banco vazio no lugar esconderia os dados da loja:
     // só com a confirmação de quem está na máquina.
     const QString arquivoBanco = QDir::cleanPath(CaminhoPrograma(Config->GetLocalBanco().trimmed()));
+    m_vigiaTipo = int(Config->GetTipoConexao());
+    m_vigiaServidor = Config->GetIPServidorBanco();
     if (int(Config->GetTipoConexao()) < 2 && !QFileInfo::exists(arquivoBanco)) {
         const bool padrao = arquivoBanco == QDir::cleanPath(CaminhoPrograma(QStringLiteral(".\\DB.fdb")));
         if (!padrao) {
@@ -218,11 +256,33 @@ void TInicioThread::ExecutaInicio()
                 return;
             }
         }
+        QString motivo;
         try {
             QString retorno;
+            ArmaVigia();
             db.CriarBanco(retorno);
+        } catch (const EBancoNaoCriado& e) {
+            motivo = e.Motivo();
+            RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), TextoErro(e));
         } catch (const std::exception& e) {
-            Falha(2, QStringLiteral("Erro ao criar banco de dados firebird!") + QuebraMensagem + TextoErro(e));
+            motivo = TextoErro(e);
+            RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), motivo);
+        }
+        DesarmaVigia();
+        // Sem o arquivo não há banco a abrir: uma mensagem só, com o motivo e
+        // o que fazer, e o programa termina (a próxima abertura cria de novo).
+        // O arquivo que existe agora foi posto por outro programa: a partida
+        // segue com ele.
+        if (!motivo.isEmpty() && !QFileInfo::exists(arquivoBanco)) {
+            if (Interrompida()) return;
+            const QString CR = QuebraMensagem;
+            TituloErro = QStringLiteral("Banco de dados não criado");
+            Falha(3, QStringLiteral("Erro ao criar o banco de dados \"") + arquivoBanco + QStringLiteral("\"!") + CR +
+                         QStringLiteral("Motivo: ") + motivo + CR + CR +
+                         QStringLiteral("Nada ficou pela metade no lugar do banco. Abra o sistema de novo: a "
+                                        "próxima abertura faz a criação outra vez.") + CR +
+                         QStringLiteral("Se o erro se repetir, chame o suporte."));
+            return;
         }
     }
 
@@ -231,16 +291,21 @@ void TInicioThread::ExecutaInicio()
     // 8. Conexão, estrutura e título.
     try {
         QString versao;
+        ArmaVigia();
         db.VersaoFirebird(versao);
+        DesarmaVigia();
+        travaCriacao.reset();
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
     } catch (const EBancoEmUso& e) {
+        DesarmaVigia();
         // Segunda estação num banco embarcado: a mensagem diz o que fazer.
         TituloErro = QStringLiteral("Banco de dados em uso");
         Falha(3, TextoErro(e));
         return;
     } catch (const std::exception& e) {
+        DesarmaVigia();
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
                      QuebraMensagem + TextoErro(e));
         return;
@@ -520,4 +585,105 @@ void TInicioThread::SyncResultadoBackup()
 IJanelaInicio* TInicioThread::Janela() const
 {
     return dynamic_cast<IJanelaInicio*>(Principal.data());
+}
+
+// --- uma cópia por pasta ------------------------------------------------------------
+
+QString TInicioThread::ArquivoTravaInstalacao()
+{
+    return CaminhoPrograma(QStringLiteral("Balvex.trava"));
+}
+
+bool TInicioThread::PegaTravaInstalacao(int esperaMs, bool embarcado, std::shared_ptr<TTravaPasta>& trava)
+{
+    QString erro;
+    trava = TTravaPasta::Pega(ArquivoTravaInstalacao(), esperaMs, [this] { return Interrompida(); }, &erro);
+    if (trava) return true;
+    if (Interrompida()) return false;
+    if (!erro.isEmpty()) {
+        // A pasta não aceita o arquivo de trava (só leitura): a partida segue
+        // como antes, sem a guarda contra uma segunda cópia.
+        RegistraErrosLog(QStringLiteral("TInicioThread - PegaTravaInstalacao"),
+                         QStringLiteral("Arquivo de trava ") + ArquivoTravaInstalacao() +
+                             QStringLiteral(" não abriu: ") + erro);
+        return true;
+    }
+    const QString CR = QuebraMensagem;
+    const QString pasta = QDir::toNativeSeparators(PastaPrograma());
+    if (embarcado) {
+        TituloErro = QStringLiteral("O Balvex já está aberto");
+        Falha(3, QStringLiteral("O Balvex já está aberto nesta pasta (") + pasta + QStringLiteral(").") + CR + CR +
+                     QStringLiteral("Use a janela que já está aberta (procure-a na barra de tarefas). Se ela "
+                                    "estiver fechando (o backup da saída), espere ela sumir e abra o sistema de "
+                                    "novo.") + CR + CR +
+                     QStringLiteral("Esta abertura não mexeu em nada."));
+    } else {
+        TituloErro = QStringLiteral("Banco de dados sendo preparado");
+        Falha(3, QStringLiteral("Outra cópia do Balvex aberta nesta pasta (") + pasta +
+                     QStringLiteral(") está criando ou atualizando o banco de dados há mais de ") +
+                     QString::number(esperaMs / 60000) + QStringLiteral(" minutos.") + CR + CR +
+                     QStringLiteral("Espere a outra cópia terminar de abrir e abra o sistema de novo. Se nenhuma "
+                                    "outra cópia estiver aberta, reinicie o computador.") + CR + CR +
+                     QStringLiteral("Esta abertura não mexeu em nada."));
+    }
+    return false;
+}
+
+// --- vigia da primeira resposta do banco ---------------------------------------------
+
+void TInicioThread::DefinePrazoPrimeiraConexao(int ms)
+{
+    g_prazoPrimeiraConexao.store(ms);
+}
+
+int TInicioThread::PrazoPrimeiraConexaoMs()
+{
+    const int ms = g_prazoPrimeiraConexao.load();
+    return ms > 0 ? ms : PrazoPrimeiraConexaoPadraoMs;
+}
+
+QString TInicioThread::AvisoBancoSemResposta(int tipoConexao, const QString& servidor, int segundos)
+{
+    const QString CR = QuebraMensagem;
+    QString texto = QStringLiteral("O banco de dados não respondeu em ") + QString::number(segundos) +
+                    QStringLiteral(" segundos: a abertura do sistema está parada esperando por ele.") + CR + CR;
+    if (tipoConexao >= 2)
+        texto += QStringLiteral("Confira se o servidor do banco (") + servidor +
+                 QStringLiteral(") está ligado e na rede. Se estiver, reinicie este computador: ");
+    else
+        texto += QStringLiteral("Reinicie o computador: ");
+    texto += QStringLiteral("um programa do Firebird que parou no meio pode ter deixado presa a área de travas do "
+                            "banco nesta máquina, e só o reinício a libera.") + CR + CR +
+             QStringLiteral("Enquanto isso o sistema continua esperando: se o banco responder, a abertura segue "
+                            "sozinha. Se o problema voltar depois de reiniciar, chame o suporte.");
+    return texto;
+}
+
+void TInicioThread::ArmaVigia()
+{
+    m_vigiaAnexos.store(AnexosRespondidos());
+    m_vigiaDesde.store(Instante());
+}
+
+void TInicioThread::DesarmaVigia()
+{
+    m_vigiaDesde.store(-1);
+}
+
+void TInicioThread::ConfereVigia()
+{
+    const qint64 desde = m_vigiaDesde.load();
+    if (desde < 0 || m_vigiaAvisou.load() || Interrompida()) return;
+    // O banco respondeu (a criação das tabelas que vem depois pode demorar).
+    if (AnexosRespondidos() != m_vigiaAnexos.load()) return;
+    const int prazo = PrazoPrimeiraConexaoMs();
+    if (Instante() - desde < prazo) return;
+    m_vigiaAvisou.store(true);
+    const QString texto = AvisoBancoSemResposta(m_vigiaTipo, m_vigiaServidor, (prazo + 999) / 1000);
+    if (!qEnvironmentVariableIsEmpty("BALVEX_AVISA_CARGA")) {
+        std::fprintf(stderr, "aviso na partida: %s\n", qPrintable(QString(texto).replace(QuebraMensagem, QStringLiteral(" "))));
+        std::fflush(stderr);
+    }
+    // O aviso não segura nada: a partida continua esperando o banco.
+    if (Tools) Tools->Aviso(QStringLiteral("O banco de dados não responde"), texto);
 }

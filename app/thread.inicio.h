@@ -16,10 +16,13 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class IQuorProgresso;
+class QTimer;
+class TTravaPasta;
 class TQuorApi;
 class TQuorDB;
 
@@ -63,6 +66,25 @@ public:
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
     QStringList TabelasVazias;
+    // A trava da pasta do programa que o banco embarcado pede pela vida toda
+    // do programa: a janela a guarda no fim da carga.
+    std::shared_ptr<TTravaPasta> TravaInstalacao;
+
+    // Arquivo de trava da pasta do programa: uma cópia do programa por vez
+    // cria ou atualiza o banco dela (e, no banco embarcado, só uma o usa).
+    static QString ArquivoTravaInstalacao();
+    // Quanto a partida espera pela trava que outra cópia tem: no banco
+    // embarcado, a cópia que está fechando (ou reiniciando); nos outros, a
+    // que está criando ou atualizando o banco.
+    static constexpr int EsperaTravaEmbarcadoMs = 20000;
+    static constexpr int EsperaTravaServidorMs = 10 * 60 * 1000;
+    // Prazo da primeira resposta do banco (a criação do arquivo e o primeiro
+    // anexo) antes do aviso na tela; os testes trocam (0 volta ao padrão).
+    static constexpr int PrazoPrimeiraConexaoPadraoMs = 60000;
+    static void DefinePrazoPrimeiraConexao(int ms);
+    static int PrazoPrimeiraConexaoMs();
+    // Texto do aviso de que o banco não respondeu no prazo.
+    static QString AvisoBancoSemResposta(int tipoConexao, const QString& servidor, int segundos);
 
     // Roda na thread da interface quando o trabalho termina (também quando
     // uma falha escapou); depois a thread é liberada.
@@ -106,4 +128,21 @@ private:
     void Falha(int codigo, const QString& erro);
     std::shared_ptr<IQuorProgresso> NovoProgresso();
     IJanelaInicio* Janela() const;
+    // A trava da pasta do programa, esperando até esperaMs; sem ela a
+    // partida mostra por quê e termina (false).
+    bool PegaTravaInstalacao(int esperaMs, bool embarcado, std::shared_ptr<TTravaPasta>& trava);
+
+    // Vigia da primeira resposta do banco: a thread arma antes de esperar o
+    // banco e desarma quando ele respondeu; um relógio na thread da interface
+    // avisa quem está na frente da máquina quando o prazo passa (a thread
+    // pode estar presa dentro da biblioteca do Firebird).
+    void ArmaVigia();
+    void DesarmaVigia();
+    void ConfereVigia();
+    QTimer* m_vigia = nullptr;
+    std::atomic<qint64> m_vigiaDesde{-1};
+    std::atomic<quint64> m_vigiaAnexos{0};
+    std::atomic<bool> m_vigiaAvisou{false};
+    int m_vigiaTipo = 0;
+    QString m_vigiaServidor;
 };

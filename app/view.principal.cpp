@@ -1094,6 +1094,7 @@ void TPrincipalView::ReiniciadorAntesReiniciar(QObject*)
 void TPrincipalView::TerminaCarregando(TInicioThread* sender)
 {
     m_partidaRodando = false;
+    if (sender && sender->TravaInstalacao) m_travaInstalacao = sender->TravaInstalacao;
     Carregando(false, false);
     // Partida interrompida por um pedido de encerramento que o laço de eventos
     // ainda não entregou: sai do mesmo jeito, sem avisos sobre um banco pela metade.

@@ -281,6 +281,9 @@ private:
     bool m_partidaRodando = false;
     bool m_encerrarPorPedido = false;
     QPointer<TInicioThread> m_partida; // a thread da partida enquanto ela roda
+    // A trava da pasta do programa que o banco embarcado pede enquanto o
+    // programa vive (nenhuma outra cópia abre nesta pasta).
+    std::shared_ptr<TTravaPasta> m_travaInstalacao;
     int m_telasCriadas = 0;
     QList<QPixmap> m_quadros;
     std::shared_ptr<IFonteMunicipios> m_fonteMunicipios; // a registrada por esta janela // quadros da animação de carregamento (26 a 36)

@@ -174,6 +174,7 @@ quint64 g_geracaoComandos = 0; // muda a cada liberação geral
 std::atomic<quint64> g_preparos{0};
 std::atomic<quint64> g_execucoes{0};
 std::atomic<quint64> g_anexosAbertos{0};
+std::atomic<quint64> g_anexosRespondidos{0};
 std::atomic<quint64> g_transacoes{0};
 std::atomic<quint64> g_confirmadas{0};
 
@@ -362,6 +363,7 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
     anexo = prov->attachDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
                                  reinterpret_cast<const unsigned char*>(dpb.constData()));
     prov->release();
+    ++g_anexosRespondidos;
     if (st.Erro()) {
         QList<qint64> codigos;
         const QString texto = TextoErroFirebird(&st, &codigos);
@@ -588,6 +590,11 @@ quint64 ComandosPreparados()
 quint64 AnexosAbertos()
 {
     return g_anexosAbertos.load();
+}
+
+quint64 AnexosRespondidos()
+{
+    return g_anexosRespondidos.load();
 }
 
 quint64 TransacoesConfirmadas()

@@ -144,6 +144,9 @@ quint64 ComandosPreparados();
 // Anexos novos abertos ao banco e transações iniciadas pelo processo desde o
 // início (testes e diagnóstico: quanto custa ao banco cada operação).
 quint64 AnexosAbertos();
+// Pedidos de anexo ao banco que tiveram resposta (aberto ou recusado) desde
+// o início: quem vigia uma conexão que não responde compara dois valores.
+quint64 AnexosRespondidos();
 quint64 TransacoesIniciadas();
 void ContaTransacaoIniciada();
 // Transações confirmadas (commit) pelo processo desde o início.

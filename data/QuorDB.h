@@ -572,8 +572,28 @@ private:
 void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor);
 
 // Nome provisório do banco local enquanto a ferramenta o cria (ao lado do
-// definitivo); o que sobra com ele é de uma criação que não terminou.
+// definitivo, com o id deste processo: "DB.fdb.<id>.criando"); o que sobra
+// com ele é de uma criação que não terminou, e a próxima criação apaga o de
+// um processo que já não existe.
 QString ArquivoEmCriacao(const QString& arquivoBanco);
+
+// A criação do banco não terminou: Motivo() diz por quê, em palavras do
+// usuário (a mensagem completa leva também o local e a saída da ferramenta).
+// Nada ficou no lugar do banco.
+class EBancoNaoCriado : public EQuor {
+public:
+    EBancoNaoCriado(const QString& mensagem, const QString& motivo) : EQuor(mensagem), m_motivo(motivo) {}
+    const QString& Motivo() const noexcept { return m_motivo; }
+
+private:
+    QString m_motivo;
+};
+
+// Testes: troca a gravação no disco (fsync) que a criação do banco faz do
+// arquivo e da pasta; nula volta à do sistema. Recebe o caminho e devolve
+// se gravou.
+using TSincronizacaoDisco = std::function<bool(const QString& caminho)>;
+void DefineSincronizacaoCriacao(TSincronizacaoDisco sincroniza);
 
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
 QString LocalQuorDB(const QString& metodo, int linha);
@@ -592,6 +612,7 @@ struct TResultadoFerramenta {
     bool Executou = false;      // iniciou e terminou com código 0
     bool TempoEsgotado = false; // encerrada por passar do tempo limite
     bool Interrompida = false;  // encerrada porque interromper ficou verdadeiro
+    bool Derrubada = false;     // terminou por um sinal (morta), sem código de saída
     QString Saida;              // saída padrão e de erro, juntas
 };
 // interromper (opcional): quando fica verdadeiro, a ferramenta é encerrada

@@ -394,15 +394,86 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
     saida += processo.readAll();
     r.Saida = QString::fromLocal8Bit(saida);
     r.Executou = processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
+    r.Derrubada = processo.exitStatus() == QProcess::CrashExit;
     return r;
 }
 
 // ---------------------------------------------------------------------------
 // Criação do banco
 
+namespace {
+
+const QString SufixoCriacao = QStringLiteral(".criando");
+
+QMutex g_travaSincronizacao;
+TSincronizacaoDisco g_sincronizacaoCriacao;
+
+bool SincronizaCriacao(const QString& caminho)
+{
+    TSincronizacaoDisco sincroniza;
+    {
+        QMutexLocker trava(&g_travaSincronizacao);
+        sincroniza = g_sincronizacaoCriacao;
+    }
+    return sincroniza ? sincroniza(caminho) : SincronizaNoDisco(caminho);
+}
+
+// Identidade de um arquivo no disco (aparelho e nó): o mesmo arquivo com
+// outro nome tem a mesma.
+struct TIdentidadeArquivo {
+    quint64 Aparelho = 0;
+    quint64 No = 0;
+    bool Valida = false;
+    bool operator==(const TIdentidadeArquivo& o) const
+    {
+        return Valida && o.Valida && Aparelho == o.Aparelho && No == o.No;
+    }
+};
+
+TIdentidadeArquivo IdentidadeDe(const QString& caminho)
+{
+    TIdentidadeArquivo id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) == 0) {
+        id.Aparelho = quint64(st.st_dev);
+        id.No = quint64(st.st_ino);
+        id.Valida = true;
+    }
+    return id;
+}
+
+// Dá ao arquivo o nome definitivo só quando nenhum arquivo tem esse nome (um
+// banco que outro programa pôs ali nunca é coberto). false quando o nome já
+// existe ou a troca falhou.
+bool TrocaNomeSemCobrir(const QString& de, const QString& para)
+{
+#ifdef __linux__
+    const QByteArray a = QFile::encodeName(de);
+    const QByteArray b = QFile::encodeName(para);
+    // O nome novo é um segundo nome do mesmo arquivo (falha se já existe);
+    // depois o provisório sai.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Sistema de arquivos sem segundos nomes: a troca comum, conferida antes.
+#endif
+    if (QFileInfo::exists(para)) return false;
+    return QFile::rename(de, para);
+}
+
+} // namespace
+
 QString ArquivoEmCriacao(const QString& arquivoBanco)
 {
-    return arquivoBanco + QStringLiteral(".criando");
+    return arquivoBanco + QLatin1Char('.') + QString::number(ProcessoAtual()) + SufixoCriacao;
+}
+
+void DefineSincronizacaoCriacao(TSincronizacaoDisco sincroniza)
+{
+    QMutexLocker trava(&g_travaSincronizacao);
+    g_sincronizacaoCriacao = std::move(sincroniza);
 }
 
 void TQuorDB::CriarBanco(QString& retorno)
@@ -429,22 +500,46 @@ void TQuorDB::CriarBanco(QString& retorno)
         Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao obter senha do banco de dados!"),
               Conexao.DetalheErroSenha());
 
+    // A criação que não terminou: a mensagem de sempre (local, frase, saída da
+    // ferramenta) e o motivo em palavras do usuário.
+    const auto naoCriado = [](int linha, const QString& motivo, const QString& saida) {
+        QString mensagem = LocalQuorDB(QStringLiteral("CriarBanco"), linha) + QuebraMensagem +
+                           QStringLiteral("Erro ao criar o banco de dados!");
+        if (!saida.isEmpty()) mensagem += QuebraMensagem + QStringLiteral("Erro: ") + saida;
+        throw EBancoNaoCriado(mensagem, motivo);
+    };
+
     // O banco local nasce com o nome provisório e só ganha o seu quando a
-    // ferramenta terminou bem e o fechou: um corte no meio (queda de energia,
-    // o programa derrubado) deixa só o provisório, que ninguém abre e que a
-    // próxima criação apaga; nunca um banco pela metade no lugar do banco.
+    // ferramenta terminou bem e ele está no disco: um corte no meio (queda
+    // de energia, o programa derrubado) deixa só o provisório, que ninguém
+    // abre e que a próxima criação apaga; nunca um banco pela metade no lugar
+    // do banco. O nome provisório leva o id do processo: duas cópias do
+    // programa que criassem juntas nunca mexem no arquivo uma da outra.
     // No servidor de rede o arquivo é do servidor: nasce com o nome dele.
     const bool local = !ConexaoEmRede(p.Tipo);
     const QString provisorio = local ? ArquivoEmCriacao(arquivo) : QString();
     TParametrosConexao criacao = p;
     if (local) {
-        // Só a criação do programa usa esse nome, e ele nunca é aberto como
-        // banco: é o resto de uma criação que não terminou.
-        if (QFileInfo::exists(provisorio) && !QFile::remove(provisorio))
-            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
-                         QStringLiteral("Não foi possível apagar o arquivo \"") + provisorio +
-                             QStringLiteral("\", que sobrou de uma criação do banco interrompida. Feche os outros "
-                                            "programas que o usam (ou reinicie o computador) e abra o sistema de novo."));
+        // Restos de criações que não terminaram: o do próprio processo, o de
+        // um processo que já não existe e o nome sem id das versões antigas.
+        const QFileInfo fi(arquivo);
+        const QRegularExpression resto(QStringLiteral("^") + QRegularExpression::escape(fi.fileName()) +
+                                       QStringLiteral("(?:\\.(\\d+))?") + QRegularExpression::escape(SufixoCriacao) +
+                                       QStringLiteral("$"));
+        const QStringList nomes =
+            QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("*") + SufixoCriacao},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& nome : nomes) {
+            const auto m = resto.match(nome);
+            if (!m.hasMatch()) continue;
+            if (!m.captured(1).isEmpty() && OutroProcessoVivo(m.captured(1).toLongLong())) continue;
+            const QString caminho = fi.absolutePath() + QLatin1Char('/') + nome;
+            if (!QFile::remove(caminho))
+                LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
+                             QStringLiteral("Não foi possível apagar o arquivo \"") + caminho +
+                                 QStringLiteral("\", que sobrou de uma criação do banco interrompida. Feche os outros "
+                                                "programas que o usam (ou reinicie o computador) e abra o sistema de novo."));
+        }
         criacao.LocalBanco = provisorio;
     }
 
@@ -463,21 +558,54 @@ void TQuorDB::CriarBanco(QString& retorno)
     if (!criado) {
         if (local) QFile::remove(provisorio);
         const QString saida = r.Saida.trimmed();
-        if (saida.isEmpty())
-            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
-        Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"), saida);
+        QString motivo;
+        if (r.Derrubada)
+            motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) foi encerrada antes de terminar.");
+        else if (r.TempoEsgotado)
+            motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) não terminou no tempo limite.");
+        else if (r.Executou)
+            motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) terminou sem criar o arquivo.");
+        else if (saida.isEmpty())
+            motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) falhou sem dizer o motivo.");
+        else
+            motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) respondeu: ") + saida;
+        naoCriado(__LINE__, motivo, saida);
     }
     if (local) {
         // O conteúdo no disco antes do nome; o nome no disco antes de seguir.
-        SincronizaNoDisco(provisorio);
-        if (!QFile::rename(provisorio, arquivo)) {
+        if (!SincronizaCriacao(provisorio)) {
             QFile::remove(provisorio);
-            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
-                         QStringLiteral("Erro ao criar o banco de dados! O arquivo \"") + arquivo +
-                             QStringLiteral("\" não pôde ser gravado na pasta (outro programa o criou agora, ou "
-                                            "a pasta não aceita gravação)."));
+            naoCriado(__LINE__,
+                      QStringLiteral("o arquivo do banco não pôde ser gravado no disco (o disco está cheio ou com "
+                                     "defeito?)."),
+                      QString());
         }
-        SincronizaNoDisco(QFileInfo(arquivo).absolutePath());
+        const TIdentidadeArquivo feito = IdentidadeDe(provisorio);
+        if (!TrocaNomeSemCobrir(provisorio, arquivo)) {
+            const bool outro = QFileInfo::exists(arquivo);
+            QFile::remove(provisorio);
+            naoCriado(__LINE__,
+                      outro ? QStringLiteral("outro programa criou o arquivo \"") + arquivo +
+                                  QStringLiteral("\" enquanto este o criava.")
+                            : QStringLiteral("o arquivo \"") + arquivo +
+                                  QStringLiteral("\" não pôde ser gravado na pasta (a pasta não aceita gravação?)."),
+                      QString());
+        }
+        // O arquivo que ganhou o nome tem de ser o que esta criação fez.
+        if (!(IdentidadeDe(arquivo) == feito))
+            naoCriado(__LINE__,
+                      QStringLiteral("o arquivo \"") + arquivo +
+                          QStringLiteral("\" foi trocado por outro programa durante a criação."),
+                      QString());
+        if (!SincronizaCriacao(QFileInfo(arquivo).absolutePath())) {
+            // O nome pode não estar no disco: o banco, vazio e recém-feito,
+            // sai; a próxima abertura o cria de novo.
+            QFile::remove(arquivo);
+            naoCriado(__LINE__,
+                      QStringLiteral("a pasta do banco não pôde ser gravada no disco (o disco está cheio ou com "
+                                     "defeito?)."),
+                      QString());
+        }
     }
     retorno = r.Saida;
     if (retorno.trimmed().isEmpty()) retorno = QStringLiteral("Banco criado sem retorno!");

@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace inicio_test {
 
 namespace {
@@ -216,6 +221,110 @@ TEST_F(Inicio, LocalDoBancoQueNaoExistePerguntaAntesDeCriar)
     EXPECT_TRUE(QFileInfo::exists(escolhido));
     EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+}
+
+// A ferramenta que cria o banco derrubada no meio da criação, numa pasta
+// nova: uma mensagem só, com o motivo e o que fazer (e não a da conexão a um
+// banco que nunca foi feito); nada fica no lugar do banco, o programa termina
+// no fim da carga e a abertura seguinte cria o banco e vai até o fim.
+TEST_F(Inicio, FerramentaDerrubadaNaCriacaoDizOQueFazerEAProximaAberturaCria)
+{
+    pasta.Grava("isql-fb", "#!/bin/sh\nARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\")\n"
+                           "printf 'pela metade' > \"$ARQ\"\nkill -9 $$\n");
+    ASSERT_TRUE(QFile::setPermissions(pasta.Arquivo("isql-fb"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    Inicia();
+    EXPECT_TRUE(terminou) << "sem banco o programa termina quando a carga acaba";
+    ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    const TDialogoRegistrado d = dialogos.Ultimo();
+    EXPECT_EQ(d.Tipo, TTipoDialogo::Erro);
+    EXPECT_EQ(d.Titulo, QStringLiteral("Banco de dados não criado"));
+    EXPECT_TRUE(d.Texto.startsWith(QStringLiteral("Erro ao criar o banco de dados \"") + pasta.Arquivo("DB.fdb") +
+                                   QStringLiteral("\"!") + QuebraMensagem +
+                                   QStringLiteral("Motivo: a ferramenta do Firebird que cria o banco (isql) foi "
+                                                  "encerrada antes de terminar.")))
+        << d.Texto.toStdString();
+    EXPECT_TRUE(d.Texto.contains(QStringLiteral("Abra o sistema de novo"))) << d.Texto.toStdString();
+    EXPECT_EQ(QDir(pasta.Caminho()).entryList({QStringLiteral("DB.fdb*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    ASSERT_TRUE(QFile::remove(pasta.Arquivo("isql-fb")));
+    dialogos.Limpa();
+    Inicia();
+    EXPECT_FALSE(terminou);
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(QDir(pasta.Caminho()).entryList({QStringLiteral("DB.fdb*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("DB.fdb")});
+}
+
+namespace {
+
+// Servidor de banco que aceita a conexão TCP e nunca responde (a porta
+// escuta, ninguém atende): a primeira conexão fica esperando até ele fechar.
+class TServidorCalado {
+public:
+    TServidorCalado()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof(endereco);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            return;
+        m_porta = ntohs(endereco.sin_port);
+    }
+    ~TServidorCalado() { Fecha(); }
+    int Porta() const { return m_porta; }
+    // Fecha a porta: quem esperava recebe a conexão desfeita.
+    void Fecha()
+    {
+        if (m_socket >= 0) ::close(m_socket);
+        m_socket = -1;
+    }
+
+private:
+    int m_socket = -1;
+    int m_porta = 0;
+};
+
+} // namespace
+
+// A primeira conexão da partida sem resposta do banco: passado o prazo, uma
+// janela diz o que houve e o que fazer, e a partida continua esperando; quando
+// a conexão enfim falha, a partida termina com o erro dela, como sempre.
+TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
+{
+    TServidorCalado calado;
+    ASSERT_GT(calado.Porta(), 0);
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
+                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("Porta Banco"), QString::number(calado.Porta())},
+                    {QStringLiteral("Local Banco"), QStringLiteral("/dados/DB.fdb")}});
+    struct TPrazo {
+        TPrazo() { TInicioThread::DefinePrazoPrimeiraConexao(1000); }
+        ~TPrazo() { TInicioThread::DefinePrazoPrimeiraConexao(0); }
+    } prazo;
+    janela = std::make_unique<TPrincipalView>();
+    janela->AoTerminarAplicacao = [this] { terminou = true; };
+    // Limite folgado para uma máquina carregada: o aviso vem 1 s depois do
+    // pedido de conexão.
+    ASSERT_TRUE(Espera([this] { return !dialogos.Avisos().isEmpty(); }, 60000))
+        << "nenhum aviso com a conexão parada; diálogos: " << dialogos.Dialogos().size();
+    EXPECT_FALSE(janela->PanelCarregando->isHidden()) << "a partida segue esperando o banco";
+    const TDialogoRegistrado aviso = dialogos.DoTipo(TTipoDialogo::Aviso).first();
+    EXPECT_EQ(aviso.Titulo, QStringLiteral("O banco de dados não responde"));
+    EXPECT_EQ(aviso.Texto, TInicioThread::AvisoBancoSemResposta(3, QStringLiteral("127.0.0.1"), 1));
+    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("Confira se o servidor do banco (127.0.0.1) está ligado")));
+    EXPECT_TRUE(aviso.Texto.contains(QStringLiteral("reinicie este computador")));
+
+    calado.Fecha();
+    ASSERT_TRUE(Espera([this] { return janela->PanelCarregando->isHidden(); }, 120000)) << "a carga não terminou";
+    EXPECT_TRUE(terminou);
+    EXPECT_EQ(dialogos.Avisos().size(), 1) << "um aviso só";
+    ASSERT_EQ(dialogos.Erros().size(), 1);
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
 }
 
 // --- tabelas de referência por terminal --------------------------------------------

@@ -200,6 +200,12 @@ public:
     }
     bool Inicia(const QMap<QString, QString>& ambiente = {})
     {
+        saida.clear();
+        return IniciaEm(p, ambiente);
+    }
+    // Mais uma cópia do programa, na mesma pasta e com o mesmo ambiente.
+    bool IniciaEm(QProcess& processo, const QMap<QString, QString>& ambiente = {})
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
@@ -207,11 +213,10 @@ public:
         env.insert(QStringLiteral("TMPDIR"), Temporaria());
         for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
         FilhoSemBuscaDeVazamentos(env);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(pasta.path());
-        saida.clear();
-        p.start(copia, {});
-        return p.waitForStarted(30000);
+        processo.setProcessEnvironment(env);
+        processo.setWorkingDirectory(pasta.path());
+        processo.start(copia, {});
+        return processo.waitForStarted(30000);
     }
     // Mata o processo (a queda de energia) assim que o arquivo do banco
     // passa de limite bytes; false quando o programa acabou antes (ou o
@@ -449,6 +454,63 @@ TEST(QuedaNaPartida, PrimeiraPartidaCortadaNaCriacaoDasTabelasAProximaCompleta)
         const QStringList obtido = Catalogo(prog.Banco());
         EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
     }
+}
+
+// Duas cópias do programa abertas juntas numa pasta nova (banco embarcado,
+// que só um programa abre): uma cria o banco e vai até a tela de login; a
+// outra diz que o programa já está aberto nesta pasta e não mexe em nada. Um
+// banco só, com o catálogo de uma criação sozinha, e nenhum provisório.
+TEST(QuedaNaPartida, DuasCopiasNaMesmaPastaNovaUmaAbreAOutraDizQueJaEstaAberto)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara());
+    QProcess outra;
+    QByteArray saidaOutra;
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.IniciaEm(outra));
+    // Cada uma até o fim da carga ou a falha da partida (a recusada espera a
+    // trava 20 s antes de desistir); o limite cobre uma máquina carregada.
+    const auto chegou = [](const QByteArray& s) {
+        return s.contains("carregamento terminado") || s.contains("falha na partida");
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    while ((!chegou(prog.saida) || !chegou(saidaOutra)) && relogio.elapsed() < 240000 &&
+           (prog.p.state() == QProcess::Running || outra.state() == QProcess::Running)) {
+        prog.p.waitForReadyRead(100);
+        outra.waitForReadyRead(100);
+        prog.saida += prog.p.readAllStandardError();
+        saidaOutra += outra.readAllStandardError();
+    }
+    const bool primeiraAbriu = prog.saida.contains("carregamento terminado");
+    const bool outraAbriu = saidaOutra.contains("carregamento terminado");
+    QProcess& aberta = primeiraAbriu ? prog.p : outra;
+    QProcess& recusada = primeiraAbriu ? outra : prog.p;
+    const QByteArray saidaAberta = primeiraAbriu ? prog.saida : saidaOutra;
+    const QByteArray saidaRecusada = primeiraAbriu ? saidaOutra : prog.saida;
+    // A recusada espera o OK da mensagem: sai à força.
+    if (recusada.state() == QProcess::Running) ::kill(pid_t(recusada.processId()), SIGKILL);
+    recusada.waitForFinished(30000);
+    bool saiu = false;
+    if (aberta.state() == QProcess::Running) {
+        ::kill(pid_t(aberta.processId()), SIGTERM);
+        saiu = aberta.waitForFinished(30000) && aberta.exitStatus() == QProcess::NormalExit && aberta.exitCode() == 0;
+        if (!saiu) aberta.kill();
+        aberta.waitForFinished(5000);
+    }
+    EXPECT_NE(primeiraAbriu, outraAbriu) << "primeira: " << prog.saida.toStdString()
+                                         << "\noutra: " << saidaOutra.toStdString();
+    EXPECT_FALSE(saidaAberta.contains("falha na partida")) << saidaAberta.toStdString();
+    EXPECT_TRUE(saidaRecusada.contains("falha na partida: O Balvex já está aberto nesta pasta"))
+        << saidaRecusada.toStdString();
+    EXPECT_TRUE(saiu) << "a que abriu não saiu pelo pedido do sistema com status 0";
+    EXPECT_EQ(prog.ArquivosDoBanco(), QStringList{QStringLiteral("DB.fdb")});
+    const QStringList obtido = Catalogo(prog.Banco());
+    EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
 }
 
 namespace {

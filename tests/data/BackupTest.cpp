@@ -940,6 +940,79 @@ TEST_F(CriarBanco, RestoDeCriacaoInterrompidaERefeitoPelaProxima)
     EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("CREATE TABLE T (ID INTEGER)"), true));
 }
 
+// Restos de criações que não terminaram, ao lado do banco: os de processos
+// que já não existem (o nome das versões antigas, sem id, também) saem na
+// criação seguinte; o de um processo vivo (outro programa criando agora)
+// fica como está.
+TEST_F(CriarBanco, RestosDeCriacaoDeProcessosMortosSaemOsDeVivosFicam)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
+    QProcess morto;
+    morto.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(morto.waitForFinished(30000));
+    QProcess vivo;
+    vivo.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(vivo.waitForStarted(30000));
+    const QString banco = QDir::cleanPath(p.LocalBanco);
+    struct TCaso {
+        QString Arquivo;
+        bool Sai;
+    };
+    const QList<TCaso> casos = {
+        {banco + QStringLiteral(".") + QString::number(morto.processId()) + QStringLiteral(".criando"), true},
+        {banco + QStringLiteral(".criando"), true},
+        {ArquivoEmCriacao(banco), true},
+        {banco + QStringLiteral(".") + QString::number(vivo.processId()) + QStringLiteral(".criando"), false},
+    };
+    for (const TCaso& c : casos) pasta.Grava(QFileInfo(c.Arquivo).fileName(), QByteArray(4096, '\x01'));
+    QString retorno;
+    {
+        TQuorDB db;
+        EXPECT_EQ(MensagemDe([&] { db.CriarBanco(retorno); }), QString()) << retorno.toStdString();
+    }
+    vivo.kill();
+    vivo.waitForFinished(30000);
+    for (const TCaso& c : casos) EXPECT_EQ(QFileInfo::exists(c.Arquivo), !c.Sai) << c.Arquivo.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(banco));
+}
+
+// A gravação no disco do arquivo criado e da pasta que recebe o nome dele é
+// conferida: a que falha deixa a criação sem banco (nem pela metade, nem
+// provisório) e diz por quê; a próxima criação o faz de novo.
+TEST_F(CriarBanco, GravacaoNoDiscoQueFalhaNaoDeixaBanco)
+{
+    const QString banco = QDir::cleanPath(p.LocalBanco);
+    struct TCaso {
+        const char* Falha; // "arquivo" ou "pasta"
+        QString Motivo;
+    };
+    const TCaso casos[] = {
+        {"arquivo", QStringLiteral("o arquivo do banco não pôde ser gravado no disco")},
+        {"pasta", QStringLiteral("a pasta do banco não pôde ser gravada no disco")},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Falha);
+        TFerramentasFalsas falsas;
+        falsas.Cria(QStringLiteral("isql-fb"),
+                    "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\")\nprintf 'banco' > \"$ARQ\"\nexit 0");
+        const bool falhaPasta = QByteArray(c.Falha) == "pasta";
+        DefineSincronizacaoCriacao([&](const QString& caminho) { return QFileInfo(caminho).isDir() != falhaPasta; });
+        QString retorno;
+        QString motivo;
+        try {
+            TQuorDB db;
+            db.CriarBanco(retorno);
+        } catch (const EBancoNaoCriado& e) {
+            motivo = e.Motivo();
+        }
+        DefineSincronizacaoCriacao({});
+        EXPECT_TRUE(motivo.startsWith(c.Motivo)) << motivo.toStdString();
+        EXPECT_EQ(QDir(pasta.Caminho()).entryList({QStringLiteral("NOVO.fdb*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+        EXPECT_FALSE(QFileInfo::exists(banco));
+    }
+}
+
 TEST_F(CriarBanco, FalhaDoIsqlLevantaENaoDeixaArquivo)
 {
     TFerramentasFalsas falsas;
