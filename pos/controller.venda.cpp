@@ -63,9 +63,30 @@ void AvisaNadaMudou(const QString& titulo, const QString& oQue, bool excluir, bo
                              .arg(oQue, estado));
 }
 
-// A venda com NF autorizada (ou ainda transmitindo) não pode ser excluída:
-// a nota continuaria valendo na SEFAZ. Avisa e responde true quando é o caso.
-bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titulo)
+// O que foi pedido numa venda, para os avisos dizerem do que se trata.
+enum class TPedidoVenda { ExcluirVenda, RestaurarVenda, ExcluirPagamento, RestaurarPagamento };
+
+QString AcaoPedida(TPedidoVenda pedido)
+{
+    switch (pedido) {
+    case TPedidoVenda::ExcluirVenda: return QStringLiteral("exclua a venda");
+    case TPedidoVenda::RestaurarVenda: return QStringLiteral("restaure a venda");
+    case TPedidoVenda::ExcluirPagamento: return QStringLiteral("exclua o pagamento");
+    case TPedidoVenda::RestaurarPagamento: return QStringLiteral("restaure o pagamento");
+    }
+    return QString();
+}
+
+bool DoPagamento(TPedidoVenda pedido)
+{
+    return pedido == TPedidoVenda::ExcluirPagamento || pedido == TPedidoVenda::RestaurarPagamento;
+}
+
+// A venda com NF autorizada (ou ainda transmitindo) não perde nem ganha o
+// que a nota declarou: a venda não é excluída e os pagamentos dela não são
+// excluídos nem restaurados (a nota continuaria valendo na SEFAZ com outros
+// valores). Avisa e responde true quando é o caso.
+bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titulo, TPedidoVenda pedido)
 {
     int mod = 0, numero = 0, situacao = 0;
     if (!modelo.documentoFiscal(idVenda, mod, numero, situacao)) return false;
@@ -74,9 +95,24 @@ bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titul
         Tools->Aviso(titulo, QStringLiteral("A %1 nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada "
                                             "na SEFAZ.\r\nConsulte a nota antes: na lista de vendas, o botão Gerar "
                                             "NFC 65 (ou Gerar NFE 55) consulta a nota desta venda. Autorizada, "
-                                            "cancele-a primeiro; só depois exclua a venda.")
+                                            "cancele-a primeiro; só depois %3.")
                                  .arg(doc)
-                                 .arg(numero));
+                                 .arg(numero)
+                                 .arg(AcaoPedida(pedido)));
+        return true;
+    }
+    if (DoPagamento(pedido)) {
+        const bool excluir = pedido == TPedidoVenda::ExcluirPagamento;
+        Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ, que declarou o que foi "
+                                            "pago: o pagamento não pode ser %4. Nada foi alterado.\r\n"
+                                            "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
+                                            "cancelamento) e depois %5. Passado o prazo, a nota continua valendo e "
+                                            "os pagamentos da venda ficam como estão.")
+                                 .arg(idVenda)
+                                 .arg(doc)
+                                 .arg(numero)
+                                 .arg(excluir ? QStringLiteral("excluído") : QStringLiteral("restaurado"),
+                                      AcaoPedida(pedido)));
         return true;
     }
     Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ e não pode ser excluída.\r\n"
@@ -86,6 +122,45 @@ bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titul
                              .arg(idVenda)
                              .arg(doc)
                              .arg(numero));
+    return true;
+}
+
+// O pagamento ou a venda conta num caixa já fechado: o fechamento conferiu
+// aquele caixa com o que entrou nele, e o que conta nele não muda mais. A
+// correção é uma entrada nova no caixa aberto, com o número da venda. Avisa
+// e responde true quando é o caso.
+bool AvisaCaixaFechado(int idPagamento, int idVenda, const QString& descr, const QString& titulo, TPedidoVenda pedido)
+{
+    TQuorDB db;
+    TTransacao transacao(db);
+    const PosComum::TCaixaFechado caixa =
+        DoPagamento(pedido) ? PosComum::CaixaFechadoDaLinha(db, PosComum::TLinhaDoCaixa::Pagamento, idPagamento)
+                            : PosComum::CaixaFechadoDaVenda(db, idVenda);
+    transacao.Confirma();
+    if (!caixa.Fechado()) return false;
+    if (DoPagamento(pedido)) {
+        Tools->Aviso(titulo,
+                     QStringLiteral("O pagamento %1 (ID %2) da Venda Nº %3 é do %4: o fechamento daquele caixa "
+                                    "conferiu este valor, e o pagamento não é mais %5. Nada foi alterado.\r\n"
+                                    "A correção entra no caixa aberto, com o número da venda: o que o cliente pagou "
+                                    "a mais volta a ele pelo Estornar Diferença desta tela; o que falta, ele paga "
+                                    "em um pagamento novo.")
+                         .arg(descr)
+                         .arg(idPagamento)
+                         .arg(idVenda)
+                         .arg(caixa.Texto(), pedido == TPedidoVenda::ExcluirPagamento ? QStringLiteral("excluído")
+                                                                                      : QStringLiteral("restaurado")));
+        return true;
+    }
+    Tools->Aviso(titulo,
+                 QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda e os "
+                                "pagamentos dela, e ela não é mais %3. Nada foi alterado.\r\n"
+                                "A correção entra no caixa aberto: para devolver dinheiro ao cliente, lance a "
+                                "devolução em Despesas (F5 no caixa) com o número da venda; para cobrar algo a mais, "
+                                "lance uma venda nova.")
+                     .arg(idVenda)
+                     .arg(caixa.Texto(), pedido == TPedidoVenda::ExcluirVenda ? QStringLiteral("excluída")
+                                                                              : QStringLiteral("restaurada")));
     return true;
 }
 
@@ -517,21 +592,50 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
     return true;
 }
 
+bool TVendaController::PodeExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr)
+{
+    const QString titulo = excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento");
+    const TPedidoVenda pedido = excluir ? TPedidoVenda::ExcluirPagamento : TPedidoVenda::RestaurarPagamento;
+    try {
+        auto vendas = NovoVendaModel();
+        if (AvisaDocumentoFiscal(*vendas, idVenda, titulo, pedido)) return false;
+        return !AvisaCaixaFechado(idPagamento, idVenda, descr, titulo, pedido);
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+        return false;
+    }
+}
+
+bool TVendaController::PodeExcluirRestaurarVenda(int idVenda, bool excluir)
+{
+    const QString titulo = excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda");
+    const TPedidoVenda pedido = excluir ? TPedidoVenda::ExcluirVenda : TPedidoVenda::RestaurarVenda;
+    try {
+        auto modelo = NovoVendaModel();
+        if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo, pedido)) return false;
+        return !AvisaCaixaFechado(0, idVenda, QString(), titulo, pedido);
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+        return false;
+    }
+}
+
 bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr,
                                                  Currency valor, const QString& justificativa)
 {
+    const QString titulo = excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento");
     try {
-        // O pagamento de uma venda com nota autorizada (ou transmitindo) fica,
-        // como a própria venda: o caixa não pode perder um valor que a nota
-        // declarou à SEFAZ.
-        auto vendas = NovoVendaModel();
-        const QString titulo = QStringLiteral("Excluir Pagamento");
-        if (excluir && AvisaDocumentoFiscal(*vendas, idVenda, titulo)) return false;
+        // O pagamento de uma venda com nota autorizada (ou transmitindo) fica
+        // como está, como a própria venda: o caixa não pode perder nem ganhar
+        // um valor diferente do que a nota declarou à SEFAZ. O pagamento de
+        // um caixa fechado também: o fechamento conferiu aquele valor.
+        if (!PodeExcluirRestaurarPagamento(idPagamento, idVenda, excluir, descr)) return false;
+        // O modelo confere as duas coisas de novo na gravação.
         if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) {
-            // A nota pode ter sido autorizada entre a conferência e a exclusão.
-            if (excluir && AvisaDocumentoFiscal(*vendas, idVenda, titulo)) return false;
-            AvisaNadaMudou(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
-                           QStringLiteral("O pagamento %1 (ID %2)").arg(descr).arg(idPagamento), excluir, true);
+            // A nota pode ter sido autorizada (ou o caixa fechado) entre a
+            // conferência e a gravação.
+            if (!PodeExcluirRestaurarPagamento(idPagamento, idVenda, excluir, descr)) return false;
+            AvisaNadaMudou(titulo, QStringLiteral("O pagamento %1 (ID %2)").arg(descr).arg(idPagamento), excluir, true);
             return false;
         }
         NovoVendaModel()->reanalisa(idVenda);
@@ -543,8 +647,7 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                    .arg(valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
-        Tools->Erro(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+        Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -554,11 +657,12 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
 {
     const QString titulo = excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda");
     try {
-        auto modelo = NovoVendaModel();
-        if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo)) return false;
-        if (!modelo->ativo(idVenda, !excluir)) {
-            // A nota pode ter sido autorizada entre a conferência e a exclusão.
-            if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo)) return false;
+        if (!PodeExcluirRestaurarVenda(idVenda, excluir)) return false;
+        // O modelo confere de novo na gravação.
+        if (!NovoVendaModel()->ativo(idVenda, !excluir)) {
+            // A nota pode ter sido autorizada (ou o caixa fechado) entre a
+            // conferência e a gravação.
+            if (!PodeExcluirRestaurarVenda(idVenda, excluir)) return false;
             AvisaNadaMudou(titulo, QStringLiteral("A Venda Nº %1").arg(idVenda), excluir, false);
             return false;
         }
@@ -569,8 +673,7 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
                    .arg(cliente, valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
-        Tools->Erro(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+        Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }

@@ -72,6 +72,12 @@ public:
                                     const QString& descr) = 0;
     virtual bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
                                    const QString& justificativa) = 0;
+    // As conferências que a tela faz antes de pedir a confirmação e a
+    // justificativa (a exclusão e a restauração as refazem na gravação): a
+    // nota fiscal em vigor da venda e o caixa fechado em que o pagamento ou a
+    // venda conta. false com o aviso do que fazer quando a operação é recusada.
+    virtual bool PodeExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr) = 0;
+    virtual bool PodeExcluirRestaurarVenda(int idVenda, bool excluir) = 0;
     virtual bool ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr,
                                            Currency valor, const QString& justificativa) = 0;
     virtual bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
@@ -100,6 +106,8 @@ public:
                             const QString& descr) override;
     bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
                            const QString& justificativa) override;
+    bool PodeExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr) override;
+    bool PodeExcluirRestaurarVenda(int idVenda, bool excluir) override;
     bool ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr, Currency valor,
                                    const QString& justificativa) override;
     bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,

@@ -13,6 +13,15 @@ using namespace PosComum;
 
 namespace {
 const QString ClasseDespesaModel = QStringLiteral("TDespesaModel");
+
+QString AvisoCaixaFechadoDespesa(const TCaixaFechado& caixa, int id)
+{
+    return QStringLiteral("A despesa (ID %1) é do %2: o fechamento daquele caixa conferiu este valor, e ela não muda "
+                          "mais (nem é excluída ou restaurada). Nada foi alterado.\r\n"
+                          "A correção entra no caixa aberto: lance uma despesa nova com a diferença.")
+        .arg(id)
+        .arg(caixa.Texto());
+}
 }
 
 IDespesaModel& TDespesaModel::DefinirModo(int modo)
@@ -31,6 +40,26 @@ bool TDespesaModel::salvar()
 {
     int id = 0;
     return salvar(id);
+}
+
+bool TDespesaModel::podeMudar(int id)
+{
+    if (id <= 0) return true;
+    TCaixaFechado fechado;
+    {
+        TQuorDB db;
+        try {
+            TTransacao transacao(db);
+            fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Despesa, id);
+            transacao.Confirma();
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClasseDespesaModel, QStringLiteral("podeMudar"), __LINE__,
+                            QStringLiteral("Erro ao buscar o caixa da despesa!"), TextoErro(e));
+        }
+    }
+    if (!fechado.Fechado()) return true;
+    Tools->Aviso(Local(ClasseDespesaModel, QStringLiteral("podeMudar"), __LINE__), AvisoCaixaFechadoDespesa(fechado, id));
+    return false;
 }
 
 bool TDespesaModel::salvar(int& id)
@@ -68,6 +97,15 @@ bool TDespesaModel::salvar(int& id)
     TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
+        // A linha de um caixa já fechado não muda mais: o fechamento conferiu
+        // o caixa com ela. A correção é um lançamento novo no caixa aberto.
+        if (FModo >= 2 && FModo <= 4) {
+            const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Despesa, id);
+            if (fechado.Fechado()) {
+                transacao.Desfaz();
+                return aviso(__LINE__, AvisoCaixaFechadoDespesa(fechado, id));
+            }
+        }
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral(

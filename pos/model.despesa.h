@@ -19,6 +19,11 @@ public:
     virtual IDespesaModel& DefinirDespesa(std::shared_ptr<IDespesa> despesa) = 0;
     virtual bool salvar(int& id) = 0;
     virtual bool salvar() = 0;
+    // A despesa pode mudar (editada, excluída ou restaurada)? false, com o
+    // aviso do caixa fechado em que ela conta, quando não pode. A tela
+    // pergunta antes de abrir a edição ou pedir confirmação; salvar confere
+    // de novo.
+    virtual bool podeMudar(int id) = 0;
     // Sempre um objeto novo; ID 0 quando não existe.
     virtual void find(int id, std::shared_ptr<IDespesa>& despesa) = 0;
     virtual int CaixaAbertoDoPDV(int pdv) = 0;
@@ -41,6 +46,7 @@ public:
     IDespesaModel& DefinirDespesa(std::shared_ptr<IDespesa> despesa) override;
     bool salvar(int& id) override;
     bool salvar() override;
+    bool podeMudar(int id) override;
     void find(int id, std::shared_ptr<IDespesa>& despesa) override;
     int CaixaAbertoDoPDV(int pdv) override;
     int Quantidade() override;

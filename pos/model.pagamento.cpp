@@ -9,6 +9,8 @@
 
 #include <QStandardItemModel>
 
+#include <stdexcept>
+
 using namespace PosComum;
 
 namespace {
@@ -39,6 +41,19 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
+        // O pagamento conta no caixa em que é lançado: só no caixa aberto (um
+        // caixa fechado nesse meio por outra estação não recebe mais nada).
+        q.SetSQL(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idAberturaCaixa);
+        q.Open();
+        const bool aberto = !q.IsEmpty() && q.Fields(0).AsBoolean();
+        q.Close();
+        if (!aberto)
+            throw std::runtime_error(
+                QStringLiteral("O caixa nº %1 não está aberto: o pagamento não foi gravado. Abra o caixa do terminal "
+                               "e lance o pagamento de novo.")
+                    .arg(idAberturaCaixa)
+                    .toStdString());
         if (apagaSempre || idFormaPagamento != FormasPagamento::SemPagamento) {
             q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
                          .arg(FormasPagamento::SemPagamento));
@@ -134,10 +149,14 @@ bool TPagamentoModel::ativo(int id, bool ativo)
     try {
         // Só a linha que ainda não está na situação pedida muda: quando outra
         // estação já fez a mesma mudança, nada é alterado e a resposta é false.
-        // Na exclusão, a venda não pode ter documento fiscal em vigor ou em
-        // transmissão (o valor está declarado na nota).
-        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS P SET ATIVO = :ATIVO WHERE P.ID = :ID AND P.ATIVO IS DISTINCT FROM :ATIVO") +
-                 (ativo ? QString() : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("P.ID_VENDA"))));
+        // Na exclusão e na restauração, a venda não pode ter documento fiscal
+        // em vigor ou em transmissão (o que foi pago está declarado na nota),
+        // e o caixa do pagamento não pode estar fechado (o fechamento dele
+        // conferiu este valor).
+        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS P SET ATIVO = :ATIVO WHERE P.ID = :ID AND P.ATIVO IS DISTINCT FROM :ATIVO"
+                                "\n  AND ") +
+                 SemDocumentoFiscalDaVenda(QStringLiteral("P.ID_VENDA")) + QStringLiteral("\n  AND ") +
+                 NoCaixaAberto(QStringLiteral("P.ID_ABERTURA_CAIXA")));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();

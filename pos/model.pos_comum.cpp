@@ -14,6 +14,81 @@ QString SemDocumentoFiscalDaVenda(const QString& colunaVenda)
                           "    WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4))))");
 }
 
+QString TCaixaFechado::Texto() const
+{
+    QString r = QStringLiteral("caixa nº %1 (PDV %2), FECHADO").arg(ID).arg(PDV);
+    if (Data.isValid()) r += QStringLiteral(" em ") + Data.toString(QStringLiteral("dd/MM/yyyy"));
+    if (Hora.isValid()) r += QStringLiteral(" às ") + Hora.toString(QStringLiteral("HH:mm"));
+    return r;
+}
+
+namespace {
+
+TCaixaFechado LeCaixaFechado(TQuorQuery& q)
+{
+    TCaixaFechado c;
+    q.Open();
+    if (!q.IsEmpty()) {
+        c.ID = q.Fields(0).AsInteger();
+        c.PDV = q.Fields(1).AsInteger();
+        if (!q.Fields(2).IsNull()) c.Data = q.Fields(2).AsDate();
+        if (!q.Fields(3).IsNull()) c.Hora = q.Fields(3).AsTime();
+    }
+    q.Close();
+    return c;
+}
+
+} // namespace
+
+TCaixaFechado CaixaFechadoDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
+{
+    // Nome da tabela: constante daqui, nunca texto de fora.
+    const QString nome = tabela == TLinhaDoCaixa::Pagamento ? QStringLiteral("PAGAMENTOS")
+                         : tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("SANGRIAS")
+                                                            : QStringLiteral("DESPESAS");
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT A.ID, A.PDV, A.DATA_FECHAMENTO, A.HORA_FECHAMENTO FROM %1 L\n"
+                                              "JOIN ABERTURAS_CAIXAS A ON A.ID = L.ID_ABERTURA_CAIXA\n"
+                                              "WHERE L.ID = :ID AND A.ABERTO IS NOT TRUE")
+                                   .arg(nome),
+                               db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return LeCaixaFechado(q);
+}
+
+TCaixaFechado CaixaFechadoDaVenda(TQuorDB& db, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(
+        db,
+        QStringLiteral("SELECT FIRST 1 A.ID, A.PDV, A.DATA_FECHAMENTO, A.HORA_FECHAMENTO FROM ABERTURAS_CAIXAS A\n"
+                       "WHERE A.ABERTO IS NOT TRUE\n"
+                       "  AND (A.ID = (SELECT V.ID_ABERTURA_CAIXA FROM VENDAS V WHERE V.ID = :ID)\n"
+                       "    OR A.ID IN (SELECT P.ID_ABERTURA_CAIXA FROM PAGAMENTOS P\n"
+                       "                WHERE P.ID_VENDA = :ID_P AND P.ATIVO = TRUE))\n"
+                       "ORDER BY A.ID"),
+        db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.ParamByName(QStringLiteral("ID_P")).SetInteger(idVenda);
+    return LeCaixaFechado(q);
+}
+
+QString NoCaixaAberto(const QString& colunaCaixa)
+{
+    return QStringLiteral("NOT EXISTS(SELECT 1 FROM ABERTURAS_CAIXAS AF WHERE AF.ID = ") + colunaCaixa +
+           QStringLiteral(" AND AF.ABERTO IS NOT TRUE)");
+}
+
+QString VendaSemCaixaFechado(const QString& colunaVenda)
+{
+    return QStringLiteral("NOT EXISTS(SELECT 1 FROM VENDAS VF JOIN ABERTURAS_CAIXAS AF ON AF.ID = VF.ID_ABERTURA_CAIXA\n"
+                          "    WHERE VF.ID = ") +
+           colunaVenda +
+           QStringLiteral(" AND AF.ABERTO IS NOT TRUE)\n"
+                          "  AND NOT EXISTS(SELECT 1 FROM PAGAMENTOS PF JOIN ABERTURAS_CAIXAS AF ON AF.ID = PF.ID_ABERTURA_CAIXA\n"
+                          "    WHERE PF.ID_VENDA = ") +
+           colunaVenda + QStringLiteral(" AND PF.ATIVO = TRUE AND AF.ABERTO IS NOT TRUE)");
+}
+
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
 {
     TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"), db.Query2);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <memory>
 
 class TQuorDB;
@@ -24,6 +25,34 @@ namespace PosComum {
 // transmitindo, enviada sem resposta ou assinada em contingência. A venda e
 // os pagamentos dela só são excluídos quando ela vale.
 QString SemDocumentoFiscalDaVenda(const QString& colunaVenda);
+
+// Um caixa já fechado em que uma linha conta; ID 0 quando a linha não toca
+// caixa fechado. O fechamento conferiu o caixa com o que entrou e saiu dele:
+// nada que conta nele muda depois; a correção é uma entrada nova no caixa
+// aberto.
+struct TCaixaFechado {
+    int ID = 0;
+    int PDV = 0;
+    QDate Data;
+    QTime Hora;
+    bool Fechado() const { return ID > 0; }
+    // "caixa nº 4 (PDV 3), FECHADO em 15/12/2026 às 23:10"
+    QString Texto() const;
+};
+
+// As linhas que contam nos totais de um caixa pelo caixa em que foram lançadas.
+enum class TLinhaDoCaixa { Pagamento, Sangria, Despesa };
+
+// O caixa fechado em que a linha conta (lido na transação de quem chama).
+TCaixaFechado CaixaFechadoDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id);
+// O caixa fechado que a venda toca: o caixa em que ela foi feita ou o de um
+// pagamento ativo dela (excluir ou restaurar a venda tira ou põe esses
+// pagamentos nas receitas daquele caixa).
+TCaixaFechado CaixaFechadoDaVenda(TQuorDB& db, int idVenda);
+// Condições SQL (para juntar a um WHERE com AND): o caixa da coluna não está
+// fechado; a venda da coluna não toca caixa fechado.
+QString NoCaixaAberto(const QString& colunaCaixa);
+QString VendaSemCaixaFechado(const QString& colunaVenda);
 
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.

@@ -13,6 +13,15 @@ using namespace PosComum;
 
 namespace {
 const QString ClasseSangriaModel = QStringLiteral("TSangriaModel");
+
+QString AvisoCaixaFechadoSangria(const TCaixaFechado& caixa, int id)
+{
+    return QStringLiteral("A sangria (ID %1) é do %2: o fechamento daquele caixa conferiu este valor, e ela não muda "
+                          "mais (nem é excluída ou restaurada). Nada foi alterado.\r\n"
+                          "A correção entra no caixa aberto: lance uma sangria nova com a diferença.")
+        .arg(id)
+        .arg(caixa.Texto());
+}
 }
 
 ISangriaModel& TSangriaModel::DefinirModo(int modo)
@@ -63,6 +72,15 @@ bool TSangriaModel::salvar(int& id)
     TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
+        // A linha de um caixa já fechado não muda mais: o fechamento conferiu
+        // o caixa com ela. A correção é um lançamento novo no caixa aberto.
+        if (FModo >= 2 && FModo <= 4) {
+            const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Sangria, id);
+            if (fechado.Fechado()) {
+                transacao.Desfaz();
+                return aviso(__LINE__, AvisoCaixaFechadoSangria(fechado, id));
+            }
+        }
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral("INSERT INTO SANGRIAS\n"

@@ -280,10 +280,13 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
     TQuorQuery& q = uso.db().Query;
     try {
         // Só muda a venda que ainda não está na situação pedida (outra estação
-        // pode ter feito a mesma mudança) e, na exclusão, a que não tem
-        // documento fiscal em vigor ou em transmissão.
+        // pode ter feito a mesma mudança), que não toca caixa fechado (ela e
+        // os pagamentos dela contam nos totais conferidos no fechamento) e,
+        // na exclusão, a que não tem documento fiscal em vigor ou em
+        // transmissão.
         q.SetSQL(QStringLiteral("UPDATE VENDAS V SET ATIVO = :ATIVO\n"
-                                "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO") +
+                                "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO\n  AND ") +
+                 VendaSemCaixaFechado(QStringLiteral("V.ID")) +
                  (ativo ? QString()
                         : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("V.ID"))));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);

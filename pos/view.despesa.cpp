@@ -231,6 +231,8 @@ void TDespesaView::btnEditarClick()
     if (!btnEditar->isEnabled()) return;
     const int l = LinhaAtual(DBGridDados);
     if (l < 0) return;
+    // A despesa de um caixa fechado não abre para edição.
+    if (!NovoDespesaModel()->podeMudar(Inteiro(BufDados, l, QStringLiteral("ID")))) return;
     FModo = 2;
     FID = Inteiro(BufDados, l, QStringLiteral("ID"));
     HabilitaEdicao(true);
@@ -288,6 +290,8 @@ void TDespesaView::btnExcluirClick()
     const int id = Inteiro(BufDados, l, QStringLiteral("ID"));
     const QString descr = Texto(BufDados, l, QStringLiteral("DESCR")).trimmed();
     const QString valor = Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, true);
+    // O caixa fechado recusa antes de perguntar qualquer coisa ao usuário.
+    if (!NovoDespesaModel()->podeMudar(id)) return;
     const bool sim = excluir
                          ? Tools->Confirma(QStringLiteral("Excluir despesa"),
                                            QStringLiteral("Confirma a EXCLUSÃO da despesa \"%1\", no valor de R$ %2?")

@@ -547,6 +547,10 @@ void TVendasView::btnExcluirVendaClick()
     const int id = Inteiro(BufDados, linha, QStringLiteral("ID"));
     const QString cliente = Texto(BufDados, linha, QStringLiteral("CLIENTE"));
     const Currency valor = Valor(BufDados, linha, QStringLiteral("VALOR"));
+    // A nota em vigor e o caixa fechado recusam antes de perguntar qualquer
+    // coisa ao usuário; a gravação confere de novo.
+    auto controle = NovoVendaController();
+    if (!controle->PodeExcluirRestaurarVenda(id, excluir)) return;
     QString pergunta = QStringLiteral("Confirma %1 da Venda Nº %2 de %3 no valor de R$ %4?")
                            .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"))
                            .arg(id)
@@ -559,7 +563,6 @@ void TVendasView::btnExcluirVendaClick()
                                    : QStringLiteral("Justificativa da Restauração"),
                            justificativa, true, false, false))
         return;
-    auto controle = NovoVendaController();
     if (!excluir && !controle->VerificaCredito(Inteiro(BufDados, linha, QStringLiteral("ID_CLIENTE")),
                                                QStringLiteral("Restaurar Venda"),
                                                Valor(BufDados, linha, QStringLiteral("RESTANTE"))))

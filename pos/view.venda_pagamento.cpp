@@ -356,6 +356,10 @@ void TVendaPagamentoView::btnExcluirPagamentoClick()
                                             "alterado por aqui."));
         return;
     }
+    // A nota em vigor e o caixa fechado recusam antes de perguntar qualquer
+    // coisa ao usuário; a gravação confere de novo.
+    auto controle = NovoVendaController();
+    if (!controle->PodeExcluirRestaurarPagamento(id, FIDVenda, excluir, descr)) return;
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma %1 do pagamento %2 - %3 (Venda Nº %4) no valor de R$ %5?")
                                      .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"),
                                           Texto(BufDados, linha, QStringLiteral("FORMA")), descr)
@@ -367,7 +371,6 @@ void TVendaPagamentoView::btnExcluirPagamentoClick()
                                    : QStringLiteral("Justificativa da Restauração"),
                            justificativa, true, false, false))
         return;
-    auto controle = NovoVendaController();
     if (excluir && !controle->VerificaCredito(IDCliente, titulo, valor)) return;
     if (!controle->ExcluirRestaurarPagamento(id, FIDVenda, excluir, descr, valor, justificativa)) return;
     CarregaDados();

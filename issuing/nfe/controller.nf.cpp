@@ -284,6 +284,17 @@ void TiraMarcaVendaSemNFCe(int idVenda)
     if (idVenda > 0) QFile::remove(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
 }
 
+// O que a própria venda precisa corrigir antes de ter a nota (vazio também
+// com o banco fora do ar: quem chama segue como antes).
+QString RecusaDaVenda(int idVenda)
+{
+    try {
+        return RecusaDaVendaPagaAMais(idVenda);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 // As vendas marcadas (ID -> documento do consumidor), em ordem.
 std::vector<std::pair<int, QString>> MarcasVendasSemNFCe()
 {
@@ -820,6 +831,9 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
 bool TNFController::NotaDaVendaNaoGerada(int idVenda, int modelo, const QString& documento, const QString& erro,
                                         bool conflito)
 {
+    // A venda paga a mais já ouviu o que fazer: a nota dela só sai depois
+    // do estorno, e a partida não a oferece em contingência.
+    if (!conflito && erro.isEmpty() && !RecusaDaVenda(idVenda).isEmpty()) return false;
     const QString titulo = QStringLiteral("Emissão da NF");
     QStringList linhas{
         QStringLiteral("A venda %1 foi gravada, mas a NF dela não foi gerada: a venda continua sem NF.").arg(idVenda)};
@@ -1524,6 +1538,15 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         } catch (const std::exception&) {
             break; // o banco fora do ar: as marcas ficam para a próxima partida
         }
+        // A nota seria recusada pela conferência: dito uma vez o que fazer.
+        if (const QString recusa = RecusaDaVenda(idVenda); !recusa.isEmpty()) {
+            TiraMarcaVendaSemNFCe(idVenda);
+            Tools->Aviso(titulo, Linhas({QStringLiteral("A venda nº %1 foi fechada sem a NFC-e, e a nota dela não "
+                                                        "pode sair como a venda está agora.")
+                                             .arg(idVenda),
+                                         recusa}));
+            continue;
+        }
         if (!Tools->ConfirmaSim(
                 titulo,
                 Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e dela NÃO foi gerada, e o consumidor não "
@@ -1552,6 +1575,14 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         const QString causa = r.Motivo.trimmed().isEmpty()
                                   ? QStringLiteral("o programa foi fechado antes de enviá-la")
                                   : QStringLiteral("ela NÃO foi enviada (%1)").arg(r.Motivo.trimmed());
+        if (const QString recusa = RecusaDaVenda(r.IDVenda); !recusa.isEmpty()) {
+            Tools->Aviso(titulo, Linhas({QStringLiteral("A NFC-e nº %1 da venda nº %2 ficou em RASCUNHO e não pode "
+                                                        "sair como a venda está agora.")
+                                             .arg(r.NNF)
+                                             .arg(r.IDVenda),
+                                         recusa}));
+            continue;
+        }
         if (!Tools->ConfirmaSim(
                 titulo,
                 Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e nº %2 dela ficou em RASCUNHO: %3, e o "

@@ -117,6 +117,23 @@ struct TPagamentoDaNota {
 // pagamento que o estorno zerou sai da nota (ou fica só com o troco dele, que
 // entrou e voltou). A soma dos valores é o que o caixa recebeu da venda, e
 // cada pagamento da nota tem valor acima de zero.
+// Pago a mais que a nota (um item tirado da venda sem o estorno da
+// diferença): a nota não tem como dizer isso, e a SEFAZ a recusaria. Meio
+// centavo de arredondamento não conta.
+bool PagoAMais(const Currency& pago, const Currency& total)
+{
+    return pago - total > Currency::DeBruto(50);
+}
+
+QString TextoPagoAMais(int idVenda, const Currency& pago, const Currency& total)
+{
+    return QStringLiteral("Os pagamentos da venda %1 (R$ %2) passam do total da nota (R$ %3): há R$ %4 pagos a "
+                          "mais.\r\nDevolva a diferença ao cliente em Vendas > Pagamentos (botão Estornar "
+                          "Diferença, no caixa aberto) e gere a nota de novo.")
+        .arg(idVenda)
+        .arg(pago.ParaTextoBR(), total.ParaTextoBR(), (pago - total).ParaTextoBR());
+}
+
 std::vector<TPagamentoDaNota> PagamentosLiquidos(const QStandardItemModel& pagamentos)
 {
     std::vector<TPagamentoDaNota> lista;
@@ -203,10 +220,12 @@ private:
     bool Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
               std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
               std::function<void()>* depois);
-    // Itens, totais e pagamentos da nota na transação do db (não confirma);
-    // false quando um deles foi recusado (já avisado).
-    bool Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
-                  const QStandardItemModel& pagamentos);
+    // Itens, totais e pagamentos da nota na transação do db (não confirma).
+    // Fora de Feita, algo foi recusado (já avisado): PelaVenda quando só a
+    // própria venda corrigida faz a nota sair (o aviso já diz o que fazer).
+    enum class TCompleta { Feita, PelaVenda, Recusada };
+    TCompleta Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
+                       const QStandardItemModel& pagamentos);
 };
 
 bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
@@ -293,7 +312,13 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
                         .arg(idVenda));
             return false;
         }
-        if (!itens.empty() && !Completa(db, idVenda, id, itens, pagamentos)) {
+        const TCompleta completa = itens.empty() ? TCompleta::Feita : Completa(db, idVenda, id, itens, pagamentos);
+        // A venda que precisa ser corrigida já ouviu o que fazer: nada mais a dizer.
+        if (completa == TCompleta::PelaVenda) {
+            transacao.Desfaz();
+            return false;
+        }
+        if (completa == TCompleta::Recusada) {
             transacao.Desfaz();
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
@@ -340,8 +365,9 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     return true;
 }
 
-bool TNFVendaModel::Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
-                             const QStandardItemModel& pagamentos)
+TNFVendaModel::TCompleta TNFVendaModel::Completa(TQuorDB& db, int idVenda, int idNF,
+                                                 std::vector<std::shared_ptr<INFItem>>& itens,
+                                                 const QStandardItemModel& pagamentos)
 {
     // A nota acabou de nascer (ou de perder os itens) nesta transação: os
     // itens são numerados aqui, na ordem da venda, sem perguntar ao banco o maior número a cada um.
@@ -349,7 +375,7 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std
     for (const auto& item : itens) {
         item->SetID_NF(idNF);
         item->SetNITEM(++nItem);
-        if (!AdicionaItemNFNaTransacao(db, item)) return false;
+        if (!AdicionaItemNFNaTransacao(db, item)) return TCompleta::Recusada;
     }
     // O total vem do próprio recálculo, sem ler a nota de novo.
     const Currency total = RecalculaTotaisNF(db, idNF);
@@ -359,27 +385,23 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std
     for (const TPagamentoDaNota& p : liquidos) pago += p.Valor;
     // Pago a mais que a nota (um item tirado da venda sem o estorno da
     // diferença): a nota não tem como dizer isso, e a SEFAZ a recusaria.
-    if (pago - total > Currency::DeBruto(50)) {
-        AvisoNF(ClasseNFVendaModel, QStringLiteral("gera"), __LINE__,
-                QStringLiteral("Os pagamentos da venda %1 (R$ %2) passam do total da nota (R$ %3): há R$ %4 pagos a "
-                               "mais.\r\nDevolva a diferença ao cliente em Vendas > Pagamentos (botão Estornar "
-                               "Diferença, no caixa aberto) e gere a nota de novo.")
-                    .arg(idVenda)
-                    .arg(pago.ParaTextoBR(), total.ParaTextoBR(), (pago - total).ParaTextoBR()));
-        return false;
+    if (PagoAMais(pago, total)) {
+        AvisoNF(ClasseNFVendaModel, QStringLiteral("gera"), __LINE__, TextoPagoAMais(idVenda, pago, total));
+        return TCompleta::PelaVenda;
     }
     for (const TPagamentoDaNota& p : liquidos) {
         const bool cartao = p.TPag == FormasPagamento::CartaoCredito || p.TPag == FormasPagamento::CartaoDebito;
         if (!AdicionaPagamentoNFNaTransacao(db, idNF, p.TPag, cartao ? p.Bandeira : 0, p.Valor + p.Troco, p.Troco,
                                             p.TPag == FormasPagamento::Outros ? p.Descr : QString()))
-            return false;
+            return TCompleta::Recusada;
     }
     // O que a venda deixou para parcelas vai como crédito loja.
     const Currency diferenca = total - pago;
     if (diferenca > Currency::DeBruto(50)) {
-        if (!AdicionaPagamentoNFNaTransacao(db, idNF, 5, 0, diferenca, Currency(), QString())) return false;
+        if (!AdicionaPagamentoNFNaTransacao(db, idNF, 5, 0, diferenca, Currency(), QString()))
+            return TCompleta::Recusada;
     }
-    return true;
+    return TCompleta::Feita;
 }
 
 bool TNFVendaModel::refazDaVenda(int idNF)
@@ -433,7 +455,12 @@ bool TNFVendaModel::refazDaVenda(int idNF)
         db.Query.ExecSQL();
         db.Query.Close();
     }
-    if (!Completa(db, idVenda, idNF, itens, pagamentos)) {
+    const TCompleta completa = Completa(db, idVenda, idNF, itens, pagamentos);
+    if (completa == TCompleta::PelaVenda) {
+        transacao.Desfaz();
+        return false;
+    }
+    if (completa == TCompleta::Recusada) {
         transacao.Desfaz();
         AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A NFC-e nº %1 da venda %2 não foi refeita com a venda como está agora, e não foi "
@@ -447,6 +474,28 @@ bool TNFVendaModel::refazDaVenda(int idNF)
 }
 
 } // namespace
+
+QString RecusaDaVendaPagaAMais(int idVenda)
+{
+    if (idVenda <= 0) return QString();
+    TQuorDB db;
+    // O total como a nota o faria: cada item arredondado, menos os descontos.
+    db.Query.SetSQL(QStringLiteral("SELECT COALESCE(SUM(ROUND(COALESCE(QTD, 0) * COALESCE(VALOR, 0), 2)"
+                                   " - COALESCE(DESCONTO, 0)), 0), COUNT(*)\n"
+                                   "FROM VENDA_ITENS WHERE ID_VENDA = :IDVENDA"));
+    db.Query.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    db.Query.Open();
+    const Currency total = db.Query.Fields(0).AsCurrency();
+    const bool temItens = db.Query.Fields(1).AsInteger() > 0;
+    db.Query.Close();
+    // A venda sem itens tem outro aviso (a nota fica em rascunho).
+    if (!temItens) return QString();
+    QStandardItemModel pagamentos;
+    PagamentosDaVendaNaLeitura(db, idVenda, pagamentos);
+    Currency pago;
+    for (const TPagamentoDaNota& p : PagamentosLiquidos(pagamentos)) pago += p.Valor;
+    return PagoAMais(pago, total) ? TextoPagoAMais(idVenda, pago, total) : QString();
+}
 
 void PagamentosDaVenda(int idVenda, QStandardItemModel& dados)
 {

@@ -72,6 +72,12 @@ void PagamentosDaVenda(int idVenda, QStandardItemModel& dados);
 // O mesmo na transação do db do chamador.
 void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& dados);
 
+// O que impede a nota da venda e só a própria venda corrigida resolve: os
+// pagamentos passam do total dos itens (um item tirado depois do pagamento,
+// sem o estorno da diferença). O texto diz quanto e o que fazer; vazio
+// quando a venda não está assim. Lê o banco numa transação própria.
+QString RecusaDaVendaPagaAMais(int idVenda);
+
 // O motivo de a NF em rascunho não ter saído (recusada antes do envio, pela
 // conferência do programa), guardado em XMOTIVO dela: a lista de vendas e a
 // próxima partida dizem a causa verdadeira. Nada muda na NF que não está em

@@ -299,13 +299,17 @@ void TNFView::CarregaLista()
         FQtd = BufDados->rowCount();
 
         // O total das NFs é o das autorizadas: rascunho, rejeitada, cancelada,
-        // denegada e inutilizada não valem como nota emitida. Os demais
-        // totais somam as linhas da lista.
+        // denegada e inutilizada não valem como nota emitida. Os totais por
+        // tipo e finalidade somam as notas em vigor: as autorizadas e as que
+        // aguardam a autorização (transmitindo ou em contingência, com o
+        // DANFCe já entregue); cancelada, rascunho e as demais não entram.
         TTotaisListaNF t;
         for (int l = 0; l < FQtd; ++l) {
             const Currency vnf = Valor(BufDados, l, QStringLiteral("VNF"));
             const Currency pago = Valor(BufDados, l, QStringLiteral("VPAGO"));
-            if (Inteiro(BufDados, l, QStringLiteral("SITUACAO")) == snAutorizada) t.Todas += vnf;
+            const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+            if (situacao == snAutorizada) t.Todas += vnf;
+            if (situacao != snAutorizada && situacao != snTransmitindo) continue;
             if (Inteiro(BufDados, l, QStringLiteral("TPNF")) != 0) {
                 t.Saidas += vnf;
                 t.PagamentosSaida += pago;

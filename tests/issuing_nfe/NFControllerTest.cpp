@@ -7,6 +7,7 @@
 #include "bridge/QuorDoxNF.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "platform/PastaPrograma.h"
 #include "pos/controller.venda.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 
 namespace nf_controller_test {
@@ -268,6 +271,66 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas);
         }
     }
+}
+
+// A venda paga a mais (um item tirado depois do pagamento, sem o estorno da
+// diferença): um aviso só, com quanto e o que fazer. Nenhum "não foi
+// gerada", nenhuma promessa de contingência, e a partida não oferece a nota
+// que a conferência recusaria; a marca deixada por uma versão anterior é
+// dita uma vez, sem a oferta. Feito o estorno, a nota sai.
+TEST_F(NFController, VendaPagaAMaisTemUmAvisoSoENenhumaContingenciaNaPartida)
+{
+    Config->SetTerminal(1);
+    ponte->Autoriza = true;
+    // Um dos dois itens de 5,00 saiu da venda paga com 10,00.
+    banco.Executa(QStringLiteral("UPDATE VENDA_ITENS SET QTD = 1 WHERE ID_VENDA = 80"));
+    const QString marca = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/vendas-sem-nfce/80"));
+    const QString pagoAMais = QStringLiteral("há R$ 5,00 pagos a mais");
+    const struct {
+        const char* nome;
+        bool marcaAntiga;
+    } casos[] = {{"Gerar NFC 65 da venda", false}, {"marca deixada por uma versão anterior", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        if (c.marcaAntiga) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(marca).path()));
+            QFile f(marca);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            EXPECT_FALSE(NovoNFController()->EmiteDaVenda(80, 65, QString()));
+            ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_TRUE(dialogos.Avisos().value(0).contains(pagoAMais)) << dialogos.Avisos().value(0).toStdString();
+            EXPECT_TRUE(dialogos.Avisos().value(0).contains(QStringLiteral("Estornar Diferença")));
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = 80")), 0);
+            EXPECT_TRUE(ponte->Chamadas.isEmpty());
+        }
+        // A partida: sem pergunta (uma pergunta sem resposta preparada
+        // falha o teste); a marca antiga vira um aviso só, e sai.
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        if (c.marcaAntiga) {
+            ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_TRUE(dialogos.Avisos().value(0).contains(pagoAMais)) << dialogos.Avisos().value(0).toStdString();
+        } else {
+            EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(marca));
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = 80")), 0);
+    }
+    // A saída dita no aviso: o estorno da diferença, e a nota sai com a venda.
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaController()->EstornarPagamento(80, 1, 0, Currency(5), QStringLiteral("Item devolvido")));
+    dialogos.Cancela(TTipoDialogo::InputDoc);
+    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(80, 65, QString())) << dialogos.Mensagens().join('|').toStdString();
+    int idNF = 0, modelo = 0, numero = 0;
+    QDate data;
+    ASSERT_TRUE(NovoNFModel()->vendaVinculada(80, idNF, modelo, numero, data));
+    EXPECT_EQ(Situacao(idNF), 2);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT CAST(VNF * 100 AS INTEGER) FROM NF WHERE ID = %1").arg(idNF)), 500);
 }
 
 // O fechamento do caixa (o caminho da tela) com a NFC-e gravada na transação

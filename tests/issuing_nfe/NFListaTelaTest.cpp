@@ -37,9 +37,9 @@ class NFListaTela : public TesteTelaNF {};
 
 TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
 {
-    // Março de 2026: saídas, entradas, devoluções dos dois tipos e uma
-    // cancelada (soma nos totais por tipo, não no total das NFs, que é só o
-    // das autorizadas, como o rascunho); uma NFC-e e uma NF-e de fevereiro ficam fora.
+    // Março de 2026: saídas, entradas, devoluções dos dois tipos, uma
+    // cancelada e um rascunho (nenhum dos dois está em vigor: não somam em
+    // total nenhum); uma NFC-e e uma NF-e de fevereiro ficam fora.
     const int saida = Nota(55, 1, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 100.50");
     Pagamento(saida, "100.50");
     Nota(55, 2, 2, "2026-03-11", "TPNF, FINNFE, VNF", "1, 4, 20.25");
@@ -67,9 +67,9 @@ TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
         const char* texto;
     } casos[] = {
         {tela->LabelValorNFs, tela->Totais().Todas, "1120.75", "R$ 1.120,75"},
-        {tela->LabelValorNFEntrada, tela->Totais().Entradas, "1005", "R$ 1.005,00"},
-        {tela->LabelValorNFSaida, tela->Totais().Saidas, "130.75", "R$ 130,75"},
-        {tela->LabelNFsDevolvidas, tela->Totais().Devolvidas, "25.25", "R$ 25,25"},
+        {tela->LabelValorNFEntrada, tela->Totais().Entradas, "1000", "R$ 1.000,00"},
+        {tela->LabelValorNFSaida, tela->Totais().Saidas, "120.75", "R$ 120,75"},
+        {tela->LabelNFsDevolvidas, tela->Totais().Devolvidas, "20.25", "R$ 20,25"},
         {tela->LabelValorPagamentosSaida, tela->Totais().PagamentosSaida, "100.50", "R$ 100,50"},
         {tela->LabelValorPagamentosEntrada, tela->Totais().PagamentosEntrada, "300", "R$ 300,00"},
     };

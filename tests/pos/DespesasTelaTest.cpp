@@ -1,5 +1,10 @@
 // Tela das despesas (tela 15) pelas teclas: nova no caixa aberto, sem caixa,
 // valor que não é número, edição, exclusão e restauração com auditoria, Esc.
+#include "pos/dbo.despesa.h"
+#include "pos/dbo.despesa_grupo.h"
+#include "pos/dbo.sangria.h"
+#include "pos/model.despesa.h"
+#include "pos/model.sangria.h"
 #include "pos/view.despesa.h"
 #include "widgets/view.vendas_comum.h"
 #include "tests/pos/VendasTeste.h"
@@ -112,6 +117,102 @@ TEST_F(TelaDespesas, NovaEditarExcluirRestaurar)
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     DefineFabricaTela(TTelaId::Caixa, {});
+}
+
+// A despesa e a sangria de um caixa já fechado não são editadas, excluídas
+// nem restauradas: o modelo recusa, diz o caixa e o que fazer, e nada muda. A
+// tela das despesas recusa antes de abrir a edição ou perguntar qualquer coisa.
+TEST_F(TelaDespesas, CaixaFechadoNaoMudaDespesaNemSangria)
+{
+    const int grupo = int(banco.Inteiro("SELECT MIN(ID) FROM DESPESA_GRUPOS"));
+    ASSERT_GT(grupo, 0);
+    const auto despesa = [&](bool ativa) {
+        return Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, "
+                                     "DATA, HORA, ATIVO) VALUES (%1, %2, 1, 'GASOLINA', 30, CURRENT_DATE, CURRENT_TIME, "
+                                     "%3) RETURNING ID")
+                          .arg(grupo)
+                          .arg(caixa)
+                          .arg(ativa ? "TRUE" : "FALSE"));
+    };
+    const auto sangria = [&](bool ativa) {
+        return Insere(QStringLiteral("INSERT INTO SANGRIAS (ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                                     "ATIVO) VALUES (%1, 1, 'DEPOSITO', 40, CURRENT_DATE, CURRENT_TIME, %2) RETURNING ID")
+                          .arg(caixa)
+                          .arg(ativa ? "TRUE" : "FALSE"));
+    };
+    const int despesaAtiva = despesa(true), despesaExcluida = despesa(false);
+    const int sangriaAtiva = sangria(true), sangriaExcluida = sangria(false);
+    banco.Executa(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET ABERTO = FALSE, DATA_FECHAMENTO = CURRENT_DATE, "
+                                 "HORA_FECHAMENTO = CURRENT_TIME WHERE ID = %1")
+                      .arg(caixa));
+    const int aberto = AbreCaixa(3);
+    const auto linhas = [&] {
+        return Linhas("SELECT 'D', ID, ID_GRUPO, DESCR, VALOR, ATIVO, ID_ABERTURA_CAIXA FROM DESPESAS UNION ALL "
+                      "SELECT 'S', ID, 0, DESCR, VALOR, ATIVO, ID_ABERTURA_CAIXA FROM SANGRIAS ORDER BY 1, 2");
+    };
+    const QStringList antes = linhas();
+
+    const struct {
+        const char* nome;
+        bool ehDespesa;
+        int modo; // 2 edição, 3 exclusão, 4 restauração
+        int id;
+    } casos[] = {
+        {"despesa editada", true, 2, despesaAtiva},   {"despesa excluída", true, 3, despesaAtiva},
+        {"despesa restaurada", true, 4, despesaExcluida}, {"sangria editada", false, 2, sangriaAtiva},
+        {"sangria excluída", false, 3, sangriaAtiva}, {"sangria restaurada", false, 4, sangriaExcluida},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        bool salvo = true;
+        if (c.ehDespesa) {
+            auto g = NovoDespesaGrupo();
+            g->SetID(grupo);
+            auto d = NovoDespesa();
+            d->SetID(c.id);
+            d->SetGrupo(g);
+            d->SetDESCR(QStringLiteral("GASOLINA COMUM"));
+            d->SetVALOR(Currency(99));
+            salvo = NovoDespesaModel()->DefinirModo(c.modo).DefinirDespesa(d).salvar();
+        } else {
+            auto s = NovoSangria();
+            s->SetID(c.id);
+            s->SetDESCR(QStringLiteral("DEPOSITO NO BANCO"));
+            s->SetVALOR(Currency(99));
+            salvo = NovoSangriaModel()->DefinirModo(c.modo).DefinirSangria(s).salvar();
+        }
+        EXPECT_FALSE(salvo);
+        ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+        const QString aviso = dialogos.Avisos().value(0);
+        EXPECT_TRUE(aviso.contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO em ").arg(caixa))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("A correção entra no caixa aberto"))) << aviso.toStdString();
+        EXPECT_EQ(linhas(), antes);
+    }
+
+    // Pela tela: editar e excluir a despesa do caixa fechado param no aviso,
+    // sem pergunta nem justificativa (uma pergunta sem resposta preparada
+    // falha o teste).
+    tela = Abre<TDespesaView>(TTelaId::Despesas);
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->QtdRegistros, 1);
+    for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F5}) {
+        dialogos.Limpa();
+        Tecla(tecla);
+        ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_TRUE(dialogos.Avisos().value(0).contains(QStringLiteral("FECHADO"))) << dialogos.Avisos().value(0).toStdString();
+        EXPECT_FALSE(tela->btnSalvar->isEnabled());
+        EXPECT_EQ(linhas(), antes);
+    }
+    // A correção: uma despesa nova, no caixa aberto.
+    dialogos.Limpa();
+    Tecla(Qt::Key_F1);
+    tela->EditDescr->setText("gasolina devolvida");
+    tela->EditValor->setText("5");
+    Tecla(Qt::Key_F3);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM DESPESAS WHERE ID_ABERTURA_CAIXA = %1").arg(aberto)),
+              QStringList{"1"});
 }
 
 // Sem caixa aberto no terminal: o aviso do modelo e nada gravado.

@@ -5,8 +5,12 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/dbo.nf_retorno.h"
 #include "issuing/nfe/model.nf.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.balanco.h"
+#include "pos/model.caixa_movimento.h"
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"
+#include "pos/view.venda_pagamento.h"
 #include "widgets/view.vendas_comum.h"
 #include "tests/pos/VendasTeste.h"
 
@@ -293,6 +297,137 @@ TEST_F(TelaListaVendas, ExcluirERestaurar)
     Tecla(Qt::Key_G);
     Tecla(Qt::Key_R);
     EXPECT_EQ(dialogos.Avisos(), QStringList(2, "Esta venda está EXCLUÍDA. Restaure a venda antes de gerar a NF."));
+}
+
+// Um caixa fechado fica como foi fechado: excluir ou restaurar um pagamento
+// ou uma venda que conta nele é recusado antes da confirmação e da
+// justificativa, com e sem nota autorizada, e nada muda: nem o fechamento
+// gravado, nem os totais do caixa recalculados dos pagamentos, nem o balanço
+// do dia dele (que fecha com o fechamento). A correção do pago a mais entra
+// no caixa aberto, com o número da venda.
+TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
+{
+    DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TVendaPagamentoView>());
+    const QDate ontem = hoje.addDays(-1);
+    // O caixa de ontem: A 18,00 em dinheiro (um cartão de 18,00 excluído),
+    // B 30,00 paga, C 100,00 com 115,00 pagos (a diferença não foi
+    // devolvida), D 40,00 excluída.
+    const int a = VendaEm(hoje, "18");
+    Pagamento(a, 1, "18");
+    const int cartao = Pagamento(a, 4, "18");
+    banco.Executa(QStringLiteral("UPDATE PAGAMENTOS SET ATIVO = FALSE WHERE ID = %1").arg(cartao));
+    NovoVendaModel()->reanalisa(a);
+    const int b = VendaEm(hoje, "30");
+    Pagamento(b, 1, "30");
+    const int c = VendaEm(hoje, "100");
+    Pagamento(c, 1, "115");
+    const int d = VendaEm(hoje, "40");
+    Pagamento(d, 1, "40");
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE WHERE ID = %1").arg(d));
+    banco.Executa(QStringLiteral("UPDATE PAGAMENTOS SET DATA = '%1' WHERE ID_ABERTURA_CAIXA = %2")
+                      .arg(ontem.toString(Qt::ISODate))
+                      .arg(caixa));
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    const int hojeCaixa = AbreCaixa(3);
+
+    // O que o caixa fechado diz, por todos os caminhos de leitura.
+    const auto figuras = [&] {
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        QStandardItemModel receitas, estornos;
+        NovoBalancoModel()->receitas(receitas, 0, ontem, ontem, -1);
+        NovoBalancoModel()->estornos(estornos, 0, ontem, ontem, -1);
+        return Linhas(QStringLiteral("SELECT RECEITAS, DESPESAS, EM_CAIXA, ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1")
+                          .arg(caixa)) +
+               QStringList{t.Receitas.ParaTextoBR(), t.Estornos.ParaTextoBR(), t.EmCaixa().ParaTextoBR(),
+                           (SomaValor(receitas) - SomaValor(estornos)).ParaTextoBR()} +
+               Linhas(QStringLiteral("SELECT ID, ATIVO FROM PAGAMENTOS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ATIVO, PAGA FROM VENDAS ORDER BY ID")) + Auditoria();
+    };
+    const QStringList antes = figuras();
+    // O balanço do dia do caixa fecha com o fechamento gravado.
+    // (A 18,00 + B 30,00 + C 115,00; a venda D excluída não conta.)
+    ASSERT_EQ(antes.value(4), QStringLiteral("163,00"));
+    EXPECT_EQ(antes.value(1), antes.value(4));
+    EXPECT_TRUE(antes.value(0).startsWith(QStringLiteral("163|0|213|"))) << antes.value(0).toStdString();
+
+    enum class Onde { Pagamentos, Lista };
+    const struct {
+        const char* caso;
+        Onde onde;
+        int venda;
+        bool ativos; // a lista dos ativos (excluir) ou dos excluídos (restaurar)
+        const char* semNota;
+        const char* comNota;
+    } casos[] = {
+        {"restaurar o cartão excluído", Onde::Pagamentos, a, false, "não é mais restaurado",
+         "o pagamento não pode ser restaurado"},
+        {"excluir o dinheiro", Onde::Pagamentos, a, true, "não é mais excluído", "o pagamento não pode ser excluído"},
+        {"excluir a venda", Onde::Lista, b, true, "não é mais excluída", "AUTORIZADA na SEFAZ e não pode ser excluída"},
+        {"restaurar a venda excluída", Onde::Lista, d, false, "não é mais restaurada", "não é mais restaurada"},
+    };
+    for (const bool comNota : {false, true}) {
+        if (comNota)
+            for (const int v : {a, b, d})
+                banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) "
+                                             "VALUES (65, 1, %1, 2, %1)")
+                                  .arg(v));
+        for (const auto& k : casos) {
+            SCOPED_TRACE(std::string(k.caso) + (comNota ? " com nota" : " sem nota"));
+            dialogos.Limpa();
+            dialogos.RespondeConfirma(true).RespondeTexto("engano");
+            if (k.onde == Onde::Pagamentos) {
+                auto* tela = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, k.venda);
+                ASSERT_NE(tela, nullptr);
+                tela->CheckBoxAtivos->setChecked(k.ativos);
+                ASSERT_EQ(tela->QtdRegistros, 1);
+                Tecla(Qt::Key_F2);
+            } else {
+                ASSERT_TRUE(AbreLista());
+                lista->CheckBoxAtivos->setChecked(k.ativos);
+                const int linha = LinhaDoID(lista->BufDados, k.venda);
+                ASSERT_GE(linha, 0);
+                PosicionaLinha(lista->DBGridDados, linha);
+                Tecla(Qt::Key_E);
+            }
+            // Recusado antes de perguntar: nem confirmação, nem justificativa.
+            EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
+            EXPECT_EQ(dialogos.Pendentes(), 2);
+            const QStringList avisos = dialogos.Avisos();
+            ASSERT_EQ(avisos.size(), 1) << avisos.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(avisos.at(0).contains(QString::fromUtf8(comNota ? k.comNota : k.semNota)))
+                << avisos.at(0).toStdString();
+            if (!comNota || k.venda == d) {
+                EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO em ").arg(caixa)))
+                    << avisos.at(0).toStdString();
+            }
+            EXPECT_EQ(figuras(), antes);
+        }
+    }
+
+    // Um pagamento não entra no caixa fechado nem quando alguém o pede direto.
+    int id = 0;
+    EXPECT_ANY_THROW(NovoPagamentoModel()->grava(c, caixa, 1, 1, 0, Currency(5), Currency(), QString(), id));
+    EXPECT_EQ(figuras(), antes);
+
+    // A correção: os 15,00 pagos a mais em C voltam ao cliente no caixa de
+    // hoje, com o número da venda; o caixa fechado fica como estava.
+    dialogos.Limpa();
+    auto* tela = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->EditValor->text(), "15,00");
+    dialogos.RespondeConfirma(true).RespondeTexto("item tirado ontem");
+    Tecla(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Estorno registrado!"});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_VENDA, VALOR FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = %1")
+                         .arg(hojeCaixa)),
+              QStringList{QStringLiteral("%1|-15").arg(c)});
+    const TTotaisCaixa deHoje = TotaisCaixa(hojeCaixa);
+    EXPECT_EQ(deHoje.Estornos.ParaTextoBR(), "15,00");
+    EXPECT_EQ(deHoje.Saldo().ParaTextoBR(), "-15,00");
+    const QStringList depois = figuras();
+    EXPECT_EQ(depois.mid(0, 5), antes.mid(0, 5));
 }
 
 // Impressão: lista vazia avisa; Cancelar não imprime; a folha A4 recebe as

@@ -564,20 +564,21 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
 
 // O pagamento de uma venda com nota autorizada (ou transmitindo, ou assinada
 // em contingência) também fica: o recebimento do caixa não cai enquanto a
-// nota declara o valor. O aviso é o mesmo da exclusão da venda; rascunho ou
-// rejeitada não seguram o pagamento. Restaurar nunca é recusado.
+// nota declara o valor. O aviso fala do pagamento pedido; rascunho ou
+// rejeitada não seguram o pagamento, que então sai e volta.
 TEST_F(ControladorVenda, PagamentoDeVendaComNotaEmVigorNaoEExcluido)
 {
     AbreCaixa(3);
     auto ctl = NovoVendaController();
     const QString autorizada =
-        QStringLiteral("A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
-                       "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
-                       "Passado o prazo, a nota continua valendo e a venda fica.");
+        QStringLiteral("A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ, que declarou o que foi pago: o pagamento "
+                       "não pode ser excluído. Nada foi alterado.\r\nCancele a nota primeiro (Cancelar, na tela de NF, "
+                       "dentro do prazo de cancelamento) e depois exclua o pagamento. Passado o prazo, a nota continua "
+                       "valendo e os pagamentos da venda ficam como estão.");
     const QString transmitindo =
         QStringLiteral("A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
                        "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
-                       "venda. Autorizada, cancele-a primeiro; só depois exclua a venda.");
+                       "venda. Autorizada, cancele-a primeiro; só depois exclua o pagamento.");
     const struct {
         int situacao;
         int envio; // desfecho da versão guardada da nota (-1: nenhuma)
