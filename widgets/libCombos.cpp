@@ -174,6 +174,8 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
     if (!combo) return;
     if (lista.BuscaPorNome) LigaBuscaPorNome(combo);
     const QString anterior = combo->currentText();
+    const int anteriorID = ComboID(combo);
+    const bool primeiraCarga = combo->count() == 0;
     if (lista.Limpa) combo->clear();
     for (const TItemLista& item : lista.Itens) combo->addItem(item.Texto, item.Objeto);
     switch (lista.Inicio) {
@@ -192,6 +194,15 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
         break;
     case TListaCombo::TInicio::ID:
         SelecionaComboID(combo, lista.ID);
+        break;
+    case TListaCombo::TInicio::MesmoCodigo:
+        if (anteriorID > 0) SelecionaComboID(combo, anteriorID);
+        else if (primeiraCarga && !anterior.trimmed().isEmpty()) LocalizaCombo(combo, anterior);
+        else combo->setCurrentIndex(-1);
+        if (combo->currentIndex() < 0) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable()) combo->setEditText(QString());
+        }
         break;
     }
 }
