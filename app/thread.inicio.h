@@ -63,6 +63,10 @@ public:
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
     QStringList TabelasVazias;
+    // Nomes das tabelas de referência que não puderam ser conferidas no
+    // serviço (a consulta ou o download falhou) e das que deram erro na carga.
+    QStringList TabelasNaoBaixadas;
+    QStringList TabelasComErro;
 
     // Roda na thread da interface quando o trabalho termina (também quando
     // uma falha escapou); depois a thread é liberada.
@@ -82,6 +86,9 @@ public:
     // programa leve e sem o serviço para baixar).
     void SyncTabelasVazias();
     static void AvisoTabelasVazias(const QStringList& vazias);
+    // O resultado da recarga pedida na tela de configurações: sucesso só
+    // quando cada tabela foi conferida no serviço e carregada.
+    void AvisoResultadoRecarga() const;
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
