@@ -133,7 +133,7 @@ TListaCombo TQuorDB::CarregaComboBoxUF()
 TListaCombo TQuorDB::CarregaComboBoxMunicipios(const QString& uf)
 {
     TListaCombo r;
-    r.Inicio = TListaCombo::TInicio::MesmoCodigo;
+    r.Inicio = TListaCombo::TInicio::Anterior;
     r.BuscaPorNome = true;
     // A coluna UF tem dois caracteres: um texto maior não acha município
     // nenhum (e nem vai ao banco, que recusaria o parâmetro).

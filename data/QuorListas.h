@@ -20,11 +20,6 @@ struct TListaCombo {
         Texto,    // o item de Texto, achado como LocalizaCombo acha
         Anterior, // o item que o combo tinha antes, achado como LocalizaCombo acha
         ID,       // o item de ID, como SelecionaComboID
-        // O item que o combo tinha antes, achado pelo código (ID) dele: um
-        // nome igual com outro código não vale (o município de mesmo nome em
-        // outra UF). Sem item escolhido antes, nenhum; só na primeira carga
-        // do combo o texto que ele mostra é procurado como LocalizaCombo.
-        MesmoCodigo,
     };
     TListaItens Itens;
     // false: os itens entram depois dos que o combo já tem.

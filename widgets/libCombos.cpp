@@ -189,13 +189,14 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
     case TListaCombo::TInicio::Texto:
         LocalizaCombo(combo, lista.Texto);
         break;
-    case TListaCombo::TInicio::Anterior:
-        LocalizaCombo(combo, anterior);
-        break;
     case TListaCombo::TInicio::ID:
         SelecionaComboID(combo, lista.ID);
         break;
-    case TListaCombo::TInicio::MesmoCodigo:
+    case TListaCombo::TInicio::Anterior:
+        // O item de antes pelo código (ID) dele: um nome igual com outro
+        // código não vale (o município de mesmo nome em outra UF). Sem item
+        // escolhido, nenhum; só na primeira carga o texto que o combo mostra
+        // é procurado como LocalizaCombo acha.
         if (anteriorID > 0) SelecionaComboID(combo, anteriorID);
         else if (primeiraCarga && !anterior.trimmed().isEmpty()) LocalizaCombo(combo, anterior);
         else combo->setCurrentIndex(-1);
