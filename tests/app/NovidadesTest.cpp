@@ -334,7 +334,9 @@ TEST_F(Sobre, ServicoQueNaoRespondeNaoPareceSemVersaoNova)
         sobre.FormActivate();
         EXPECT_EQ(sobre.btnAtualizar->isEnabled(), c.oferece);
         EXPECT_EQ(!sobre.LabelVersaoDisponivel->isHidden(), *c.aviso != 0);
-        if (*c.aviso) EXPECT_EQ(sobre.LabelVersaoDisponivel->text(), QString::fromUtf8(c.aviso));
+        if (*c.aviso) {
+            EXPECT_EQ(sobre.LabelVersaoDisponivel->text(), QString::fromUtf8(c.aviso));
+        }
         EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     }
 }

@@ -591,11 +591,13 @@ TEST_F(NFeEscritaTest, IEDoLocalDeRetiradaEDeEntregaSaiComoDigitada)
         for (const char* grupo : {"retirada", "entrega"}) {
             const QString trecho = Trecho(xml, QString::fromLatin1(grupo));
             ASSERT_FALSE(trecho.isEmpty()) << grupo;
-            if (*c.escrita)
-                EXPECT_TRUE(trecho.endsWith(QStringLiteral("<IE>%1</IE></%2>").arg(QString::fromUtf8(c.escrita), QString::fromLatin1(grupo))))
-                    << grupo << " [" << c.digitada << "]: " << trecho.toStdString();
-            else
+            const QString fim =
+                QStringLiteral("<IE>%1</IE></%2>").arg(QString::fromUtf8(c.escrita), QString::fromLatin1(grupo));
+            if (*c.escrita) {
+                EXPECT_TRUE(trecho.endsWith(fim)) << grupo << " [" << c.digitada << "]: " << trecho.toStdString();
+            } else {
                 EXPECT_FALSE(trecho.contains(QStringLiteral("<IE>"))) << grupo << ": " << trecho.toStdString();
+            }
         }
         EXPECT_FALSE(alertas.join(QLatin1Char(';')).contains(QStringLiteral("|IE|"))) << c.digitada;
     }

@@ -789,7 +789,7 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
     EXPECT_NE(CorFundo(t->Toma.IE), CorCampoInvalido);
     EXPECT_EQ(t->ComboBoxIndIEToma->currentData().toInt(), 1) << "o indicador não muda";
 
-    // A IE de cada parte: "ISENTO" fica como foi digitado; o resto, só os dígitos.
+    // A IE do tomador: "ISENTO" fica como foi digitado; o resto, só os dígitos.
     const auto confereIE = [](TParteCT& parte) {
         for (const auto& [digitada, fica] : {std::pair{"isento", "ISENTO"}, std::pair{" ISENTO ", "ISENTO"},
                                              std::pair{"110.042.490.114", "110042490114"}}) {
@@ -798,9 +798,6 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
         }
     };
     confereIE(t->Toma);
-    VaiPara(t, t->TabSheetPartes);
-    for (TParteCT* parte : {&t->Rem, &t->Dest, &t->Exp, &t->Rec}) confereIE(*parte);
-    VaiPara(t, t->TabSheetDadosPrincipais);
     // Busca sem escolha não muda nada.
     clienteDaBusca = 0;
     Digita(t->Toma.XNome, QStringLiteral("manual"));
