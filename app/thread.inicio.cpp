@@ -80,6 +80,14 @@ const std::pair<const char*, const char*> NomesTabelas[] = {
     {"CONTABILIDADES", "Contabilidades"},
 };
 
+QString NomeTabela(const char* tabela)
+{
+    for (const auto& [t, nome] : NomesTabelas) {
+        if (qstrcmp(t, tabela) == 0) return QString::fromUtf8(nome);
+    }
+    return QString::fromLatin1(tabela);
+}
+
 } // namespace
 
 // --- TInicioThread --------------------------------------------------------------
@@ -385,7 +393,13 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
         if (Interrompida()) return;
         try {
             bool recarrega = false;
-            if (verificar && (api.*t.Baixa)() && podeAtualizar) {
+            bool baixou = false;
+            if (verificar) {
+                const qsizetype falhas = api.FalhasDownload.size();
+                baixou = (api.*t.Baixa)();
+                if (api.FalhasDownload.size() > falhas) TabelasNaoBaixadas << NomeTabela(t.Tabela);
+            }
+            if (baixou && podeAtualizar) {
                 recarrega = true;
             } else if (forcar) {
                 recarrega = true;
@@ -396,8 +410,18 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
             }
             if (recarrega) t.Cria(db);
         } catch (const std::exception& e) {
+            TabelasComErro << NomeTabela(t.Tabela);
             Falha(t.Codigo, QString::fromUtf8(t.Erro) + QuebraMensagem + TextoErro(e));
         }
+    }
+    // As tabelas que vão dentro do programa chegam ao banco depois que ele é
+    // atualizado (uma vez por versão delas; sem custo quando nada mudou).
+    if (Interrompida()) return;
+    try {
+        AtualizaTabelasDoPrograma(db);
+    } catch (const std::exception& e) {
+        Falha(17, QStringLiteral("Erro ao atualizar as tabelas que acompanham o programa!") + QuebraMensagem +
+                      TextoErro(e));
     }
 }
 
@@ -570,6 +594,30 @@ void TInicioThread::AvisoTabelasVazias(const QStringList& vazias)
                      CR + CR +
                      QStringLiteral("Elas são carregadas sozinhas na próxima abertura com internet, ou agora em "
                                     "Configurações > Dados > Atualizar Dados."));
+}
+
+void TInicioThread::AvisoResultadoRecarga() const
+{
+    if (!Tools) return;
+    if (TabelasNaoBaixadas.isEmpty() && TabelasComErro.isEmpty()) {
+        Tools->Sucesso(QStringLiteral("Tabelas de apoio atualizadas!"));
+        return;
+    }
+    QStringList linhas;
+    if (!TabelasNaoBaixadas.isEmpty()) {
+        linhas << QStringLiteral("O serviço do Balvex não pôde ser consultado para estas tabelas: ") +
+                      TabelasNaoBaixadas.join(QStringLiteral(", ")) + QStringLiteral(".")
+               << QStringLiteral("Elas foram recarregadas dos arquivos que já estavam neste computador, que podem não "
+                                 "ser os mais novos.")
+               << QString()
+               << QStringLiteral("Confira a internet e use \"Atualizar Dados\" de novo.");
+    }
+    if (!TabelasComErro.isEmpty()) {
+        if (!linhas.isEmpty()) linhas << QString();
+        linhas << QStringLiteral("Não foram atualizadas (o erro de cada uma foi mostrado): ") +
+                      TabelasComErro.join(QStringLiteral(", ")) + QStringLiteral(".");
+    }
+    Tools->Aviso(QStringLiteral("Atualizar dados"), linhas.join(QStringLiteral("\r\n")));
 }
 
 void TInicioThread::SyncResultadoBackup()

@@ -86,6 +86,11 @@ public:
     // Texto do aviso de que o banco não respondeu no prazo.
     static QString AvisoBancoSemResposta(int tipoConexao, const QString& servidor, int segundos);
 
+    // Nomes das tabelas de referência que não puderam ser conferidas no
+    // serviço (a consulta ou o download falhou) e das que deram erro na carga.
+    QStringList TabelasNaoBaixadas;
+    QStringList TabelasComErro;
+
     // Roda na thread da interface quando o trabalho termina (também quando
     // uma falha escapou); depois a thread é liberada.
     std::function<void(TInicioThread* thread)> OnTerminate;
@@ -104,6 +109,9 @@ public:
     // programa leve e sem o serviço para baixar).
     void SyncTabelasVazias();
     static void AvisoTabelasVazias(const QStringList& vazias);
+    // O resultado da recarga pedida na tela de configurações: sucesso só
+    // quando cada tabela foi conferida no serviço e carregada.
+    void AvisoResultadoRecarga() const;
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);

@@ -329,9 +329,9 @@ void TConfigView::btnAtualizarDadosClick()
     if (PrincipalView) PrincipalView->Carregando(true, true);
     auto* t = new TInicioThread(2);
     t->Principal = PrincipalView;
-    t->OnTerminate = [](TInicioThread*) {
+    t->OnTerminate = [](TInicioThread* recarga) {
         if (PrincipalView) PrincipalView->Carregando(false, false);
-        Tools->Sucesso(QStringLiteral("Tabelas de apoio atualizadas!"));
+        recarga->AvisoResultadoRecarga();
     };
     t->start();
 }

@@ -89,6 +89,7 @@ TSobreView::TSobreView(QWidget* dono) : QDialog(dono)
     LabelVersaoDisponivel = new QLabel(QStringLiteral("Uma nova versão está disponível"), this);
     LabelVersaoDisponivel->setObjectName(QStringLiteral("LabelVersaoDisponivel"));
     LabelVersaoDisponivel->setAlignment(Qt::AlignCenter);
+    LabelVersaoDisponivel->setWordWrap(true);
     QFont negrito = LabelVersaoDisponivel->font();
     negrito.setBold(true);
     LabelVersaoDisponivel->setFont(negrito);
@@ -148,15 +149,24 @@ void TSobreView::FormActivate()
     if (Verificado) return;
     Verificado = true;
     bool existe = false;
+    bool alcancado = false;
     {
         TCursorEspera espera;
         try {
-            existe = NovaApi()->ExisteAtualizacao();
+            const std::unique_ptr<TQuorApi> api = NovaApi();
+            existe = api->ExisteAtualizacao();
+            alcancado = api->ServicoAlcancado;
         } catch (...) {
             existe = false;
         }
     }
-    LabelVersaoDisponivel->setVisible(existe);
+    // Sem resposta do serviço não se sabe se há versão nova: a janela diz
+    // que a procura não foi feita, em vez de parecer que não há nada.
+    if (existe) LabelVersaoDisponivel->setText(QStringLiteral("Uma nova versão está disponível"));
+    else if (!alcancado)
+        LabelVersaoDisponivel->setText(QStringLiteral("Não foi possível consultar o serviço da Velmarde.\n"
+                                                      "Confira a conexão com a internet e abra esta janela de novo."));
+    LabelVersaoDisponivel->setVisible(existe || !alcancado);
     btnAtualizar->setEnabled(existe);
 }
 

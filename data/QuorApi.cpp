@@ -490,6 +490,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
 bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
 {
     AResposta = QJsonValue();
+    UltimoStatusHttp = 0;
     TConfiguracaoApi cfg;
     try {
         cfg = TConfiguracaoApi::Atual();
@@ -499,6 +500,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         http.Cabecalho("Accept: application/json");
         http.RespostaEmMemoria();
         const long status = http.Executa();
+        UltimoStatusHttp = status;
         if (status != 200 && status != 206) throw FalhaStatus(status, ARota, http.Resposta());
         if (QString::fromUtf8(http.Resposta()).trimmed().isEmpty()) {
             throw EFalhaServico(QStringLiteral("Servidor retornou HTTP %1, mas o corpo da resposta está vazio. Rota: %2")

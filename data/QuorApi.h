@@ -114,7 +114,11 @@ public:
     static QString TextoTamanho(int64_t esperado, int64_t recebido);
 
     // --- Arquivos do serviço (nunca levantam) ---
+    // false quando o arquivo local já é o publicado e também quando a
+    // conferência ou o download falhou; a falha põe o nome do arquivo em
+    // FalhasDownload (quem pediu sabe o que não pôde ser conferido).
     bool BaixaSeDiferente(const QString& ARota, const QString& ALocal);
+    QStringList FalhasDownload;
     bool BaixaMunicipios();
     bool BaixaNCM();
     bool BaixaIBPT();
@@ -145,7 +149,12 @@ public:
     bool BaixaArquivosDaPlataforma;
 
     // --- Atualização do programa (nunca levantam) ---
+    // false também quando o serviço não respondeu: então ServicoAlcancado
+    // fica false (não há como dizer que não existe versão nova).
     bool ExisteAtualizacao();
+    bool ServicoAlcancado = true;
+    // Status HTTP da última resposta de API_GET (0: sem resposta).
+    long UltimoStatusHttp = 0;
     bool AtualizaSistema();
     void LimpaAtualizacao();
     // Pacote e executável desta plataforma ("Balvex.zip"/"Balvex.exe" no

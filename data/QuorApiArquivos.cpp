@@ -58,8 +58,12 @@ const QString InstaladorFirebird = QStringLiteral(".\\data\\Firebird-5.0.4.1812-
 
 bool TQuorApi::BaixaSeDiferente(const QString& ARota, const QString& ALocal)
 {
+    const QString nome = UltimoElemento(ARota);
+    const auto falhou = [this, &nome] {
+        FalhasDownload << nome;
+        return false;
+    };
     try {
-        const QString nome = UltimoElemento(ARota);
         const QString local = CaminhoPrograma(ALocal);
         Reporta(1, 0, QStringLiteral("Verificando atualizações..."), nome);
 
@@ -76,7 +80,7 @@ bool TQuorApi::BaixaSeDiferente(const QString& ARota, const QString& ALocal)
         try {
             API_HASH(RotaHash + nome, hashServidor);
         } catch (const std::exception&) {
-            return false;
+            return falhou();
         }
         if (hashServidor.isEmpty() || hashServidor == hashLocal) return false;
 
@@ -85,15 +89,15 @@ bool TQuorApi::BaixaSeDiferente(const QString& ARota, const QString& ALocal)
             API_DOWNLOAD(ARota, tmp, hashServidor, false);
         } catch (const std::exception&) {
             if (QFileInfo::exists(tmp)) QFile::remove(tmp);
-            return false;
+            return falhou();
         }
         if (QFileInfo::exists(local) && !QFile::remove(local)) {
             QFile::remove(tmp);
-            return false;
+            return falhou();
         }
-        return QFile::rename(tmp, local);
+        return QFile::rename(tmp, local) || falhou();
     } catch (const std::exception&) {
-        return false;
+        return falhou();
     }
 }
 
@@ -327,6 +331,7 @@ QString TQuorApi::ExecutavelPacote()
 bool TQuorApi::ExisteAtualizacao()
 {
     HashAtualizacao.clear();
+    ServicoAlcancado = true;
     Reporta(1, 0, QStringLiteral("Verificando atualizações..."), QStringLiteral("Sistema"));
     QString hash;
     // Sem rede a consulta não segura a partida: desiste no prazo curto.
@@ -336,6 +341,9 @@ bool TQuorApi::ExisteAtualizacao()
         API_HASH(RotaHash + PacoteSistema(), hash);
     } catch (const std::exception&) {
         PrazoTotalMs = prazoAnterior;
+        // Sem pacote publicado o serviço respondeu (não há versão nova); sem
+        // resposta, ou com uma resposta de erro, a procura não foi feita.
+        ServicoAlcancado = UltimoStatusHttp == 404;
         return false;
     }
     PrazoTotalMs = prazoAnterior;

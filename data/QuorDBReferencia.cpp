@@ -10,6 +10,9 @@
 #include "data/FirebirdCliente.h"
 #include "platform/PastaPrograma.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -239,14 +242,154 @@ bool Carrega(TQuorDB& db, const TCarga& c)
 
 TValorBanco Texto(const QString& v) { return TValorBanco::DeTexto(v); }
 
+TLinhaPreparada PreparaMunicipio(const QStringList& l)
+{
+    TLinhaPreparada p;
+    const QString nome = Limpa(ColunaCSV(l, 1), true);
+    p.Detalhe = nome;
+    p.Valores = {{QStringLiteral("CODIGO"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("CODIGO")))},
+                 {QStringLiteral("NOME"), Texto(nome)},
+                 {QStringLiteral("UF"), Texto(ColunaCSV(l, 2))}};
+    return p;
+}
+
+TLinhaPreparada PreparaCFOP(const QStringList& l)
+{
+    TLinhaPreparada p;
+    const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
+    p.Detalhe = descr;
+    p.Valores = {{QStringLiteral("COD"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("COD")))},
+                 {QStringLiteral("DESCR"), Texto(descr)}};
+    return p;
+}
+
+// --- Tabelas que o programa leva consigo -------------------------------------
+
+// Uma tabela que vai dentro do programa e o arquivo de ".\data" dela.
+struct TTabelaDoPrograma {
+    QString Tabela;
+    QString Arquivo;
+    QByteArray (*Dados)();
+    // Por chave: códigos novos entram, os títulos mudam, o resto fica.
+    QString SQL;
+    TLinhaPreparada (*Prepara)(const QStringList&);
+    QString Frase;
+};
+
+const TTabelaDoPrograma& CFOPDoPrograma()
+{
+    static const TTabelaDoPrograma t{QStringLiteral("CFOP"), QStringLiteral(".\\data\\CFOP.txt"), &CFOPPadrao,
+                                     QStringLiteral("UPDATE OR INSERT INTO CFOP(COD, DESCR) VALUES(:COD, :DESCR) "
+                                                    "MATCHING(COD)"),
+                                     &PreparaCFOP, QStringLiteral("Erro ao atualizar a tabela CFOP!")};
+    return t;
+}
+
+const TTabelaDoPrograma& MunicipiosDoPrograma()
+{
+    static const TTabelaDoPrograma t{
+        QStringLiteral("MUNICIPIOS"), QStringLiteral(".\\data\\municipios.csv"), &MunicipiosPadrao,
+        QStringLiteral("UPDATE OR INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(:CODIGO, :NOME, :UF) "
+                       "MATCHING(CODIGO)"),
+        &PreparaMunicipio, QStringLiteral("Erro ao atualizar a tabela de municípios!")};
+    return t;
+}
+
+// A data em que o programa foi instalado ou atualizado (a do executável).
+QDateTime InstalacaoDoPrograma()
+{
+    if (!QCoreApplication::instance()) return QDateTime();
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.exists() ? exe.lastModified() : QDateTime();
+}
+
+// O arquivo de ".\data" de uma tabela que o programa leva: quando falta, ou
+// quando é mais velho que o programa (de uma versão anterior, ou de um
+// download de antes da atualização) e difere da tabela do programa, ele é
+// regravado com ela. Um arquivo baixado depois da atualização fica.
+void RenovaArquivoDoPrograma(const TTabelaDoPrograma& t)
+{
+    const QString caminho = CaminhoPrograma(t.Arquivo);
+    const QFileInfo info(caminho);
+    if (info.exists()) {
+        const QDateTime programa = InstalacaoDoPrograma();
+        if (!programa.isValid() || info.lastModified() >= programa) return;
+        QFile f(caminho);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == t.Dados()) return;
+    }
+    GravaArquivoPadrao(caminho, t.Dados());
+}
+
+// A versão da tabela do programa que o banco já recebeu fica no CONFIG.
+QString CampoVersao(const TTabelaDoPrograma& t) { return QStringLiteral("TABELA DO PROGRAMA ") + t.Tabela; }
+
+QString VersaoDoPrograma(const TTabelaDoPrograma& t)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(t.Dados(), QCryptographicHash::Sha1).toHex());
+}
+
+// Carregada do arquivo igual à tabela do programa: o banco já a tem toda.
+bool CarregaDoPrograma(TQuorDB& db, const TTabelaDoPrograma& t, const TCarga& c)
+{
+    if (!Carrega(db, c)) return false;
+    QFile f(CaminhoPrograma(t.Arquivo));
+    if (f.open(QIODevice::ReadOnly) && f.readAll() == t.Dados()) db.setConfig(CampoVersao(t), VersaoDoPrograma(t));
+    return true;
+}
+
+// Põe no banco as linhas da tabela do programa que ainda não chegaram a ele
+// (uma vez por versão da tabela): códigos novos entram e os títulos mudam,
+// sem apagar as linhas que só o banco tem. As linhas e a marca da versão vão
+// na mesma transação. Outra estação fazendo o mesmo agora: fica com ela.
+bool MesclaTabelaDoPrograma(TQuorDB& db, const TTabelaDoPrograma& t)
+{
+    RenovaArquivoDoPrograma(t);
+    const QString versao = VersaoDoPrograma(t);
+    QString gravada;
+    db.getConfig(CampoVersao(t), gravada);
+    if (gravada == versao) return false;
+    // Tabela vazia: a carga do arquivo é que a enche (e ela não marca nada).
+    if (db.TabelaVazia(t.Tabela)) return false;
+
+    const QList<QStringList> linhas = LeCSV(t.Dados());
+    try {
+        TTransacao transacao(db);
+        for (int i = 1; i < linhas.size(); ++i) {
+            const TLinhaPreparada p = t.Prepara(linhas.at(i));
+            if (p.Pula) continue;
+            db.Query.Close();
+            db.Query.SetSQL(t.SQL);
+            for (const auto& v : p.Valores) db.Query.ParamByName(v.first).SetValor(v.second);
+            db.Query.ExecSQL();
+        }
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG(CAMPO, VALOR) VALUES(:CAMPO, :VALOR) "
+                                       "MATCHING (CAMPO)"));
+        db.Query.ParamByName(QStringLiteral("CAMPO")).SetString(CampoVersao(t));
+        db.Query.ParamByName(QStringLiteral("VALOR")).SetString(versao);
+        db.Query.ExecSQL();
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        if (OutraEstacaoGravando(e)) return false;
+        throw EQuor(LocalQuorDB(QStringLiteral("AtualizaTabelasDoPrograma"), __LINE__) + CR + t.Frase + CR +
+                    QStringLiteral("Erro: ") + TextoErro(e));
+    }
+    return true;
+}
+
 }  // namespace
+
+void AtualizaTabelasDoPrograma(TQuorDB& db)
+{
+    for (const TTabelaDoPrograma* t : {&MunicipiosDoPrograma(), &CFOPDoPrograma()}) MesclaTabelaDoPrograma(db, *t);
+}
 
 // ---------------------------------------------------------------------------
 
 bool CriaMunicipios(TQuorDB& db)
 {
-    const QString arquivo = QStringLiteral(".\\data\\municipios.csv");
-    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaArquivoPadrao(CaminhoPrograma(arquivo), MunicipiosPadrao());
+    const QString arquivo = MunicipiosDoPrograma().Arquivo;
+    RenovaArquivoDoPrograma(MunicipiosDoPrograma());
     TCarga c;
     c.Metodo = QStringLiteral("CriaMunicipios");
     c.Tabela = QStringLiteral("MUNICIPIOS");
@@ -256,16 +399,8 @@ bool CriaMunicipios(TQuorDB& db)
     c.Frase = QStringLiteral("Erro ao criar tabela municípios!");
     c.SQL = QStringLiteral("INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(:CODIGO, :NOME, :UF)");
     c.Baixa = &TQuorApi::BaixaMunicipios;
-    c.Prepara = [](const QStringList& l) {
-        TLinhaPreparada p;
-        const QString nome = Limpa(ColunaCSV(l, 1), true);
-        p.Detalhe = nome;
-        p.Valores = {{QStringLiteral("CODIGO"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("CODIGO")))},
-                     {QStringLiteral("NOME"), Texto(nome)},
-                     {QStringLiteral("UF"), Texto(ColunaCSV(l, 2))}};
-        return p;
-    };
-    return Carrega(db, c);
+    c.Prepara = &PreparaMunicipio;
+    return CarregaDoPrograma(db, MunicipiosDoPrograma(), c);
 }
 
 bool CriaNCM(TQuorDB& db)
@@ -400,9 +535,10 @@ bool CriaCBENEF(TQuorDB& db)
 bool CriaCFOP(TQuorDB& db)
 {
     // A tabela oficial vai com o programa: sem o arquivo (instalação nova,
-    // sem rede), a dela; o serviço só a troca por uma mais nova.
-    const QString arquivo = QStringLiteral(".\\data\\CFOP.txt");
-    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaArquivoPadrao(CaminhoPrograma(arquivo), CFOPPadrao());
+    // sem rede) ou com um arquivo mais velho que o programa, a dela; o
+    // serviço só a troca por uma mais nova.
+    const QString arquivo = CFOPDoPrograma().Arquivo;
+    RenovaArquivoDoPrograma(CFOPDoPrograma());
     TCarga c;
     c.Metodo = QStringLiteral("CriaCFOP");
     c.Tabela = QStringLiteral("CFOP");
@@ -412,15 +548,8 @@ bool CriaCFOP(TQuorDB& db)
     c.Frase = QStringLiteral("Erro ao criar tabela CFOP!");
     c.SQL = QStringLiteral("INSERT INTO CFOP(COD, DESCR) VALUES(:COD, :DESCR)");
     c.Baixa = &TQuorApi::BaixaCFOP;
-    c.Prepara = [](const QStringList& l) {
-        TLinhaPreparada p;
-        const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
-        p.Detalhe = descr;
-        p.Valores = {{QStringLiteral("COD"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("COD")))},
-                     {QStringLiteral("DESCR"), Texto(descr)}};
-        return p;
-    };
-    return Carrega(db, c);
+    c.Prepara = &PreparaCFOP;
+    return CarregaDoPrograma(db, CFOPDoPrograma(), c);
 }
 
 bool CriaCENQ_IPI(TQuorDB& db)

@@ -25,6 +25,14 @@ bool CriaCENQ_IPI(TQuorDB& db);
 bool CriaCCLASSTRIB(TQuorDB& db);
 bool CriaContabilidades(TQuorDB& db);
 
+// As tabelas que vão dentro do programa (municípios e CFOP) chegam ao banco
+// de quem atualiza o programa: uma vez por versão de cada tabela (a marca
+// fica no CONFIG), os códigos novos entram e os títulos mudam, sem apagar as
+// linhas que só o banco tem; o arquivo de ".\data" mais velho que o
+// programa é trocado pela tabela dele. Tabela vazia fica para a carga do
+// arquivo. Erros levantam EQuor.
+void AtualizaTabelasDoPrograma(TQuorDB& db);
+
 // A tabela de municípios que acompanha o programa, no formato de
 // ".\data\municipios.csv" (gravada lá quando o arquivo falta).
 QByteArray MunicipiosPadrao();

@@ -18,7 +18,7 @@ struct TListaCombo {
         Primeiro, // o primeiro item (quando há itens)
         Nenhum,   // nenhum item escolhido
         Texto,    // o item de Texto, achado como LocalizaCombo acha
-        Anterior, // o item que o combo tinha antes, achado como LocalizaCombo acha
+        Anterior, // o item que o combo tinha antes, achado pelo código (ID); na primeira carga, pelo texto
         ID,       // o item de ID, como SelecionaComboID
     };
     TListaItens Itens;

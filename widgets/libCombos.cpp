@@ -174,6 +174,8 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
     if (!combo) return;
     if (lista.BuscaPorNome) LigaBuscaPorNome(combo);
     const QString anterior = combo->currentText();
+    const int anteriorID = ComboID(combo);
+    const bool primeiraCarga = combo->count() == 0;
     if (lista.Limpa) combo->clear();
     for (const TItemLista& item : lista.Itens) combo->addItem(item.Texto, item.Objeto);
     switch (lista.Inicio) {
@@ -187,11 +189,21 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
     case TListaCombo::TInicio::Texto:
         LocalizaCombo(combo, lista.Texto);
         break;
-    case TListaCombo::TInicio::Anterior:
-        LocalizaCombo(combo, anterior);
-        break;
     case TListaCombo::TInicio::ID:
         SelecionaComboID(combo, lista.ID);
+        break;
+    case TListaCombo::TInicio::Anterior:
+        // O item de antes pelo código (ID) dele: um nome igual com outro
+        // código não vale (o município de mesmo nome em outra UF). Sem item
+        // escolhido, nenhum; só na primeira carga o texto que o combo mostra
+        // é procurado como LocalizaCombo acha.
+        if (anteriorID > 0) SelecionaComboID(combo, anteriorID);
+        else if (primeiraCarga && !anterior.trimmed().isEmpty()) LocalizaCombo(combo, anterior);
+        else combo->setCurrentIndex(-1);
+        if (combo->currentIndex() < 0) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable()) combo->setEditText(QString());
+        }
         break;
     }
 }

@@ -56,7 +56,7 @@ QString VersaoComPonto(double versao)
 QString IEParaEscrita(const QString& ie)
 {
     const QString t = ie.trimmed();
-    return t == kIsento ? t : SomenteDigitos(t);
+    return t.compare(kIsento, Qt::CaseInsensitive) == 0 ? kIsento : SomenteDigitos(t);
 }
 
 } // namespace
@@ -675,7 +675,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarLocal(const TLocal& local, cons
     add(AddNode(T::tcTexto, id("12"), QStringLiteral("xPais"), 2, 60, 0, local.xPais, dXPais));
     add(AddNode(T::tcTexto, id("13"), QStringLiteral("fone"), 6, 14, 0, SomenteDigitos(local.fone), dFone));
     add(AddNode(T::tcTexto, id("14"), QStringLiteral("email"), 1, 60, 0, local.email, dEmail));
-    add(AddNode(T::tcTexto, id("15"), QStringLiteral("IE"), 2, 14, 0, SomenteDigitos(local.IE), dIE));
+    add(AddNode(T::tcTexto, id("15"), QStringLiteral("IE"), 2, 14, 0, IEParaEscrita(local.IE), dIE));
     return no;
 }
 

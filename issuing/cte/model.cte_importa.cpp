@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 using namespace cte;
 
 namespace {
@@ -161,11 +163,14 @@ private:
     void GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno);
     // Configurações que a classe lê (dados da empresa); encobre o Config global.
     TConfigPapeis<IConfigEmpresa> Config;
+    // O cancelamento aceito do arquivo em importação (vira a linha do evento).
+    std::optional<documento::TEventoConferido> Cancelamento;
 };
 
 bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& retorno)
 {
     LimpaRetorno(retorno);
+    Cancelamento.reset();
     if (!QFileInfo::exists(arquivo)) {
         retorno.Mensagem = QStringLiteral("Arquivo não encontrado.");
         return false;
@@ -289,7 +294,16 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         QString erro;
         // Numa falha o cabeçalho sai de novo (os filhos e o grupo IBS/CBS vão junto).
         if (!DocumentoComum::GravaFilhosDoImportado(
-                db, QStringLiteral("CTE"), id, [&] { GravaFilhos(db, cte, id, retorno); }, erro)) {
+                db, QStringLiteral("CTE"), id,
+                [&] {
+                    GravaFilhos(db, cte, id, retorno);
+                    if (Cancelamento)
+                        DocumentoComum::GravaCancelamentoImportado(
+                            db, {QStringLiteral("CTE_EVENTOS"), QStringLiteral("ID_CTE"), id, ct->GetTPAMB(),
+                                 retorno.Chave, Cancelamento->nProt, Cancelamento->cStat, Cancelamento->xMotivo,
+                                 Cancelamento->Registro, Cancelamento->XML});
+                },
+                erro)) {
             retorno.QtdComponentes = retorno.QtdCargas = retorno.QtdDocumentos = retorno.QtdDocumentosAnteriores = 0;
             retorno.Mensagem = QStringLiteral("Falha ao gravar os grupos do CT-e: ") + erro;
             return false;
@@ -347,6 +361,7 @@ void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImp
             continue;
         }
         AplicaCancelamento(c, ct, retorno);
+        Cancelamento = c;
         retorno.ArquivoCancelamento = QFileInfo(irmao).absoluteFilePath();
         return;
     }
@@ -360,9 +375,10 @@ void TCTImportModel::AplicaCancelamento(const documento::TEventoConferido& c, IC
     ct.SetXML_CANCELADO(c.XML);
     ct.SetSITUACAO(int16_t(scCancelado));
     retorno.Situacao = scCancelado;
+    // O protocolo fica o da autorização, como na estação que cancelou; o do
+    // cancelamento vai na linha do evento.
     ct.SetCSTAT(c.cStat);
     ct.SetXMOTIVO(c.xMotivo);
-    ct.SetNPROT(c.nProt);
     retorno.cStat = c.cStat;
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/libBotao.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/view.cte_cadastro.h"
+#include "issuing/cte/model.cte_doc_ant.h"
 #include "issuing/cte/view.cte_cadastro_apoio.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.cliente.h"
@@ -203,7 +204,8 @@ void TCTCadastroView::ComboBoxUFExit(TParteCT& p)
 
 void TCTCadastroView::EditIEExit(TParteCT& p)
 {
-    PadraoNumeroVazioExit(p.IE);
+    // "ISENTO" fica como foi digitado; o resto vira só dígitos.
+    p.IE->setText(LimpaIEDocAnt(p.IE->text()));
     ColoreIE(p.IE, p.UF);
 }
 

@@ -7,6 +7,8 @@
 #include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
+#include <QXmlStreamReader>
+
 #include <algorithm>
 
 namespace DocumentoComum {
@@ -351,6 +353,47 @@ bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const st
         }
         return false;
     }
+}
+
+namespace {
+
+// O texto do primeiro xJust do evento (vazio quando o arquivo não o traz:
+// o documento gravado com o protocolo do cancelamento).
+QString JustificativaDoEvento(const QString& xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("xJust"))
+            return r.readElementText().trimmed();
+    }
+    return QString();
+}
+
+}  // namespace
+
+void GravaCancelamentoImportado(TQuorDB& db, const TCancelamentoImportado& c)
+{
+    TQuorQuery& q = db.Query;
+    q.Close();
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + c.TabelaEventos + QStringLiteral(" (") + c.ColunaId +
+             QStringLiteral(", TIPO, SEQUENCIA, DATA_HORA, TPAMB, CHAVE, DESCR, NPROT, CSTAT, XMOTIVO, XML)"));
+    q.AddSQL(QStringLiteral("VALUES (:ID_DOC, 1, 1, :DATA_HORA, :TPAMB, :CHAVE, :DESCR, :NPROT, :CSTAT, :XMOTIVO, :XML)"));
+    q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(c.Id);
+    if (c.Registro.isValid()) q.ParamByName(QStringLiteral("DATA_HORA")).SetDateTime(c.Registro);
+    else q.ParamByName(QStringLiteral("DATA_HORA")).Clear();
+    q.ParamByName(QStringLiteral("TPAMB")).SetInteger(c.TpAmb);
+    const auto textoOuNulo = [&q](const char* campo, const QString& valor) {
+        if (valor.trimmed().isEmpty()) q.ParamByName(QString::fromLatin1(campo)).Clear();
+        else q.ParamByName(QString::fromLatin1(campo)).SetString(valor);
+    };
+    textoOuNulo("CHAVE", Tools->LimpaDoc(c.Chave).left(44));
+    textoOuNulo("DESCR", Tools->LimpaTexto(JustificativaDoEvento(c.XML), true, 1000));
+    textoOuNulo("NPROT", Tools->SoNumeros(c.NProt, true).left(60));
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(c.CStat);
+    textoOuNulo("XMOTIVO", Tools->LimpaTexto(c.XMotivo, true, 255));
+    textoOuNulo("XML", c.XML);
+    q.ExecSQL();
 }
 
 // ---------------------------------------------------------------------------

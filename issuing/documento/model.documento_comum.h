@@ -132,6 +132,25 @@ int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, 
 bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const std::function<void()>& grava,
                             QString& erro);
 
+// O cancelamento que entrou com um documento importado vira a linha do
+// evento na tabela de eventos do documento (TIPO 1, sequência 1), como a
+// estação que cancelou a grava: a resposta da SEFAZ ao evento (protocolo,
+// cStat, motivo, registro), a justificativa e o XML do arquivo aceito. Na
+// transação do db (a dos filhos do importado).
+struct TCancelamentoImportado {
+    QString TabelaEventos; // "CTE_EVENTOS"
+    QString ColunaId;      // "ID_CTE"
+    int Id = 0;
+    int TpAmb = 0;
+    QString Chave;
+    QString NProt;
+    int CStat = 0;
+    QString XMotivo;
+    QDateTime Registro;
+    QString XML;
+};
+void GravaCancelamentoImportado(TQuorDB& db, const TCancelamentoImportado& c);
+
 // ---------------------------------------------------------------------------
 // Gravação do cabeçalho.
 

@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -91,11 +92,14 @@ private:
     void GravaSeguros(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r);
     // Configurações que a classe lê (dados da empresa); encobre o Config global.
     TConfigPapeis<IConfigEmpresa> Config;
+    // O cancelamento aceito do arquivo em importação (vira a linha do evento).
+    std::optional<documento::TEventoConferido> Cancelamento;
 };
 
 bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& retorno)
 {
     limpaRetorno(retorno);
+    Cancelamento.reset();
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
         retorno.Mensagem = QStringLiteral("Arquivo não encontrado.");
         return false;
@@ -204,7 +208,16 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     // Nada de manifesto pela metade: numa falha o cabeçalho sai junto.
     QString erro;
     if (!DocumentoComum::GravaFilhosDoImportado(
-            db, QStringLiteral("MDFE"), id, [&] { GravaGrupos(db, id, mdf->GetTPEMIT(), doc, retorno); }, erro)) {
+            db, QStringLiteral("MDFE"), id,
+            [&] {
+                GravaGrupos(db, id, mdf->GetTPEMIT(), doc, retorno);
+                if (Cancelamento)
+                    DocumentoComum::GravaCancelamentoImportado(
+                        db, {QStringLiteral("MDFE_EVENTOS"), QStringLiteral("ID_MDFE"), id, mdf->GetTPAMB(),
+                             retorno.Chave, Cancelamento->nProt, Cancelamento->cStat, Cancelamento->xMotivo,
+                             Cancelamento->Registro, Cancelamento->XML});
+            },
+            erro)) {
         retorno.Carregamentos = retorno.Percursos = retorno.Condutores = retorno.Reboques = 0;
         retorno.Descargas = retorno.Chaves = retorno.Seguros = retorno.Averbacoes = 0;
         retorno.Mensagem = QStringLiteral("Falha ao gravar os grupos do MDF-e: ") + erro;
@@ -307,10 +320,12 @@ void TMDFImportModel::LeCancelamento(const QString& arquivo, IMDF& mdf, TRetorno
     mdf.SetXML_CANCELADO(c.XML);
     mdf.SetSITUACAO(smCancelado);
     retorno.Situacao = smCancelado;
+    // O protocolo fica o da autorização, como na estação que cancelou; o do
+    // cancelamento vai na linha do evento.
     mdf.SetCSTAT(c.cStat);
-    mdf.SetNPROT(c.nProt);
     mdf.SetXMOTIVO(c.xMotivo);
     retorno.CStat = c.cStat;
+    Cancelamento = c;
 }
 
 void TMDFImportModel::GravaGrupos(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r)

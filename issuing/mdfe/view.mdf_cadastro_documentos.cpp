@@ -288,9 +288,8 @@ void TMDFCadastroView::DataSourceDescargaDataChange()
 
 void TMDFCadastroView::ComboBoxDescargaUFExit()
 {
-    const QString anterior = ComboBoxDescargaXMun->currentText();
+    // O município de antes fica só quando é da UF nova (pelo código).
     PoeNoCombo(ComboBoxDescargaXMun, TQuorDB().CarregaComboBoxMunicipios(ComboBoxDescargaUF->currentText()));
-    LocalizaTexto(ComboBoxDescargaXMun, anterior);
 }
 
 void TMDFCadastroView::btnDescargaAdicionarClick()

@@ -272,9 +272,8 @@ void TMDFCadastroView::CarregaListaReboque()
 
 void TMDFCadastroView::ComboBoxCarregaUFExit()
 {
-    const QString anterior = ComboBoxCarregaXMun->currentText();
+    // O município de antes fica só quando é da UF nova (pelo código).
     PoeNoCombo(ComboBoxCarregaXMun, TQuorDB().CarregaComboBoxMunicipios(ComboBoxCarregaUF->currentText()));
-    LocalizaTexto(ComboBoxCarregaXMun, anterior);
 }
 
 void TMDFCadastroView::btnCarregaAdicionarClick()

@@ -954,7 +954,7 @@ bool TNFController::Inutiliza(int id)
                                          QString(),
                                          QStringLiteral("Este número NUNCA MAIS poderá ser usado, e a NF fica só como histórico.")})))
         return false;
-    QString justificativa = QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração.");
+    QString justificativa; // a caixa começa vazia: só vai o que o usuário escreveu
     if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa da inutilização"), justificativa))
         return false;
     QString mensagem = SemPonte;

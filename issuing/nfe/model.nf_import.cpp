@@ -11,6 +11,7 @@
 #include "fiscal/nfe/pcnConversaoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -25,6 +26,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -87,6 +90,8 @@ private:
     void LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno);
     // Configurações que a classe lê (dados da empresa, numeração fiscal); encobre o Config global.
     TConfigPapeis<IConfigEmpresa, IConfigNumeracao> Config;
+    // O cancelamento aceito do arquivo em importação (vira a linha do evento).
+    std::optional<documento::TEventoConferido> Cancelamento;
 };
 
 // ---------------------------------------------------------------------------
@@ -652,6 +657,7 @@ void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImp
         nf.SetCSTAT(c.cStat);
         nf.SetXMOTIVO(c.xMotivo);
         retorno.cStat = c.cStat;
+        Cancelamento = c;
         return;
     }
     if (recusas.isEmpty()) return;
@@ -674,6 +680,7 @@ void PoeLocal(const TLocal& l, Setter poe)
 bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& retorno)
 {
     limpaRetorno(retorno);
+    Cancelamento.reset();
     if (!QFileInfo::exists(arquivoXML)) {
         retorno.Mensagem = QStringLiteral("Arquivo não encontrado.");
         return false;
@@ -936,6 +943,11 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                 q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
                 q.ExecSQL();
             }
+            if (Cancelamento)
+                DocumentoComum::GravaCancelamentoImportado(
+                    db, {QStringLiteral("NF_EVENTOS"), QStringLiteral("ID_NF"), idNF, nf->GetTPAMB(), retorno.Chave,
+                         Cancelamento->nProt, Cancelamento->cStat, Cancelamento->xMotivo, Cancelamento->Registro,
+                         Cancelamento->XML});
         } else {
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES (:ID_NF, :TIPO, :CHAVE)"));

@@ -439,7 +439,6 @@ namespace NFCadastroTela {
 void RecarregaMunicipios(QComboBox* uf, QComboBox* municipios)
 {
     static const char* const ufDaLista = "ufDaLista";
-    const QString anterior = municipios->currentText();
     const QString sigla = uf->currentText().trimmed();
     const QVariant carregada = municipios->property(ufDaLista);
     if (carregada.isValid() && carregada.toString() == sigla && (sigla.isEmpty() || municipios->count() > 0)) return;
@@ -449,9 +448,9 @@ void RecarregaMunicipios(QComboBox* uf, QComboBox* municipios)
         municipios->setEditText(QString());
         return;
     }
+    // O município escolhido fica só quando o código dele é da UF nova: o de
+    // mesmo nome em outra UF é outro município.
     PoeNoCombo(municipios, TQuorDB().CarregaComboBoxMunicipios(sigla));
-    LocalizaNoCombo(municipios, anterior);
-    if (municipios->currentIndex() < 0) municipios->setEditText(QString());
 }
 
 } // namespace NFCadastroTela

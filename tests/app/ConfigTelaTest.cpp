@@ -11,11 +11,15 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/ServidorFalso.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +272,66 @@ TEST_F(ConfigTela, CampoDeTesteLeAEtiquetaComOLeiauteDaTela)
 }
 
 // --- Impressão ------------------------------------------------------------
+
+// "Atualizar Dados": sucesso só quando cada tabela foi conferida no serviço;
+// sem o serviço, a mensagem diz quais ficaram com os arquivos do computador.
+TEST_F(ConfigTela, AtualizarDadosSoDizSucessoQuandoOServicoRespondeu)
+{
+    const QList<QPair<QString, QByteArray>> arquivos = {
+        {"municipios.csv", "CODIGO;NOME;UF\n3550308;São Paulo;SP\n"},
+        {"NCMs.txt", "Codigo;Descricao;Inicio;Fim;Ato;Numero;Ano\n01012100;Reprodutores;01/04/2022;31/12/9999;Res;272;2021\n"},
+        {"ibpt.csv", "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal\n01012100;;0;Cavalos;13.45;15.45;18.00;0\n"},
+        {"cest.csv", "CEST;DESCR;NCM\n0100100;Cerveja;2203.00.00\n"},
+        {"anp.csv", "COD;DESCR\n210203001;GLP\n"},
+        {"cbenef.txt", "COD;CSTS\nSP000001;00\n"},
+        {"CFOP.txt", "COD;DESCR\n5102;Venda de mercadoria\n"},
+        {"cEnq_IPI.csv", "COD;GRUPO;CST;DESCR\n001;Imunidade;52;Livros\n"},
+        {"cclasstrib.csv", "Código da Situação Tributária;Código da Classificação Tributária;"
+                           "Descrição do Código da Classificação Tributária\n000;000001;Tributação integral\n"},
+        {"Contabilidade.txt", "1;Escritório Um;um@x.com\n"},
+    };
+    TServidorFalso servidor;
+    ASSERT_TRUE(servidor.Ok()) << servidor.Erro().toStdString();
+    for (const auto& [nome, conteudo] : arquivos) {
+        pasta.Grava(QStringLiteral("data/") + nome, conteudo);
+        servidor.Publica(nome, conteudo);
+    }
+    const struct {
+        const char* caso;
+        bool comRede;
+    } casos[] = {{"serviço no ar", true}, {"sem rede", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.comRede) servidor.ConfiguraPrograma();
+        else GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
+        dialogos.Limpa();
+        TConfigView& t = Abre();
+        dialogos.RespondeConfirma(true);
+        t.btnAtualizarDadosClick();
+        // A recarga roda numa thread; o resultado chega pelo laço de eventos.
+        QElapsedTimer espera;
+        espera.start();
+        while (dialogos.Mensagens().isEmpty() && dialogos.Avisos().isEmpty() && espera.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.comRede) {
+            EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Tabelas de apoio atualizadas!")});
+            EXPECT_EQ(dialogos.Avisos(), QStringList());
+        } else {
+            EXPECT_FALSE(dialogos.Mensagens().contains(QStringLiteral("Tabelas de apoio atualizadas!")));
+            ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(dialogos.Avisos().value(0),
+                      QStringLiteral("O serviço do Balvex não pôde ser consultado para estas tabelas: Municípios, "
+                                     "NCM, IBPT (impostos aproximados), CEST, ANP (combustíveis), CBENEF, CFOP, "
+                                     "Enquadramento do IPI, cClassTrib, Contabilidades.\r\n"
+                                     "Elas foram recarregadas dos arquivos que já estavam neste computador, que podem "
+                                     "não ser os mais novos.\r\n\r\n"
+                                     "Confira a internet e use \"Atualizar Dados\" de novo."));
+        }
+        TQuorDB db;
+        EXPECT_FALSE(db.TabelaVazia(QStringLiteral("CFOP"))) << "nada se perde";
+    }
+}
 
 TEST_F(ConfigTela, CabecalhoDoCupomPelosDadosDoEmissor)
 {

@@ -7,6 +7,8 @@
 #include "app/view.principal.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
+#include "data/QuorDBReferencia.h"
+#include "data/LeitorCSV.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QRegularExpression>
@@ -442,6 +445,95 @@ TEST_F(InicioTabelas, SemRedeCarregaOQueOProgramaLevaEDizQuaisFicaramVazias)
     dialogos.Limpa();
     t.AvisaTabelasVazias(db);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
+}
+
+// A loja que atualiza o programa recebe na próxima partida, sem rede, os
+// códigos novos e os títulos das tabelas que vão dentro dele; as linhas que
+// só o banco dela tem ficam; o arquivo velho ao lado do programa não vale mais
+// que a tabela do programa; e a partida seguinte não carrega nada de novo.
+TEST_F(InicioTabelas, TabelasDoProgramaChegamAoBancoDeQuemAtualiza)
+{
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
+    const struct {
+        const char* tabela;
+        const char* arquivo;
+        const char* chave;
+        const char* titulo;
+        const char* velhas;   // linhas do banco antes da atualização
+        int novo;             // código que só a tabela do programa tem
+        int atualizado;       // código que o banco tinha com outro título
+        const char* tituloAtual;
+        int daLoja;           // código que só o banco tem
+        QByteArray (*Dados)();
+    } casos[] = {
+        {"CFOP", "data/CFOP.txt", "COD", "DESCR",
+         "INSERT INTO CFOP(COD, DESCR) VALUES(5102, 'VENDA ANTIGA');"
+         "INSERT INTO CFOP(COD, DESCR) VALUES(8888, 'CODIGO DA LOJA')",
+         5452, 5102, "Venda de mercadoria adquirida ou recebida de terceiros", 8888, &CFOPPadrao},
+        {"MUNICIPIOS", "data/municipios.csv", "CODIGO", "NOME",
+         "INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(3522406, 'ITAPEVA VELHA', 'SP');"
+         "INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(9999999, 'MUNICIPIO DA LOJA', 'SP')",
+         3133600, 3522406, "ITAPEVA", 9999999, &MunicipiosPadrao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QString::fromLatin1(c.tabela);
+        const QString chave = QString::fromLatin1(c.chave);
+        const QString titulo = QString::fromLatin1(c.titulo);
+        banco->Executa(QStringLiteral("DELETE FROM ") + tabela);
+        for (const QString& sql : QString::fromLatin1(c.velhas).split(QLatin1Char(';')))
+            banco->Executa(sql);
+        banco->Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO STARTING WITH 'TABELA DO PROGRAMA'"));
+        // O arquivo ao lado do programa é de uma versão anterior.
+        const QString arquivo = pasta.Arquivo(QString::fromLatin1(c.arquivo));
+        const QByteArray velho = QByteArray(c.tabela == QByteArrayLiteral("CFOP") ? "COD;DESCR\n5102;Venda antiga\n"
+                                                                                   : "CODIGO;NOME;UF\n3522406;Itapeva velha;SP\n");
+        pasta.Grava(QString::fromLatin1(c.arquivo), velho);
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(8, 0)), QFileDevice::FileModificationTime));
+        }
+        const auto titulo_ = [&](int codigo) {
+            TQuorDB leitura;
+            leitura.OpenSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(titulo, tabela, chave).arg(codigo));
+            const QString v = leitura.Query.Eof() ? QString() : leitura.Query.Fields(0).AsString();
+            leitura.Query.Close();
+            leitura.Conexao.Commit();
+            return v;
+        };
+        const qsizetype doPrograma = LeCSV(c.Dados()).size() - 1;
+
+        // Uma partida que não é a primeira do dia, sem rede.
+        const auto partida = [] {
+            TInicioThread t(0);
+            TQuorDB db;
+            TQuorApi api;
+            t.CarregaTabelas(db, api, false, false);
+        };
+        partida();
+        EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(banco->Inteiro(QStringLiteral("SELECT COUNT(*) FROM ") + tabela), doPrograma + 1)
+            << "a tabela do programa inteira e a linha da loja";
+        EXPECT_FALSE(titulo_(c.novo).isEmpty()) << "o código novo entrou";
+        EXPECT_EQ(titulo_(c.atualizado), QString::fromUtf8(c.tituloAtual));
+        EXPECT_FALSE(titulo_(c.daLoja).isEmpty()) << "a linha da loja ficou";
+        EXPECT_EQ(pasta.Le(QString::fromLatin1(c.arquivo)), c.Dados()) << "o arquivo velho deu lugar à tabela do programa";
+
+        // A partida seguinte não mexe em nada: nem no que a loja mudou depois.
+        banco->Executa(QStringLiteral("UPDATE %1 SET %2 = 'MUDADO NA LOJA' WHERE %3 = %4")
+                           .arg(tabela, titulo, chave)
+                           .arg(c.atualizado));
+        partida();
+        EXPECT_EQ(titulo_(c.atualizado), QStringLiteral("MUDADO NA LOJA"));
+
+        // Um arquivo mais novo que o programa (baixado do serviço) fica como está.
+        const QByteArray baixado = velho + QByteArray(c.tabela == QByteArrayLiteral("CFOP") ? "5999;Baixado\n" : "");
+        pasta.Grava(QString::fromLatin1(c.arquivo), baixado);
+        banco->Executa(QStringLiteral("DELETE FROM ") + tabela);
+        partida();
+        EXPECT_EQ(pasta.Le(QString::fromLatin1(c.arquivo)), baixado);
+    }
 }
 
 // --- erros e resultado do backup ------------------------------------------------------

@@ -309,6 +309,38 @@ TEST_F(Sobre, SemVersaoNovaNadaEOferecido)
     EXPECT_EQ(sobre.LabelSite->text(), QStringLiteral("Para mais informações acesse: www.velmarde.com.br"));
 }
 
+// A janela diz o que a procura achou: versão nova, nada de novo (nada a
+// mostrar) ou o serviço que não respondeu (a procura não foi feita).
+TEST_F(Sobre, ServicoQueNaoRespondeNaoPareceSemVersaoNova)
+{
+    const struct {
+        const char* caso;
+        bool publica, semRede;
+        const char* aviso; // "" = nada à vista
+        bool oferece;
+    } casos[] = {
+        {"sem versão nova", false, false, "", false},
+        {"versão nova", true, false, "Uma nova versão está disponível", true},
+        {"sem rede", true, true,
+         "Não foi possível consultar o serviço da Velmarde.\n"
+         "Confira a conexão com a internet e abra esta janela de novo.",
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.publica) PublicaVersaoNova();
+        if (c.semRede) GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
+        TSobreView sobre;
+        sobre.FormActivate();
+        EXPECT_EQ(sobre.btnAtualizar->isEnabled(), c.oferece);
+        EXPECT_EQ(!sobre.LabelVersaoDisponivel->isHidden(), *c.aviso != 0);
+        if (*c.aviso) {
+            EXPECT_EQ(sobre.LabelVersaoDisponivel->text(), QString::fromUtf8(c.aviso));
+        }
+        EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    }
+}
+
 TEST_F(Sobre, ProcuraUmaVezPorExibicao)
 {
     PublicaVersaoNova();

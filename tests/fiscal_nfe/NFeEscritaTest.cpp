@@ -569,4 +569,38 @@ TEST_F(NFeEscritaTest, MunicipiosCompletadosPelaTabela)
     EXPECT_TRUE(alertas.contains(QStringLiteral("C10|cMun|Conteúdo inválido")));
 }
 
+TEST_F(NFeEscritaTest, IEDoLocalDeRetiradaEDeEntregaSaiComoDigitada)
+{
+    // O tipo da IE dos locais aceita "ISENTO" ou só dígitos.
+    const struct {
+        const char* digitada;
+        const char* escrita; // "" = sem <IE>
+    } casos[] = {
+        {"ISENTO", "ISENTO"},
+        {" isento ", "ISENTO"},
+        {"110.042.490.114", "110042490114"},
+        {"", ""},
+    };
+    for (const auto& c : casos) {
+        TNFe nfe;
+        MontarNFe(nfe);
+        static_cast<TLocal&>(nfe.Retirada) = nfe.Entrega;
+        nfe.Entrega.IE = QString::fromUtf8(c.digitada);
+        nfe.Retirada.IE = QString::fromUtf8(c.digitada);
+        const QString xml = Gerar(nfe);
+        for (const char* grupo : {"retirada", "entrega"}) {
+            const QString trecho = Trecho(xml, QString::fromLatin1(grupo));
+            ASSERT_FALSE(trecho.isEmpty()) << grupo;
+            const QString fim =
+                QStringLiteral("<IE>%1</IE></%2>").arg(QString::fromUtf8(c.escrita), QString::fromLatin1(grupo));
+            if (*c.escrita) {
+                EXPECT_TRUE(trecho.endsWith(fim)) << grupo << " [" << c.digitada << "]: " << trecho.toStdString();
+            } else {
+                EXPECT_FALSE(trecho.contains(QStringLiteral("<IE>"))) << grupo << ": " << trecho.toStdString();
+            }
+        }
+        EXPECT_FALSE(alertas.join(QLatin1Char(';')).contains(QStringLiteral("|IE|"))) << c.digitada;
+    }
+}
+
 }  // namespace n_fe_escrita_test

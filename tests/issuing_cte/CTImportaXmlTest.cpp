@@ -189,12 +189,15 @@ TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
                                                            "SEFAZ.")))
                 << r.Mensagem.toStdString();
         }
+        // O protocolo fica o da autorização, como na estação que cancelou; o
+        // do cancelamento é o do evento da lista.
         EXPECT_EQ(Linhas(QStringLiteral("SELECT SITUACAO, CSTAT, NPROT FROM CTE WHERE ID = %1").arg(r.ID)),
-                  QStringList{QStringLiteral("%1|%2|%3")
-                                  .arg(c.situacao)
-                                  .arg(c.cStat)
-                                  .arg(c.situacao == 4 ? QStringLiteral("135260000000999")
-                                                       : QStringLiteral("135260000000123"))});
+                  QStringList{QStringLiteral("%1|%2|135260000000123").arg(c.situacao).arg(c.cStat)});
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT TIPO, SEQUENCIA, NPROT, CSTAT, XML IS NOT NULL FROM CTE_EVENTOS "
+                                        "WHERE ID_CTE = %1")
+                             .arg(r.ID)),
+                  c.situacao == 4 ? QStringList{QStringLiteral("1|1|135260000000999|%1|True").arg(c.cStat)}
+                                  : QStringList());
         EXPECT_EQ(Texto(QStringLiteral("SELECT XML_CANCELADO IS NOT NULL FROM CTE WHERE ID = %1").arg(r.ID)),
                   c.situacao == 4 ? QStringLiteral("True") : QStringLiteral("False"));
     }

@@ -789,9 +789,15 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
     EXPECT_NE(CorFundo(t->Toma.IE), CorCampoInvalido);
     EXPECT_EQ(t->ComboBoxIndIEToma->currentData().toInt(), 1) << "o indicador não muda";
 
-    // IE do tomador só com dígitos ("ISENTO" fica vazio).
-    Digita(t->Toma.IE, QStringLiteral("isento"));
-    EXPECT_TRUE(t->Toma.IE->text().isEmpty());
+    // A IE do tomador: "ISENTO" fica como foi digitado; o resto, só os dígitos.
+    const auto confereIE = [](TParteCT& parte) {
+        for (const auto& [digitada, fica] : {std::pair{"isento", "ISENTO"}, std::pair{" ISENTO ", "ISENTO"},
+                                             std::pair{"110.042.490.114", "110042490114"}}) {
+            Digita(parte.IE, QString::fromLatin1(digitada));
+            EXPECT_EQ(parte.IE->text(), QString::fromLatin1(fica)) << digitada;
+        }
+    };
+    confereIE(t->Toma);
     // Busca sem escolha não muda nada.
     clienteDaBusca = 0;
     Digita(t->Toma.XNome, QStringLiteral("manual"));

@@ -2,6 +2,7 @@
 // com o cabeçalho e as linhas filhas que passam na crítica; o de terceiro,
 // o sem protocolo ou com outra situação é recusado sem gravar nada; o
 // arquivo do cancelamento ao lado faz o manifesto entrar cancelado.
+#include "issuing/mdfe/model.mdf_evento.h"
 #include "issuing/mdfe/model.mdf_import.h"
 #include "tests/issuing_mdfe/MDFTeste.h"
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 namespace mdf_importa_xml_test {
 
@@ -151,8 +153,23 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
     EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("averbação(ões). Está CANCELADO na SEFAZ.")));
     EXPECT_EQ(SituacaoDe(r.ID), 4);
     EXPECT_EQ(TextoDe(r.ID, QStringLiteral("CSTAT")), QStringLiteral("101"));
-    EXPECT_EQ(TextoDe(r.ID, QStringLiteral("NPROT")), QStringLiteral("935260000000009"));
+    // O protocolo é o da autorização, como na estação que cancelou; o do
+    // cancelamento está no evento da lista.
+    EXPECT_EQ(TextoDe(r.ID, QStringLiteral("NPROT")), QStringLiteral("935260000000001"));
     EXPECT_TRUE(TextoDe(r.ID, QStringLiteral("XML_CANCELADO")).contains(QStringLiteral("<cStat>101</cStat>")));
+    QStandardItemModel eventos;
+    NovoMDFEventoModel()->get(eventos, r.ID);
+    ASSERT_EQ(eventos.rowCount(), 1);
+    const auto coluna = [&eventos](const char* nome) {
+        for (int c = 0; c < eventos.columnCount(); ++c)
+            if (eventos.headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(nome) ||
+                eventos.headerData(c, Qt::Horizontal).toString() == QLatin1String(nome))
+                return eventos.data(eventos.index(0, c)).toString();
+        return QStringLiteral("<sem coluna>");
+    };
+    EXPECT_EQ(coluna("TIPO"), QStringLiteral("1"));
+    EXPECT_EQ(coluna("NPROT"), QStringLiteral("935260000000009"));
+    EXPECT_EQ(coluna("CSTAT"), QStringLiteral("101"));
 }
 
 // O arquivo com o nome do cancelamento só faz o manifesto entrar cancelado
@@ -233,6 +250,14 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         EXPECT_EQ(r.CStat, c.cStat);
         EXPECT_EQ(SituacaoDe(r.ID), c.situacao);
         EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE WHERE ID = %1 AND XML_CANCELADO IS NOT NULL").arg(r.ID)),
+                  c.situacao == 4 ? 1 : 0);
+        EXPECT_EQ(TextoDe(r.ID, QStringLiteral("NPROT")), QStringLiteral("935260000000001")) << "o da autorização";
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE_EVENTOS WHERE ID_MDFE = %1 AND TIPO = 1 AND "
+                                         "SEQUENCIA = 1 AND CSTAT = %2 AND XML IS NOT NULL")
+                              .arg(r.ID)
+                              .arg(c.cStat)),
+                  c.situacao == 4 ? 1 : 0);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE_EVENTOS WHERE ID_MDFE = %1").arg(r.ID)),
                   c.situacao == 4 ? 1 : 0);
         if (c.motivo.isEmpty()) {
             EXPECT_TRUE(r.Aviso.isEmpty()) << qPrintable(r.Aviso);

@@ -44,6 +44,9 @@ protected:
         banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (4106902, 'CURITIBA', 'PR')"));
         banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3550308, 'SAO PAULO', 'SP')"));
         banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3509502, 'CAMPINAS', 'SP')"));
+        // Mesmo nome em duas UFs.
+        banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3522406, 'ITAPEVA', 'SP')"));
+        banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3133600, 'ITAPEVA', 'MG')"));
         TNFCadastroView::BuscaCliente() = [this] {
             ++buscasCliente;
             return 0;
@@ -387,6 +390,50 @@ TEST_F(NFCadastroTela, UFTrocadaTiraOMunicipioEIEFicaComoDigitada)
         for (const char* coluna : {"TRANSP_IE", "RETIRADA_IE", "ENTREGA_IE"})
             EXPECT_EQ(ColunaNF(id, QString::fromLatin1(coluna)), QString::fromUtf8(c.fica)) << coluna;
     }
+}
+
+// O município é o do código: trocada a UF, o de mesmo nome na UF nova não
+// toma o lugar do escolhido.
+TEST_F(NFCadastroTela, UFTrocadaNaoTrocaOMunicipioPeloDeMesmoNome)
+{
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
+    ASSERT_NE(tela, nullptr);
+    const int id = tela->GetID();
+    ASSERT_GT(id, 0);
+    tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(1));
+    tela->EditTranspXNome->setText(QStringLiteral("TRANSPORTES ALFA"));
+    const struct {
+        const char* quem;
+        QComboBox* uf;
+        QComboBox* mun;
+        const char* coluna;
+    } locais[] = {
+        {"retirada", tela->Retirada.UF, tela->Retirada.XMun, "RETIRADA_"},
+        {"entrega", tela->Entrega.UF, tela->Entrega.XMun, "ENTREGA_"},
+        {"transportadora", tela->ComboBoxTranspUF, tela->ComboBoxTranspXMun, "TRANSP_"},
+    };
+    for (const auto& l : locais) {
+        SCOPED_TRACE(l.quem);
+        l.uf->setCurrentIndex(l.uf->findText(QStringLiteral("SP")));
+        tela->CarregaMunicipios(l.uf, l.mun);
+        l.mun->setCurrentIndex(l.mun->findText(QStringLiteral("ITAPEVA")));
+        ASSERT_EQ(l.mun->currentData().toInt(), 3522406);
+        l.uf->setCurrentIndex(l.uf->findText(QStringLiteral("MG")));
+        tela->CarregaMunicipios(l.uf, l.mun);
+        EXPECT_EQ(l.mun->currentIndex(), -1);
+        EXPECT_EQ(l.mun->currentText(), QString()) << "ITAPEVA de SP não vira ITAPEVA de MG";
+    }
+    dialogos.RespondeConfirma(true); // as pendências da NF vazia
+    tela->btnSalvarClick();
+    Processa();
+    for (const auto& l : locais) {
+        SCOPED_TRACE(l.quem);
+        const QString p = QString::fromLatin1(l.coluna);
+        EXPECT_EQ(ColunaNF(id, p + QStringLiteral("UF")), QStringLiteral("MG"));
+        EXPECT_EQ(ColunaNF(id, p + QStringLiteral("XMUN")), QString());
+    }
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("COALESCE(RETIRADA_CMUN, 0)")), QStringLiteral("0"));
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("COALESCE(ENTREGA_CMUN, 0)")), QStringLiteral("0"));
 }
 
 TEST_F(NFCadastroTela, PendenciasAntesDeSalvar)

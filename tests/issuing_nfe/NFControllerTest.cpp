@@ -748,6 +748,10 @@ TEST_F(NFController, InutilizacaoECartaDeCorrecao)
     dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração."));
     EXPECT_TRUE(NovoNFController()->Inutiliza(livre));
     EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Numeração INUTILIZADA na SEFAZ.\r\nInutilização homologada")});
+    // A justificativa começa vazia e vai só o que o usuário escreveu.
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::InputTexto).value(0).Inicial, QString());
+    EXPECT_EQ(ponte->Chamadas.last(),
+              QStringLiteral("inutiliza %1 Erro na autorização, a nota será re-transmitida com outra numeração.").arg(livre));
 
     // Carta: só NF-e autorizada; a quarta depois de três registradas.
     dialogos.Limpa();

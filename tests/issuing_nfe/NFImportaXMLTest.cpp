@@ -238,6 +238,14 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         EXPECT_EQ(nf->GetNPROT(), QStringLiteral("135260000012345"));
         EXPECT_EQ(nf->GetXML_CANCELADO(), c.situacao == 4 ? c.arquivo : QString());
         EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(r.ID)), 2);
+        // O cancelamento aceito está na lista dos eventos, como na estação que cancelou.
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS WHERE ID_NF = %1 AND TIPO = 1 AND SEQUENCIA = 1 "
+                                       "AND CSTAT = %2 AND XML IS NOT NULL")
+                            .arg(r.ID)
+                            .arg(c.cStat)),
+                  c.situacao == 4 ? 1 : 0);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS WHERE ID_NF = %1").arg(r.ID)),
+                  c.situacao == 4 ? 1 : 0);
         if (c.motivo.isEmpty()) {
             EXPECT_TRUE(r.Aviso.isEmpty()) << r.Aviso.toStdString();
             EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" Está CANCELADA na SEFAZ."))) << r.Mensagem.toStdString();
