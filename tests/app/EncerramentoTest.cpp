@@ -301,7 +301,7 @@ namespace {
 // Sem login o programa não faz o backup da saída; quem o dispara no fim da
 // carga, sem usuário, é a variável BALVEX_SAIDA_COM_BACKUP, que só a montagem
 // de desenvolvimento atende.
-const char* const SemSaidaComBackup =
+[[maybe_unused]] const char* const SemSaidaComBackup =
     "o backup da saída sem login só existe na montagem de desenvolvimento (BALVEX_SAIDA_COM_BACKUP)";
 
 // Tudo o que uma pasta tem (arquivos e pastas, ocultos também), com o conteúdo.
