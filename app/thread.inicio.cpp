@@ -8,6 +8,7 @@
 #include "data/QuorSemDialogos.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 #include "data/QuorDBReferencia.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
@@ -42,6 +43,18 @@ qint64 Instante()
     return relogio.elapsed();
 }
 
+// O banco que não se lê inteiro para a partida com a mensagem dele (título
+// próprio; o programa fecha no fim da carga, sem login).
+const QString TituloBancoDanificado = QStringLiteral("Banco de dados danificado");
+
+QString TextoBancoDanificado(TQuorDB& db, const std::exception& e, int linha)
+{
+    DesfazTransacao(db);
+    return Local(ClasseInicioThread, QStringLiteral("ExecutaInicio"), linha) + QuebraMensagem +
+           MensagemBancoDanificado(db.Conexao.Parametros(), e, &db) + QuebraMensagem + QStringLiteral("Erro: ") +
+           TextoErro(e);
+}
+
 // Tabelas de referência: download, carregador, condição extra, código e texto do erro.
 struct TTabelaReferencia {
     const char* Tabela;
@@ -53,7 +66,7 @@ struct TTabelaReferencia {
 };
 
 const TTabelaReferencia TabelasReferencia[] = {
-    {"MUNICIPIOS", &TQuorApi::BaixaMunicipios, &CriaMunicipios, nullptr, 4, "Erro ao criar municípos!"},
+    {"MUNICIPIOS", &TQuorApi::BaixaMunicipios, &CriaMunicipios, nullptr, 4, "Erro ao criar municípios!"},
     {"NCM", &TQuorApi::BaixaNCM, &CriaNCM, nullptr, 12, "Erro ao criar NCM!"},
     {"IBPT", &TQuorApi::BaixaIBPT, &CriaIBPT, nullptr, 13, "Erro ao criar IBPT!"},
     {"CEST", &TQuorApi::BaixaCEST, &CriaCEST, "NCM", 14, "Erro ao criar CEST!"},
@@ -312,6 +325,11 @@ void TInicioThread::ExecutaInicio()
         TituloErro = QStringLiteral("Banco de dados em uso");
         Falha(3, TextoErro(e));
         return;
+    } catch (const EBancoDanificado& e) {
+        DesarmaVigia();
+        TituloErro = TituloBancoDanificado;
+        Falha(3, TextoErro(e));
+        return;
     } catch (const std::exception& e) {
         DesarmaVigia();
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
@@ -323,8 +341,16 @@ void TInicioThread::ExecutaInicio()
     TSinaisEncerramento::Reinstala();
     if (Interrompida()) return;
 
-    // 9. Configurações da empresa (uma falha escapa).
-    Config->CarregaConfig();
+    // 9. Configurações da empresa (uma falha escapa; a de um banco danificado
+    // para a partida com a mensagem dele).
+    try {
+        Config->CarregaConfig();
+    } catch (const std::exception& e) {
+        if (!BancoDanificado(e)) throw;
+        TituloErro = TituloBancoDanificado;
+        Falha(3, TextoBancoDanificado(db, e, __LINE__));
+        return;
+    }
 
     // Sobras de um backup cortado (queda de energia no meio da saída): nunca
     // têm nome de backup, e saem aqui para não ocuparem o disco.
@@ -339,6 +365,7 @@ void TInicioThread::ExecutaInicio()
     TQuorApi api;
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
+    if (TituloErro == TituloBancoDanificado) return;
     AvisaTabelasVazias(db);
 
     if (Interrompida()) return;
@@ -410,6 +437,13 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
             }
             if (recarrega) t.Cria(db);
         } catch (const std::exception& e) {
+            // Uma leitura que achou o banco danificado para a partida: nenhuma
+            // outra tabela, nem o login, num banco que não se lê inteiro.
+            if (BancoDanificado(e)) {
+                TituloErro = TituloBancoDanificado;
+                Falha(3, TextoBancoDanificado(db, e, __LINE__));
+                return;
+            }
             TabelasComErro << NomeTabela(t.Tabela);
             Falha(t.Codigo, QString::fromUtf8(t.Erro) + QuebraMensagem + TextoErro(e));
         }

@@ -3,6 +3,8 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "platform/ArquivoIni.h"
+#include "platform/ArquivoPrivado.h"
+#include "data/SenhaBanco.h"
 #include "platform/Cifra.h"
 #include "platform/PastaPrograma.h"
 
@@ -214,33 +216,70 @@ QString TConfig::SelaSenhaBanco(const QString& claro)
     return CodificaComChave(claro, m_chaveCodificacao);
 }
 
+namespace {
+// A linha selada tem a forma certa (Base64 com o vetor e a etiqueta)? Uma
+// linha de outra instalação tem; uma cortada ou alterada à mão, em geral não.
+bool LinhaSeladaInteira(const QString& selada)
+{
+    const auto dados = QByteArray::fromBase64Encoding(selada.mid(Cifra::Prefixo.size()).toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+    return dados && dados.decoded.size() > 12 + 16;
+}
+
+// O que fazer quando a senha guardada não se lê: voltar a chave certa, ou
+// começar de novo pela senha.
+const QString ApagueALinha = QStringLiteral(
+    "apague a linha \"Senha Banco\" do Config.ini (o programa volta à senha padrão do banco) e, se o banco usa "
+    "outra senha (um servidor Firebird), digite-a de novo na configuração do banco de dados.");
+} // namespace
+
 void TConfig::DecifraSenhaBanco()
 {
     m_senhaBancoClara.clear();
     m_erroSenhaBanco.clear();
     if (m_senhaBanco.isEmpty()) return;
+    QString causa;
     if (!Cifra::Cifrado(m_senhaBanco)) {
         try {
             m_senhaBancoClara = DecodificaComChave(m_senhaBanco, m_chaveCodificacao);
-        } catch (const EQuor& e) {
-            m_erroSenhaBanco = e.Mensagem();
-        }
-        return;
-    }
-    const std::optional<QByteArray> chave = LeChaveBanco();
-    if (chave) {
-        if (const auto claro = Cifra::DecifraTexto(m_senhaBanco, *chave, kSenhaBanco)) {
-            m_senhaBancoClara = *claro;
             return;
+        } catch (const EQuor& e) {
+            causa = QStringLiteral("a linha \"Senha Banco\" do Config.ini está danificada (foi alterada ou cortada: ") +
+                    e.Mensagem().section(QuebraMensagem, -1) + QStringLiteral("). Para abrir o banco, ") + ApagueALinha;
+        }
+    } else {
+        const std::optional<QByteArray> chave = LeChaveBanco();
+        if (chave) {
+            if (const auto claro = Cifra::DecifraTexto(m_senhaBanco, *chave, kSenhaBanco)) {
+                m_senhaBancoClara = *claro;
+                return;
+            }
+        }
+        if (!LinhaSeladaInteira(m_senhaBanco)) {
+            causa = QStringLiteral("a linha \"Senha Banco\" do Config.ini está danificada (foi alterada ou cortada). "
+                                   "Para abrir o banco, ") +
+                    ApagueALinha;
+        } else if (chave) {
+            causa = QStringLiteral("a linha \"Senha Banco\" do Config.ini foi gravada com a chave de outra instalação "
+                                   "(o Config.ini veio de outro computador ou de outra pasta). Copie o arquivo "
+                                   "\"Banco.chave\" da instalação de onde veio o Config.ini para a pasta do programa; "
+                                   "sem ele, ") +
+                    ApagueALinha;
+        } else if (QFileInfo::exists(CaminhoChaveBanco())) {
+            causa = QStringLiteral("o arquivo \"Banco.chave\" da pasta do programa, que guarda a chave da senha do "
+                                   "banco, está danificado. Copie o arquivo \"Banco.chave\" de novo da instalação de "
+                                   "onde ele veio (ou de uma cópia da pasta do programa); sem ele, ") +
+                    ApagueALinha;
+        } else {
+            causa = QStringLiteral("o arquivo \"Banco.chave\", que guarda a chave da senha do banco, falta na pasta "
+                                   "do programa (a pasta foi copiada sem ele?). Copie o arquivo \"Banco.chave\" da "
+                                   "instalação de onde veio o Config.ini para a pasta do programa; sem ele, ") +
+                    ApagueALinha;
         }
     }
-    m_erroSenhaBanco =
-        Local(QStringLiteral("TConfig"), QStringLiteral("SenhaBanco"), __LINE__) + QuebraMensagem +
-        QStringLiteral("Erro ao decifrar a senha do banco de dados!") + QuebraMensagem + QStringLiteral("Erro: ") +
-        (chave ? QStringLiteral("a linha \"Senha Banco\" do Config.ini foi gravada com a chave de outra instalação.")
-               : QStringLiteral("o arquivo \"Banco.chave\" da pasta do programa falta ou está danificado.")) +
-        QStringLiteral(" Copie o arquivo \"Banco.chave\" da instalação de onde veio o Config.ini para a pasta do "
-                       "programa, ou apague a linha \"Senha Banco\" do Config.ini para voltar à senha padrão do banco.");
+    m_erroSenhaBanco = Local(QStringLiteral("TConfig"), QStringLiteral("SenhaBanco"), __LINE__) + QuebraMensagem +
+                       QStringLiteral("Erro ao decifrar a senha do banco de dados!") + QuebraMensagem +
+                       QStringLiteral("Erro: ") + causa;
 }
 
 QString TConfig::SenhaBanco()
@@ -311,6 +350,16 @@ void TConfig::LeArquivo()
     m_localBanco = LeTexto(ini, kLocalBanco, QStringLiteral(".\\DB.fdb"));
     m_usuarioBanco = LeTexto(ini, kUsuarioBanco, QStringLiteral("sysdba"));
     m_tipoConexao = InteiroParaTipoConexao(LeInteiro(ini, kTipoConexao, 0));
+    // O motor embarcado não confere a senha: o banco desta pasta abre sem ela
+    // (a linha fica como está, para a chave certa copiada de volta). O
+    // Erros.log diz o que houve e o que fazer antes de passar a um servidor.
+    if (!m_erroSenhaBanco.isEmpty() && m_tipoConexao == TTipoConexao::tcEmbarcado) {
+        const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                              QStringLiteral(" - TConfig - LeArquivo: A senha do banco guardada no Config.ini não pôde "
+                                             "ser lida; o banco embarcado abre sem ela. Causa: ") +
+                              CausaErroSenhaBanco(m_erroSenhaBanco) + QLatin1Char('\n');
+        AcrescentarArquivoPrivado(CaminhoPrograma(QStringLiteral(".\\Erros.log")), linha.toUtf8());
+    }
     m_localBackup = LeTexto(ini, kLocalBackup, QStringLiteral(".\\bkp"));
     m_backupOnline = LeBooleano(ini, kBackupOnline, false);
     m_atualizarReports = LeBooleano(ini, kAtualizarReports, true);

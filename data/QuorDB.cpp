@@ -7,6 +7,7 @@
 
 #include "data/FirebirdStatus.h"
 #include "data/QuorConfigPapel.h"
+#include "data/SenhaBanco.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -1487,11 +1488,19 @@ TQuorDB::TCriacao ParametrosDeCriacao()
     try {
         c.Parametros = ParametrosConexao();
     } catch (const std::exception& e) {
-        // Sem a senha o objeto existe, mas não conecta: quem o usa recebe o
-        // erro no primeiro acesso; o backup e a criação do banco o registram.
         c.Parametros = ParametrosSemSenha();
+        const QString causa = CausaErroSenhaBanco(TextoErro(e));
+        // O motor embarcado não confere a senha (nem as ferramentas dele): o
+        // banco desta pasta abre sem ela. A linha fica como está (a chave certa
+        // copiada de volta a lê de novo); a leitura das configurações já pôs
+        // no Erros.log o que houve.
+        if (c.Parametros.Tipo == TTipoConexao::tcEmbarcado) return c;
+        // Sem a senha o objeto existe, mas não conecta: quem o usa recebe o
+        // erro (com a causa e o que fazer) no primeiro acesso; o backup e a
+        // criação do banco o registram.
         c.Erro = LocalQuorDB(QStringLiteral("Create"), __LINE__) + QuebraMensagem +
-                 QStringLiteral("Erro ao obter a senha do banco de dados!");
+                 QStringLiteral("Erro ao obter a senha do banco de dados!") + QuebraMensagem + QStringLiteral("Erro: ") +
+                 causa;
         c.Detalhe = TextoErro(e);
     }
     return c;

@@ -53,6 +53,9 @@ constexpr int EsperaConexoesMs = 60000;
 
 const QString Hifens = QString(46, QLatin1Char('-'));
 
+// Backup pedido para parar (o programa está sendo encerrado pelo sistema).
+std::atomic<bool> g_backupInterrompido{false};
+
 QMutex g_travaGanchos;
 TLeituraEspacoLivre g_leituraEspaco;
 TEsperaBackup g_espera;
@@ -84,8 +87,16 @@ void Espera(int ms)
         QMutexLocker trava(&g_travaGanchos);
         espera = g_espera;
     }
-    if (espera) espera(ms);
-    else QThread::msleep(ulong(ms));
+    if (espera) {
+        espera(ms);
+        return;
+    }
+    // Em fatias: um pedido de parada (o programa sendo fechado) não espera o
+    // fim da pausa entre as tentativas.
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < ms && !g_backupInterrompido.load())
+        QThread::msleep(ulong(std::min<qint64>(100, ms - relogio.elapsed())));
 }
 
 QString Agora()
@@ -168,9 +179,6 @@ public:
 private:
     QStringList m_linhas;
 };
-
-// Backup pedido para parar (o programa está sendo encerrado pelo sistema).
-std::atomic<bool> g_backupInterrompido{false};
 
 // Nomes do que um backup grava antes de a cópia estar verificada: o arquivo
 // do gbak (".<data>.<processo>.fbk-parcial") e a pasta da restauração de
@@ -752,25 +760,10 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     const QString gfix = Ferramenta(TArquivoExterno::Gfix, p.Tipo);
     const QString gbak = Ferramenta(TArquivoExterno::Gbak, p.Tipo);
 
-    // 7. Transações em limbo
-    {
-        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p);
-        const QString saida = SemQuebraFinal(r.Saida);
-        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -rollback não executou: ") + saida);
-        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Transações em limbo: nenhuma encontrada"));
-        else log.Add(QStringLiteral("[INFO] Transações em limbo: ") + saida);
-    }
-    // 8. Mend
-    {
-        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p);
-        const QString saida = SemQuebraFinal(r.Saida);
-        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -mend não executou: ") + saida);
-        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Mend: sem problemas encontrados"));
-        else log.Add(QStringLiteral("[INFO] Mend: ") + saida);
-    }
-    log.Add(Hifens);
-
-    // 9. Tentativas do backup (no arquivo provisório)
+    // Um pedido de parada (o sistema fechando o programa) encerra a ferramenta
+    // que estiver rodando, gfix ou gbak, e nenhum passo seguinte começa. A
+    // linha vai ao Backup.log na hora: se o processo acabar antes do fim deste
+    // método, o log já diz o que houve.
     bool gerado = false;
     bool interrompido = false;
     auto registraInterrupcao = [&] {
@@ -778,12 +771,38 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         interrompido = true;
         log.Add(QStringLiteral("[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. "
                                "As cópias anteriores ficam como estavam."));
+        log.SalvaSemErro();
     };
-    for (int n = 1; n <= TentativasBackup && !gerado; ++n) {
-        if (g_backupInterrompido.load()) {
-            registraInterrupcao();
-            break;
-        }
+    auto pedidoDeParada = [&] {
+        if (g_backupInterrompido.load()) registraInterrupcao();
+        return interrompido;
+    };
+    pedidoDeParada();
+
+    // 7. Transações em limbo
+    if (!interrompido) {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
+                                                 &g_backupInterrompido);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (r.Interrompida) registraInterrupcao();
+        else if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -rollback não executou: ") + saida);
+        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Transações em limbo: nenhuma encontrada"));
+        else log.Add(QStringLiteral("[INFO] Transações em limbo: ") + saida);
+    }
+    // 8. Mend
+    if (!pedidoDeParada()) {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (r.Interrompida) registraInterrupcao();
+        else if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -mend não executou: ") + saida);
+        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Mend: sem problemas encontrados"));
+        else log.Add(QStringLiteral("[INFO] Mend: ") + saida);
+    }
+    log.Add(Hifens);
+
+    // 9. Tentativas do backup (no arquivo provisório)
+    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido; ++n) {
+        if (pedidoDeParada()) break;
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
                 QStringLiteral("] Executando gbak..."));
@@ -826,6 +845,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         if (!gerado && n < TentativasBackup) {
             log.Add(QStringLiteral("[INFO] Aguardando 5 segundos antes da próxima tentativa..."));
             Espera(EsperaEntreTentativas);
+            pedidoDeParada();
         }
     }
 
@@ -899,12 +919,17 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     log.Add(Hifens);
 
-    // 11. Banco liberado para conexões
+    // 11. Banco liberado para conexões. Nenhum passo do backup tira o banco
+    // do ar (gfix -rollback e -mend, gbak): depois de uma interrupção não há o
+    // que liberar, e o fechamento pedido pelo sistema não espera a ferramenta.
     progresso(QStringLiteral("Liberando banco para novas conexões..."));
-    {
-        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p);
+    if (interrompido) {
+        log.Add(QStringLiteral("[INFO] gfix -online não executado: backup interrompido (o backup não tira o banco do ar)."));
+    } else {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
-        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -online não executou: ") + saida);
+        if (r.Interrompida) log.Add(QStringLiteral("[INFO] gfix -online encerrado: o programa está sendo fechado pelo sistema."));
+        else if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -online não executou: ") + saida);
         else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Banco liberado para conexões"));
         else log.Add(QStringLiteral("[INFO] Liberar conexões: ") + saida);
     }

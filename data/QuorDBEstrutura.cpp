@@ -1,6 +1,7 @@
 // Criação das tabelas que faltam e atualizações de estrutura, rodadas a cada
 // início depois que a conexão funciona. Tudo aqui pode rodar de novo sem efeito.
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 #include "data/QuorSchema.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorTypes.h"
@@ -8,6 +9,7 @@
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <atomic>
@@ -346,31 +348,76 @@ QString MensagemEstruturaIncompleta(TQuorDB& db, const QString& tabela, const QS
 }
 
 // A abertura recusada porque o arquivo não é um banco ("not a valid
-// database"), ou porque ele acaba antes das páginas que o banco diz ter (a
-// leitura falha): pelo código, ou pelo texto quando o erro já veio embrulhado.
+// database"): pelo código, ou pelo texto quando o erro já veio embrulhado.
+// Códigos do Firebird de um banco que ele mesmo acha estragado.
+constexpr qint64 ErroInternoFirebird = 335544333;   // isc_bug_check ("internal Firebird consistency check")
+constexpr qint64 BancoCorrompidoFirebird = 335544335; // isc_db_corrupt ("database file appears corrupt")
+
 bool ArquivoNaoEBanco(const std::exception& e)
 {
-    const QString texto = TextoErro(e);
-    if (texto.contains(QString::number(CodigoFirebird::BancoInvalido))) return true;
     if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->TemCodigo(CodigoFirebird::BancoInvalido)) return true;
-    return texto.contains(QString::number(CodigoFirebird::BancoNaoEncontrado)) &&
-           texto.contains(QLatin1String("\"read\" operation"));
+    return TextoErro(e).contains(QString::number(CodigoFirebird::BancoInvalido));
 }
 
-// O arquivo que o Firebird não reconhece como banco: uma criação de uma
-// versão antiga cortada no meio, ou um arquivo danificado ou trocado. Sem
-// poder abri-lo não há como saber se guarda os dados da loja: a mensagem diz
-// o que fazer nos dois casos.
-QString MensagemBancoInvalido(const TParametrosConexao& p)
+// A pasta guarda uma loja: backups na pasta de backup (só se faz backup
+// depois de alguém ter entrado) ou, quando o banco ainda responde, algo que
+// a loja lançou.
+bool PastaDeLoja(TQuorDB* db)
+{
+    const TConfigPapeis<IConfigManutencao> Config;
+    const QString pasta = QDir::cleanPath(CaminhoPrograma((Config ? Config->GetLocalBackup() : QStringLiteral(".\\bkp")).trimmed()));
+    if (!QDir(pasta).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty()) return true;
+    if (QFileInfo::exists(CaminhoPrograma(QStringLiteral(".\\Backup.log")))) return true;
+    if (!db) return false;
+    // Um banco danificado pode não responder: aí ele conta como da loja.
+    return TemDadosDaLoja(*db);
+}
+
+} // namespace
+
+bool BancoDanificado(const std::exception& e)
+{
+    if (ArquivoNaoEBanco(e)) return true;
+    const QString texto = TextoErro(e);
+    // Leitura que falhou (o arquivo acaba antes das páginas que o banco diz
+    // ter, "File size is less than expected"), página estragada ou de tipo
+    // errado, banco dado como corrompido pelo próprio Firebird.
+    if (texto.contains(QString::number(CodigoFirebird::BancoNaoEncontrado)) &&
+        texto.contains(QLatin1String("\"read\" operation")))
+        return true;
+    static const char* const sinais[] = {"File size is less than expected", "database file appears corrupt",
+                                         "consistency check", "wrong page type", "is of wrong type",
+                                         "checksum error"};
+    for (const char* sinal : sinais)
+        if (texto.contains(QLatin1String(sinal), Qt::CaseInsensitive)) return true;
+    if (const auto* b = dynamic_cast<const EBanco*>(&e);
+        b && (b->TemCodigo(BancoCorrompidoFirebird) || b->TemCodigo(ErroInternoFirebird)))
+        return true;
+    return texto.contains(QString::number(BancoCorrompidoFirebird)) ||
+           texto.contains(QString::number(ErroInternoFirebird));
+}
+
+QString MensagemBancoDanificado(const TParametrosConexao& p, const std::exception& e, TQuorDB* db)
 {
     const QString arquivo = TextoConexao(p);
-    QString texto = QStringLiteral("O arquivo \"") + arquivo +
-                    QStringLiteral("\" não é um banco de dados que o Firebird consiga abrir: a criação dele pode ter "
-                                   "sido interrompida (uma queda de energia, por exemplo), ou o arquivo foi danificado "
-                                   "ou trocado por outro.") +
-                    QuebraMensagem;
-    if (ConexaoEmRede(p.Tipo)) return texto + ConselhoBancoDoServidor();
-    return texto +
+    // Sem o banco `db` (a abertura falhou) o arquivo nem chegou a abrir.
+    const QString oQueHouve =
+        (ArquivoNaoEBanco(e) || !db)
+            ? QStringLiteral("O arquivo \"") + arquivo +
+                  QStringLiteral("\" não é um banco de dados que o Firebird consiga abrir: a criação dele pode ter "
+                                 "sido interrompida (uma queda de energia, por exemplo), ou o arquivo foi danificado "
+                                 "ou trocado por outro.")
+            : QStringLiteral("O banco de dados \"") + arquivo +
+                  QStringLiteral("\" está danificado: parte dele não pôde ser lida (o arquivo ficou menor do que o "
+                                 "banco diz ter, ou tem páginas estragadas), por uma queda de energia ou um defeito "
+                                 "do disco, por exemplo.");
+    if (ConexaoEmRede(p.Tipo)) return oQueHouve + QuebraMensagem + ConselhoBancoDoServidor();
+    // A loja vem antes de tudo: o arquivo ainda guarda os dados dela.
+    if (PastaDeLoja(db))
+        return QStringLiteral("Não apague nem substitua o arquivo do banco de dados: chame o suporte; ") +
+               TextoPastaBackups() + QuebraMensagem + oQueHouve + QuebraMensagem +
+               QStringLiteral("Não use o sistema até o suporte conferir o banco.");
+    return oQueHouve + QuebraMensagem +
            QStringLiteral("Se o sistema ainda não foi usado neste computador (nenhum cadastro, venda ou nota), feche o "
                           "programa, renomeie ou apague esse arquivo e abra o programa de novo: um banco novo será "
                           "criado.") +
@@ -378,8 +425,6 @@ QString MensagemBancoInvalido(const TParametrosConexao& p)
            QStringLiteral("Se ele guarda os dados da loja, não o apague nem o substitua: chame o suporte; ") +
            TextoPastaBackups();
 }
-
-} // namespace
 
 void TQuorDB::VersaoFirebird(QString& versao)
 {
@@ -392,8 +437,13 @@ void TQuorDB::VersaoFirebird(QString& versao)
     } catch (const EBancoEmUso&) {
         throw; // a mensagem já diz o que houve e o que fazer
     } catch (const std::exception& e) {
-        if (ArquivoNaoEBanco(e))
-            Lanca(QStringLiteral("VersaoFirebird"), __LINE__, MensagemBancoInvalido(Conexao.Parametros()), TextoErro(e));
+        // A senha guardada que não se lê: a mensagem dela já traz a causa e o
+        // que fazer.
+        if (Conexao.SemSenha()) throw;
+        if (BancoDanificado(e))
+            throw EBancoDanificado(LocalQuorDB(QStringLiteral("VersaoFirebird"), __LINE__) + QuebraMensagem +
+                                   MensagemBancoDanificado(Conexao.Parametros(), e) + QuebraMensagem +
+                                   QStringLiteral("Erro: ") + TextoErro(e));
         Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
               QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),
               TextoErro(e));
@@ -416,6 +466,10 @@ void TQuorDB::CriaTabelas()
                 CriaVinculosTribInter();
         } catch (const std::exception& e) {
             DesfazTransacao(*this);
+            if (BancoDanificado(e))
+                throw EBancoDanificado(LocalQuorDB(QStringLiteral("CriaTabelas"), __LINE__) + QuebraMensagem +
+                                       MensagemBancoDanificado(Conexao.Parametros(), e, this) + QuebraMensagem +
+                                       QStringLiteral("Erro: ") + TextoErro(e));
             throw EQuor(MensagemEstruturaIncompleta(*this, tabela.Nome, TextoErro(e)));
         }
     }

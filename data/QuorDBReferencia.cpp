@@ -145,9 +145,12 @@ void GravaArquivoPadrao(const QString& caminho, const QByteArray& dados)
     f.commit();
 }
 
-// Quanto uma estação espera a outra que carrega a mesma tabela (uma carga
-// grande numa máquina ocupada leva bem mais que a espera de uma trava).
-constexpr qint64 EsperaCargaOutraEstacaoMs = 180000;
+// Quanto uma estação espera outra que carrega a mesma tabela (uma carga
+// grande numa máquina ocupada leva bem mais que a espera de uma trava, e com
+// três ou mais estações abrindo juntas cada carga divide a máquina com as
+// outras). O prazo só é passado por uma carga presa: uma estação que cai
+// solta a tabela na hora (o servidor desfaz a transação dela).
+constexpr qint64 EsperaCargaOutraEstacaoMs = 600000;
 
 // A gravação esbarrou nas linhas que outra transação grava agora (a mesma
 // chave, ainda sem confirmar ou recém-confirmada).
@@ -219,8 +222,13 @@ bool Carrega(TQuorDB& db, const TCarga& c)
             // abrindo juntas um banco novo): espera a carga dela, no prazo; a
             // tabela que ela gravou vale para esta, e a que ela desfez é
             // carregada de novo aqui.
-            if (OutraEstacaoGravando(e) && espera.elapsed() < EsperaCargaOutraEstacaoMs) {
-                QThread::msleep(250);
+            // A tabela que ela gravou vale para esta também depois do prazo
+            // (a carga dela pode ter levado mais que o prazo, e a desta
+            // esbarrou nas linhas já confirmadas): só uma tabela que segue
+            // vazia depois do prazo vira erro.
+            if (OutraEstacaoGravando(e)) {
+                const bool noPrazo = espera.elapsed() < EsperaCargaOutraEstacaoMs;
+                if (noPrazo) QThread::msleep(250);
                 bool vazia = true;
                 try {
                     vazia = db.TabelaVazia(c.Tabela);
@@ -230,7 +238,7 @@ bool Carrega(TQuorDB& db, const TCarga& c)
                     DesfazTransacao(db);
                 }
                 if (!vazia) return false;
-                continue;
+                if (noPrazo) continue;
             }
             throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoErro(e));
         }

@@ -161,8 +161,9 @@ TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
     ASSERT_TRUE(prog.EsperaTexto("carregamento terminado", 240000)) << prog.saida.toStdString();
 
     qint64 decorrido = 0;
-    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido)) << "o programa não saiu depois do sinal";
-    EXPECT_LT(decorrido, 15000);
+    // O prazo final do programa (20 s) sai com 3: o status 0 abaixo já diz
+    // que ele saiu sozinho; o limite daqui só cobre uma máquina carregada.
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 60000, decorrido)) << "o programa não saiu depois do sinal";
     EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(prog.p.exitCode(), 0) << prog.saida.toStdString();
 
@@ -194,7 +195,7 @@ TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
     ASSERT_EQ(prog.p.state(), QProcess::Running);
 
     qint64 decorrido = 0;
-    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido)) << "o programa não saiu depois do sinal";
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 60000, decorrido)) << "o programa não saiu depois do sinal";
     EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final? " << prog.saida.toStdString();
 
@@ -202,7 +203,7 @@ TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
     prog.Inicia();
     ASSERT_TRUE(prog.p.waitForStarted(30000));
     ASSERT_TRUE(prog.EsperaTexto("carregamento terminado", 240000)) << prog.saida.toStdString();
-    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido));
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 60000, decorrido));
     EXPECT_EQ(prog.p.exitCode(), 0) << prog.saida.toStdString();
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
@@ -245,7 +246,7 @@ TEST(EncerramentoPrograma, SinalEmVariosPontosDaPrimeiraPartidaNuncaDerruba)
         if (prog.p.state() == QProcess::Running && ponto.dois) ::kill(pid_t(prog.p.processId()), SIGTERM);
         qint64 decorrido = 0;
         if (prog.p.state() == QProcess::Running) {
-            ASSERT_TRUE(prog.SinalESaida(SIGTERM, 30000, decorrido)) << "o programa não saiu depois do sinal";
+            ASSERT_TRUE(prog.SinalESaida(SIGTERM, 60000, decorrido)) << "o programa não saiu depois do sinal";
         }
         EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit) << "o programa caiu: " << prog.saida.toStdString();
         EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
@@ -297,6 +298,12 @@ TEST(EncerramentoPrograma, PedidosSeguidosDuranteASaidaNaoDerrubam)
 
 namespace {
 
+// Sem login o programa não faz o backup da saída; quem o dispara no fim da
+// carga, sem usuário, é a variável BALVEX_SAIDA_COM_BACKUP, que só a montagem
+// de desenvolvimento atende.
+[[maybe_unused]] const char* const SemSaidaComBackup =
+    "o backup da saída sem login só existe na montagem de desenvolvimento (BALVEX_SAIDA_COM_BACKUP)";
+
 // Tudo o que uma pasta tem (arquivos e pastas, ocultos também), com o conteúdo.
 QMap<QString, QByteArray> ConteudoDe(const QString& caminho)
 {
@@ -319,6 +326,9 @@ QMap<QString, QByteArray> ConteudoDe(const QString& caminho)
 // não fica cópia do banco.
 TEST(EncerramentoPrograma, SinalDuranteOBackupDaSaidaNaoDeixaCopiaPelaMetadeNemApagaAsBoas)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << SemSaidaComBackup;
+#endif
     ProgramaNaPasta prog;
     ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
         << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
@@ -363,6 +373,70 @@ TEST(EncerramentoPrograma, SinalDuranteOBackupDaSaidaNaoDeixaCopiaPelaMetadeNemA
                         .contains(QStringLiteral("[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema.")));
     }
     // O banco segue inteiro.
+    EXPECT_EQ(prog.UsuariosGerente(), 1);
+}
+
+// O sinal chega enquanto um gfix da saída trabalha (as transações em limbo,
+// o mend): a ferramenta é encerrada e o programa sai sozinho, com status 0
+// (não pelo prazo final, que sai com 3); o Backup.log diz que o backup foi
+// interrompido e que as cópias anteriores ficam, e elas ficam iguais. O gfix
+// da pasta do programa é um que para no passo escolhido até ser encerrado.
+TEST(EncerramentoPrograma, SinalDuranteUmGfixDaSaidaEncerraAFerramentaESaiComOLog)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << SemSaidaComBackup;
+#endif
+    ProgramaNaPasta prog;
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    ASSERT_TRUE(prog.Prepara());
+    const QString bkp = prog.pasta.filePath(QStringLiteral("bkp"));
+    ASSERT_TRUE(QDir().mkpath(bkp));
+    QMap<QString, QByteArray> copias;
+    for (int dia = 1; dia <= 7; ++dia) {
+        const QString nome = QStringLiteral("2025.02.0%1_10.00.00.fbk").arg(dia);
+        copias[nome] = "copia boa " + QByteArray::number(dia);
+        QFile f(bkp + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copias[nome]);
+    }
+    const QString rodando = prog.pasta.filePath(QStringLiteral("gfix-rodando"));
+    const struct {
+        const char* passo;
+        int sinal;
+    } casos[] = {{"-rollback", SIGTERM}, {"-mend", SIGINT}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.passo);
+        QFile::remove(rodando);
+        QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
+        QFile gfix(prog.pasta.filePath(QStringLiteral("gfix")));
+        ASSERT_TRUE(gfix.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        gfix.write("#!/bin/sh\ncase \"$1\" in " + QByteArray(caso.passo) + ") touch '" + QFile::encodeName(rodando) +
+                   "'; exec sleep 600;; esac\nexit 0\n");
+        gfix.close();
+        gfix.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        ASSERT_TRUE(prog.EsperaTexto("saida com backup", 240000)) << prog.saida.toStdString();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!QFileInfo::exists(rodando) && prog.p.state() == QProcess::Running && relogio.elapsed() < 240000)
+            prog.p.waitForFinished(20);
+        ASSERT_TRUE(QFileInfo::exists(rodando)) << "o gfix não chegou ao passo: " << prog.saida.toStdString();
+
+        qint64 decorrido = 0;
+        ASSERT_TRUE(prog.SinalESaida(caso.sinal, 60000, decorrido)) << "o programa não saiu depois do sinal";
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit) << "o programa caiu: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
+
+        EXPECT_EQ(ConteudoDe(bkp), copias);
+        QFile log(prog.pasta.filePath(QStringLiteral("Backup.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. "
+                                                 "As cópias anteriores ficam como estavam.")));
+    }
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
 #include "data/LeitorCSV.h"
+#include "platform/Cifra.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
@@ -328,6 +329,113 @@ TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
     EXPECT_EQ(dialogos.Avisos().size(), 1) << "um aviso só";
     ASSERT_EQ(dialogos.Erros().size(), 1);
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
+}
+
+// A senha do banco guardada que não se lê nesta instalação (a pasta copiada
+// sem o "Banco.chave", o Config.ini de outra instalação, o arquivo da chave ou
+// a linha danificados): num banco de servidor a partida para com uma caixa que
+// diz a causa e o que fazer; o banco embarcado, que não confere senha, abre
+// sem ela e o Erros.log diz o que houve.
+TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
+{
+    const QString selada = Cifra::CifraTexto(QStringLiteral("masterkey"), Cifra::NovaChave(), QStringLiteral("Senha Banco"));
+    const QByteArray outraChave = Cifra::ChaveParaTexto(Cifra::NovaChave()).toLatin1() + '\n';
+    const struct {
+        const char* nome;
+        int tipo;
+        QString linha;
+        QByteArray chave; // vazio: sem o arquivo "Banco.chave"
+        const char* causa;  // nullptr: a partida vai ao login sem caixa de erro
+    } casos[] = {
+        {"pasta copiada sem a chave", 1, selada, {}, "falta na pasta do programa"},
+        {"Config.ini de outra instalação", 1, selada, outraChave, "foi gravada com a chave de outra instalação"},
+        {"arquivo da chave danificado", 1, selada, "nao e uma chave\n", "\"Banco.chave\" da pasta do programa, que guarda a chave da senha do banco, está danificado"},
+        {"linha selada cortada", 1, selada.left(20), outraChave, "\"Senha Banco\" do Config.ini está danificada"},
+        {"linha antiga danificada", 1, QStringLiteral("ZZZ"), outraChave, "\"Senha Banco\" do Config.ini está danificada"},
+        {"embarcado sem a chave", 0, selada, {}, nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        QFile::remove(pasta.Arquivo("Erros.log"));
+        QFile::remove(pasta.Arquivo("Banco.chave"));
+        if (!caso.chave.isEmpty()) pasta.Grava("Banco.chave", caso.chave);
+        // O banco da loja já existe: a partida vai direto à conexão.
+        if (caso.tipo != 0) pasta.Grava("DB.fdb", "banco da loja");
+        else QFile::remove(pasta.Arquivo("DB.fdb"));
+        GravaConfigIni({{QStringLiteral("Tipo Conexao"), QString::number(caso.tipo)},
+                        {QStringLiteral("Senha Banco"), caso.linha}});
+
+        Inicia();
+        if (!caso.causa) {
+            EXPECT_FALSE(terminou);
+            EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+            EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("o banco embarcado abre sem ela")))
+                << pasta.Le("Erros.log").constData();
+            // A linha fica: a chave certa, copiada de volta, ainda a lê.
+            EXPECT_TRUE(pasta.Le("Config.ini").contains("Senha Banco=" + caso.linha.toLatin1()));
+            continue;
+        }
+        EXPECT_TRUE(terminou);
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        const QString caixa = dialogos.Erros().first();
+        EXPECT_TRUE(caixa.contains(QStringLiteral("Erro ao obter a senha do banco de dados!"))) << caixa.toStdString();
+        EXPECT_TRUE(caixa.contains(QString::fromUtf8(caso.causa))) << caixa.toStdString();
+        EXPECT_TRUE(caixa.contains(QStringLiteral("apague a linha \"Senha Banco\" do Config.ini"))) << caixa.toStdString();
+        EXPECT_EQ(pasta.Le("DB.fdb"), QByteArray("banco da loja"));
+    }
+}
+
+// O banco de uma loja (backups na pasta de backup) que perdeu as últimas
+// páginas (o arquivo ficou menor do que o banco diz ter): onde quer que a
+// partida esbarre nele, ela para com a mensagem do banco danificado, que
+// começa por não apagar, chamar o suporte e onde estão os backups (nunca
+// "Erro ao criar ...", nunca o login), e o arquivo fica como estava.
+TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
+{
+    Inicia();
+    ASSERT_FALSE(terminou);
+    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    janela.reset();
+    Config.reset();
+    Dox.reset();
+    LiberaConexoesBanco();
+    pasta.Grava("bkp/2026.12.01_18.00.00.fbk", QByteArray(4096, 'b'));
+
+    const QString banco = pasta.Arquivo("DB.fdb");
+    const qint64 inteiro = QFileInfo(banco).size();
+    ASSERT_GT(inteiro, 0);
+    for (const double parte : {0.75, 0.5}) {
+        SCOPED_TRACE(parte);
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        const qint64 tamanho = qint64(inteiro * parte) / 16384 * 16384;
+        ASSERT_TRUE(QFile::resize(banco, tamanho));
+
+        Inicia();
+        EXPECT_TRUE(terminou) << "a partida não parou no banco danificado";
+        QCoreApplication::processEvents();
+        EXPECT_NE(janela->TelaAtual, TTelaId::Login);
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados danificado"));
+        const QStringList linhas = dialogos.Erros().first().split(QuebraMensagem);
+        ASSERT_GE(linhas.size(), 2) << dialogos.Erros().first().toStdString();
+        EXPECT_TRUE(linhas[1].startsWith(QStringLiteral(
+            "Não apague nem substitua o arquivo do banco de dados: chame o suporte; se for preciso voltar uma cópia, os "
+            "backups ficam na pasta \"")))
+            << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("apague esse arquivo")));
+        EXPECT_EQ(QFileInfo(banco).size(), tamanho);
+    }
 }
 
 // --- tabelas de referência por terminal --------------------------------------------

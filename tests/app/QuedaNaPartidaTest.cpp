@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <csignal>
 
 namespace queda_na_partida_test {
@@ -662,7 +664,12 @@ protected:
 };
 } // namespace
 
-TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
+namespace {
+
+// `quantas` estações abertas juntas num banco novo do servidor: todas vão até
+// o fim da carga sem caixa de erro nenhuma ("falha na partida" na saída de
+// erro) e o banco fica com o catálogo de uma criação sozinha.
+void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
 {
     ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
         << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
@@ -677,7 +684,7 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
     banco.Tipo = TTipoConexao::tcRedeLinux;
     banco.Servidor = QStringLiteral("127.0.0.1");
     banco.Porta = servidor->Porta();
-    banco.LocalBanco = servidor->PastaDados() + QStringLiteral("/DUAS_ESTACOES.fdb");
+    banco.LocalBanco = servidor->PastaDados() + QLatin1Char('/') + nomeBanco;
     banco.Usuario = servidor->Usuario();
     banco.Senha = servidor->Senha();
     ASSERT_TRUE(QDir().mkpath(servidor->PastaDados()));
@@ -697,22 +704,39 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
                                "\r\nUsuario Banco=" + banco.Usuario.toUtf8() +
                                "\r\nSenha Banco=" + Tools->Codifica(banco.Senha).toUtf8() + "\r\n";
     Tools.reset();
-    Programa estacoes[2];
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(estacoes[i].Prepara(conexao + "Terminal=" + QByteArray::number(i + 1) + "\r\n"));
-    for (Programa& e : estacoes) ASSERT_TRUE(e.Inicia());
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_TRUE(estacoes[i].AteOFimDaCarga(150000))
-            << "a estação não foi até o fim da carga: " << estacoes[i].saida.toStdString();
+    std::vector<std::unique_ptr<Programa>> estacoes;
+    for (int i = 0; i < quantas; ++i) {
+        estacoes.push_back(std::make_unique<Programa>());
+        ASSERT_TRUE(estacoes.back()->Prepara(conexao + "Terminal=" + QByteArray::number(i + 1) + "\r\n"));
     }
-    for (Programa& e : estacoes) {
-        if (e.p.state() == QProcess::Running) {
-            EXPECT_TRUE(e.SaiPeloPedido()) << e.saida.toStdString();
+    for (auto& e : estacoes) ASSERT_TRUE(e->Inicia());
+    for (int i = 0; i < quantas; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(estacoes[i]->AteOFimDaCarga(150000 + 60000 * (quantas - 2)))
+            << "a estação não foi até o fim da carga: " << estacoes[i]->saida.toStdString();
+        EXPECT_FALSE(estacoes[i]->saida.contains("falha na partida")) << estacoes[i]->saida.toStdString();
+    }
+    for (auto& e : estacoes) {
+        if (e->p.state() == QProcess::Running) {
+            EXPECT_TRUE(e->SaiPeloPedido()) << e->saida.toStdString();
         }
     }
     const QStringList obtido = Catalogo(banco);
     EXPECT_EQ(obtido, ref.Catalogo) << Diferenca(ref.Catalogo, obtido);
+}
+
+} // namespace
+
+TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
+{
+    EstacoesJuntasNumBancoNovo(2, QStringLiteral("DUAS_ESTACOES.fdb"));
+}
+
+// Três estações juntas: a que espera a carga de uma tabela por outra estação
+// espera também quando uma terceira a carrega.
+TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsTresVaoAteOFimSemErro)
+{
+    EstacoesJuntasNumBancoNovo(3, QStringLiteral("TRES_ESTACOES.fdb"));
 }
 
 }  // namespace queda_na_partida_test

@@ -391,19 +391,26 @@ bool EsperaArquivo(const QString& caminho, int limiteMs)
 } // namespace
 
 // Uma cópia que não passa na restauração de teste, ou um backup interrompido
-// porque o sistema está fechando o programa (no meio do gbak ou da
-// restauração de teste), não deixa nada com nome de backup nem arquivo
-// provisório, e as sete cópias boas ficam como estavam (o rodízio não conta
-// o que falhou). A restauração de teste é feita numa pasta só do dono, e sai
-// com ela; depois da interrupção não há nova tentativa nem espera.
+// porque o sistema está fechando o programa (no meio de qualquer ferramenta:
+// gfix -rollback, gfix -mend, gbak ou a restauração de teste), não deixa nada
+// com nome de backup nem arquivo provisório, e as sete cópias boas ficam como
+// estavam (o rodízio não conta o que falhou). A restauração de teste é feita
+// numa pasta só do dono, e sai com ela; a ferramenta parada é encerrada (não
+// vai até o tempo limite) e, depois da interrupção, nenhuma outra começa:
+// nem nova tentativa, nem espera, nem o gfix -online (o backup não tira o
+// banco do ar).
 TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoas)
 {
+    // Ferramenta que para no meio do trabalho até ser encerrada.
+    const QByteArray gfixParaNo = "touch \"$D/rodando\"; while true; do sleep 1; done";
+    const QByteArray gbakBom = GbakPequenoDepoisBom;
     const struct {
         const char* nome;
         QByteArray gbak;
         bool interrompe;
         bool confereModo;
         const char* linhaDoLog;
+        QByteArray gfix = GfixQuieto;
     } casos[] = {
         {"restauração de teste falha",
          "case \"$1\" in\n"
@@ -425,14 +432,22 @@ TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoa
          "     touch \"$D/rodando\"; while true; do sleep 1; done;;\n"
          "esac\nexit 0",
          true, true, "[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. As cópias anteriores ficam como estavam."},
+        {"interrompido no gfix -rollback", gbakBom, true, false,
+         "[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. As cópias anteriores ficam como estavam.",
+         "case \"$1\" in -rollback) " + gfixParaNo + ";; esac\nexit 0"},
+        {"interrompido no gfix -mend", gbakBom, true, false,
+         "[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. As cópias anteriores ficam como estavam.",
+         "case \"$1\" in -mend) " + gfixParaNo + ";; esac\nexit 0"},
     };
+    // Uma ferramenta que não atendesse ao pedido de parada só acabaria aqui.
+    DefineLimiteFerramentas(60000);
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         QDir(pasta.Arquivo(QStringLiteral("bkp"))).removeRecursively();
         const QMap<QString, QByteArray> copias = GravaSeteCopias(pasta);
         esperas.clear();
         TFerramentasFalsas falsas;
-        falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+        falsas.Cria(QStringLiteral("gfix"), caso.gfix);
         falsas.Cria(QStringLiteral("gbak"), caso.gbak);
 
         QString msg;
@@ -454,10 +469,18 @@ TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoa
         EXPECT_TRUE(log.contains(QString::fromUtf8(caso.linhaDoLog))) << log.join('\n').toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Backups encontrados na pasta: 7")));
         EXPECT_FALSE(log.contains(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!")));
-        EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online "))) << falsas.Chamadas().join('\n').toStdString();
+        const QStringList chamadas = falsas.Chamadas();
         if (caso.interrompe) {
             EXPECT_TRUE(esperas.empty());
-            EXPECT_EQ(falsas.Chamadas().filter(QStringLiteral("gbak -b ")).size(), 1);
+            EXPECT_LE(chamadas.filter(QStringLiteral("gbak -b ")).size(), 1);
+            // A ferramenta parada foi a última chamada, e encerrada pelo pedido.
+            const QString parada = QString::fromUtf8(caso.nome).section(QStringLiteral("interrompido n"), 1).mid(2);
+            const QString chamada = parada == QStringLiteral("restauração de teste") ? QStringLiteral("gbak -c ")
+                                                                                     : parada + QLatin1Char(' ');
+            EXPECT_TRUE(chamadas.last().startsWith(chamada)) << chamadas.join('\n').toStdString();
+            EXPECT_TRUE(log.filter(QStringLiteral("Tempo limite")).isEmpty()) << log.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(chamadas.last().startsWith(QStringLiteral("gfix -online "))) << chamadas.join('\n').toStdString();
         }
         // A pasta da restauração de teste era só do dono.
         QFile modo(falsas.Pasta() + QStringLiteral("/modo"));
@@ -466,6 +489,7 @@ TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoa
             EXPECT_EQ(modo.readAll().trimmed(), QByteArray("700"));
         }
     }
+    DefineLimiteFerramentas(0);
 }
 
 // Um corte do sistema (queda de energia, kill -9) no meio do backup deixa só
@@ -556,7 +580,9 @@ TEST_F(Backup, SenhaIlegivelVaiAoLogELevanta)
     falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
     falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
     falsas.Cria(QStringLiteral("isql-fb"), "exit 0");
-    pasta.Grava(QStringLiteral("Config.ini"), "[DADOS]\nLocal Banco=.\\novo.fdb\nSenha Banco=ZZZ\n");
+    // Um serviço Firebird nesta máquina confere a senha (o motor embarcado não
+    // a confere, e abre sem ela).
+    pasta.Grava(QStringLiteral("Config.ini"), "[DADOS]\nTipo Conexao=1\nLocal Banco=.\\novo.fdb\nSenha Banco=ZZZ\n");
     Config.reset();
     IniciaConfig();
     DefineParametrosConexao(std::nullopt);
