@@ -448,7 +448,7 @@ TEST_F(DonaDaNotaNumaEstacao, PartidaRetomaAsDestaEstacaoEAsDeOutraSoComAPosseVe
         RetomaVendasInterrompidasNFCe(1);
 
         EXPECT_EQ(Situacao(id), c.retomada ? 2 : 3) << ::testing::PrintToString(dialogos.Dialogos());
-        if (!c.retomada) EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoes);
+        if (!c.retomada) { EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoes); }
         EXPECT_EQ(DANFCesImpressos() - impressos, c.impressos);
         EXPECT_FALSE(QFile::exists(QDir(PastaMarcas()).filePath(QString::number(id))));
     }
@@ -508,14 +508,17 @@ TEST_F(DonaDaNotaNumaEstacao, VendaAutorizadaConfirmaTresTransacoes)
                                  "UCOM, QTRIB, VENDA, ATIVO) VALUES (500, 1, 1, 900, 'P500', 'CAFE MOIDO', "
                                  "'09012100', 'UN', 1, 10, TRUE)"));
     banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
-    const int venda = VendaAoConsumidor(banco, 1);
+    // A primeira venda cria o contador dos números (uma vez só).
+    dialogos.RespondeDoc(QString());
+    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(VendaAoConsumidor(banco, 1), 65, QString()));
+    const int venda = VendaAoConsumidor(banco, 2);
     dialogos.RespondeDoc(QString());
     const quint64 antes = TransacoesConfirmadas();
     EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << ::testing::PrintToString(dialogos.Dialogos());
     EXPECT_EQ(TransacoesConfirmadas() - antes, 3u);
     const int id = int(banco.Inteiro(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = %1").arg(venda)));
     EXPECT_EQ(Situacao(id), 2);
-    EXPECT_EQ(DANFCesImpressos(), 1);
+    EXPECT_EQ(DANFCesImpressos(), 2);
     EXPECT_EQ(MarcasDANFCe(), 0);
 }
 
