@@ -257,12 +257,6 @@ QString CausaFalhaComunicacao(int codigo)
 
 QString TextoNFSendoEnviada(int idNF)
 {
-    // Quem a envia é este mesmo programa (o envio em segundo plano, outra
-    // tela): não há posse a vencer nem retomada a esperar.
-    if (NFTomadaNesteProcesso(idNF))
-        return QStringLiteral("A nota está sendo enviada agora por este mesmo programa (o envio em segundo plano ou "
-                              "outra tela); tente em instantes. Nada foi enviado nem alterado agora: o desfecho "
-                              "aparece na lista de notas assim que a SEFAZ responder.");
     return NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(idNF, PrazoPosseContingenciaSegundos)));
 }
 
