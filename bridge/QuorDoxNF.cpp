@@ -655,6 +655,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     if (nf->GetSITUACAO() == 1 && dados->Envios.Algum()) {
         if (!LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
             retorno.xMotivo = TextoNFSendoEnviada(id);
+            retorno.Ocupada = true;
             return false;
         }
         dados = LeDadosNF(id);
@@ -705,6 +706,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         const TEnvioNF& pendente = dados->Envios.Pendente;
         if (!envios->trava(id)) {
             retorno.xMotivo = NFOcupada;
+            retorno.Ocupada = true;
             return false;
         }
         std::unique_ptr<TDoxNFe> nfe;
@@ -729,15 +731,17 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
                 retorno.TalvezAutorizada = retorno.cStat == 0;
                 retorno.Situacao = 3;
                 if (cStatConsulta == 0)
-                    retorno.xMotivo = QStringLiteral("A SEFAZ não respondeu à consulta desta NF, enviada antes sem "
-                                                     "resposta: ela pode ter sido autorizada e NÃO foi enviada de "
-                                                     "novo. Consulte a NF assim que a internet voltar.");
+                    retorno.xMotivo = QStringLiteral("A SEFAZ não respondeu à consulta da NF nº %1, enviada antes "
+                                                     "sem resposta: ela pode ter sido autorizada e NÃO foi enviada "
+                                                     "de novo. Consulte a NF assim que a internet voltar.")
+                                          .arg(nf->GetNNF());
                 else if (retorno.xMotivo.isEmpty() || retorno.cStat != 0)
-                    retorno.xMotivo = QStringLiteral("A SEFAZ respondeu à consulta desta NF, enviada antes sem "
+                    retorno.xMotivo = QStringLiteral("A SEFAZ respondeu à consulta da NF nº %3, enviada antes sem "
                                                      "resposta, com cStat %1 - %2. Ela NÃO foi enviada de novo: use "
                                                      "Consultar na NF.")
                                           .arg(cStatConsulta)
-                                          .arg(CorrigeUTF8Duplo(nfe->WebServices().NFeConsulta().xMotivo));
+                                          .arg(CorrigeUTF8Duplo(nfe->WebServices().NFeConsulta().xMotivo))
+                                          .arg(nf->GetNNF());
                 retorno.cStat = 0;
             }
         } catch (const std::exception& e) {
@@ -771,6 +775,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         const TEnvioNF& guardada = dados->Envios.Contingencia;
         if (!envios->trava(id)) {
             retorno.xMotivo = NFOcupada;
+            retorno.Ocupada = true;
             return false;
         }
         if (!envios->marcaReenvio(guardada.ID)) {
@@ -817,6 +822,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
             if (e.EhConflito()) {
                 retorno.xMotivo = NFOcupada;
+                retorno.Ocupada = true;
                 return false;
             }
             throw;
@@ -900,6 +906,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         envio.ID = envios->registra(envio, saiEnt, dados->Versao.Transacao);
         if (envio.ID <= 0) {
             retorno.xMotivo = envio.ID == RegistroNFAlterada ? NFAlterada : NFOcupada;
+            retorno.Ocupada = envio.ID != RegistroNFAlterada;
             return false;
         }
         retorno.Chave = envio.Chave;
@@ -930,7 +937,16 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     const bool situacaoValida =
         retorno.Situacao == snAutorizada || retorno.Situacao == snRejeitada || retorno.Situacao == snDenegada;
     if (desfecho.IDEnvio > 0 && situacaoValida) {
-        GravaDesfechoERetornoNF(desfecho, id, retorno);
+        // Na mesma transação, se a NF ainda tem versão sem desfecho (a marca
+        // do DANFCe a entregar fica ou sai por isso).
+        bool semDesfecho = false;
+        GravaDesfechoERetornoNF(desfecho, id, retorno, &semDesfecho);
+        retorno.SemDesfecho = semDesfecho ? 1 : 0;
+    } else if (prazo && retorno.TalvezAutorizada && desfecho.IDEnvio <= 0) {
+        // No caixa, sem desfecho no prazo: a nota segue com a posse desta
+        // estação enquanto o operador decide a venda (a substituta ou não);
+        // quem pergunta solta a posse depois da resposta. Só o motivo é gravado.
+        AnotaSemDesfechoNaPosse(id, retorno.xMotivo);
     } else {
         if (desfecho.IDEnvio > 0)
             envios->gravaResultado(desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,

@@ -491,6 +491,10 @@ void TQuorDB::AtualizaEstrutura()
     // Quem tem a posse (a estação e o processo da tentativa): a de um processo
     // que já não existe nesta estação é retomada na hora.
     CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("POSSE"), QStringLiteral("VARCHAR(120)"));
+    // A estação que fez a nota (a dona dela até o desfecho): as notas de
+    // bancos de antes dela ficam sem dona, e a partida de uma estação só as
+    // retoma quando a posse delas venceu pelo prazo.
+    CriaColunaQueFalta(*this, QStringLiteral("NF"), QStringLiteral("ESTACAO"), QStringLiteral("VARCHAR(120)"));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

@@ -14,6 +14,7 @@
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_venda.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 
 #include "masterdata/model.cliente.h"
 #include "platform/ArquivoPrivado.h"
@@ -81,6 +82,8 @@ int PrazoBalcaoMs(int segundos)
 class TNFController final : public TControladorDocumento<INFController> {
     // A partida oferece a contingência da NFC-e que a venda deixou em rascunho.
     friend void ::RetomaVendasInterrompidasNFCe(int pdv);
+    // A partida retoma as notas enviadas sem desfecho.
+    friend std::vector<int> RetomaEnviosInterrompidos(TNFController& controlador);
 
 public:
     TNFController() = default;
@@ -117,6 +120,9 @@ public:
     bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) override;
     bool Cancela(int id) override;
     bool Inutiliza(int id) override;
+    // A consulta; sem mostraDesfecho, o desfecho só é gravado (quem chama diz
+    // ao operador o que vem depois); a falha da consulta é dita sempre.
+    bool ConsultaNF(int id, bool mostraDesfecho);
     bool CartaCorrecao(int id) override;
     bool ImprimeEvento(int id, int idEvento, int tipo) override;
     bool ExportaEvento(int id, int idEvento, int tipo) override;
@@ -147,11 +153,16 @@ private:
     // vendaBalcao: a venda do caixa (a troca com a SEFAZ tem o prazo do
     // caixa, e sem desfecho nele a venda sai em contingência com o número
     // seguinte); 0 fora do caixa.
+    // retomada: a retomada de uma nota enviada sem desfecho na partida (o
+    // número e a venda dela abrem cada aviso); a de outra estação
+    // (retomada->DestaEstacao falso) só grava o desfecho: o DANFCe é da
+    // estação onde o consumidor está.
     bool TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos = nullptr,
-                       int vendaBalcao = 0);
+                       int vendaBalcao = 0, const TNFInterrompida* retomada = nullptr);
     void ExportaAutomatico(int id, int modelo);
     // NFC-e assinada em contingência offline e o DANFCe dela impresso.
-    bool EmiteEmContingencia(int id, const QString& titulo);
+    // daqui: a nota é desta estação (só a dona guarda a marca do DANFCe).
+    bool EmiteEmContingencia(int id, const QString& titulo, bool daqui = true);
     // A venda da NFC-e sem desfecho no prazo do caixa sai numa NFC-e nova, com
     // o número seguinte, em contingência offline; a primeira fica para a
     // resolução em segundo plano (ResolveSubstituicoesNF).
@@ -246,21 +257,44 @@ bool NotaSemDesfecho(int idNF)
     }
 }
 
-// A marca enquanto o fluxo roda: sai no fim dele quando a nota terminou (o
-// que não deu certo já foi dito ao usuário); a nota sem desfecho a guarda
-// para a partida, e uma parada no meio também.
+// A marca enquanto o fluxo roda, posta só pela estação dona da nota: sai no
+// fim dele quando a nota terminou (o que não deu certo já foi dito ao
+// usuário); a nota sem desfecho a guarda para a partida, e uma parada no
+// meio também. Quando outra operação tinha a nota (outra estação, o envio em
+// segundo plano), esta não a teve: a marca posta agora sai (a de antes fica).
 class TDANFCeAEntregar {
 public:
-    explicit TDANFCeAEntregar(int idNF) : m_id(idNF) { PoeMarcaDANFCe(m_id); }
+    TDANFCeAEntregar(int idNF, bool daqui) : m_id(daqui ? idNF : 0)
+    {
+        if (m_id <= 0) return;
+        m_existia = QFile::exists(MarcaDANFCe(m_id));
+        PoeMarcaDANFCe(m_id);
+    }
+    // A resposta da transmissão: diz se a nota foi tomada e, lido na
+    // transação que gravou a resposta, se ela segue sem desfecho.
+    void Resposta(const TRetornoNF& retorno)
+    {
+        m_ocupada = retorno.Ocupada;
+        m_semDesfecho = retorno.SemDesfecho;
+    }
     ~TDANFCeAEntregar()
     {
-        if (m_id > 0 && !NotaSemDesfecho(m_id)) TiraMarcaDANFCe(m_id);
+        if (m_id <= 0) return;
+        if (m_ocupada) {
+            if (!m_existia) TiraMarcaDANFCe(m_id);
+            return;
+        }
+        const bool semDesfecho = m_semDesfecho >= 0 ? m_semDesfecho == 1 : NotaSemDesfecho(m_id);
+        if (!semDesfecho) TiraMarcaDANFCe(m_id);
     }
     TDANFCeAEntregar(const TDANFCeAEntregar&) = delete;
     TDANFCeAEntregar& operator=(const TDANFCeAEntregar&) = delete;
 
 private:
     int m_id;
+    bool m_existia = false;
+    bool m_ocupada = false;
+    int m_semDesfecho = -1;
 };
 
 // A venda fechada no caixa cuja NFC-e não pôde ser gerada (a numeração presa
@@ -340,7 +374,8 @@ bool TNFController::Transmite(int id)
     return TransmiteLida(nf);
 }
 
-bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos, int vendaBalcao)
+bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos, int vendaBalcao,
+                                 const TNFInterrompida* retomada)
 {
     const bool balcao = vendaBalcao > 0;
     const QString titulo = QStringLiteral("Emissão da NF");
@@ -349,7 +384,25 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         return false;
     }
     const int id = nf->GetID();
-    const TDANFCeAEntregar aEntregar(nf->GetMODELO() == 65 ? id : 0);
+    // A nota da venda do caixa é desta estação (acabou de ser feita aqui); a
+    // retomada já sabe de quem é; as outras, o banco diz (a de antes de as
+    // notas terem dona conta como desta, como sempre foi).
+    const bool daqui = balcao || (retomada ? retomada->DestaEstacao : DonoDaNF(id) != TDonoNF::OutraEstacao);
+    TDANFCeAEntregar aEntregar(nf->GetMODELO() == 65 ? id : 0, daqui);
+    // Na retomada, cada aviso começa pela nota e pela venda dela.
+    const auto Contexto = [&](const QString& texto) {
+        if (!retomada) return texto;
+        const QString nota = QStringLiteral("%1 nº %2").arg(nf->GetMODELO() == 65 ? QStringLiteral("NFC-e")
+                                                                                  : QStringLiteral("NF-e"))
+                                 .arg(nf->GetNNF());
+        const QString cabeca =
+            retomada->IDVenda > 0
+                ? QStringLiteral("A %1 da venda nº %2 foi enviada antes e ficou sem desfecho; retomada agora:")
+                      .arg(nota)
+                      .arg(retomada->IDVenda)
+                : QStringLiteral("A %1 foi enviada antes e ficou sem desfecho; retomada agora:").arg(nota);
+        return Linhas({cabeca, QString(), texto});
+    };
 
     // Versão sem desfecho ou guardada em contingência: a leitura feita na
     // gravação da nota já diz (sem outra transação); sem ela, o banco.
@@ -405,7 +458,7 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         VoltaContingenciaNaoRecebida(id);
         pendente = NFComEnvioPendente(id);
     }
-    if (nfce && Config && Config->GetNFContingencia() && !pendente) return EmiteEmContingencia(id, titulo);
+    if (nfce && Config && Config->GetNFContingencia() && !pendente) return EmiteEmContingencia(id, titulo, daqui);
 
     TRetornoNF retorno;
     bool autorizada = false;
@@ -417,14 +470,23 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         else autorizada = lidos ? Ponte()->TransmiteNFLida(id, std::move(lidos), retorno)
                                 : Ponte()->TransmiteNF(id, retorno);
     }
+    aEntregar.Resposta(retorno);
     if (autorizada) {
         ExportaAutomatico(id, nf->GetMODELO());
-        Imprime(id, 0);
+        // O DANFCe sai só na estação dona da nota, onde o consumidor está.
+        if (daqui) Imprime(id, 0);
+        else if (!retomada)
+            Tools->Sucesso(QStringLiteral("A NF nº %1 foi AUTORIZADA. Ela é de outra estação, que entrega o documento "
+                                          "ao consumidor; para imprimi-lo aqui, use Imprimir.")
+                               .arg(nf->GetNNF()));
         return true;
     }
+    // Retomada de outra estação: o desfecho fica gravado; o caixa dela
+    // resolve o resto.
+    if (retomada && !daqui) return false;
     if (retorno.EmContingencia) {
         // A versão da contingência não saiu de novo: continua na fila.
-        Tools->Aviso(titulo, retorno.xMotivo);
+        Tools->Aviso(titulo, Contexto(retorno.xMotivo));
         return false;
     }
     // Nada saiu da máquina: a SEFAZ não tem a nota, e a venda não espera por
@@ -438,18 +500,37 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
                                            QString(), QStringLiteral("Emitir esta NFC-e em CONTINGÊNCIA OFFLINE?"),
                                            QStringLiteral("O DANFCe sai agora para o consumidor, e o programa transmite a "
                                                           "nota sozinho quando a comunicação com a SEFAZ voltar.")})))
-        return EmiteEmContingencia(id, titulo);
+        return EmiteEmContingencia(id, titulo, daqui);
     // No caixa, sem desfecho no prazo: a nota pode ter chegado à SEFAZ, então
     // não é assinada de novo com o mesmo número. A venda sai numa NFC-e nova.
-    if (nfce && balcao && retorno.TalvezAutorizada &&
-        Tools->ConfirmaSim(titulo,
-                           Linhas({retorno.xMotivo, QString(),
-                                   QStringLiteral("Emitir a venda em CONTINGÊNCIA OFFLINE com o PRÓXIMO número?"),
-                                   QStringLiteral("O DANFCe sai agora para o consumidor. A NFC-e nº %1 fica com o "
-                                                  "programa: ele a consulta na SEFAZ e, se ela tiver sido autorizada, "
-                                                  "a cancela por substituição; se não, inutiliza o número.")
-                                       .arg(nf->GetNNF())})))
-        return SubstituiEmContingencia(nf, vendaBalcao, titulo);
+    if (nfce && balcao && retorno.TalvezAutorizada) {
+        // A nota segue com a posse desta estação (gravada, sem transação
+        // aberta) enquanto o operador lê a pergunta e até a substituta estar
+        // registrada: nenhuma outra estação a consulta nem a toma no meio da
+        // venda. A posse sai em qualquer saída daqui.
+        const TPosseNoProcesso nesteProcesso(id);
+        struct TSoltaPosse {
+            int id;
+            ~TSoltaPosse()
+            {
+                try {
+                    SoltaPosseNF(id);
+                } catch (const std::exception& e) {
+                    // A posse vence no prazo; a próxima ação a retoma.
+                    RegistraErrosLog(QStringLiteral("Emissão da NF"), TextoErro(e));
+                }
+            }
+        } soltaPosse{id};
+        if (Tools->ConfirmaSim(titulo,
+                               Linhas({retorno.xMotivo, QString(),
+                                       QStringLiteral("Emitir a venda em CONTINGÊNCIA OFFLINE com o PRÓXIMO número?"),
+                                       QStringLiteral("O DANFCe sai agora para o consumidor. A NFC-e nº %1 fica com o "
+                                                      "programa: ele a consulta na SEFAZ e, se ela tiver sido "
+                                                      "autorizada, a cancela por substituição; se não, inutiliza o "
+                                                      "número.")
+                                           .arg(nf->GetNNF())})))
+            return SubstituiEmContingencia(nf, vendaBalcao, titulo);
+    }
 
     if (retorno.cStat == 206) {
         const QString pergunta = Linhas(
@@ -467,22 +548,22 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
                 Tools->Aviso(titulo, QStringLiteral("Não foi possível marcar a NF como inutilizada."));
         }
     } else if (retorno.cStat > 0) {
-        Tools->Erro(titulo, QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo));
+        Tools->Erro(titulo, Contexto(QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo)));
     } else if (retorno.Chave.trimmed().isEmpty()) {
         // Nada foi enviado: o motivo fica no rascunho (a lista de vendas e a
         // próxima partida dizem por que a nota não saiu).
         AnotaRecusaNoRascunho(id, retorno.xMotivo);
-        Tools->Aviso(titulo, retorno.xMotivo);
+        Tools->Aviso(titulo, Contexto(retorno.xMotivo));
     } else if (retorno.TalvezAutorizada) {
         // A nota pode estar autorizada: corrigir e mandar de novo criaria outra
         // versão do mesmo número. Primeiro a consulta.
         Tools->Erro(titulo,
-                    Linhas({retorno.xMotivo, QString(),
-                            QStringLiteral("Não altere a NF: use Consultar nela assim que a internet voltar. A "
-                                           "consulta mostra se a SEFAZ a autorizou.")}));
+                    Contexto(Linhas({retorno.xMotivo, QString(),
+                                     QStringLiteral("Não altere a NF: use Consultar nela assim que a internet voltar. "
+                                                    "A consulta mostra se a SEFAZ a autorizou.")})));
     } else {
         Tools->Erro(titulo,
-                    Linhas({retorno.xMotivo, QString(),
+                    Linhas({Contexto(retorno.xMotivo), QString(),
                             QStringLiteral("A NF NÃO foi transmitida e voltou para REJEITADA — dá para corrigir e "
                                            "transmitir de novo."),
                             QStringLiteral("Confira a internet antes de tentar. Se o erro se repetir, avise o suporte.")}));
@@ -490,9 +571,9 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     return false;
 }
 
-bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
+bool TNFController::EmiteEmContingencia(int id, const QString& titulo, bool daqui)
 {
-    const TDANFCeAEntregar aEntregar(id);
+    TDANFCeAEntregar aEntregar(id, daqui);
     TRetornoNF retorno;
     bool guardada = false;
     {
@@ -500,6 +581,7 @@ bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
         if (Ponte()) guardada = Ponte()->EmiteContingenciaNF(id, retorno);
         else retorno.xMotivo = SemPonte;
     }
+    aEntregar.Resposta(retorno);
     if (!guardada) {
         AnotaRecusaNoRascunho(id, retorno.xMotivo);
         Tools->Erro(titulo, Linhas({QStringLiteral("A NFC-e NÃO foi emitida em contingência:"), retorno.xMotivo}));
@@ -564,8 +646,8 @@ bool TNFController::SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int 
         if (gerada) break;
         if (conflito &&
             Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("A venda nº %1 está GRAVADA, mas a NFC-e substituta "
-                                                              "ainda não foi gerada: outra estação está com a "
-                                                              "numeração das notas presa.")
+                                                              "ainda não foi gerada: a numeração das notas esteve "
+                                                              "presa por outra estação durante toda a espera.")
                                                    .arg(idVenda),
                                                QString(), QStringLiteral("Tentar gerar a NFC-e substituta de novo agora?")})))
             continue;
@@ -640,8 +722,10 @@ void TNFController::RetomaSubstitutasNaoGeradas(const QString& titulo)
             continue;
         }
         // Sem desfecho gravado: a consulta (a nota pode ter sido autorizada).
+        // (A caixa da consulta não aparece: a pergunta abaixo diz o que
+        // acontece com a nota.)
         if (nf->GetSITUACAO() != snAutorizada && NFComEnvioPendente(id)) {
-            Consulta(id);
+            ConsultaNF(id, false);
             NovoNFModel()->find(id, nf);
         }
         if (nf->GetSITUACAO() == snAutorizada) {
@@ -718,6 +802,11 @@ bool TNFController::Imprime(int id, int formato)
 
 bool TNFController::Consulta(int id)
 {
+    return ConsultaNF(id, true);
+}
+
+bool TNFController::ConsultaNF(int id, bool mostraDesfecho)
+{
     TRetornoNF retorno;
     QString mensagem;
     TDesfechoConsulta desfecho;
@@ -727,6 +816,7 @@ bool TNFController::Consulta(int id)
     // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
     desfecho.Sucesso = retorno.Situacao == snAutorizada && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("a NF");
+    if (!mostraDesfecho && desfecho.Respondeu) return !desfecho.Gravar || NovoNFModel()->gravaConsulta(id, retorno);
     return MostraDesfechoConsulta(QStringLiteral("Consulta da NF"), mensagem, desfecho,
                                   [&] { return NovoNFModel()->gravaConsulta(id, retorno); });
 }
@@ -857,6 +947,17 @@ bool TNFController::NotaDaVendaNaoGerada(int idVenda, int modelo, const QString&
 bool TNFController::RecusaComVersaoAberta(const INF& nf, const QString& titulo, const QString& acao)
 {
     const int id = nf.GetID();
+    // Substituída na venda: ela não vai mais à SEFAZ; o programa decide
+    // entre o cancelamento por substituição e a inutilização do número.
+    int substituta = 0;
+    if (NFSubstituidaPendente(id, substituta)) {
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A NFC-e nº %1 foi enviada à SEFAZ e ficou sem resposta: ela pode "
+                                                    "estar AUTORIZADA, e por isso não pode ser %2.")
+                                         .arg(nf.GetNNF())
+                                         .arg(acao),
+                                     QString(), TextoNFSubstituida(substituta)}));
+        return true;
+    }
     if (NFAguardandoConfirmacao(id)) {
         Tools->Aviso(titulo,
                      Linhas({QStringLiteral("A NF nº %1 foi ENVIADA à SEFAZ e aguarda a confirmação: a resposta não "
@@ -1434,20 +1535,22 @@ namespace {
 std::vector<int> RetomaEnviosInterrompidos(TNFController& controlador)
 {
     std::vector<int> retomadas;
-    std::vector<int> ids;
+    std::vector<TNFInterrompida> notas;
     try {
-        ids = NFsComEnvioInterrompido();
+        notas = NFsComEnvioInterrompido();
     } catch (const std::exception&) {
         return retomadas; // o banco fora do ar: a próxima partida retoma
     }
-    for (const int id : ids) {
+    for (const TNFInterrompida& n : notas) {
+        std::shared_ptr<INF> nf;
         try {
-            RetomaPosseDeProcessoParado(id);
+            RetomaPosseDeProcessoParado(n.IDNF);
+            NovoNFModel()->find(n.IDNF, nf);
         } catch (const std::exception&) {
             continue;
         }
-        controlador.Transmite(id);
-        retomadas.push_back(id);
+        controlador.TransmiteLida(nf, nullptr, 0, &n);
+        retomadas.push_back(n.IDNF);
     }
     return retomadas;
 }
@@ -1493,6 +1596,19 @@ void RetomaVendasInterrompidasNFCe(int pdv)
             continue; // o banco fora do ar: a marca fica para a próxima partida
         }
         const bool existe = nf && nf->GetID() == id && nf->GetMODELO() == 65;
+        // A marca de uma nota de outra estação (deixada por uma versão do
+        // programa de antes de as notas terem dona) não é desta: o consumidor
+        // dela está no outro caixa.
+        TDonoNF dono = TDonoNF::SemDona;
+        try {
+            dono = existe ? DonoDaNF(id) : TDonoNF::SemDona;
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (dono == TDonoNF::OutraEstacao) {
+            TiraMarcaDANFCe(id);
+            continue;
+        }
         // Ainda sem desfecho (a retomada acima não a alcançou: a posse viva de
         // outro processo): a marca fica, e a próxima partida a oferece.
         if (existe && NotaSemDesfecho(id)) continue;

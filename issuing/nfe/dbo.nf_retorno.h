@@ -25,4 +25,11 @@ struct TRetornoNF {
     // A consulta achou outra assinatura na SEFAZ: o XML guardado não é o
     // documento autorizado e sai da nota (fica sem arquivo).
     bool SemArquivo = false;
+    // A NF estava com outra operação (outra estação, o envio em segundo
+    // plano, outra tela): nada foi feito nela agora.
+    bool Ocupada = false;
+    // Lido na transação que gravou a resposta: 1 quando a NF segue com uma
+    // versão enviada fora da contingência e sem desfecho, 0 quando não; -1
+    // quando a transmissão não o leu (quem precisa pergunta ao banco).
+    int SemDesfecho = -1;
 };

@@ -1,4 +1,5 @@
 #include "issuing/nfe/model.nf.h"
+#include "data/QuorEstacao.h"
 #include "data/QuorConfigPapel.h"
 
 #include "data/QuorCore.h"
@@ -261,7 +262,7 @@ const char* const SqlInsere[] = {
     "   TRANSP_XMUN, TRANSP_UF, VEIC_PLACA, VEIC_UF, VEIC_RNTC,",
     "   FAT_NFAT, FAT_VORIG, FAT_VDESC, FAT_VLIQ,",
     "   INFADFISCO, INFCPL, LEI_TRANSP_FISCAL,",
-    "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO)",
+    "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO, ESTACAO)",
     "VALUES",
     "  (:ID_VENDA, :ID_CLIENTE, :ID_USUARIO, :MODELO, :SERIE, :NNF, :NATOP,",
     "   :DATA_SAI_ENT, :HORA_SAI_ENT, :TPNF, :IDDEST, :FINNFE, :INDFINAL, :INDPRES, :TPEMIS,",
@@ -278,7 +279,7 @@ const char* const SqlInsere[] = {
     "   :TRANSP_XMUN, :TRANSP_UF, :VEIC_PLACA, :VEIC_UF, :VEIC_RNTC,",
     "   :FAT_NFAT, :FAT_VORIG, :FAT_VDESC, :FAT_VLIQ,",
     "   :INFADFISCO, :INFCPL, :LEI_TRANSP_FISCAL,",
-    "   0, :DATA_CADASTRO, :HORA_CADASTRO)",
+    "   0, :DATA_CADASTRO, :HORA_CADASTRO, :ESTACAO)",
     "RETURNING(ID)",
 };
 
@@ -445,7 +446,11 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
                   QStringLiteral("Inutilizada")},
                  QStringLiteral("CASE WHEN ") + aguardando +
                      QStringLiteral(" THEN 'Aguardando confirmação da SEFAZ' WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E "
-                                    "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' ELSE "),
+                                    "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' "
+                                    // A versão mais nova não saiu da máquina: a SEFAZ não a recusou.
+                                    "WHEN N.SITUACAO = 3 AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID "
+                                    "AND E.RESULTADO = 1 AND E.ID = (SELECT MAX(E2.ID) FROM NF_ENVIOS E2 WHERE "
+                                    "E2.ID_NF = N.ID)) THEN 'Não enviada' ELSE "),
                  QStringLiteral("2, 4")))
             q.AddSQL(l);
         q.AddSQL(QStringLiteral("FROM NF N"));
@@ -533,6 +538,8 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
+            // A nota é desta estação do começo ao desfecho.
+            q.ParamByName(QStringLiteral("ESTACAO")).SetString(IdDaEstacao());
             q.Open();
             const int id = q.Fields(0).AsInteger();
             q.Close();

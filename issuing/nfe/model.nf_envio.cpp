@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "data/QuorEstacao.h"
 #include "issuing/nfe/model.nf_comum.h"
 
 #include <QCoreApplication>
@@ -316,13 +317,22 @@ std::shared_ptr<INFEnvioModel> NovoNFEnvioModel()
     return std::make_shared<TNFEnvioModel>();
 }
 
-bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno)
+bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno,
+                             bool* semDesfecho)
 {
     TQuorDB db;
     try {
         GravaResultadoNaTransacao(db, desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
                                   desfecho.NProt);
         const bool casou = GravaRetornoNFNaTransacao(db, idNF, retorno);
+        if (semDesfecho) {
+            db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO = 0 AND "
+                                           "COALESCE(TPEMIS, 1) <> 9"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+            db.Query.Open();
+            *semDesfecho = db.Query.Fields(0).AsInteger() > 0;
+            db.Query.Close();
+        }
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
@@ -565,26 +575,78 @@ bool SoltaPosseNF(int idNF, int prazoSegundos)
     });
 }
 
-std::vector<int> NFsComEnvioInterrompido()
+std::vector<TNFInterrompida> NFsComEnvioInterrompido(int prazoSegundos)
 {
-    std::vector<int> ids;
+    std::vector<TNFInterrompida> notas;
     TQuorDB db;
     try {
         // Parte das NF pela situação (poucas em 1 e 3) e chega aos envios de
-        // cada uma pelo índice de ID_NF.
+        // cada uma pelo índice de ID_NF. A de outra estação só com todas as
+        // versões abertas sem tentativa dentro do prazo; a sem dona (de antes
+        // de as notas terem dona) segue como sempre foi, de qualquer estação.
         db.Query.SetSQL(QStringLiteral(
-            "SELECT N.ID FROM NF N WHERE N.SITUACAO IN (1, 3) AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
+            "SELECT N.ID, N.NNF, N.MODELO, COALESCE(N.ID_VENDA, 0), CASE WHEN N.ESTACAO = :ESTACAO OR N.ESTACAO IS NULL "
+            "THEN 1 ELSE 0 END "
+            "FROM NF N WHERE N.SITUACAO IN (1, 3) AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
             "E.ID_NF = N.ID AND E.RESULTADO = 0 AND COALESCE(E.TPEMIS, 1) <> 9) AND NOT EXISTS (SELECT 1 FROM "
-            "NF_SUBSTITUICOES S WHERE S.ID_NF = N.ID AND S.SITUACAO = 0) ORDER BY N.ID"));
+            "NF_SUBSTITUICOES S WHERE S.ID_NF = N.ID AND S.SITUACAO = 0) AND (N.ESTACAO = :ESTACAO OR N.ESTACAO IS NULL OR NOT EXISTS "
+            "(SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4) AND "
+            "DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO)) ORDER BY N.ID"));
+        db.Query.ParamByName(QStringLiteral("ESTACAO")).SetString(IdDaEstacao());
+        db.Query.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
         db.Query.Open();
-        for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
+        for (; !db.Query.Eof(); db.Query.Next()) {
+            TNFInterrompida n;
+            n.IDNF = db.Query.Fields(0).AsInteger();
+            n.NNF = db.Query.Fields(1).AsInteger();
+            n.Modelo = db.Query.Fields(2).AsInteger();
+            n.IDVenda = db.Query.Fields(3).AsInteger();
+            n.DestaEstacao = db.Query.Fields(4).AsInteger() == 1;
+            notas.push_back(n);
+        }
         db.Query.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Falha(db, ClasseNFEnvioModel, QStringLiteral("NFsComEnvioInterrompido"), __LINE__,
               QStringLiteral("Erro ao ler as NF enviadas sem desfecho!"), e);
     }
-    return ids;
+    return notas;
+}
+
+TDonoNF DonoDaNF(int idNF)
+{
+    if (idNF <= 0) return TDonoNF::SemDona;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT ESTACAO FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.Open();
+        const QString dona = db.Query.Eof() ? QString() : db.Query.Fields(0).AsString().trimmed();
+        db.Query.Close();
+        db.Conexao.Commit();
+        if (dona.isEmpty()) return TDonoNF::SemDona;
+        return dona == IdDaEstacao() ? TDonoNF::EstaEstacao : TDonoNF::OutraEstacao;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("DonoDaNF"), __LINE__,
+              QStringLiteral("Erro ao ler a estação dona da NF!"), e);
+    }
+}
+
+bool AnotaSemDesfechoNaPosse(int idNF, const QString& xMotivo)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("AnotaSemDesfechoNaPosse"), __LINE__,
+                        QStringLiteral("Erro ao gravar o motivo da NF sem desfecho!"), 0, [&] {
+        q.SetSQL(QStringLiteral("UPDATE NF SET CSTAT = 0, XMOTIVO = :XMOTIVO WHERE ID = :ID AND SITUACAO = 1 "
+                                "RETURNING ID"));
+        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(xMotivo.trimmed().left(1020));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        const bool casou = CasouRetornando(q);
+        db.Conexao.Commit();
+        return int(casou);
+    });
 }
 
 int SegundosParaRetomarNF(int idNF, int prazoSegundos)

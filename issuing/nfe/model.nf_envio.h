@@ -112,8 +112,10 @@ struct TRetornoNF;
 // (INFEnvioModel::gravaResultado) e o retorno da SEFAZ na NF
 // (INFModel::gravaRetorno, que confere a situação antes). true quando a NF
 // recebeu o retorno. Erro do banco: nada fica gravado e lança, como nos
-// modelos.
-bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno);
+// modelos. Com semDesfecho, diz na mesma transação se a NF ainda tem versão
+// enviada fora da contingência sem desfecho (NFAguardandoConfirmacao).
+bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno,
+                             bool* semDesfecho = nullptr);
 // O retorno na NF, na transação do db (sem confirmar; definida com o modelo da
 // NF). true quando a NF estava em transmissão, rascunho ou rejeitada.
 bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno);
@@ -189,10 +191,30 @@ bool SoltaPosseNF(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
 // A NF tem versão enviada fora da contingência e ainda sem desfecho (a SEFAZ
 // pode ter o documento: enviada sem resposta, ou o envio parou no meio)?
 bool NFAguardandoConfirmacao(int idNF);
+// Uma NF enviada sem desfecho que a partida retoma.
+struct TNFInterrompida {
+    int IDNF = 0;
+    int NNF = 0;
+    int Modelo = 0;
+    int IDVenda = 0;     // 0 quando não é de venda
+    bool DestaEstacao = false; // feita por esta estação (IdDaEstacao), ou sem dona
+};
 // As NF com versão enviada fora da contingência e sem desfecho, que não
 // foram substituídas numa venda (a resolução em segundo plano cuida
-// dessas): a partida oferece cada uma até ela terminar. A mais antiga primeiro.
-std::vector<int> NFsComEnvioInterrompido();
+// dessas): a partida oferece cada uma até ela terminar. A mais antiga
+// primeiro. Só as desta estação, e as de outra cuja posse venceu pelo prazo:
+// a nota de uma estação viva fica com ela. As sem dona (feitas antes de as
+// notas terem dona) são de qualquer estação, como eram.
+std::vector<TNFInterrompida> NFsComEnvioInterrompido(int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// A estação dona da NF: a que a fez.
+enum class TDonoNF { EstaEstacao, OutraEstacao, SemDona };
+TDonoNF DonoDaNF(int idNF);
+
+// No caixa, a NF enviada sem desfecho no prazo segue "transmitindo" com a
+// posse desta estação enquanto o operador decide a venda: grava só o motivo
+// (a situação não muda). true quando a NF estava transmitindo.
+bool AnotaSemDesfechoNaPosse(int idNF, const QString& xMotivo);
 
 // Quantos segundos faltam (pelo relógio do servidor) para a posse da NF em
 // "transmitindo" vencer: o prazo contado da tentativa mais nova das versões
