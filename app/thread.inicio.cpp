@@ -9,6 +9,8 @@
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
+#include "data/QuorEstacao.h"
+#include "platform/ArquivoPrivado.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
@@ -252,6 +254,14 @@ void TInicioThread::ExecutaInicio()
 
     // 9. Configurações da empresa (uma falha escapa).
     Config->CarregaConfig();
+
+    // Esta estação no banco (o dono das notas que ela faz). Sem o registro o
+    // programa segue: as mensagens citam a estação pelo identificador.
+    try {
+        RegistraEstacao(db);
+    } catch (const std::exception& e) {
+        RegistraErrosLog(QStringLiteral("Registro da estação"), TextoErro(e));
+    }
 
     // Sobras de um backup cortado (queda de energia no meio da saída): nunca
     // têm nome de backup, e saem aqui para não ocuparem o disco.
