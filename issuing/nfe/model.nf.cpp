@@ -866,16 +866,15 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
 }
 
 // Condição de todo veredito da SEFAZ gravado na NF: quem o grava tem a
-// posse dela. Em "transmitindo", a posse da tentativa mais nova é deste
-// processo (e nenhuma versão aberta tem a de outro); fora dela, a nota não
-// pode ter versão aberta (na fila da contingência, ou enviada sem desfecho):
-// essa é de quem a tomar para transmitir ou consultar. Quem perdeu a posse
-// (o prazo venceu e outra estação a tomou) não grava nada.
+// posse dela. A NF em "transmitindo" é de quem a tomou: o veredito só entra
+// quando a posse da tentativa mais nova é deste processo e nenhuma versão
+// aberta tem a de outro. Quem perdeu a posse (o prazo venceu e outra estação
+// a tomou) não grava nada por cima.
 const QString DentroDaPosse = QStringLiteral(
-    " AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) AND "
-    "(NF.SITUACAO <> 1 OR COALESCE(E.POSSE, '') <> :POSSE))"
-    " AND (NF.SITUACAO <> 1 OR COALESCE((SELECT FIRST 1 E.POSSE FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
-    "E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), :POSSE) = :POSSE)");
+    " AND (NF.SITUACAO <> 1 OR (NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
+    "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
+    "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
+    ":POSSE) = :POSSE))");
 
 // O UPDATE de um veredito da SEFAZ na NF, pronto para rodar em q: a resposta
 // da transmissão (só de transmitindo, rascunho ou rejeitada) ou a de uma
