@@ -10,6 +10,8 @@
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
 #include "data/QuorDBReferencia.h"
+#include "data/QuorEstacao.h"
+#include "platform/ArquivoPrivado.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
@@ -350,6 +352,14 @@ void TInicioThread::ExecutaInicio()
         TituloErro = TituloBancoDanificado;
         Falha(3, TextoBancoDanificado(db, e, __LINE__));
         return;
+    }
+
+    // Esta estação no banco (o dono das notas que ela faz). Sem o registro o
+    // programa segue: as mensagens citam a estação pelo identificador.
+    try {
+        RegistraEstacao(db);
+    } catch (const std::exception& e) {
+        RegistraErrosLog(QStringLiteral("Registro da estação"), TextoErro(e));
     }
 
     // Sobras de um backup cortado (queda de energia no meio da saída): nunca

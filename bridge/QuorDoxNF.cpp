@@ -66,6 +66,10 @@ const QString NFEmTransmissao =
                    "Um envio dela começou e não terminou: em outra estação ou no envio em segundo plano, que a "
                    "enviam agora, ou nesta estação, se o programa parou no meio do envio. A partir das %1, Transmitir "
                    "a retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado.");
+const QString NFComOutraEstacao =
+    QStringLiteral("A nota nº %1 está com a estação %2 desde %3; se ela parou, fica livre às %4. Nada foi enviado "
+                   "nem alterado agora.\r\n\r\nA partir das %4, Transmitir a retoma: consulta a SEFAZ e, se ela não "
+                   "tiver a nota, manda de novo o MESMO documento assinado.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -257,6 +261,21 @@ QString CausaFalhaComunicacao(int codigo)
 
 QString TextoNFSendoEnviada(int idNF)
 {
+    TPosseNF posse;
+    if (LePosseNF(idNF, posse) && !posse.DestaEstacao && !posse.Estacao.isEmpty()) {
+        // Outra estação: se ela parou (uma queda, outra máquina desligada),
+        // daqui não há como saber; a posse dela vence pelo prazo, contado da
+        // última tentativa.
+        const QDateTime agora = QDateTime::currentDateTime();
+        const QDateTime desde = agora.addSecs(-posse.SegundosDesde);
+        QDateTime livre = desde.addSecs(PrazoPosseContingenciaSegundos);
+        // A hora mostrada não pode chegar antes da posse vencer.
+        if (livre.time().second() > 0 || livre.time().msec() > 0)
+            livre = livre.addSecs(60 - livre.time().second());
+        const QString hora = livre.toString(QStringLiteral("HH:mm"));
+        return NFComOutraEstacao.arg(posse.NNF)
+            .arg(posse.NomeEstacao, desde.toString(QStringLiteral("HH:mm")), hora);
+    }
     return NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(idNF, PrazoPosseContingenciaSegundos)));
 }
 

@@ -50,6 +50,7 @@ const QStringList& OrdemDeCriacao()
 {
     static const QStringList ordem = {
         QStringLiteral("CONFIG"),
+        QStringLiteral("ESTACOES"),
         QStringLiteral("USUARIOS"),
         QStringLiteral("PERMISSOES"),
         QStringLiteral("CLIENTES"),

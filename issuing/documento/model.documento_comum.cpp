@@ -597,13 +597,15 @@ bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase)
     }
 }
 
-void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras)
+void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras,
+                  const QString& condicao)
 {
     QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
                           QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
                           QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
                           QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML")};
-    linhas << extras << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") << QStringLiteral("RETURNING ID");
+    linhas << extras << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") + condicao
+           << QStringLiteral("RETURNING ID");
     PoeSQL(q, linhas);
     q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(r.Situacao);
     q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
@@ -616,7 +618,7 @@ void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta&
 }
 
 void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QString& definitivas,
-                   const QStringList& extras)
+                   const QStringList& extras, const QString& condicao)
 {
     const int situacao = r.Situacao;
     const QString chave = ChaveLimpa(r.Chave);
@@ -640,7 +642,7 @@ void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta
     // Rejeitado só vale para quem ainda não tem resposta definitiva: o XML
     // assinado e enviado de um documento autorizado nunca seria trocado.
     linhas << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") +
-                  (situacao == 3 ? QStringLiteral("(1, 3)") : definitivas)
+                  (situacao == 3 ? QStringLiteral("(1, 3)") : definitivas) + condicao
            << QStringLiteral("RETURNING ID");
     PoeSQL(q, linhas);
     q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);

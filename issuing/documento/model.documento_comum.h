@@ -251,16 +251,19 @@ bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase);
 
 // Resposta da transmissão num documento 0, 1 ou 3: grava situação, cStat,
 // motivo, chave, protocolo, data e XML (os em branco como NULL), mais as
-// linhas `extras` do SET (cada uma começando por ", ").
-void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras = {});
+// linhas `extras` do SET (cada uma começando por ", "). `condicao` entra no
+// WHERE (começando por " AND ").
+void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras = {},
+                  const QString& condicao = QString());
 
 // Resposta de uma consulta ou de um evento: não apaga o que está gravado (uma
 // chave ou um protocolo em branco não entram); o XML guardado sai quando a
 // SEFAZ tem outra assinatura (SemArquivo). Rejeitado só parte de 1 ou 3 (um
 // documento com resposta definitiva nunca volta a ser editável); as demais
-// partem de `definitivas` ("(1, 2, 3, 4, 5)"). `extras` entram no SET.
+// partem de `definitivas` ("(1, 2, 3, 4, 5)"). `extras` entram no SET,
+// `condicao` no WHERE.
 void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QString& definitivas,
-                   const QStringList& extras = {});
+                   const QStringList& extras = {}, const QString& condicao = QString());
 
 // ---------------------------------------------------------------------------
 // Situação lida pelas travas de edição; -1 quando não há a linha.

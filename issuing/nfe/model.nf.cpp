@@ -872,16 +872,40 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     return DocumentoComum::RodaMarca(db, ClasseNFModel, QStringLiteral("Erro ao marcar a NF como transmitindo!"));
 }
 
-// O UPDATE do retorno da SEFAZ na NF (só de transmitindo, rascunho ou
-// rejeitada), pronto para rodar em q.
-void PoeRetorno(TQuorQuery& q, int id, const TRetornoNF& retorno)
+// Condição de todo veredito da SEFAZ gravado na NF: quem o grava tem a
+// posse dela. A NF em "transmitindo" é de quem a tomou: o veredito só entra
+// quando a posse da tentativa mais nova é deste processo e nenhuma versão
+// aberta tem a de outro. Quem perdeu a posse (o prazo venceu e outra estação
+// a tomou) não grava nada por cima.
+const QString DentroDaPosse = QStringLiteral(
+    " AND (NF.SITUACAO <> 1 OR (NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
+    "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
+    "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
+    ":POSSE) = :POSSE))");
+
+// O UPDATE de um veredito da SEFAZ na NF, pronto para rodar em q: a resposta
+// da transmissão (só de transmitindo, rascunho ou rejeitada) ou a de uma
+// consulta. Todo veredito passa por aqui, dentro da posse (DentroDaPosse).
+void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta)
 {
     // Denegada: a venda fica livre para outra nota.
-    DocumentoComum::MontaRetorno(q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno),
-                                 retorno.Situacao == snDenegada ? QStringList{QStringLiteral("  , ID_VENDA = NULL")}
-                                                                : QStringList());
-    // O motivo da NF vai até 1020 (a coluna é mais larga).
-    PoeMotivo(q, retorno.xMotivo, 1020);
+    if (consulta) {
+        // Rejeitada só vale para quem ainda não tem resposta definitiva: uma
+        // nota autorizada, cancelada ou denegada nunca volta a ser editável.
+        DocumentoComum::MontaConsulta(
+            q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
+            retorno.Situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList(),
+            DentroDaPosse);
+        PoeMotivo(q, retorno.xMotivo, 255);
+    } else {
+        DocumentoComum::MontaRetorno(q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno),
+                                     retorno.Situacao == snDenegada ? QStringList{QStringLiteral("  , ID_VENDA = NULL")}
+                                                                    : QStringList(),
+                                     DentroDaPosse);
+        // O motivo da NF vai até 1020 (a coluna é mais larga).
+        PoeMotivo(q, retorno.xMotivo, 1020);
+    }
+    q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
 }
 
 bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
@@ -897,7 +921,7 @@ bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
         return false;
     }
     TQuorDB db;
-    PoeRetorno(db.Query, id, retorno);
+    PoeVeredito(db.Query, id, retorno, false);
     return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
                            QStringLiteral("Erro ao gravar o retorno da SEFAZ na NF!"));
 }
@@ -932,15 +956,8 @@ bool TNFModel::gravaConsulta(int id, const TRetornoNF& retorno)
               QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
         return false;
     }
-    // Rejeitada só vale para quem ainda não tem resposta definitiva: uma nota
-    // autorizada, cancelada ou denegada nunca volta a ser editável. Denegada
-    // solta a venda.
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    DocumentoComum::MontaConsulta(
-        q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
-        situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList());
-    PoeMotivo(q, retorno.xMotivo, 255);
+    PoeVeredito(db.Query, id, retorno, true);
     return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
                            QStringLiteral("Erro ao gravar a consulta da NF!"));
 }
@@ -1559,7 +1576,7 @@ QString NormalizaSerieNF(const QString& serie, int* valor)
 bool GravaRetornoNFNaTransacao(TQuorDB& db, int id, const TRetornoNF& retorno)
 {
     TQuorQuery& q = db.Query;
-    PoeRetorno(q, id, retorno);
+    PoeVeredito(q, id, retorno, false);
     q.Open();
     const bool casou = !q.Eof() && !q.Fields(0).IsNull();
     q.Close();

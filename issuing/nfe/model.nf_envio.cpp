@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -458,13 +457,17 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos, bool soContingencia)
 
 QString PosseDestaEstacao()
 {
-    return QSysInfo::machineHostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
+    return IdDaEstacao() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
 }
 
 bool PosseDeProcessoParado(const QString& posse)
 {
+    // Só a posse desta mesma instalação neste computador tem o processo à
+    // vista: a de outra estação (também a de outra máquina com o mesmo nome,
+    // ou a gravada por uma versão antiga com o nome da máquina) vence só
+    // pelo prazo.
     const qsizetype barra = posse.lastIndexOf(QLatin1Char('/'));
-    if (barra <= 0 || posse.left(barra) != QSysInfo::machineHostName()) return false;
+    if (barra <= 0 || posse.left(barra) != IdDaEstacao()) return false;
     bool ok = false;
     const qint64 pid = posse.mid(barra + 1).toLongLong(&ok);
     if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
@@ -665,6 +668,40 @@ int SegundosParaRetomarNF(int idNF, int prazoSegundos)
         return int(std::max<qint64>(0, qint64(prazoSegundos) - passados));
     } catch (const std::exception& e) {
         Falha(db, ClasseNFEnvioModel, QStringLiteral("SegundosParaRetomarNF"), __LINE__,
+              QStringLiteral("Erro ao ler a posse da transmissão da NF!"), e);
+    }
+}
+
+bool LePosseNF(int idNF, TPosseNF& posse)
+{
+    posse = {};
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 N.NNF, COALESCE(E.POSSE, ''), DATEDIFF(SECOND FROM "
+                                "COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) FROM NF N INNER JOIN NF_ENVIOS "
+                                "E ON E.ID_NF = N.ID AND E.RESULTADO IN (0, 4) WHERE N.ID = :ID AND N.SITUACAO = 1 "
+                                "ORDER BY COALESCE(E.TENTATIVA, E.REGISTRO) DESC, E.ID DESC"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.Open();
+        const bool achou = !q.Eof();
+        QString gravada;
+        if (achou) {
+            posse.NNF = q.Fields(0).AsInteger();
+            gravada = q.Fields(1).AsString().trimmed();
+            posse.SegundosDesde = std::max<qint64>(0, q.Fields(2).AsInteger());
+        }
+        q.Close();
+        const qsizetype barra = gravada.lastIndexOf(QLatin1Char('/'));
+        posse.Estacao = barra > 0 ? gravada.left(barra) : gravada;
+        posse.DestaEstacao = achou && posse.Estacao == IdDaEstacao();
+        if (achou && !posse.Estacao.isEmpty()) posse.NomeEstacao = NomeDaEstacaoRegistrada(db, posse.Estacao);
+        if (posse.NomeEstacao.isEmpty()) posse.NomeEstacao = posse.Estacao;
+        db.Conexao.Commit();
+        return achou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("LePosseNF"), __LINE__,
               QStringLiteral("Erro ao ler a posse da transmissão da NF!"), e);
     }
 }

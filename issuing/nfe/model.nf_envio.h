@@ -154,7 +154,7 @@ constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
 // Sem soContingencia, a posse de qualquer NF com versão aberta (a do caixa
 // que caiu no meio do envio, retomada pelo Transmitir do usuário).
 bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos, bool soContingencia = true);
-// A posse de uma transmissão: esta estação (o nome da máquina) e este processo.
+// A posse de uma transmissão: esta estação (IdDaEstacao) e este processo.
 QString PosseDestaEstacao();
 // A posse gravada é de um processo desta estação que já não existe (parou no
 // meio: caiu, foi fechado à força)?
@@ -220,6 +220,18 @@ bool AnotaSemDesfechoNaPosse(int idNF, const QString& xMotivo);
 // "transmitindo" vencer: o prazo contado da tentativa mais nova das versões
 // abertas. 0 quando já venceu ou não há versão aberta.
 int SegundosParaRetomarNF(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// Quem tem a posse da NF em "transmitindo": a da tentativa mais nova das
+// versões abertas.
+struct TPosseNF {
+    int NNF = 0;
+    QString Estacao;          // identificador da estação dona (de uma versão antiga: o nome da máquina)
+    QString NomeEstacao;      // nome registrado dela; o identificador quando não há registro
+    bool DestaEstacao = false; // desta mesma instalação (outro processo ou este)
+    qint64 SegundosDesde = 0; // desde a tentativa, pelo relógio do servidor
+};
+// false quando a NF não está em "transmitindo" com versão aberta.
+bool LePosseNF(int idNF, TPosseNF& posse);
 
 // NFC-e das vendas deste caixa (a abertura do caixa no PDV dado) que ficaram
 // em rascunho, sem nenhuma versão assinada: o programa parou entre o

@@ -10,6 +10,8 @@
 #include "data/QuorDBReferencia.h"
 #include "data/LeitorCSV.h"
 #include "platform/Cifra.h"
+#include "data/QuorEstacao.h"
+#include "platform/IdentidadeMaquina.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,50 @@ TEST_F(Inicio, PrimeiraESegundaPartidaDoDia)
     EXPECT_EQ(Requisicoes(), antes);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_TRUE(titulo.match(janela->windowTitle()).hasMatch());
+}
+
+// A partida registra esta estação no banco com um identificador feito aqui
+// e guardado na pasta do programa; outra partida no mesmo computador fica com
+// ele. A pasta copiada para outro computador (outra identidade de máquina,
+// o mesmo nome) faz e registra o seu na primeira partida de lá.
+TEST_F(Inicio, PastaCopiadaParaOutroComputadorGanhaOutraEstacao)
+{
+    struct TSemSubstituta {
+        ~TSemSubstituta() { SubstituiIdentidadeDaMaquina(std::nullopt); }
+    } semSubstituta;
+    const auto estacoes = [] {
+        QStringList lista;
+        TQuorDB db;
+        db.OpenSQL(QStringLiteral("SELECT ID, NOME, MAQUINA FROM ESTACOES"));
+        for (; !db.Query.Eof(); db.Query.Next())
+            lista << db.Query.Fields(0).AsString() + QLatin1Char('|') + db.Query.Fields(1).AsString() +
+                         QLatin1Char('|') + db.Query.Fields(2).AsString();
+        db.Query.Close();
+        db.Conexao.Commit();
+        lista.sort();
+        return lista;
+    };
+    const QString host = QSysInfo::machineHostName();
+
+    SubstituiIdentidadeDaMaquina(TIdentidadeMaquina{QStringLiteral("maquina-um"), {QStringLiteral("02:00:00:00:00:01")}});
+    Inicia();
+    const QString primeira = IdDaEstacao();
+    EXPECT_NE(primeira, host);
+    EXPECT_TRUE(pasta.Le(QStringLiteral("Estacao.id")).contains(primeira.toUtf8()));
+    EXPECT_EQ(estacoes(), QStringList{primeira + QLatin1Char('|') + host + QStringLiteral("|maquina-um")});
+    Inicia();
+    EXPECT_EQ(IdDaEstacao(), primeira);
+    EXPECT_EQ(estacoes().size(), 1);
+
+    SubstituiIdentidadeDaMaquina(TIdentidadeMaquina{QStringLiteral("maquina-dois"), {QStringLiteral("02:00:00:00:00:02")}});
+    Inicia();
+    const QString segunda = IdDaEstacao();
+    EXPECT_NE(segunda, primeira);
+    EXPECT_TRUE(pasta.Le(QStringLiteral("Estacao.id")).contains(segunda.toUtf8()));
+    QStringList esperadas{primeira + QLatin1Char('|') + host + QStringLiteral("|maquina-um"),
+                          segunda + QLatin1Char('|') + host + QStringLiteral("|maquina-dois")};
+    esperadas.sort();
+    EXPECT_EQ(estacoes(), esperadas);
 }
 
 TEST_F(Inicio, ConexaoQueFalhaTerminaOProgramaNoFimDaCarga)

@@ -7,6 +7,7 @@
 // digest) e responde à consulta pelo que guarda; cada caso termina conferindo
 // o banco contra ela.
 #include "tests/bridge/PonteApoio.h"
+#include "data/QuorEstacao.h"
 #include "tests/bridge/SefazFalsa.h"
 
 #include "bridge/QuorDoxNF.h"
@@ -1186,7 +1187,7 @@ TEST_F(EnvioGuardado, PartidaRetomaNaHoraOEnvioQueParouNestaEstacao)
         bool retomada;
     };
     const TCaso casos[] = {
-        {"processo desta estação que parou", QSysInfo::machineHostName() + QStringLiteral("/%1").arg(pidParado), true},
+        {"processo desta estação que parou", IdDaEstacao() + QStringLiteral("/%1").arg(pidParado), true},
         {"outra estação enviando", QStringLiteral("OUTRA-ESTACAO/%1").arg(pidParado), false},
     };
     for (const TCaso& c : casos) {
@@ -1426,7 +1427,7 @@ TEST_F(EnvioGuardado, PartidaOfereceANotaSemDesfechoAteElaTerminar)
             banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
             banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE "
                                          "ID_NF = %2")
-                              .arg(QSysInfo::machineHostName() + QStringLiteral("/%1").arg(pidParado))
+                              .arg(IdDaEstacao() + QStringLiteral("/%1").arg(pidParado))
                               .arg(id));
             ASSERT_TRUE(QDir().mkpath(marcas));
             QFile arquivo(marca);

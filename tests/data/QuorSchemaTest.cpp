@@ -18,7 +18,7 @@ struct TEsperado {
 
 // Ordem de criação, com quantos índices e linhas padrão vêm com cada tabela.
 const TEsperado kEsperado[] = {
-    {"CONFIG", 1, 0}, {"USUARIOS", 0, 1}, {"PERMISSOES", 0, 0},
+    {"CONFIG", 1, 0}, {"ESTACOES", 0, 0}, {"USUARIOS", 0, 1}, {"PERMISSOES", 0, 0},
     {"CLIENTES", 8, 1}, {"FORNECEDORES", 5, 1}, {"TRIB", 1, 24},
     {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 10, 0},
     {"PRODUTO_LOTES", 2, 0}, {"PRODUTO_VINCULO", 1, 0}, {"PRODUTO_IGNORADO", 0, 0},

@@ -12,6 +12,7 @@
 // O teste pai roda este mesmo executável como estação, só com o teste
 // "Estacao" (que sem as variáveis de ambiente não faz nada).
 #include "bridge/QuorDoxNF.h"
+#include "data/QuorEstacao.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/controller.nf_substituicao.h"
@@ -79,6 +80,8 @@ const QByteArray RotaEvento = QByteArrayLiteral("/ws/NFeRecepcaoEvento4.asmx");
 const QByteArray RotaInutilizacao = QByteArrayLiteral("/ws/NFeInutilizacao4.asmx");
 const char* const VarPrazo = "BALVEX_ENVIO_PRAZO";
 const char* const VarPrazoPosse = "BALVEX_ENVIO_PRAZO_POSSE";
+// O arquivo da identidade da estação: cada passo é o mesmo caixa, aberto de novo.
+const char* const VarEstacao = "BALVEX_ENVIO_ESTACAO";
 
 QString Env(const char* nome)
 {
@@ -394,6 +397,9 @@ TEST_F(EnvioComFalhas, Estacao)
     p.Usuario = QStringLiteral("SYSDBA");
     p.Senha = Env(VarSenha);
     DefineParametrosConexao(p);
+    if (!Env(VarEstacao).isEmpty()) {
+        ASSERT_TRUE(QFile::copy(Env(VarEstacao), QDir(PastaPrograma()).filePath(QStringLiteral("Estacao.id"))));
+    }
     {
         // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
         // seu Config.ini, como numa instalação com várias estações).
@@ -713,6 +719,8 @@ TEST_P(EnvioComFalhasCaso, CadaDocumentoAutorizadoUmaVezENoBanco)
             env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(passo.acao));
             env.insert(QString::fromLatin1(VarContingencia), passo.contingencia ? QStringLiteral("1") : QStringLiteral("0"));
             env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            IdDaEstacao();
+            env.insert(QString::fromLatin1(VarEstacao), pasta.Arquivo(QStringLiteral("Estacao.id")));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             FilhoSemBuscaDeVazamentos(env);
             p.setProcessEnvironment(env);
@@ -936,6 +944,8 @@ TEST_P(EnvioComFalhasBalcao, ForaDoPrazoTerminaComUmDocumentoPorVenda)
             env.insert(QString::fromLatin1(VarContingencia), QStringLiteral("0"));
             env.insert(QString::fromLatin1(VarPrazo), QString::number(3 * FatorTempoTeste()));
             env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            IdDaEstacao();
+            env.insert(QString::fromLatin1(VarEstacao), pasta.Arquivo(QStringLiteral("Estacao.id")));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             FilhoSemBuscaDeVazamentos(env);
             p.setProcessEnvironment(env);
