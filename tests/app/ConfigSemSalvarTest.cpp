@@ -25,7 +25,9 @@ protected:
     void Esc()
     {
         janela->setEnabled(true);
-        QTest::keyClick(janela.get(), Qt::Key_Escape);
+        // A tecla vai para a tela aberta, como a do usuário.
+        QWidget* alvo = janela->FrameAtual ? static_cast<QWidget*>(janela->FrameAtual.data()) : janela.get();
+        QTest::keyClick(alvo, Qt::Key_Escape);
         Processa();
     }
 };
@@ -49,7 +51,8 @@ TEST_F(ConfigSemSalvar, EscPerguntaAntesDePerderOQueNaoFoiSalvo)
         // "Não" fica na tela com o que foi digitado.
         TConfigView* t = AbreConfig();
         ASSERT_TRUE(t);
-        t->EditRazao->setText(QStringLiteral("MERCADO NOVO LTDA"));
+        const QString razao = logado ? QStringLiteral("MERCADO NOVO LTDA") : QStringLiteral("MERCADO OUTRO LTDA");
+        t->EditRazao->setText(razao);
         t->EditIDCSC->setText(QStringLiteral("000002"));
         dialogos.RespondeConfirma(false);
         Esc();
@@ -58,14 +61,16 @@ TEST_F(ConfigSemSalvar, EscPerguntaAntesDePerderOQueNaoFoiSalvo)
         EXPECT_TRUE(dialogos.Dialogos().front().Texto.contains(QStringLiteral("nas abas Emissor e Fiscal")))
             << dialogos.Dialogos().front().Texto.toStdString();
         ASSERT_EQ(janela->TelaAtual, TTelaId::Configuracoes);
-        EXPECT_EQ(t->EditRazao->text(), QStringLiteral("MERCADO NOVO LTDA"));
+        EXPECT_EQ(t->EditRazao->text(), razao);
 
         // Depois de salvar a aba, só a outra conta; "Sim" sai sem gravar.
         dialogos.Limpa();
         t->btnSalvarEmissorClick();
+        EXPECT_EQ(t->AbasNaoSalvas(), QStringList{QStringLiteral("Fiscal")});
         dialogos.Limpa();
         dialogos.RespondeConfirma(true);
-        Esc();
+        t->btnFecharClick();
+        Processa();
         ASSERT_EQ(dialogos.Dialogos().size(), 1);
         EXPECT_TRUE(dialogos.Dialogos().front().Texto.contains(QStringLiteral("na aba Fiscal.")))
             << dialogos.Dialogos().front().Texto.toStdString();
