@@ -215,6 +215,7 @@ TEST(QuorSchema, TiposDasColunas)
         {"NF", "XMOTIVO VARCHAR(1020) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"},
         {"NF", "XML BLOB SUB_TYPE TEXT"},
         {"NF", "INFCPL VARCHAR(5000) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"},
+        {"NF", "ESTACAO VARCHAR(120)"},
         {"NF_ITEM_COMB", "ENC_VENCINI NUMERIC(15,3)"},
         {"NF_VOL", "PESOB NUMERIC(15,3)"},
         {"CTE", "SERIE SMALLINT"},
@@ -232,7 +233,7 @@ TEST(QuorSchema, TiposDasColunas)
         EXPECT_EQ(Definicao(QString::fromLatin1(c.Tabela), coluna), QString::fromLatin1(c.Definicao))
             << c.Tabela << "." << coluna.toStdString();
     }
-    EXPECT_EQ(Definicoes(*Acha(QStringLiteral("NF"))).size(), 131 + 1);  // colunas + a restrição única
+    EXPECT_EQ(Definicoes(*Acha(QStringLiteral("NF"))).size(), 132 + 1);  // colunas + a restrição única
 }
 
 TEST(QuorSchema, RestricoesECascatas)

@@ -183,8 +183,12 @@ TEST_F(CTImportaControlador, CancelamentoComONomeQueOSistemaDaAoEvento)
         const int id = NovoCTModel()->idPorChave(x.Chave());
         if (c.situacao > 0) {
             ASSERT_GT(id, 0) << relatorio.toStdString();
+            // O cabeçalho fica com o protocolo da autorização; o do
+            // cancelamento vai para o evento, como na estação que emitiu.
             EXPECT_EQ(Texto(QStringLiteral("SELECT SITUACAO || '|' || CSTAT || '|' || NPROT FROM CTE WHERE ID = %1").arg(id)),
-                      QStringLiteral("4|135|135260000000999"));
+                      QStringLiteral("4|135|135260000000123"));
+            EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) || '|' || MAX(NPROT) FROM CTE_EVENTOS WHERE ID_CTE = %1").arg(id)),
+                      QStringLiteral("1|135260000000999"));
             EXPECT_TRUE(relatorio.contains(QStringLiteral("OK     %1: CT-e recuperado").arg(nomeCTe))) << relatorio.toStdString();
             EXPECT_TRUE(relatorio.contains(QStringLiteral(" Está CANCELADO na SEFAZ."))) << relatorio.toStdString();
         } else {

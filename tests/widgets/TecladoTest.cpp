@@ -224,13 +224,12 @@ const QList<TLinhaEsperada> EscEnter = {
     {{0}, {"MostraInicio", "menu:MenuLogin"}},
     {{1}, {"MostraInicio", ""}},
     {{2}, {"AtualizaLogin(0)", "btnCaixa"}},
-    {{3, 5, 7, 9, 10, 12, 14, 17, 18, 20, 21, 22, 24, 25, 26, 27, 31, 32, 35, 39, 40, 41, 42, 54},
+    {{3, 5, 7, 9, 10, 12, 13, 14, 17, 18, 20, 21, 22, 24, 25, 26, 27, 31, 32, 35, 39, 40, 41, 42, 54},
      {"btnFechar", ""}},
     {{15}, {"btnFechar", "btnEditar?"}},
     {{28}, {"btnFechar", "DetalhaSelecionada()"}},
     {{4, 6, 11}, {"MostraInicio", "btnEditar?"}},
     {{8}, {"MostraInicio", "btnBuscar"}},
-    {{13}, {"MostraInicio", ""}},
     {{16}, {"MostraInicio", "AdicionaItemPorCodigo(123)"}},
     {{19}, {"btnFechar", "btnFiltrar"}},
     {{23}, {"btnFechar", "btnFiltrar"}},
@@ -450,13 +449,14 @@ TEST_F(Teclado, EnterDesligadoNaoRoteia)
     EXPECT_TRUE(g_registro.isEmpty());
 }
 
-// Esc sem ninguém logado: sai na tela vazia, volta à tela vazia do login e
-// das configurações, nada nas outras (as novidades abrem antes do login).
+// Esc sem ninguém logado: sai na tela vazia, volta à tela vazia do login;
+// nas configurações passa pelo botão de fechar (que pergunta pelo que não
+// foi salvo); nada nas outras (as novidades abrem antes do login).
 TEST_F(Teclado, EscSemLogin)
 {
     host->EstaLogado = false;
     const std::pair<int, const char*> casos[] = {
-        {0, "Fecha"}, {1, "AtualizaLogin(0)"}, {13, "AtualizaLogin(0)"}, {54, ""}, {2, ""}, {4, ""},
+        {0, "Fecha"}, {1, "AtualizaLogin(0)"}, {13, "clica:btnFechar"}, {54, ""}, {2, ""}, {4, ""},
     };
     for (const auto& [numero, esperado] : casos) {
         g_registro.clear();
