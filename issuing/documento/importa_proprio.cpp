@@ -745,7 +745,8 @@ TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio t
             return recusa(QStringLiteral("a resposta da SEFAZ não vale para o documento (%1)").arg(origem.Motivo),
                           QStringLiteral("A resposta da SEFAZ no arquivo não vale para %1 %2 (%3): o arquivo não foi "
                                          "importado.")
-                              .arg(n.Deste, n.Nome, origem.Motivo));
+                              .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
+                                   origem.Motivo));
         return recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem.Motivo),
                       QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
                           .arg(n.Do, n.Nome, origem.Motivo));

@@ -99,9 +99,10 @@ QString Monta(const TTipo& t, const TPartes& p, const QString& miolo)
 QString Protocolo(const TTipo& t, const TPartes& p, const QString& chave, const QString& digVal)
 {
     QString r = p.protocolo;
-    r.remove(QRegularExpression(QStringLiteral("<%1>\\d*</%1>").arg(t.tagChave)));
+    // (o escritor põe a chave e o digVal ainda em branco como elementos vazios)
+    r.remove(QRegularExpression(QStringLiteral("<%1\\s*/>|<%1>\\d*</%1>").arg(t.tagChave)));
     r.replace(QStringLiteral("<dhRecbto>"), QStringLiteral("<%1>%2</%1><dhRecbto>").arg(t.tagChave, chave));
-    r.remove(QRegularExpression(QStringLiteral("<digVal>[^<]*</digVal>")));
+    r.remove(QRegularExpression(QStringLiteral("<digVal\\s*/>|<digVal>[^<]*</digVal>")));
     r.replace(QStringLiteral("<cStat>"), QStringLiteral("<digVal>%1</digVal><cStat>").arg(digVal));
     return r;
 }
@@ -335,7 +336,11 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
         auto autoassinado = [&](const TPartes& p) { return assina(p.documento, propria); };
         const QString outraVersao = QStringLiteral("b3V0cmEgdmVyc2FvIGFzc2luYWRh");
 
-        novo("verdadeiro", [&](const TPartes& p) { return Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo); },
+        novo("verdadeiro, com a resposta sem assinatura como a loja a guarda",
+             [&](const TPartes& p) {
+                 const QString doc = assina(p.documento, t.pfxEmitente);
+                 return Monta(t, p, doc + NoInvolucro(t, Protocolo(t, p, p.chave, DigestDe(doc))));
+             },
              {});
         novo("o verdadeiro guardado num elemento a mais, o forjado onde o leitor lê",
              [&](const TPartes& p) {
@@ -353,7 +358,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                               Abertura(p.protocolo) + Miolo(p.protocolo) + assina(p.documento, t.pfxEmitente) +
                                   QStringLiteral("</%1>").arg(t.protocolo) + forjado);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+             QStringLiteral("a resposta <%1> da SEFAZ não está depois do documento").arg(t.protocolo));
         novo("resposta assinada por outra empresa da ICP-Brasil",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -410,8 +415,9 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
     }
 }
 
-// O cancelamento ao lado do documento verdadeiro: o verdadeiro o faz entrar
-// cancelado; o forjado ao lado de um cancelamento verdadeiro de outra chave, e
+// O cancelamento ao lado do documento verdadeiro: o verdadeiro com a resposta
+// assinada pela autorizadora o faz entrar cancelado, e com a resposta sem
+// assinatura (como a loja o guarda) à espera da consulta à SEFAZ; o forjado ao lado de um cancelamento verdadeiro de outra chave, e
 // o assinado por quem não é o emitente com uma resposta que não é de
 // autorizadora ou não está onde o leitor a lê, ficam de lado com o motivo, e o
 // documento entra autorizado.
@@ -435,13 +441,14 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
         const struct {
             const char* caso;
             std::function<QString(const QString& chave)> cancelamento;
-            QString motivo; // vazio: entra cancelado
+            QString motivo; // vazio: entra cancelado (ou à espera da consulta)
+            bool aConfirmar = false;
         } casos[] = {
-            {"verdadeiro",
+            {"verdadeiro, com a resposta sem assinatura como a loja a guarda",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), t.pfxEmitente) + RespostaEvento(t, chave));
              },
-             {}},
+             {}, true},
             {"o cancelamento verdadeiro de outra chave guardado num elemento a mais, o desta sem assinatura",
              [&](const QString& chave) {
                  return ProcEvento(t, QStringLiteral("<guardado>") +
@@ -476,11 +483,17 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
             ASSERT_EQ(p.chave.size(), 44);
             const QString subpasta = QString::number(numero++);
             Grava(subpasta, p.chave + t.sufixoCancelamento, c.cancelamento(p.chave));
-            const QString arquivo = Grava(subpasta, QStringLiteral("doc.xml"),
-                                          Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+            // o documento autorizado pela resposta assinada da autorizadora
+            const QString doc = assina(p.documento, t.pfxEmitente);
+            const QString arquivo =
+                Grava(subpasta, QStringLiteral("doc.xml"),
+                      Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora))));
             const QString relatorio = Importa(t, arquivo);
             EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
-            if (c.motivo.isEmpty()) {
+            if (c.aConfirmar) {
+                EXPECT_EQ(Situacao(t, p.chave), t.tabela == QLatin1String("NF") ? 3 : 1) << relatorio.toStdString();
+                EXPECT_EQ(AConfirmar(t, p.chave), 1) << relatorio.toStdString();
+            } else if (c.motivo.isEmpty()) {
                 EXPECT_EQ(Situacao(t, p.chave), 4) << relatorio.toStdString();
                 EXPECT_FALSE(relatorio.contains(QStringLiteral("foi deixado de lado"))) << relatorio.toStdString();
             } else {
@@ -541,6 +554,12 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
         auto digestFalso = [&](const TPartes& p) {
             return QStringLiteral("<Reference><DigestValue>%1</DigestValue></Reference>")
                 .arg(DigestDe(assina(p.documento, t.pfxEmitente)));
+        };
+        // O documento verdadeiro assinado pelo emitente e a resposta sem
+        // assinatura ligada a ele, como a loja guarda o arquivo.
+        auto verdadeiro = [&](const TPartes& p) {
+            const QString doc = assina(p.documento, t.pfxEmitente);
+            return doc + NoInvolucro(t, Protocolo(t, p, p.chave, DigestDe(doc)));
         };
         auto semAbertura = [](QString xml) {
             return xml.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
@@ -624,7 +643,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
              [&](const TPartes& p) {
                  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
                         semAbertura(Monta(t, p, forjado(p) + p.protocolo)) + QStringLiteral(" -->") +
-                        semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+                        semAbertura(Monta(t, p, verdadeiro(p)));
              },
              {},
              {}},
@@ -636,7 +655,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                              return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
                                     semAbertura(Monta(t, outro, forjado(outro) + outro.protocolo)) +
                                     QStringLiteral(" -->") +
-                                    semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+                                    semAbertura(Monta(t, p, verdadeiro(p)));
                          },
                          {},
                          outro.chave});
