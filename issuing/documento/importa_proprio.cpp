@@ -800,7 +800,11 @@ TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoPropri
     const TNomes n = NomesDo(doc.Tipo, doc.Chave);
     QString motivo;
     const TArvore arvore = LeArvore(xml, motivo);
-    if (!arvore) return Recusa(motivo);
+    // O cancelamento que não se lê fica de lado com o motivo de sempre; o que
+    // passa do tamanho diz o limite.
+    if (!arvore)
+        return Recusa(motivo.contains(QLatin1String("passa do limite")) ? motivo
+                                                                        : QStringLiteral("não é um XML legível"));
     const QString raiz = NomeLocal(xmlDocGetRootElement(arvore.get()));
     if (raiz == n.ProcEvento) return ConfereEvento(arvore.get(), xml, n, doc, evento);
     if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), raiz)) return ConfereProcessado(xml, n, doc, evento);
