@@ -892,19 +892,43 @@ TAssinaturaConferida TDFeSSLXmlSignLibXml2::ConferirAssinatura(const QString& Co
 {
     Iniciar();
     TAssinaturaConferida r;
-
-    // No fim, sempre: o certificado do documento sai; o de assinar volta no próximo uso.
-    struct Descarrega {
-        TDFeSSL* ssl;
-        ~Descarrega() { ssl->DescarregarCertificado(); }
-    } descarrega{FpDFeSSL};
-
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc) {
         r.Erro = ErroLeitura();
         return r;
     }
-    if (!xmlDocGetRootElement(doc.get())) {
+    r = ConferirAssinaturaNaArvore(doc.get(), infElement);
+    r.Elemento = nullptr;
+    return r;
+}
+
+_xmlDoc* LerXmlDeFora(const QString& ConteudoXML, QString& erro)
+{
+    IniciarLibXml2();
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc) {
+        erro = ErroLeitura();
+        return nullptr;
+    }
+    erro.clear();
+    return doc.release();
+}
+
+TAssinaturaConferida TDFeSSLXmlSignLibXml2::ConferirAssinaturaNaArvore(_xmlDoc* documento, const QString& infElement)
+{
+    Iniciar();
+    TAssinaturaConferida r;
+    // No fim, sempre: o certificado do documento sai; o de assinar volta no próximo uso.
+    struct Descarrega {
+        TDFeSSL* ssl;
+        ~Descarrega() { ssl->DescarregarCertificado(); }
+    } descarrega{FpDFeSSL};
+    // a árvore é de quem chama
+    struct NaoLibera {
+        xmlDoc* d;
+        xmlDoc* get() const { return d; }
+    } doc{documento};
+    if (!documento || !xmlDocGetRootElement(doc.get())) {
         r.Erro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
         return r;
     }
@@ -961,6 +985,7 @@ TAssinaturaConferida TDFeSSLXmlSignLibXml2::ConferirAssinatura(const QString& Co
     r.Valida = true;
     r.DigestValue = QString::fromLatin1(digestTexto);
     r.Certificado = QString::fromLatin1(certificado);
+    r.Elemento = partes.assinado;
     return r;
 }
 

@@ -12,7 +12,17 @@ struct TAssinaturaConferida {
     QString Erro; // vazio com Valida falso: o valor da assinatura não confere
     QString DigestValue;
     QString Certificado;
+    // O elemento conferido, na árvore dada a ConferirAssinaturaNaArvore (na
+    // conferência de um texto, a árvore some com a chamada: nulo).
+    struct _xmlNode* Elemento = nullptr;
 };
+
+struct _xmlDoc;
+
+// A árvore lida de um texto de fora pelo mesmo leitor da conferência (sem DTD,
+// sem rede, sem entidades externas); o chamador a libera com xmlFreeDoc.
+// nullptr com o motivo em erro.
+_xmlDoc* LerXmlDeFora(const QString& ConteudoXML, QString& erro);
 
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
 public:
@@ -33,6 +43,9 @@ public:
     // ou o caminho de nomes locais a partir da raiz, em que cada passo é o
     // único filho com o nome e a assinatura está ao lado do elemento).
     TAssinaturaConferida ConferirAssinatura(const QString& ConteudoXML, const QString& infElement);
+    // A mesma conferência na árvore já lida (LerXmlDeFora): quem lê o
+    // documento depois lê o elemento que ela devolve, na mesma árvore.
+    TAssinaturaConferida ConferirAssinaturaNaArvore(_xmlDoc* doc, const QString& infElement);
 
     // Assina direto sobre o texto quando ele já está na forma gravada pela
     // libxml2 (false: sempre pela árvore; o resultado é o mesmo).

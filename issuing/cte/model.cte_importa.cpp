@@ -13,6 +13,7 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -158,7 +159,8 @@ public:
 
 private:
     void Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno);
-    void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno);
+    void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno,
+                        const documento::TDocumentoConferido& conferido);
     static void AplicaCancelamento(const documento::TEventoConferido& c, ICT& ct, TRetornoImportCT& retorno);
     void GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno);
     // Configurações que a classe lê (dados da empresa); encobre o Config global.
@@ -252,9 +254,18 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
 
     // Só o documento assinado entra: uma cópia alterada não é o autorizado.
-    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::CTe);
-        !assinatura.isEmpty()) {
-        retorno.Mensagem = assinatura;
+    // A situação na SEFAZ vem só da resposta ligada a ele; sem a assinatura
+    // de uma autorizadora, ela é o que o arquivo diz, e o CT-e fica à espera
+    // da consulta.
+    const documento::TDocumentoConferido conferido =
+        documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::CTe);
+    if (!conferido.Mensagem.isEmpty()) {
+        retorno.Mensagem = conferido.Mensagem;
+        return false;
+    }
+    if (conferido.Chave != retorno.Chave || conferido.cStat != retorno.cStat) {
+        retorno.Mensagem = QStringLiteral("O documento lido do arquivo não é o que a assinatura conferiu: o arquivo não "
+                                          "foi importado.");
         return false;
     }
 
@@ -281,7 +292,14 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     std::shared_ptr<ICT> ct = NovoCT();
     Preenche(cte, *ct, retorno);
     ct->SetXML(conhecimento.XMLAtual());
-    LeCancelamento(arquivo, *ct, retorno);
+    if (conferido.Confirmado) {
+        ct->SetXMOTIVO(conferido.xMotivo);
+        ct->SetNPROT(conferido.nProt);
+        ct->SetDATA_AUTORIZACAO(conferido.Registro);
+        if (retorno.Situacao != scCancelado) LeCancelamento(arquivo, *ct, retorno, conferido);
+    }
+    if (!conferido.Confirmado || retorno.Situacao == scTransmitindo)
+        DocumentoComum::AguardaConfirmacao(*ct, retorno.Situacao, retorno.cStat, conferido.xMotivo);
 
     int id = 0;
     if (!modeloCT->importa(ct, id) || id <= 0) {
@@ -302,6 +320,9 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
                             db, {QStringLiteral("CTE_EVENTOS"), QStringLiteral("ID_CTE"), id, ct->GetTPAMB(),
                                  retorno.Chave, Cancelamento->nProt, Cancelamento->cStat, Cancelamento->xMotivo,
                                  Cancelamento->Registro, Cancelamento->XML});
+                    if (retorno.Situacao == scTransmitindo)
+                        GravaVersaoImportadaAConfirmar(db, retorno.Modelo, id, retorno.Chave, cte.ide.dhEmi,
+                                                       conferido.Digest, ct->GetXML());
                 },
                 erro)) {
             retorno.QtdComponentes = retorno.QtdCargas = retorno.QtdDocumentos = retorno.QtdDocumentosAnteriores = 0;
@@ -322,6 +343,9 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
                            .arg(retorno.QtdDocumentos)
                            .arg(retorno.QtdDocumentosAnteriores);
     if (retorno.Situacao == scCancelado) retorno.Mensagem += QStringLiteral(" Está CANCELADO na SEFAZ.");
+    if (retorno.Situacao == scTransmitindo)
+        retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta assinada "
+                                           "por ela; consulte o CT-e para confirmar a situação.");
     if (retorno.TomadorCopiado)
         retorno.Mensagem += QStringLiteral(" O tomador foi copiado da parte indicada no toma3 ") +
                             QStringLiteral("(o XML não traz o grupo do tomador) — confira no cadastro.");
@@ -341,15 +365,15 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
 // cancelado. Outro conteúdo (uma cópia da autorização, outro CT-e, um evento
 // recusado, uma assinatura que não confere, um arquivo estragado) fica de
 // lado com o motivo no aviso, e o CT-e entra como autorizado.
-void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno)
+void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno,
+                                    const documento::TDocumentoConferido& conferido)
 {
     const QDir pasta = QFileInfo(arquivo).absoluteDir();
     QStringList candidatos{retorno.Chave + QStringLiteral("-cte-cancelado.xml")};
     candidatos << pasta.entryList({QStringLiteral("110111") + retorno.Chave + QStringLiteral("*-procEventoCTe.xml")},
                                   QDir::Files, QDir::Name);
-    const documento::TDocumentoProprio proprio{
-        documento::TTipoProprio::CTe, retorno.Chave, documento::DigestDoDocumento(ct.GetXML()),
-        documento::EmitenteDoDocumento(ct.GetXML(), documento::TTipoProprio::CTe)};
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::CTe, retorno.Chave, conferido.Digest,
+                                               conferido.Emitente};
     QStringList recusas;
     for (const QString& nome : candidatos) {
         const QString irmao = pasta.filePath(nome);
@@ -359,6 +383,15 @@ void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImp
         if (!c.Aceito) {
             recusas << documento::MensagemArquivoRecusado(irmao, c);
             continue;
+        }
+        if (!c.Confirmado) {
+            // O cancelamento que só o arquivo diz não faz o CT-e cancelado: ele
+            // fica à espera da consulta, que traz a situação da SEFAZ.
+            retorno.Situacao = scTransmitindo;
+            retorno.Aviso = QStringLiteral("O cancelamento em \"%1\" não traz a resposta assinada da SEFAZ; o CT-e não "
+                                           "entrou como cancelado.")
+                                .arg(QFileInfo(irmao).fileName());
+            return;
         }
         AplicaCancelamento(c, ct, retorno);
         Cancelamento = c;

@@ -17,10 +17,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
-#include <QXmlStreamReader>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <vector>
 
 namespace documento {
 
@@ -54,45 +56,6 @@ TNomes NomesDo(TTipoProprio tipo, const QString& chave = QString())
             QStringLiteral("da"), QStringLiteral("desta")};
 }
 
-// Os textos do XML pelo caminho de nomes locais ("a/b/c"), a primeira
-// ocorrência de cada um; os atributos como "a/b@Id" e o namespace do
-// elemento como "a/b#ns". DTD não é aceita.
-struct TLeitura {
-    bool Ok = false;
-    QString Raiz;
-    QHash<QString, QString> Valores;
-    QString Valor(const QString& caminho) const { return Valores.value(caminho).trimmed(); }
-};
-
-TLeitura Le(const QString& xml)
-{
-    TLeitura l;
-    QXmlStreamReader r(xml);
-    QStringList caminho;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isDTD()) return l;
-        if (r.isStartElement()) {
-            caminho << r.name().toString();
-            if (caminho.size() == 1) l.Raiz = caminho.first();
-            const QString aqui = caminho.join(QLatin1Char('/'));
-            if (const QString ns = aqui + QStringLiteral("#ns"); !l.Valores.contains(ns))
-                l.Valores.insert(ns, r.namespaceUri().toString());
-            for (const auto& a : r.attributes()) {
-                const QString nome = aqui + QLatin1Char('@') + a.name().toString();
-                if (!l.Valores.contains(nome)) l.Valores.insert(nome, a.value().toString());
-            }
-        } else if (r.isEndElement()) {
-            if (!caminho.isEmpty()) caminho.removeLast();
-        } else if (r.isCharacters() && !r.isWhitespace()) {
-            const QString aqui = caminho.join(QLatin1Char('/'));
-            if (!l.Valores.contains(aqui)) l.Valores.insert(aqui, r.text().toString());
-        }
-    }
-    l.Ok = !r.hasError() && !l.Raiz.isEmpty();
-    return l;
-}
-
 TTipoArquivoDFe TipoDoArquivo(TTipoProprio tipo)
 {
     switch (tipo) {
@@ -103,48 +66,110 @@ TTipoArquivoDFe TipoDoArquivo(TTipoProprio tipo)
     return TTipoArquivoDFe::NFe;
 }
 
-// O caminho (nomes locais a partir da raiz) do elemento com o Id do
-// documento, onde o leitor do documento o lê: abaixo do documento que a
-// tabela das formas põe no invólucro processado, ou abaixo da raiz quando o
-// arquivo é o documento sozinho. A assinatura conferida é a desse elemento.
-QString CaminhoDoDocumento(const TLeitura& l, TTipoProprio tipo)
+// --- a árvore do arquivo
+//
+// O arquivo é lido uma vez, numa árvore da libxml2; a assinatura é conferida
+// nela, e tudo o que vale (o documento, o emitente, a resposta da SEFAZ) é
+// lido dela, cada elemento no seu lugar e no namespace do tipo. Um nome
+// repetido onde se espera um elemento só recusa o arquivo: não há "o
+// primeiro" a escolher.
+
+struct TLiberaArvore {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using TArvore = std::unique_ptr<xmlDoc, TLiberaArvore>;
+
+QString NomeLocal(const xmlNode* n)
 {
-    if (const TFormaDFe* forma = FormaDoInvolucro(TipoDoArquivo(tipo), l.Raiz))
-        return l.Raiz + QLatin1Char('/') + forma->Documento + QLatin1Char('/') + forma->Inf;
-    return l.Raiz + QLatin1Char('/') + FormasDFe(TipoDoArquivo(tipo)).front().Inf;
+    return n ? QString::fromUtf8(reinterpret_cast<const char*>(n->name)) : QString();
 }
 
-// Vazio quando cada elemento do caminho do documento (o invólucro, o
-// documento e o elemento assinado) está no namespace do tipo; senão, o
-// motivo. O leitor de cada tipo lê os nomes sem olhar o namespace: um
-// documento de outro namespace não é o documento fiscal.
-QString ConfereNamespace(const TLeitura& l, const QString& caminho, TTipoProprio tipo, const QString& nome)
+QString NamespaceDe(const xmlNode* n)
 {
-    const QString esperado = NamespaceDFe(TipoDoArquivo(tipo));
-    QString passo;
-    for (const QString& elemento : caminho.split(QLatin1Char('/'))) {
-        passo = passo.isEmpty() ? elemento : passo + QLatin1Char('/') + elemento;
-        const QString ns = l.Valores.value(passo + QStringLiteral("#ns"));
-        if (ns != esperado)
-            return QStringLiteral("o elemento <%1> está no namespace \"%2\", e não no %3 (\"%4\")")
-                .arg(elemento, ns, nome, esperado);
+    return n && n->ns && n->ns->href ? QString::fromUtf8(reinterpret_cast<const char*>(n->ns->href)) : QString();
+}
+
+// Os filhos elementos com o nome local dado, em qualquer namespace.
+std::vector<xmlNode*> FilhosChamados(const xmlNode* pai, const QString& nome)
+{
+    std::vector<xmlNode*> r;
+    if (!pai) return r;
+    for (xmlNode* n = pai->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && NomeLocal(n) == nome) r.push_back(n);
+    return r;
+}
+
+// Lê da árvore guardando o primeiro motivo de recusa.
+struct TLeitor {
+    QString Namespace; // o do tipo
+    QString Erro;
+
+    // O único filho com o nome, no namespace do tipo; nullptr quando não há
+    // (ou quando está em outro namespace ou repetido, com o motivo).
+    xmlNode* Filho(const xmlNode* pai, const QString& nome)
+    {
+        const std::vector<xmlNode*> achados = FilhosChamados(pai, nome);
+        if (achados.empty()) return nullptr;
+        if (achados.size() > 1) {
+            Falha(QStringLiteral("o arquivo traz %1 elementos <%2> em <%3>, onde só cabe um")
+                      .arg(achados.size())
+                      .arg(nome, NomeLocal(pai)));
+            return nullptr;
+        }
+        if (!NoNamespace(achados.front())) return nullptr;
+        return achados.front();
     }
-    return QString();
-}
+    // O texto do único filho com o nome (vazio sem ele).
+    QString Texto(const xmlNode* pai, const QString& nome)
+    {
+        const xmlNode* n = Filho(pai, nome);
+        if (!n) return QString();
+        xmlChar* c = xmlNodeGetContent(n);
+        const QString r = c ? QString::fromUtf8(reinterpret_cast<const char*>(c)).trimmed() : QString();
+        if (c) xmlFree(c);
+        return r;
+    }
+    bool NoNamespace(const xmlNode* n)
+    {
+        if (NamespaceDe(n) == Namespace) return true;
+        Falha(QStringLiteral("o elemento <%1> está no namespace \"%2\", e não no do documento fiscal (\"%3\")")
+                  .arg(NomeLocal(n), NamespaceDe(n), Namespace));
+        return false;
+    }
+    void Falha(const QString& motivo)
+    {
+        if (Erro.isEmpty()) Erro = motivo;
+    }
+};
 
-// O caminho do protocolo que a SEFAZ junta ao documento processado.
-QString CaminhoDoProtocolo(const TLeitura& l, TTipoProprio tipo)
+QString Atributo(const xmlNode* n, const char* nome)
 {
-    const TFormaDFe* forma = FormaDoInvolucro(TipoDoArquivo(tipo), l.Raiz);
-    return l.Raiz + QLatin1Char('/') + (forma ? forma->Protocolo : FormasDFe(TipoDoArquivo(tipo)).front().Protocolo) +
-           QStringLiteral("/infProt");
+    if (!n) return QString();
+    xmlChar* v = xmlGetNoNsProp(n, reinterpret_cast<const xmlChar*>(nome));
+    const QString r = v ? QString::fromUtf8(reinterpret_cast<const char*>(v)).trimmed() : QString();
+    if (v) xmlFree(v);
+    return r;
 }
 
-// A conferência da assinatura do elemento do caminho: o digest e o
-// certificado que ela dá são os da assinatura conferida.
-TAssinaturaConferida Conferida(const QString& xml, const QString& caminho)
+// O caminho de nomes locais da raiz até o elemento (como a conferência da
+// assinatura o procura).
+QString CaminhoAte(const xmlNode* n)
+{
+    QStringList passos;
+    for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) passos.prepend(NomeLocal(n));
+    return passos.join(QLatin1Char('/'));
+}
+
+// A conferência da assinatura do elemento na árvore: o digest e o
+// certificado que ela dá são os da assinatura conferida, e ela vale só quando
+// o elemento conferido é o que a importação lê.
+TAssinaturaConferida Conferida(xmlDoc* arvore, const xmlNode* elemento)
 {
     TAssinaturaConferida r;
+    if (!elemento) {
+        r.Erro = QStringLiteral("o elemento assinado não está no arquivo");
+        return r;
+    }
     try {
         TDFeSSL ssl;
         ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
@@ -154,7 +179,11 @@ TAssinaturaConferida Conferida(const QString& xml, const QString& caminho)
             r.Erro = QStringLiteral("a assinatura não pôde ser conferida");
             return r;
         }
-        r = xs->ConferirAssinatura(xml, caminho);
+        r = xs->ConferirAssinaturaNaArvore(arvore, CaminhoAte(elemento));
+        if (r.Valida && r.Elemento != elemento) {
+            r = TAssinaturaConferida();
+            r.Erro = QStringLiteral("a assinatura conferida não é a do elemento lido");
+        }
         if (!r.Valida && r.Erro.isEmpty()) r.Erro = QStringLiteral("o valor da assinatura não confere");
     } catch (const std::exception& e) {
         r = TAssinaturaConferida();
@@ -274,10 +303,10 @@ QString Descricao(const QString& documento)
     return (documento.size() == 11 ? QStringLiteral("CPF ") : QStringLiteral("CNPJ ")) + documento;
 }
 
-// O emitente nos filhos CNPJ e CPF do elemento do caminho.
-TEmitente EmitenteEm(const TLeitura& l, const QString& caminho)
+// O emitente nos filhos CNPJ e CPF do elemento.
+TEmitente EmitenteEm(TLeitor& l, const xmlNode* no)
 {
-    return {SoDigitos(l.Valor(caminho + QStringLiteral("/CNPJ"))), SoDigitos(l.Valor(caminho + QStringLiteral("/CPF")))};
+    return {SoDigitos(l.Texto(no, QStringLiteral("CNPJ"))), SoDigitos(l.Texto(no, QStringLiteral("CPF")))};
 }
 
 // Vazio quando o documento diz um emitente só (CNPJ de 14 dígitos ou CPF de
@@ -378,31 +407,57 @@ bool NomeDeAutorizadora(const QString& nome, TTipoProprio tipo)
     return false;
 }
 
-// Vazio quando o arquivo traz, no caminho da resposta, a resposta da SEFAZ a
-// este documento (a chave e, no protocolo, o digest da assinatura conferida
-// do documento) assinada por uma autorizadora do tipo; senão, o motivo. Sem
-// digest (nullptr) é a resposta a um evento, que não traz o digest dele.
-QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, const QString& tagChave,
-                                const QString& chave, const QString* digest, TTipoProprio tipo)
+// A resposta da SEFAZ que o arquivo traz ao lado do documento ou do evento:
+// o protocolo (infProt) ou a resposta ao evento (infEvento), o único no
+// lugar em que o schema o põe, no namespace do tipo.
+struct TResposta {
+    xmlNode* Inf = nullptr;      // infProt, infEvento
+    bool Assinada = false;       // traz uma Signature ao lado do Inf
+    QString Chave, DigVal, xMotivo, nProt, Registro, tpEvento;
+    int cStat = 0;
+};
+
+TResposta LeResposta(TLeitor& l, const xmlNode* resposta, const QString& tagChave, const QString& tagRegistro)
 {
-    const TLeitura l = Le(xml);
-    const QString pai = caminho.section(QLatin1Char('/'), 0, -2);
-    if (!l.Valores.contains(pai + QStringLiteral("/Signature/SignatureValue")))
-        return QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada");
-    const QString chaveResposta = SoDigitos(l.Valor(caminho + QLatin1Char('/') + tagChave));
-    if (chaveResposta != chave)
+    TResposta r;
+    r.Inf = l.Filho(resposta, resposta && NomeLocal(resposta).startsWith(QLatin1String("prot")) ? QStringLiteral("infProt")
+                                                                                                  : QStringLiteral("infEvento"));
+    if (!r.Inf) return r;
+    r.Assinada = !FilhosChamados(resposta, QStringLiteral("Signature")).empty();
+    r.Chave = SoDigitos(l.Texto(r.Inf, tagChave));
+    r.DigVal = l.Texto(r.Inf, QStringLiteral("digVal"));
+    r.cStat = Inteiro(l.Texto(r.Inf, QStringLiteral("cStat")));
+    r.xMotivo = l.Texto(r.Inf, QStringLiteral("xMotivo"));
+    r.nProt = l.Texto(r.Inf, QStringLiteral("nProt"));
+    r.Registro = l.Texto(r.Inf, tagRegistro);
+    r.tpEvento = l.Texto(r.Inf, QStringLiteral("tpEvento"));
+    return r;
+}
+
+// Vazio quando a resposta é a deste documento: a chave e, no protocolo, o
+// digVal igual ao DigestValue da assinatura conferida do documento; senão, o
+// motivo. Sem digest (nullptr) é a resposta a um evento, que não traz o
+// digest dele.
+QString ConfereLigacao(const TResposta& r, const QString& chave, const QString* digest)
+{
+    if (r.Chave != chave)
         return QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)")
-            .arg(chaveResposta.isEmpty() ? QStringLiteral("em branco") : chaveResposta);
+            .arg(r.Chave.isEmpty() ? QStringLiteral("em branco") : r.Chave);
     if (digest) {
         if (digest->isEmpty())
             return QStringLiteral("a assinatura do documento não traz o DigestValue a que a resposta da SEFAZ se liga");
-        const QString digVal = l.Valor(caminho + QStringLiteral("/digVal"));
-        if (digVal != *digest)
+        if (r.DigVal != *digest)
             return QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal %1)")
-                .arg(digVal.isEmpty() ? QStringLiteral("em branco") : digVal);
+                .arg(r.DigVal.isEmpty() ? QStringLiteral("em branco") : r.DigVal);
     }
-    // conferida no próprio arquivo, no lugar em que o leitor a lê
-    const TAssinaturaConferida resposta = Conferida(xml, caminho);
+    return QString();
+}
+
+// Vazio quando a assinatura que a resposta traz confere e é de uma
+// autorizadora do tipo; senão, o motivo.
+QString ConfereAssinaturaDaResposta(xmlDoc* arvore, const TResposta& r, TTipoProprio tipo)
+{
+    const TAssinaturaConferida resposta = Conferida(arvore, r.Inf);
     if (!resposta.Valida)
         return QStringLiteral("a assinatura da resposta da SEFAZ não confere (%1)").arg(resposta.Erro);
     try {
@@ -418,18 +473,46 @@ QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, cons
     return QString();
 }
 
-// Vazio quando quem assinou o elemento (a assinatura conferida) é o emitente
-// que o documento diz, ou quando a resposta da SEFAZ a este documento,
-// assinada, vem junto; senão, os dois motivos.
-QString ConfereOrigem(const QString& xml, const TAssinaturaConferida& assinatura, const TEmitente& emitente,
-                      const QString& chave, const QString& resposta, const QString& tagChave, const QString* digest,
-                      TTipoProprio tipo)
+// O que a resposta prova. A resposta que vem no arquivo precisa ser a deste
+// documento, assinada ou não; a assinada precisa conferir e ser de uma
+// autorizadora. Só a assinada que confere prova a situação (Confirmada); a
+// sem assinatura é o que o arquivo diz, e a consulta à SEFAZ a confirma.
+// Quem assinou o documento (ou o evento) precisa ser o emitente, ou a
+// resposta assinada de uma autorizadora precisa vir junto.
+struct TOrigem {
+    QString Motivo;          // vazio: vale
+    bool PeloEmitente = false;
+    bool Confirmada = false;
+};
+
+TOrigem ConfereOrigem(xmlDoc* arvore, const TAssinaturaConferida& assinatura, const TEmitente& emitente,
+                      const QString& chave, const TResposta* resposta, const QString* digest, TTipoProprio tipo)
 {
+    TOrigem o;
     const QString assinante = ConfereAssinante(assinatura.Certificado, emitente);
-    if (assinante.isEmpty()) return QString();
-    const QString sefaz = ConfereRespostaAssinada(xml, resposta, tagChave, chave, digest, tipo);
-    if (sefaz.isEmpty()) return QString();
-    return QStringLiteral("%1; e %2").arg(assinante, sefaz);
+    o.PeloEmitente = assinante.isEmpty();
+    QString sefaz;
+    if (!resposta || !resposta->Inf || !resposta->Assinada)
+        sefaz = QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada");
+    if (resposta && resposta->Inf) {
+        const QString ligacao = ConfereLigacao(*resposta, chave, digest);
+        if (!ligacao.isEmpty()) {
+            // a resposta que não é a deste documento não vale nem como o que o arquivo diz
+            if (o.PeloEmitente) {
+                o.Motivo = ligacao;
+                return o;
+            }
+            if (sefaz.isEmpty()) sefaz = ligacao;
+        }
+        if (sefaz.isEmpty()) sefaz = ConfereAssinaturaDaResposta(arvore, *resposta, tipo);
+        if (o.PeloEmitente && resposta->Assinada && !sefaz.isEmpty()) {
+            o.Motivo = sefaz;
+            return o;
+        }
+    }
+    o.Confirmada = sefaz.isEmpty();
+    if (!o.PeloEmitente && !o.Confirmada) o.Motivo = QStringLiteral("%1; e %2").arg(assinante, sefaz);
+    return o;
 }
 
 TEventoConferido Recusa(const QString& motivo)
@@ -439,103 +522,162 @@ TEventoConferido Recusa(const QString& motivo)
     return c;
 }
 
-TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNomes& n, const TDocumentoProprio& doc,
+// A raiz do arquivo e a forma dele: o invólucro processado do tipo ou o
+// documento sozinho; nullptr (com o motivo) quando a raiz não é nenhum dos dois.
+struct TDocumentoNaArvore {
+    const TFormaDFe* Forma = nullptr;
+    xmlNode* Raiz = nullptr;      // o invólucro (ou o documento sozinho)
+    xmlNode* Documento = nullptr; // NFe, CTe, CTeOS, MDFe...
+    xmlNode* Inf = nullptr;       // infNFe, infCte, infMDFe
+    xmlNode* Protocolo = nullptr; // protNFe, protCTe, protMDFe; nullptr sem ele
+};
+
+TDocumentoNaArvore DocumentoNaArvore(TLeitor& l, xmlDoc* arvore, TTipoProprio tipo, const QString& nome)
+{
+    TDocumentoNaArvore d;
+    d.Raiz = xmlDocGetRootElement(arvore);
+    const QString raiz = NomeLocal(d.Raiz);
+    const TTipoArquivoDFe arquivo = TipoDoArquivo(tipo);
+    if ((d.Forma = FormaDoInvolucro(arquivo, raiz))) {
+        if (!l.NoNamespace(d.Raiz)) return d;
+        d.Documento = l.Filho(d.Raiz, d.Forma->Documento);
+        const std::vector<xmlNode*> protocolos = FilhosChamados(d.Raiz, d.Forma->Protocolo);
+        if (protocolos.size() > 1) {
+            l.Falha(QStringLiteral("o arquivo traz %1 respostas <%2> da SEFAZ, e o documento processado traz uma só")
+                        .arg(protocolos.size())
+                        .arg(d.Forma->Protocolo));
+            return d;
+        }
+        if (!protocolos.empty()) {
+            // o protocolo vem depois do documento, no namespace do tipo
+            bool depois = false;
+            for (const xmlNode* n = d.Documento; n && !depois; n = n->next) depois = n == protocolos.front();
+            if (!l.NoNamespace(protocolos.front())) return d;
+            if (!depois) {
+                l.Falha(QStringLiteral("a resposta <%1> da SEFAZ não está depois do documento").arg(d.Forma->Protocolo));
+                return d;
+            }
+            d.Protocolo = protocolos.front();
+        }
+    } else if ((d.Forma = FormaDoDocumento(arquivo, raiz))) {
+        if (!l.NoNamespace(d.Raiz)) return d;
+        d.Documento = d.Raiz;
+    } else {
+        const TFormaDFe& oficial = FormasDFe(arquivo).front();
+        l.Falha(QStringLiteral("o arquivo começa com <%1>, que não é %2 (<%3>) nem o documento processado (<%4>)")
+                    .arg(raiz, nome, oficial.Documento, oficial.Involucro));
+        return d;
+    }
+    if (!d.Documento) {
+        l.Falha(QStringLiteral("o arquivo não traz o documento <%1>").arg(d.Forma->Documento));
+        return d;
+    }
+    d.Inf = l.Filho(d.Documento, d.Forma->Inf);
+    if (!d.Inf) l.Falha(QStringLiteral("o arquivo não traz o elemento <%1> do documento").arg(d.Forma->Inf));
+    return d;
+}
+
+// A árvore do texto lida uma vez; nullptr com o motivo.
+TArvore LeArvore(const QString& xml, QString& motivo)
+{
+    if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty()) {
+        motivo = leitura;
+        return nullptr;
+    }
+    QString erro;
+    TArvore arvore(LerXmlDeFora(xml, erro));
+    if (!arvore || !xmlDocGetRootElement(arvore.get()))
+        motivo = QStringLiteral("o arquivo não pôde ser lido como XML (%1)").arg(erro);
+    return arvore;
+}
+
+TEventoConferido ConfereEvento(xmlDoc* arvore, const QString& xml, const TNomes& n, const TDocumentoProprio& doc,
                                TEventoProprio evento)
 {
-    const QString inf = n.ProcEvento + QLatin1Char('/') + n.Evento + QStringLiteral("/infEvento/");
-    const QString ret = n.ProcEvento + QLatin1Char('/') + n.RetEvento + QStringLiteral("/infEvento/");
-    const QString chave = SoDigitos(l.Valor(inf + n.TagChave));
+    TLeitor l{NamespaceDFe(TipoDoArquivo(doc.Tipo)), {}};
+    xmlNode* raiz = xmlDocGetRootElement(arvore);
+    const std::vector<xmlNode*> respostas = FilhosChamados(raiz, n.RetEvento);
+    if (respostas.size() > 1)
+        return Recusa(QStringLiteral("o arquivo traz %1 respostas <%2> da SEFAZ, e o evento processado traz uma só")
+                          .arg(respostas.size())
+                          .arg(n.RetEvento));
+    xmlNode* infEvento = nullptr;
+    if (l.NoNamespace(raiz)) infEvento = l.Filho(l.Filho(raiz, n.Evento), QStringLiteral("infEvento"));
+    xmlNode* retEvento = l.Erro.isEmpty() ? l.Filho(raiz, n.RetEvento) : nullptr;
+    if (!l.Erro.isEmpty()) return Recusa(l.Erro);
+    const QString chave = SoDigitos(l.Texto(infEvento, n.TagChave));
     if (chave != doc.Chave)
         return Recusa(QStringLiteral("o evento é de outro documento (chave %1)")
                           .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
-    const QString tipo = l.Valor(inf + QStringLiteral("tpEvento"));
+    const QString tipo = l.Texto(infEvento, QStringLiteral("tpEvento"));
     if (!EventoEsperado(Inteiro(tipo), doc.Tipo, evento))
         return Recusa(QStringLiteral("o evento %1 não é de %2 (%3)")
                           .arg(tipo.isEmpty() ? QStringLiteral("sem tipo") : tipo, NomeDoEvento(evento),
                                CodigosDoEvento(doc.Tipo, evento)));
-    if (!l.Valores.contains(ret + QStringLiteral("cStat")))
-        return Recusa(QStringLiteral("o evento não traz a resposta da SEFAZ"));
+    const TResposta r = LeResposta(l, retEvento, n.TagChave, QStringLiteral("dhRegEvento"));
+    if (!l.Erro.isEmpty()) return Recusa(l.Erro);
+    if (!r.Inf || r.cStat == 0) return Recusa(QStringLiteral("o evento não traz a resposta da SEFAZ"));
     TEventoConferido c;
-    c.cStat = Inteiro(l.Valor(ret + QStringLiteral("cStat")));
-    c.xMotivo = l.Valor(ret + QStringLiteral("xMotivo"));
+    c.cStat = r.cStat;
+    c.xMotivo = r.xMotivo;
     if (!CstatEventoRegistrado(c.cStat, doc.Tipo, evento))
         return Recusa(QStringLiteral("a SEFAZ não registrou o evento (%1)").arg(Situacao(c.cStat, c.xMotivo)));
-    const QString chaveRet = SoDigitos(l.Valor(ret + n.TagChave));
-    if (!chaveRet.isEmpty() && chaveRet != doc.Chave)
-        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)").arg(chaveRet));
-    const QString tipoRet = l.Valor(ret + QStringLiteral("tpEvento"));
-    if (!tipoRet.isEmpty() && Inteiro(tipoRet) != Inteiro(tipo))
-        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
-    // o evento e a resposta onde o leitor os lê
-    const QString caminhoEvento = inf.chopped(1), caminhoResposta = ret.chopped(1);
-    if (const QString ns = ConfereNamespace(l, caminhoEvento, doc.Tipo, n.Do + QLatin1Char(' ') + n.Nome);
-        !ns.isEmpty())
-        return Recusa(ns);
-    const TAssinaturaConferida assinatura = Conferida(xml, caminhoEvento);
+    if (r.Chave != doc.Chave)
+        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)")
+                          .arg(r.Chave.isEmpty() ? QStringLiteral("em branco") : r.Chave));
+    if (!r.tpEvento.isEmpty() && Inteiro(r.tpEvento) != Inteiro(tipo))
+        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(r.tpEvento));
+    const TAssinaturaConferida assinatura = Conferida(arvore, infEvento);
     if (!assinatura.Valida)
         return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(assinatura.Erro));
     // O autor do evento é o emitente do documento: o da chave, e quem assinou.
-    const TEmitente autor = EmitenteEm(l, caminhoEvento);
+    const TEmitente autor = EmitenteEm(l, infEvento);
+    if (!l.Erro.isEmpty()) return Recusa(l.Erro);
     if (const QString emitente = ConfereEmitenteDaChave(autor, doc.Chave); !emitente.isEmpty())
         return Recusa(QStringLiteral("o evento não é do emitente (%1)").arg(emitente));
     if (!doc.Emitente.isEmpty() && autor.Documento() != doc.Emitente)
         return Recusa(QStringLiteral("o evento não é do emitente (o autor do evento é o %1, e o emitente do "
                                      "documento é o %2)")
                           .arg(Descricao(autor.Documento()), Descricao(doc.Emitente)));
-    if (const QString origem =
-            ConfereOrigem(xml, assinatura, autor, doc.Chave, caminhoResposta, n.TagChave, nullptr, doc.Tipo);
-        !origem.isEmpty())
-        return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem));
-    c.nProt = l.Valor(ret + QStringLiteral("nProt"));
-    c.Registro = QDateTime::fromString(l.Valor(ret + QStringLiteral("dhRegEvento")), Qt::ISODate);
+    const TOrigem origem = ConfereOrigem(arvore, assinatura, autor, doc.Chave, &r, nullptr, doc.Tipo);
+    if (!origem.Motivo.isEmpty()) {
+        if (origem.PeloEmitente) return Recusa(QStringLiteral("a resposta da SEFAZ não vale para o evento (%1)").arg(origem.Motivo));
+        return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem.Motivo));
+    }
+    c.Confirmado = origem.Confirmada;
+    c.nProt = r.nProt;
+    c.Registro = QDateTime::fromString(r.Registro, Qt::ISODate);
     c.XML = xml;
     c.Aceito = true;
     return c;
 }
 
-TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const TNomes& n,
-                                   const TDocumentoProprio& doc, TEventoProprio evento)
+TEventoConferido ConfereProcessado(const QString& xml, const TNomes& n, const TDocumentoProprio& doc,
+                                   TEventoProprio evento)
 {
     if (evento != TEventoProprio::Cancelamento)
         return Recusa(QStringLiteral("o arquivo é %1 próprio %2, não o evento de %3")
                           .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
                                NomeDoEvento(evento)));
-    // O elemento do documento onde o leitor o lê (abaixo de CTe ou CTeOS).
-    const QString caminho = CaminhoDoDocumento(l, doc.Tipo);
-    const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
-    if (chave != doc.Chave)
-        return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)")
-                          .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
-    if (const QString ns = ConfereNamespace(l, caminho, doc.Tipo, n.Do + QLatin1Char(' ') + n.Nome); !ns.isEmpty())
-        return Recusa(ns);
-    const QString prot = CaminhoDoProtocolo(l, doc.Tipo) + QLatin1Char('/');
+    const TDocumentoConferido d = ConfereDocumentoImportado(xml, doc.Tipo);
+    if (d.Chave != doc.Chave && !d.Chave.isEmpty())
+        return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)").arg(d.Chave));
+    if (!d.Motivo.isEmpty()) return Recusa(d.Motivo);
     TEventoConferido c;
-    c.cStat = Inteiro(l.Valor(prot + QStringLiteral("cStat")));
-    c.xMotivo = l.Valor(prot + QStringLiteral("xMotivo"));
+    c.cStat = d.cStat;
+    c.xMotivo = d.xMotivo;
     if (!CstatDocumentoCancelado(c.cStat)) {
         if (c.cStat == 0) return Recusa(QStringLiteral("o arquivo não traz o protocolo do cancelamento"));
         return Recusa(QStringLiteral("o protocolo do arquivo não é de cancelamento (%1)").arg(Situacao(c.cStat, c.xMotivo)));
     }
-    const QString chaveProt = SoDigitos(l.Valor(prot + n.TagChave));
-    if (!chaveProt.isEmpty() && chaveProt != doc.Chave)
-        return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
-    const TAssinaturaConferida assinatura = Conferida(xml, caminho);
-    if (!assinatura.Valida)
-        return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(assinatura.Erro));
-    const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
-    if (const QString erro = ConfereEmitenteDaChave(emitente, doc.Chave); !erro.isEmpty())
-        return Recusa(QStringLiteral("o documento não é do emitente da chave (%1)").arg(erro));
-    if (!doc.Emitente.isEmpty() && emitente.Documento() != doc.Emitente)
+    if (!doc.Emitente.isEmpty() && d.Emitente != doc.Emitente)
         return Recusa(QStringLiteral("o documento é de outro emitente (%1, não o %2)")
-                          .arg(Descricao(emitente.Documento()), Descricao(doc.Emitente)));
-    if (const QString origem = ConfereOrigem(xml, assinatura, emitente, doc.Chave, CaminhoDoProtocolo(l, doc.Tipo),
-                                             n.TagChave, &assinatura.DigestValue, doc.Tipo);
-        !origem.isEmpty())
-        return Recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem));
-    if (!doc.Digest.isEmpty() && assinatura.DigestValue != doc.Digest)
+                          .arg(Descricao(d.Emitente), Descricao(doc.Emitente)));
+    if (!doc.Digest.isEmpty() && d.Digest != doc.Digest)
         return Recusa(QStringLiteral("é outra versão assinada %1 %2, não a autorizada").arg(n.Deste, n.Nome));
-    c.nProt = l.Valor(prot + QStringLiteral("nProt"));
-    c.Registro = QDateTime::fromString(l.Valor(prot + QStringLiteral("dhRecbto")), Qt::ISODate);
+    c.Confirmado = d.Confirmado;
+    c.nProt = d.nProt;
+    c.Registro = d.Registro;
     c.XML = xml;
     c.Aceito = true;
     return c;
@@ -545,41 +687,81 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
 
 QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
 {
-    const TAssinaturaConferida assinatura = Conferida(xml, infElement);
-    return assinatura.Valida ? QString() : assinatura.Erro;
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
+        if (!xs) return QStringLiteral("a assinatura não pôde ser conferida");
+        const TAssinaturaConferida assinatura = xs->ConferirAssinatura(xml, infElement);
+        if (assinatura.Valida) return QString();
+        return assinatura.Erro.isEmpty() ? QStringLiteral("o valor da assinatura não confere") : assinatura.Erro;
+    } catch (const std::exception& e) {
+        const QString erro = QString::fromUtf8(e.what());
+        return erro.isEmpty() ? QStringLiteral("a assinatura não pôde ser conferida") : erro;
+    }
+}
+
+TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio tipo)
+{
+    TDocumentoConferido c;
+    auto recusa = [&c](const QString& motivo, const QString& mensagem) {
+        c.Motivo = motivo;
+        c.Mensagem = mensagem;
+        return c;
+    };
+    QString leitura;
+    const TArvore arvore = LeArvore(xml, leitura);
+    if (!arvore) return recusa(leitura, QStringLiteral("O arquivo não foi importado: %1.").arg(leitura));
+    TLeitor l{NamespaceDFe(TipoDoArquivo(tipo)), {}};
+    const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore.get(), tipo, NomesDo(tipo).Nome);
+    if (!l.Erro.isEmpty()) return recusa(l.Erro, QStringLiteral("O arquivo não foi importado: %1.").arg(l.Erro));
+    // A chave pelo Id do elemento lido (diz também se é NF-e ou NFC-e); é
+    // dele a assinatura conferida.
+    c.Chave = SoDigitos(Atributo(d.Inf, "Id"));
+    const TNomes n = NomesDo(tipo, c.Chave);
+    const TAssinaturaConferida assinatura = Conferida(arvore.get(), d.Inf);
+    if (!assinatura.Valida)
+        return recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(assinatura.Erro),
+                      QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que "
+                                     "foi à SEFAZ e não foi importado.")
+                          .arg(n.Do, n.Nome, assinatura.Erro));
+    c.Digest = assinatura.DigestValue;
+    // Quem emitiu é o que o documento diz (o mesmo elemento que a importação
+    // lê), e é ele que tem de estar na chave e ter assinado.
+    const TEmitente emitente = EmitenteEm(l, l.Filho(d.Inf, QStringLiteral("emit")));
+    if (!l.Erro.isEmpty()) return recusa(l.Erro, QStringLiteral("O arquivo não foi importado: %1.").arg(l.Erro));
+    c.Emitente = emitente.Documento();
+    if (const QString motivo = ConfereEmitenteDaChave(emitente, c.Chave); !motivo.isEmpty())
+        return recusa(QStringLiteral("o documento não é do emitente da chave (%1)").arg(motivo),
+                      QStringLiteral("O emitente %1 %2 não é o da chave de acesso (%3): o arquivo não foi importado.")
+                          .arg(n.Do, n.Nome, motivo));
+    const TResposta r = d.Protocolo ? LeResposta(l, d.Protocolo, n.TagChave, QStringLiteral("dhRecbto")) : TResposta();
+    if (!l.Erro.isEmpty()) return recusa(l.Erro, QStringLiteral("O arquivo não foi importado: %1.").arg(l.Erro));
+    const TOrigem origem = ConfereOrigem(arvore.get(), assinatura, emitente, c.Chave, d.Protocolo ? &r : nullptr,
+                                         &assinatura.DigestValue, tipo);
+    if (!origem.Motivo.isEmpty()) {
+        if (origem.PeloEmitente)
+            return recusa(QStringLiteral("a resposta da SEFAZ não vale para o documento (%1)").arg(origem.Motivo),
+                          QStringLiteral("A resposta da SEFAZ no arquivo não vale para %1 %2 (%3): o arquivo não foi "
+                                         "importado.")
+                              .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
+                                   origem.Motivo));
+        return recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem.Motivo),
+                      QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
+                          .arg(n.Do, n.Nome, origem.Motivo));
+    }
+    c.Confirmado = r.Inf && origem.Confirmada;
+    c.cStat = r.cStat;
+    c.xMotivo = r.xMotivo;
+    c.nProt = r.nProt;
+    c.Registro = QDateTime::fromString(r.Registro, Qt::ISODate);
+    return c;
 }
 
 QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
 {
-    // Um texto que o leitor não lê não chega a ter a assinatura conferida.
-    if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty())
-        return QStringLiteral("O arquivo não foi importado: %1.").arg(leitura);
-    // A chave pelo Id do elemento que o leitor lê (diz também se é NF-e ou
-    // NFC-e); é dele a assinatura conferida.
-    const TLeitura l = Le(xml);
-    const QString caminho = CaminhoDoDocumento(l, tipo);
-    const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
-    const TNomes n = NomesDo(tipo, chave);
-    if (const QString ns = ConfereNamespace(l, caminho, tipo, n.Do + QLatin1Char(' ') + n.Nome); !ns.isEmpty())
-        return QStringLiteral("O arquivo não foi importado: %1.").arg(ns);
-    const TAssinaturaConferida assinatura = Conferida(xml, caminho);
-    if (!assinatura.Valida)
-        return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à "
-                              "SEFAZ e não foi importado.")
-            .arg(n.Do, n.Nome, assinatura.Erro);
-    // Quem emitiu é o que o documento diz (o mesmo elemento que a importação
-    // lê), e é ele que tem de estar na chave e ter assinado.
-    const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
-    if (const QString motivo = ConfereEmitenteDaChave(emitente, chave); !motivo.isEmpty())
-        return QStringLiteral("O emitente %1 %2 não é o da chave de acesso (%3): o arquivo não foi importado.")
-            .arg(n.Do, n.Nome, motivo);
-    if (const QString origem =
-            ConfereOrigem(xml, assinatura, emitente, chave, CaminhoDoProtocolo(l, tipo), n.TagChave,
-                          &assinatura.DigestValue, tipo);
-        !origem.isEmpty())
-        return QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
-            .arg(n.Do, n.Nome, origem);
-    return QString();
+    return ConfereDocumentoImportado(xml, tipo).Mensagem;
 }
 
 QString DigestDoDocumento(const QString& xml)
@@ -587,12 +769,15 @@ QString DigestDoDocumento(const QString& xml)
     // O digest da assinatura conferida do documento onde o leitor o lê (a
     // raiz, ou o documento logo abaixo do invólucro), não o de um texto
     // qualquer com esse nome nem o do protocolo que a SEFAZ junta.
-    const TLeitura l = Le(xml);
-    if (!l.Ok) return QString();
+    QString motivo;
+    const TArvore arvore = LeArvore(xml, motivo);
+    if (!arvore) return QString();
     for (const TTipoProprio tipo : {TTipoProprio::NFe, TTipoProprio::CTe, TTipoProprio::MDFe}) {
-        const TTipoArquivoDFe arquivo = TipoDoArquivo(tipo);
-        if (!FormaDoInvolucro(arquivo, l.Raiz) && !FormaDoDocumento(arquivo, l.Raiz)) continue;
-        const TAssinaturaConferida assinatura = Conferida(xml, CaminhoDoDocumento(l, tipo));
+        TLeitor l{NamespaceDFe(TipoDoArquivo(tipo)), {}};
+        const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore.get(), tipo, QString());
+        if (!d.Forma) continue;
+        if (!l.Erro.isEmpty()) return QString();
+        const TAssinaturaConferida assinatura = Conferida(arvore.get(), d.Inf);
         return assinatura.Valida ? assinatura.DigestValue : QString();
     }
     return QString();
@@ -600,21 +785,31 @@ QString DigestDoDocumento(const QString& xml)
 
 QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo)
 {
-    const TLeitura l = Le(xml);
-    if (!l.Ok) return QString();
-    return EmitenteEm(l, CaminhoDoDocumento(l, tipo) + QStringLiteral("/emit")).Documento();
+    QString motivo;
+    const TArvore arvore = LeArvore(xml, motivo);
+    if (!arvore) return QString();
+    TLeitor l{NamespaceDFe(TipoDoArquivo(tipo)), {}};
+    const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore.get(), tipo, QString());
+    if (!l.Erro.isEmpty()) return QString();
+    const TEmitente e = EmitenteEm(l, l.Filho(d.Inf, QStringLiteral("emit")));
+    return l.Erro.isEmpty() ? e.Documento() : QString();
 }
 
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)
 {
     const TNomes n = NomesDo(doc.Tipo, doc.Chave);
-    const TLeitura l = Le(xml);
-    if (!l.Ok) return Recusa(QStringLiteral("não é um XML legível"));
-    if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty()) return Recusa(leitura);
-    if (l.Raiz == n.ProcEvento) return ConfereEvento(xml, l, n, doc, evento);
-    if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), l.Raiz)) return ConfereProcessado(xml, l, n, doc, evento);
+    QString motivo;
+    const TArvore arvore = LeArvore(xml, motivo);
+    // O cancelamento que não se lê fica de lado com o motivo de sempre; o que
+    // passa do tamanho diz o limite.
+    if (!arvore)
+        return Recusa(motivo.contains(QLatin1String("passa do limite")) ? motivo
+                                                                        : QStringLiteral("não é um XML legível"));
+    const QString raiz = NomeLocal(xmlDocGetRootElement(arvore.get()));
+    if (raiz == n.ProcEvento) return ConfereEvento(arvore.get(), xml, n, doc, evento);
+    if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), raiz)) return ConfereProcessado(xml, n, doc, evento);
     return Recusa(QStringLiteral("não é um evento de %1 processado pela SEFAZ (o arquivo começa com <%2>)")
-                      .arg(n.Nome, l.Raiz));
+                      .arg(n.Nome, raiz));
 }
 
 TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocumentoProprio& doc,

@@ -46,10 +46,35 @@ struct TEventoConferido {
     QString xMotivo;
     QString nProt;
     QDateTime Registro; // dhRegEvento (ou dhRecbto)
+    // A resposta da SEFAZ veio assinada por uma autorizadora e confere: a
+    // situação está provada. Sem isso, o arquivo só diz a situação, e quem
+    // importa a deixa para a consulta à SEFAZ confirmar.
+    bool Confirmado = false;
+};
+
+// O documento próprio de um arquivo, conferido: o arquivo lido uma vez, o
+// documento no lugar da forma do tipo (o invólucro processado ou o documento
+// sozinho), a assinatura dele conferida, e a situação na SEFAZ lida só da
+// resposta ao lado dele (a única, no namespace do tipo, com a chave e o
+// digVal da assinatura conferida).
+struct TDocumentoConferido {
+    QString Motivo;    // vazio: aceito; senão, por que não (frase sem ponto final)
+    QString Mensagem;  // a frase da recusa da importação
+    QString Chave;
+    QString Digest;    // DigestValue da assinatura conferida
+    QString Emitente;  // CNPJ ou CPF, só os dígitos
+    bool Confirmado = false; // a resposta veio assinada por uma autorizadora e confere
+    int cStat = 0;     // 0: o arquivo não traz a resposta da SEFAZ
+    QString xMotivo;
+    QString nProt;
+    QDateTime Registro; // dhRecbto
 };
 
 // Vazio quando a assinatura XML de infElement confere; senão, o motivo.
 QString ConfereAssinaturaXML(const QString& xml, const QString& infElement);
+
+// Confere o texto do documento próprio importado.
+TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio tipo);
 
 // Vazio quando o XML do próprio documento traz a assinatura e ela confere;
 // senão, a frase da recusa da importação.

@@ -432,7 +432,8 @@ bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool v
     if (Tools->LimpaDoc(chave).size() != 44)
         return recusa(artigo + QStringLiteral(" importad") + nome.Artigo +
                       QStringLiteral(" precisa da chave de acesso!"));
-    if (confereSituacao && situacao != 2 && situacao != 4)
+    // 1: a situação que o arquivo só diz, à espera da consulta
+    if (confereSituacao && situacao != 1 && situacao != 2 && situacao != 4)
         return recusa(QStringLiteral("Só entra por importação ") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
                       QStringLiteral(" autorizado ou cancelado na SEFAZ!"));
     return true;
@@ -703,6 +704,14 @@ int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+}
+
+QString MotivoAConfirmar(int cStat, const QString& xMotivo)
+{
+    return QStringLiteral("Importado de arquivo: a situação que ele diz (%1) aguarda a confirmação da SEFAZ; consulte "
+                          "a chave.")
+        .arg(xMotivo.trimmed().isEmpty() ? QStringLiteral("cStat %1").arg(cStat)
+                                         : QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo.trimmed()));
 }
 
 } // namespace DocumentoComum

@@ -285,4 +285,21 @@ int SituacaoDoDocumento(const QString& tabela, int id);
 // quem chama.
 int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id);
 
+// O motivo gravado no documento importado cuja situação só o arquivo diz.
+QString MotivoAConfirmar(int cStat, const QString& xMotivo);
+
+// O documento importado cuja situação só o arquivo diz (a resposta da SEFAZ
+// sem assinatura de uma autorizadora) entra em transmitindo, sem protocolo,
+// com o motivo da espera: a consulta da chave dá a situação dele.
+template <typename TDoc, typename TSituacao>
+void AguardaConfirmacao(TDoc& doc, TSituacao& situacao, int cStat, const QString& xMotivo)
+{
+    situacao = TSituacao(1);
+    doc.SetSITUACAO(int16_t(1));
+    doc.SetCSTAT(0);
+    doc.SetNPROT(QString());
+    doc.SetDATA_AUTORIZACAO(QDateTime());
+    doc.SetXMOTIVO(MotivoAConfirmar(cStat, xMotivo));
+}
+
 } // namespace DocumentoComum

@@ -405,3 +405,18 @@ bool DocumentoComEnvioPendente(int modelo, int idDoc)
     TEnvioDocumento envio;
     return EnvioPendenteDoDocumento(modelo, idDoc, envio);
 }
+
+void GravaVersaoImportadaAConfirmar(TQuorDB& db, int modelo, int idDoc, const QString& chave, const QDateTime& emissao,
+                                    const QString& digest, const QString& xml)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO) "
+                            "VALUES (:MODELO, :ID_DOC, :CHAVE, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, 0)"));
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(emissao);
+    q.ParamByName(QStringLiteral("DIGEST")).SetString(digest);
+    q.ParamByName(QStringLiteral("XML")).SetString(xml);
+    q.ExecSQL();
+}

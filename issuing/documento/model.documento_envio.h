@@ -154,6 +154,13 @@ int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos = PrazoP
 // (Transmitir a retoma agora).
 int SegundosParaRetomarDocumento(int modelo, int idDoc, int prazoSegundos = PrazoPosseDocumentoSegundos);
 
+// Na transação do db, sem confirmar (o erro do banco sobe): o documento
+// importado cuja situação só o arquivo diz (a resposta da SEFAZ sem
+// assinatura) entra no diário como a versão enviada sem desfecho e sem posse,
+// e fica em transmitindo até a consulta da chave decidir.
+void GravaVersaoImportadaAConfirmar(TQuorDB& db, int modelo, int idDoc, const QString& chave, const QDateTime& emissao,
+                                    const QString& digest, const QString& xml);
+
 // Todas as versões do documento, da mais antiga para a mais nova.
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc);
 // A versão mais nova ainda sem desfecho; false quando não há.

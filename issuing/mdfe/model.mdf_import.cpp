@@ -10,6 +10,7 @@
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "platform/DocumentosBR.h"
@@ -81,7 +82,8 @@ private:
     // Monta o registro do cabeçalho a partir do documento lido.
     std::shared_ptr<IMDF> MontaCabecalho(const TMDFe& doc, const QString& xml, TRetornoImportMDF& retorno);
     // Cancelamento ao lado do arquivo: o manifesto entra cancelado.
-    void LeCancelamento(const QString& arquivo, IMDF& mdf, TRetornoImportMDF& retorno);
+    void LeCancelamento(const QString& arquivo, IMDF& mdf, TRetornoImportMDF& retorno,
+                        const documento::TDocumentoConferido& conferido);
     // Os grupos filhos, na transação de db (quem chama confirma).
     void GravaGrupos(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r);
     void GravaCarregamentos(TQuorDB& db, int id, const TMDFe& doc, TRetornoImportMDF& r);
@@ -171,9 +173,18 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     // Só o documento assinado entra: uma cópia alterada não é o autorizado.
-    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::MDFe);
-        !assinatura.isEmpty()) {
-        retorno.Mensagem = assinatura;
+    // A situação na SEFAZ vem só da resposta ligada a ele; sem a assinatura
+    // de uma autorizadora, ela é o que o arquivo diz, e o MDF-e fica à espera
+    // da consulta.
+    const documento::TDocumentoConferido conferido =
+        documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::MDFe);
+    if (!conferido.Mensagem.isEmpty()) {
+        retorno.Mensagem = conferido.Mensagem;
+        return false;
+    }
+    if (conferido.Chave != retorno.Chave || conferido.cStat != retorno.CStat) {
+        retorno.Mensagem = QStringLiteral("O documento lido do arquivo não é o que a assinatura conferiu: o arquivo não "
+                                          "foi importado.");
         return false;
     }
 
@@ -197,7 +208,14 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     std::shared_ptr<IMDF> mdf = MontaCabecalho(doc, manifesto.XMLTexto(), retorno);
-    LeCancelamento(arquivo, *mdf, retorno);
+    if (conferido.Confirmado) {
+        mdf->SetXMOTIVO(conferido.xMotivo);
+        mdf->SetNPROT(conferido.nProt);
+        mdf->SetDATA_AUTORIZACAO(conferido.Registro);
+        if (retorno.Situacao != smCancelado) LeCancelamento(arquivo, *mdf, retorno, conferido);
+    }
+    if (!conferido.Confirmado || retorno.Situacao == smTransmitindo)
+        DocumentoComum::AguardaConfirmacao(*mdf, retorno.Situacao, retorno.CStat, conferido.xMotivo);
 
     int id = 0;
     if (!NovoMDFModel()->importa(mdf, id) || id <= 0) {
@@ -216,6 +234,9 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
                         db, {QStringLiteral("MDFE_EVENTOS"), QStringLiteral("ID_MDFE"), id, mdf->GetTPAMB(),
                              retorno.Chave, Cancelamento->nProt, Cancelamento->cStat, Cancelamento->xMotivo,
                              Cancelamento->Registro, Cancelamento->XML});
+                if (retorno.Situacao == smTransmitindo)
+                    GravaVersaoImportadaAConfirmar(db, 58, id, retorno.Chave, doc.ide.dhEmi, conferido.Digest,
+                                                   mdf->GetXML());
             },
             erro)) {
         retorno.Carregamentos = retorno.Percursos = retorno.Condutores = retorno.Reboques = 0;
@@ -240,6 +261,9 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
                            .arg(retorno.Seguros)
                            .arg(retorno.Averbacoes);
     if (retorno.Situacao == smCancelado) retorno.Mensagem += QStringLiteral(" Está CANCELADO na SEFAZ.");
+    if (retorno.Situacao == smTransmitindo)
+        retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta assinada "
+                                           "por ela; consulte o MDF-e para confirmar a situação.");
     if (retorno.Rejeitados > 0)
         retorno.Mensagem += QStringLiteral(" %1 linha(s) de grupo não passaram na crítica do leiaute e ficaram de fora.")
                                 .arg(retorno.Rejeitados);
@@ -303,18 +327,27 @@ std::shared_ptr<IMDF> TMDFImportModel::MontaCabecalho(const TMDFe& doc, const QS
 // autorização, o cancelamento de outro manifesto, um evento recusado, uma
 // assinatura que não confere) fica de lado com o motivo no aviso, e o
 // manifesto entra como autorizado.
-void TMDFImportModel::LeCancelamento(const QString& arquivo, IMDF& mdf, TRetornoImportMDF& retorno)
+void TMDFImportModel::LeCancelamento(const QString& arquivo, IMDF& mdf, TRetornoImportMDF& retorno,
+                                     const documento::TDocumentoConferido& conferido)
 {
     const QString nome = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-mdfe-cancelado.xml"));
     if (!QFileInfo(nome).isFile()) return;
-    const documento::TDocumentoProprio proprio{
-        documento::TTipoProprio::MDFe, retorno.Chave, documento::DigestDoDocumento(mdf.GetXML()),
-        documento::EmitenteDoDocumento(mdf.GetXML(), documento::TTipoProprio::MDFe)};
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::MDFe, retorno.Chave, conferido.Digest,
+                                               conferido.Emitente};
     const documento::TEventoConferido c =
         documento::ConfereArquivoEventoProprio(nome, proprio, documento::TEventoProprio::Cancelamento);
     if (!c.Aceito) {
         retorno.Aviso = documento::MensagemArquivoRecusado(nome, c) +
                         QStringLiteral(" O MDF-e entrou como autorizado; confira a situação dele na SEFAZ.");
+        return;
+    }
+    if (!c.Confirmado) {
+        // O cancelamento que só o arquivo diz não faz o MDF-e cancelado: ele
+        // fica à espera da consulta, que traz a situação da SEFAZ.
+        retorno.Situacao = smTransmitindo;
+        retorno.Aviso = QStringLiteral("O cancelamento em \"%1\" não traz a resposta assinada da SEFAZ; o MDF-e não "
+                                       "entrou como cancelado.")
+                            .arg(QFileInfo(nome).fileName());
         return;
     }
     mdf.SetXML_CANCELADO(c.XML);

@@ -13,6 +13,7 @@
 #include "issuing/documento/importa_proprio.h"
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.cliente.h"
@@ -87,7 +88,10 @@ private:
     void GravaVolumesImportados(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaCobrancaImportada(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, int idNF);
-    void LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno);
+    void LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno,
+                        const documento::TDocumentoConferido& conferido);
+    static void AguardaConfirmacao(INF& nf, int cStat, const QString& xMotivo);
+    static void GravaEnvioAConfirmar(TQuorDB& db, const INF& nf, int idNF, const QString& digest, const TNFe& nfe);
     // Configurações que a classe lê (dados da empresa, numeração fiscal); encobre o Config global.
     TConfigPapeis<IConfigEmpresa, IConfigNumeracao> Config;
     // O cancelamento aceito do arquivo em importação (vira a linha do evento).
@@ -627,6 +631,45 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
 }
 
 // ---------------------------------------------------------------------------
+// Situação a confirmar
+
+// A nota cuja situação só o arquivo diz (a resposta da SEFAZ sem assinatura)
+// entra travada, sem protocolo; com os filhos, passa a "enviada sem
+// resposta" (rejeitada com a versão sem desfecho no diário), e a consulta à
+// SEFAZ dá a situação dela.
+void TNFImportModel::AguardaConfirmacao(INF& nf, int cStat, const QString& xMotivo)
+{
+    nf.SetSITUACAO(snTransmitindo);
+    nf.SetCSTAT(0);
+    nf.SetNPROT(QString());
+    nf.SetDATA_AUTORIZACAO(QDateTime());
+    nf.SetXMOTIVO(QStringLiteral("Importada de arquivo: a situação que ele diz (%1) aguarda a confirmação da SEFAZ; "
+                                 "consulte a nota.")
+                      .arg(xMotivo.isEmpty() ? QStringLiteral("cStat %1").arg(cStat)
+                                             : QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo)));
+}
+
+void TNFImportModel::GravaEnvioAConfirmar(TQuorDB& db, const INF& nf, int idNF, const QString& digest, const TNFe& nfe)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO) "
+                            "VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO)"));
+    q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(nf.GetCHAVE());
+    q.ParamByName(QStringLiteral("CNF")).SetInteger(nf.GetCHAVE().mid(35, 8).toInt());
+    q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(Codigo(TipoEmissaoToStr(nfe.Ide.tpEmis), 1));
+    q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(nfe.Ide.dEmi);
+    q.ParamByName(QStringLiteral("DIGEST")).SetString(digest.left(64));
+    q.ParamByName(QStringLiteral("XML")).SetString(nf.GetXML());
+    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(reEnviando);
+    q.ExecSQL();
+    q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = :SITUACAO WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(snRejeitada);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.ExecSQL();
+}
+
+// ---------------------------------------------------------------------------
 // Cancelamento ao lado
 
 // Os arquivos do cancelamento que o sistema grava ao lado do XML da nota (a
@@ -636,12 +679,12 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
 // autorização, o cancelamento de outra nota, um evento recusado, uma
 // assinatura que não confere) ficam de lado com o motivo no aviso, e a nota
 // entra autorizada. O protocolo da autorização fica na nota.
-void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno)
+void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno,
+                                    const documento::TDocumentoConferido& conferido)
 {
     const QDir pasta = QFileInfo(arquivo).absoluteDir();
-    const documento::TDocumentoProprio proprio{
-        documento::TTipoProprio::NFe, retorno.Chave, documento::DigestDoDocumento(nf.GetXML()),
-        documento::EmitenteDoDocumento(nf.GetXML(), documento::TTipoProprio::NFe)};
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::NFe, retorno.Chave, conferido.Digest,
+                                               conferido.Emitente};
     QStringList recusas;
     for (const QString& sufixo : {QStringLiteral("_cancelada.xml"), QStringLiteral("-nfe-cancelada.xml")}) {
         const QString nome = pasta.filePath(retorno.Chave + sufixo);
@@ -651,6 +694,16 @@ void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImp
         if (!c.Aceito) {
             recusas << documento::MensagemArquivoRecusado(nome, c);
             continue;
+        }
+        if (!c.Confirmado) {
+            // O cancelamento que só o arquivo diz não faz a nota cancelada: ela
+            // fica à espera da consulta, que traz a situação da SEFAZ.
+            AguardaConfirmacao(nf, c.cStat, c.xMotivo);
+            const QString nomeNota = retorno.Modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+            retorno.Aviso = QStringLiteral("O cancelamento em \"%1\" não traz a resposta assinada da SEFAZ; a %2 não "
+                                           "entrou como cancelada.")
+                                .arg(QFileInfo(nome).fileName(), nomeNota);
+            return;
         }
         nf.SetXML_CANCELADO(c.XML);
         nf.SetSITUACAO(4);
@@ -748,10 +801,19 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     retorno.Propria = !emitente.isEmpty() && emitente == empresa;
 
     // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    // A situação na SEFAZ vem só da resposta ligada a ele; sem a assinatura
+    // de uma autorizadora, ela é o que o arquivo diz, e a nota fica à espera
+    // da consulta.
+    documento::TDocumentoConferido conferido;
     if (retorno.Propria) {
-        if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::NFe);
-            !assinatura.isEmpty()) {
-            retorno.Mensagem = assinatura;
+        conferido = documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::NFe);
+        if (!conferido.Mensagem.isEmpty()) {
+            retorno.Mensagem = conferido.Mensagem;
+            return false;
+        }
+        if (conferido.Chave != retorno.Chave || conferido.cStat != cStat) {
+            retorno.Mensagem = QStringLiteral("O documento lido do arquivo não é o que a assinatura conferiu: o arquivo "
+                                              "não foi importado.");
             return false;
         }
     }
@@ -866,18 +928,23 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         nf->SetVOUTRO(tot.vOutro);
         nf->SetVIPI(tot.vIPI);
         nf->SetVNF(tot.vNF);
-        nf->SetSITUACAO(cStat == 101 ? 4 : 2);
-        nf->SetCSTAT(cStat);
-        nf->SetXMOTIVO(nfe.procNFe.xMotivo.trimmed());
-        nf->SetNPROT(nfe.procNFe.nProt.trimmed());
-        nf->SetDATA_AUTORIZACAO(nfe.procNFe.dhRecbto);
         nf->SetXML(nota.XMLAtual());
-        if (cStat != 101) LeCancelamento(arquivoXML, *nf, retorno);
+        if (conferido.Confirmado) {
+            nf->SetSITUACAO(cStat == 101 ? 4 : 2);
+            nf->SetCSTAT(cStat);
+            nf->SetXMOTIVO(conferido.xMotivo);
+            nf->SetNPROT(conferido.nProt);
+            nf->SetDATA_AUTORIZACAO(conferido.Registro);
+            if (cStat != 101) LeCancelamento(arquivoXML, *nf, retorno, conferido);
+        } else {
+            AguardaConfirmacao(*nf, cStat, conferido.xMotivo);
+        }
         if (!nfModel->importa(nf, idNF)) {
             retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho da nota.");
             return false;
         }
         retorno.Situacao = nf->GetSITUACAO();
+        if (retorno.Situacao == snTransmitindo) retorno.Situacao = snRejeitada;
     } else {
         const TEmit& emissor = nfe.Emit;
         retorno.IDCliente = ResolveCliente(emissor.CNPJCPF, emissor.IE, emissor.xNome, emissor.EnderEmit, QString(), 1,
@@ -935,6 +1002,10 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         if (retorno.Propria) {
             GravaCobrancaImportada(db, nfe, idNF);
             GravaReferenciasImportadas(db, nfe, idNF);
+            // A situação que o arquivo só diz fica à espera da consulta, como a
+            // da nota enviada sem resposta: a versão assinada entra no diário
+            // de envios sem desfecho, junto com os filhos.
+            if (nf->GetSITUACAO() == snTransmitindo) GravaEnvioAConfirmar(db, *nf, idNF, conferido.Digest, nfe);
             // O XML do cancelamento aceito vai junto com os filhos.
             if (!nf->GetXML_CANCELADO().isEmpty()) {
                 TQuorQuery& q = db.Query;
@@ -1008,6 +1079,9 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                                .arg(retorno.Numero)
                                .arg(retorno.Itens);
         if (retorno.Situacao == 4) retorno.Mensagem += QStringLiteral(" Está CANCELADA na SEFAZ.");
+        if (retorno.Situacao == snRejeitada)
+            retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta "
+                                               "assinada por ela; consulte a nota para confirmar a situação.");
         if (!retorno.Aviso.isEmpty()) retorno.Mensagem += QLatin1Char(' ') + retorno.Aviso;
     } else {
         retorno.Mensagem =

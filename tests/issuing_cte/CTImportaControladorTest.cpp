@@ -4,6 +4,7 @@
 #include "tests/issuing_cte/CTeXmlTeste.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "tests/support/AssinaturaReal.h"
+#include "tests/support/AssinaturaXmlsec.h"
 
 #include <QDateTime>
 
@@ -20,9 +21,10 @@ protected:
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
     }
+    // O arquivo com o protocolo assinado pela autorizadora, como a SEFAZ o devolve.
     QString Grava(const QString& nome, const TCTeXmlTeste& x)
     {
-        pasta.Grava(nome, x.Xml().toUtf8());
+        pasta.Grava(nome, ComRespostasAssinadas(x.Xml()).toUtf8());
         return pasta.Arquivo(nome);
     }
 };
@@ -161,7 +163,7 @@ TEST_F(CTImportaControlador, CancelamentoComONomeQueOSistemaDaAoEvento)
         e.Sufixo = QStringLiteral("CTe");
         e.Chave = x.Chave();
         e.nProt = QStringLiteral("135260000000999");
-        const QString texto = e.Xml();
+        const QString texto = ComRespostasAssinadas(e.Xml());
         ASSERT_FALSE(texto.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
         const QString nomeEvento = QStringLiteral("110111") + x.Chave() + QStringLiteral("001-procEventoCTe.xml");
         pasta.Grava(nomeEvento, texto.toUtf8());

@@ -6,6 +6,7 @@
 #include "tests/issuing_cte/CTeTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
 #include "tests/support/AssinaturaReal.h"
+#include "tests/support/AssinaturaXmlsec.h"
 #include "tests/support/MutacaoXml.h"
 
 #include <QFile>
@@ -71,7 +72,8 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
     x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()}, {nfe, QStringLiteral("0123")},
               {nfe, QStringLiteral("1234567890")}, {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
     x.DocAnt = TCTeXmlTeste::DocAntPapelEEletronico();
-    const QString arquivo = Grava(QStringLiteral("autorizado.xml"), x.Xml());
+    // com o protocolo assinado pela autorizadora: entra autorizado
+    const QString arquivo = Grava(QStringLiteral("autorizado.xml"), ComRespostasAssinadas(x.Xml()));
 
     const TRetornoImportCT r = Importa(arquivo);
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
@@ -149,7 +151,8 @@ TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
         SCOPED_TRACE(c.caso);
         TCTeXmlTeste x;
         x.Numero = ++numero;
-        const QString arquivo = Grava(QStringLiteral("cte%1.xml").arg(numero), x.Xml());
+        // as respostas da SEFAZ assinadas pela autorizadora, como ela as devolve
+        const QString arquivo = Grava(QStringLiteral("cte%1.xml").arg(numero), ComRespostasAssinadas(x.Xml()));
         TCTeXmlTeste irmao = x;
         if (!c.mesmaChave) irmao.Numero = 999;
         QString texto;
@@ -166,6 +169,7 @@ TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
             e.nProt = QStringLiteral("135260000000999");
             texto = e.Xml();
         }
+        if (c.forma != Nenhum) texto = ComRespostasAssinadas(texto);
         if (c.forma != Nenhum) {
             ASSERT_FALSE(texto.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
             if (c.estragado) texto = texto.left(texto.size() / 2);
@@ -333,7 +337,8 @@ TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
                                        "</xMotivo></infProt></protCTe></cteOSProc>")
                             .arg(chave);
     const TRetornoImportCT r =
-        Importa(Grava(QStringLiteral("os.xml"), AssinaDeVerdade(xml, QStringLiteral("CTeOS"), QStringLiteral("infCte"))));
+        Importa(Grava(QStringLiteral("os.xml"),
+                      ComRespostasAssinadas(AssinaDeVerdade(xml, QStringLiteral("CTeOS"), QStringLiteral("infCte")))));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_EQ(r.Modelo, 67);
     EXPECT_EQ(r.Situacao, 2);

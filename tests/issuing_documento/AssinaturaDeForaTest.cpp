@@ -99,9 +99,10 @@ QString Monta(const TTipo& t, const TPartes& p, const QString& miolo)
 QString Protocolo(const TTipo& t, const TPartes& p, const QString& chave, const QString& digVal)
 {
     QString r = p.protocolo;
-    r.remove(QRegularExpression(QStringLiteral("<%1>\\d*</%1>").arg(t.tagChave)));
+    // (o escritor põe a chave e o digVal ainda em branco como elementos vazios)
+    r.remove(QRegularExpression(QStringLiteral("<%1\\s*/>|<%1>\\d*</%1>").arg(t.tagChave)));
     r.replace(QStringLiteral("<dhRecbto>"), QStringLiteral("<%1>%2</%1><dhRecbto>").arg(t.tagChave, chave));
-    r.remove(QRegularExpression(QStringLiteral("<digVal>[^<]*</digVal>")));
+    r.remove(QRegularExpression(QStringLiteral("<digVal\\s*/>|<digVal>[^<]*</digVal>")));
     r.replace(QStringLiteral("<cStat>"), QStringLiteral("<digVal>%1</digVal><cStat>").arg(digVal));
     return r;
 }
@@ -284,6 +285,17 @@ protected:
         return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = '%2' AND XML CONTAINING '%3'")
                                      .arg(t.tabela, chave, trecho)));
     }
+    // Versões sem desfecho no diário de envios do documento da chave: a
+    // situação que espera a consulta à SEFAZ.
+    int AConfirmar(const TTipo& t, const QString& chave)
+    {
+        if (t.tabela == QLatin1String("NF"))
+            return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS E JOIN NF N ON N.ID = E.ID_NF "
+                                                    "WHERE N.CHAVE = '%1' AND E.RESULTADO = 0")
+                                         .arg(chave)));
+        return int(banco.Inteiro(
+            QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE CHAVE = '%1' AND RESULTADO = 0").arg(chave)));
+    }
     int Linhas(const TTipo& t, const QString& chave)
     {
         return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
@@ -324,7 +336,11 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
         auto autoassinado = [&](const TPartes& p) { return assina(p.documento, propria); };
         const QString outraVersao = QStringLiteral("b3V0cmEgdmVyc2FvIGFzc2luYWRh");
 
-        novo("verdadeiro", [&](const TPartes& p) { return Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo); },
+        novo("verdadeiro, com a resposta sem assinatura como a loja a guarda",
+             [&](const TPartes& p) {
+                 const QString doc = assina(p.documento, t.pfxEmitente);
+                 return Monta(t, p, doc + NoInvolucro(t, Protocolo(t, p, p.chave, DigestDe(doc))));
+             },
              {});
         novo("o verdadeiro guardado num elemento a mais, o forjado onde o leitor lê",
              [&](const TPartes& p) {
@@ -342,7 +358,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                               Abertura(p.protocolo) + Miolo(p.protocolo) + assina(p.documento, t.pfxEmitente) +
                                   QStringLiteral("</%1>").arg(t.protocolo) + forjado);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+             QStringLiteral("a resposta <%1> da SEFAZ não está depois do documento").arg(t.protocolo));
         novo("resposta assinada por outra empresa da ICP-Brasil",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -399,8 +415,9 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
     }
 }
 
-// O cancelamento ao lado do documento verdadeiro: o verdadeiro o faz entrar
-// cancelado; o forjado ao lado de um cancelamento verdadeiro de outra chave, e
+// O cancelamento ao lado do documento verdadeiro: o verdadeiro com a resposta
+// assinada pela autorizadora o faz entrar cancelado, e com a resposta sem
+// assinatura (como a loja o guarda) à espera da consulta à SEFAZ; o forjado ao lado de um cancelamento verdadeiro de outra chave, e
 // o assinado por quem não é o emitente com uma resposta que não é de
 // autorizadora ou não está onde o leitor a lê, ficam de lado com o motivo, e o
 // documento entra autorizado.
@@ -424,13 +441,14 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
         const struct {
             const char* caso;
             std::function<QString(const QString& chave)> cancelamento;
-            QString motivo; // vazio: entra cancelado
+            QString motivo; // vazio: entra cancelado (ou à espera da consulta)
+            bool aConfirmar = false;
         } casos[] = {
-            {"verdadeiro",
+            {"verdadeiro, com a resposta sem assinatura como a loja a guarda",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), t.pfxEmitente) + RespostaEvento(t, chave));
              },
-             {}},
+             {}, true},
             {"o cancelamento verdadeiro de outra chave guardado num elemento a mais, o desta sem assinatura",
              [&](const QString& chave) {
                  return ProcEvento(t, QStringLiteral("<guardado>") +
@@ -465,11 +483,17 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
             ASSERT_EQ(p.chave.size(), 44);
             const QString subpasta = QString::number(numero++);
             Grava(subpasta, p.chave + t.sufixoCancelamento, c.cancelamento(p.chave));
-            const QString arquivo = Grava(subpasta, QStringLiteral("doc.xml"),
-                                          Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+            // o documento autorizado pela resposta assinada da autorizadora
+            const QString doc = assina(p.documento, t.pfxEmitente);
+            const QString arquivo =
+                Grava(subpasta, QStringLiteral("doc.xml"),
+                      Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora))));
             const QString relatorio = Importa(t, arquivo);
             EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
-            if (c.motivo.isEmpty()) {
+            if (c.aConfirmar) {
+                EXPECT_EQ(Situacao(t, p.chave), t.tabela == QLatin1String("NF") ? 3 : 1) << relatorio.toStdString();
+                EXPECT_EQ(AConfirmar(t, p.chave), 1) << relatorio.toStdString();
+            } else if (c.motivo.isEmpty()) {
                 EXPECT_EQ(Situacao(t, p.chave), 4) << relatorio.toStdString();
                 EXPECT_FALSE(relatorio.contains(QStringLiteral("foi deixado de lado"))) << relatorio.toStdString();
             } else {
@@ -530,6 +554,12 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
         auto digestFalso = [&](const TPartes& p) {
             return QStringLiteral("<Reference><DigestValue>%1</DigestValue></Reference>")
                 .arg(DigestDe(assina(p.documento, t.pfxEmitente)));
+        };
+        // O documento verdadeiro assinado pelo emitente e a resposta sem
+        // assinatura ligada a ele, como a loja guarda o arquivo.
+        auto verdadeiro = [&](const TPartes& p) {
+            const QString doc = assina(p.documento, t.pfxEmitente);
+            return doc + NoInvolucro(t, Protocolo(t, p, p.chave, DigestDe(doc)));
         };
         auto semAbertura = [](QString xml) {
             return xml.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
@@ -613,7 +643,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
              [&](const TPartes& p) {
                  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
                         semAbertura(Monta(t, p, forjado(p) + p.protocolo)) + QStringLiteral(" -->") +
-                        semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+                        semAbertura(Monta(t, p, verdadeiro(p)));
              },
              {},
              {}},
@@ -625,7 +655,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                              return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
                                     semAbertura(Monta(t, outro, forjado(outro) + outro.protocolo)) +
                                     QStringLiteral(" -->") +
-                                    semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+                                    semAbertura(Monta(t, p, verdadeiro(p)));
                          },
                          {},
                          outro.chave});
@@ -667,6 +697,120 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                 EXPECT_EQ(Linhas(t, c.outraChave), 0);
             }
             ++numero;
+        }
+    }
+}
+
+// A situação na SEFAZ só pela resposta ligada ao documento, também quando ele
+// vem assinado pelo próprio emitente: a resposta é a única no lugar dela, no
+// namespace do tipo, com a chave e o digVal do documento. Uma resposta sem a
+// assinatura de uma autorizadora não prova nada: o documento entra à espera
+// da consulta (nem autorizado nem cancelado), e o cancelamento ao lado sem
+// ela também não o faz cancelado.
+TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    int numero = 500;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        const QString autorizadora = Servidor(ServidorDo(t));
+        ASSERT_FALSE(autorizadora.isEmpty());
+        QString erro;
+        auto assina = [&erro](const QString& elemento, const QString& pfx, bool prefixo = false) {
+            const QString r = AssinaComXmlsec(elemento, pfx, prefixo, &erro);
+            EXPECT_FALSE(r.isEmpty()) << erro.toStdString();
+            return r;
+        };
+        auto comStatus = [](QString xml, int cStat) {
+            return xml.replace(QRegularExpression(QStringLiteral("<cStat>\\d+</cStat>")),
+                               QStringLiteral("<cStat>%1</cStat>").arg(cStat));
+        };
+        auto deFora = [](QString xml) {
+            return xml.replace(QRegularExpression(QStringLiteral("xmlns=\"[^\"]*\"")), QStringLiteral("xmlns=\"urn:x\""));
+        };
+        // o protocolo sem assinatura ligado ao documento assinado (o do arquivo que a loja guarda)
+        auto ligado = [&](const TPartes& p, const QString& doc, int cStat = 100) {
+            return NoInvolucro(t, comStatus(Protocolo(t, p, p.chave, DigestDe(doc)), cStat));
+        };
+        auto cancelamento = [&](const QString& chave, const QString& resposta) {
+            return ProcEvento(t, assina(Evento(t, chave, t.cnpj), t.pfxEmitente) + resposta);
+        };
+        enum TFim { Recusado, AConfirmarFim, Autorizado, Cancelado };
+        struct TCaso {
+            const char* caso;
+            std::function<QString(const TPartes&, const QString& doc)> monta;
+            std::function<QString(const QString& chave)> aoLado; // o cancelamento ao lado (vazio: nenhum)
+            TFim fim;
+            QString motivo;
+        };
+        const std::vector<TCaso> casos{
+            {"um protocolo de outro namespace (100) antes do verdadeiro (302)",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + deFora(ligado(p, doc)) + ligado(p, doc, 302);
+             },
+             {}, Recusado, QStringLiteral("respostas <%1> da SEFAZ").arg(t.protocolo)},
+            {"o protocolo sem assinatura de outra chave",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)));
+             },
+             {}, Recusado, QStringLiteral("a resposta da SEFAZ é de outro documento (chave ")},
+            {"o protocolo sem assinatura de outra versão assinada",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, Protocolo(t, p, p.chave, QStringLiteral("b3V0cmEgdmVyc2Fv")));
+             },
+             {}, Recusado, QStringLiteral("outra versão assinada do documento (digVal b3V0cmEgdmVyc2Fv)")},
+            {"o protocolo sem assinatura, como a loja o guarda", [&](const TPartes& p, const QString& doc) { return doc + ligado(p, doc); },
+             {}, AConfirmarFim, QStringLiteral("Aguardando confirmação da SEFAZ")},
+            {"o protocolo sem assinatura mudado à mão para cancelado (101)",
+             [&](const TPartes& p, const QString& doc) { return doc + ligado(p, doc, 101); }, {}, AConfirmarFim,
+             QStringLiteral("Aguardando confirmação da SEFAZ")},
+            {"o protocolo assinado pela autorizadora",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora));
+             },
+             {}, Autorizado, {}},
+            {"o cancelamento ao lado com a resposta assinada pela autorizadora",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora));
+             },
+             [&](const QString& chave) {
+                 return cancelamento(chave, NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora)));
+             },
+             Cancelado, {}},
+            {"o cancelamento ao lado com uma resposta de outro namespace (135) antes da verdadeira (573)",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora));
+             },
+             [&](const QString& chave) {
+                 return cancelamento(chave, deFora(RespostaEvento(t, chave)) + comStatus(RespostaEvento(t, chave), 573));
+             },
+             Autorizado, QStringLiteral("foi deixado de lado")},
+            {"o cancelamento ao lado com a resposta sem assinatura",
+             [&](const TPartes& p, const QString& doc) {
+                 return doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora));
+             },
+             [&](const QString& chave) { return cancelamento(chave, RespostaEvento(t, chave)); }, AConfirmarFim,
+             QStringLiteral("não traz a resposta assinada da SEFAZ")},
+        };
+        const int aConfirmar = t.tabela == QLatin1String("NF") ? 3 : 1;
+        for (const TCaso& c : casos) {
+            SCOPED_TRACE(c.caso);
+            const TPartes p = Separa(t, t.exemplo(numero));
+            ASSERT_EQ(p.chave.size(), 44);
+            const QString subpasta = QString::number(numero++);
+            if (c.aoLado) Grava(subpasta, p.chave + t.sufixoCancelamento, c.aoLado(p.chave));
+            const QString relatorio =
+                Importa(t, Grava(subpasta, QStringLiteral("doc.xml"), Monta(t, p, c.monta(p, assina(p.documento, t.pfxEmitente)))));
+            EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
+            if (c.fim == Recusado) {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, p.chave), 0);
+                continue;
+            }
+            EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+            const int esperada = c.fim == AConfirmarFim ? aConfirmar : c.fim == Autorizado ? 2 : 4;
+            EXPECT_EQ(Situacao(t, p.chave), esperada) << relatorio.toStdString();
+            EXPECT_EQ(AConfirmar(t, p.chave), c.fim == AConfirmarFim ? 1 : 0) << relatorio.toStdString();
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/AssinaturaReal.h"
+#include "tests/support/AssinaturaXmlsec.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/Ferramentas.h"
 
@@ -151,7 +152,8 @@ protected:
     }
 
     // O texto assinado pelo xmlsec1 sobre o Id de inf, com a chave privada dos
-    // certificados de teste e o certificado PEM dado (no fim do documento).
+    // certificados de teste e o certificado PEM dado (no fim do documento); o
+    // protocolo que vem depois ligado ao documento assinado (chave e digVal).
     QString AssinaComXmlsec(const QString& xml, const QString& documento, const QString& inf, const QString& pem)
     {
         const QString id = QRegularExpression(QLatin1Char('<') + inf + QStringLiteral("[^>]* Id=\"([^\"]+)\"")).match(xml).captured(1);
@@ -181,7 +183,9 @@ protected:
             ADD_FAILURE() << "xmlsec1 --sign: " << log.toStdString();
             return {};
         }
-        return QString::fromUtf8(pasta.Le(QStringLiteral("assinado.xml")));
+        const QString assinado = QString::fromUtf8(pasta.Le(QStringLiteral("assinado.xml")));
+        const qsizetype ate = assinado.indexOf(fecha) + fecha.size();
+        return assinado.left(ate) + LigaProtocoloAoAssinado(assinado.mid(ate), assinado.left(ate));
     }
 
     QString GravaXml(const QString& nome, const QString& xml)
@@ -279,7 +283,10 @@ TEST_F(EmitenteDoArquivoProprio, CancelamentoSoDoEmitenteQueODocumentoDiz)
     const QString naChave = CPFEmitente.rightJustified(14, QLatin1Char('0'));
     Empresa(CPFEmitente);
     for (const TTipo& tipo : Tipos()) {
-        const QString documento = AssinaComXmlsec(tipo.Xml(CPFEmitente), tipo.Documento, tipo.Inf, pemPF);
+        // as respostas da SEFAZ assinadas pela autorizadora: o documento entra
+        // autorizado, e o cancelamento aceito o faz cancelado
+        const QString documento =
+            ComRespostasAssinadas(AssinaComXmlsec(tipo.Xml(CPFEmitente), tipo.Documento, tipo.Inf, pemPF));
         ASSERT_FALSE(documento.isEmpty());
         const QString chave =
             QRegularExpression(QLatin1Char('<') + tipo.Inf + QStringLiteral("[^>]* Id=\"[A-Za-z]*(\\d{44})\"")).match(documento).captured(1);
@@ -303,9 +310,9 @@ TEST_F(EmitenteDoArquivoProprio, CancelamentoSoDoEmitenteQueODocumentoDiz)
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(tipo.Nome) + ": " + c.caso);
-            const QString cancelamento = AssinaComXmlsec(
+            const QString cancelamento = ComRespostasAssinadas(AssinaComXmlsec(
                 QString(evento).replace(QStringLiteral("<CNPJ>%1</CNPJ>").arg(naChave), c.autor), tipo.Evento,
-                QStringLiteral("infEvento"), c.pem);
+                QStringLiteral("infEvento"), c.pem));
             ASSERT_FALSE(cancelamento.isEmpty());
             GravaXml(chave + tipo.Cancelado, cancelamento);
             bool entrou = false;

@@ -8,6 +8,7 @@
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
 
 #include "tests/support/AssinaturaReal.h"
+#include "tests/support/AssinaturaXmlsec.h"
 #include "tests/support/MutacaoXml.h"
 
 #include "platform/PastaPrograma.h"
@@ -41,7 +42,8 @@ protected:
 
 TEST_F(MDFImportaXML, ManifestoProprioEntraComOsFilhosContados)
 {
-    const QString xml = XmlDoExemplo({});
+    // com o protocolo assinado pela autorizadora: entra autorizado
+    const QString xml = ComRespostasAssinadas(XmlDoExemplo({}));
     const QString chave = ChaveDoXml(xml);
     ASSERT_EQ(chave.size(), 44);
     TRetornoImportMDF r;
@@ -133,14 +135,16 @@ TEST_F(MDFImportaXML, RecusasNaoGravamNada)
 
 TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
 {
-    const QString xml = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    // as respostas da SEFAZ assinadas pela autorizadora, como ela as devolve
+    const QString xml =
+        ComRespostasAssinadas(AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe")));
     ASSERT_FALSE(xml.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const QString chave = ChaveDoXml(xml);
     GravaXml(chave + QStringLiteral("-mdfe.xml"), xml);
     GravaXml(chave + QStringLiteral("-mdfe-cancelado.xml"),
-             AssinaDeVerdade(XmlDoExemplo({101, QStringLiteral("Cancelamento de MDF-e homologado"),
-                                           QStringLiteral("935260000000009")}),
-                             QStringLiteral("MDFe"), QStringLiteral("infMDFe")));
+             ComRespostasAssinadas(AssinaDeVerdade(XmlDoExemplo({101, QStringLiteral("Cancelamento de MDF-e homologado"),
+                                                                 QStringLiteral("935260000000009")}),
+                                                   QStringLiteral("MDFe"), QStringLiteral("infMDFe"))));
 
     TRetornoImportMDF r;
     ASSERT_TRUE(NovoMDFImportModel()->importaArquivo(Pasta() + QLatin1Char('/') + chave + QStringLiteral("-mdfe.xml"), r))
@@ -177,19 +181,23 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
 // com o nome do arquivo e o motivo, e o manifesto entra autorizado.
 TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
 {
-    const QString autorizado = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    // as respostas da SEFAZ assinadas pela autorizadora, como ela as devolve (menos
+    // as do evento assinado de novo por outro, que não provam nada)
+    auto assinada = [](const QString& xml) { return ComRespostasAssinadas(xml); };
+    const QString autorizado =
+        assinada(AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe")));
     ASSERT_FALSE(autorizado.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const QString chave = ChaveDoXml(autorizado);
     const TProtocolo cancelado{101, QStringLiteral("Cancelamento de MDF-e homologado"), QStringLiteral("935260000000009")};
     const QString outraChave = ChaveDoXml(XmlDoExemplo({}, [](mdfe::TMDFe& m) { m.ide.nMDF = 124; }));
     ASSERT_NE(outraChave, chave);
-    auto evento = [&chave](int tpEvento, int cStat, const QString& xMotivo, const QString& deQuem = {}) {
+    auto evento = [&chave, assinada](int tpEvento, int cStat, const QString& xMotivo, const QString& deQuem = {}) {
         TEventoProcessadoTeste e;
         e.Chave = deQuem.isEmpty() ? chave : deQuem;
         e.tpEvento = tpEvento;
         e.cStat = cStat;
         e.xMotivo = xMotivo;
-        return e.Xml();
+        return assinada(e.Xml());
     };
     const QString registrado = QStringLiteral("Evento registrado e vinculado a MDF-e");
     QString adulterado = evento(110111, 135, registrado);
@@ -215,7 +223,7 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         QString motivo; // vazio: aceito
     } casos[] = {
         {"cancelamento gravado pelo sistema",
-         AssinaDeVerdade(XmlDoExemplo(cancelado), QStringLiteral("MDFe"), QStringLiteral("infMDFe")), 4, 101, {}},
+         assinada(AssinaDeVerdade(XmlDoExemplo(cancelado), QStringLiteral("MDFe"), QStringLiteral("infMDFe"))), 4, 101, {}},
         {"evento de cancelamento registrado", evento(110111, 135, registrado), 4, 135, {}},
         {"cópia da autorização com o nome do cancelamento", autorizado, 2, 100,
          QStringLiteral("o protocolo do arquivo não é de cancelamento (cStat 100 - Autorizado o uso do MDF-e)")},
@@ -233,8 +241,8 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
          QStringLiteral("o evento não foi assinado pelo emitente (o certificado de quem assinou é de 11222333000181, "
                         "não do emitente (12345678000195); e a resposta da SEFAZ no arquivo não vem assinada)")},
         {"outra versão assinada do manifesto",
-         AssinaDeVerdade(XmlDoExemplo(cancelado, [](mdfe::TMDFe& m) { m.infAdic.infCpl = QStringLiteral("OUTRA"); }),
-                         QStringLiteral("MDFe"), QStringLiteral("infMDFe")),
+         assinada(AssinaDeVerdade(XmlDoExemplo(cancelado, [](mdfe::TMDFe& m) { m.infAdic.infCpl = QStringLiteral("OUTRA"); }),
+                                  QStringLiteral("MDFe"), QStringLiteral("infMDFe"))),
          2, 100, QStringLiteral("é outra versão assinada deste MDF-e, não a autorizada")},
         {"arquivo estragado", autorizado.left(autorizado.size() / 2), 2, 100, QStringLiteral("não é um XML legível")},
     };

@@ -10,6 +10,7 @@
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/MutacaoXml.h"
 
+#include "tests/support/AssinaturaXmlsec.h"
 #include "tests/support/CertificadosTeste.h"
 
 #include <QRegularExpression>
@@ -44,7 +45,8 @@ TEST_F(NFImportaXML, NotaPropriaVoltaComoEstaComOsFilhos)
     GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("100"));
     TArquivoNF a;
     a.extrasIde = QStringLiteral("<NFref><refCTe>35260311222333000181570010000000011123456780</refCTe></NFref>");
-    const QString caminho = Arquivo(QStringLiteral("propria.xml"), Xml(a));
+    // com o protocolo assinado pela autorizadora: entra autorizada
+    const QString caminho = Arquivo(QStringLiteral("propria.xml"), ComRespostasAssinadas(Xml(a)));
     const TRetornoImportNF r = Importa(caminho);
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Propria);
@@ -105,6 +107,8 @@ TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
     xml = AssinaDeVerdade(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"),
                           TCertificadosTeste::Instancia().PFXPessoaFisica);
     ASSERT_FALSE(xml.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
+    xml = ComRespostasAssinadas(xml);
+    ASSERT_FALSE(xml.isEmpty());
     const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("cancelada.xml"), xml));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Propria);
@@ -166,7 +170,9 @@ TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
 TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
 {
     TArquivoNF a;
-    const QString autorizada = Xml(a);
+    // as respostas da SEFAZ assinadas pela autorizadora, como ela as devolve
+    auto assinada = [](const QString& xml) { return ComRespostasAssinadas(xml); };
+    const QString autorizada = assinada(Xml(a));
     ASSERT_FALSE(autorizada.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const QString chave = Chave(a);
     TArquivoNF cancelada = a;
@@ -176,7 +182,7 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
     outraVersao.destDoc = QStringLiteral("<CPF>11144477735</CPF>");
     TArquivoNF outra = a;
     outra.numero = 121;
-    auto evento = [&chave](int tpEvento, int cStat, const QString& deQuem = {}) {
+    auto evento = [&chave, assinada](int tpEvento, int cStat, const QString& deQuem = {}) {
         TEventoProcessadoTeste e;
         e.Sufixo = QStringLiteral("NFe");
         e.Chave = deQuem.isEmpty() ? chave : deQuem;
@@ -185,7 +191,7 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         e.cStat = cStat;
         e.xMotivo = cStat == 573 ? QStringLiteral("Rejeicao: Duplicidade de evento")
                                  : QStringLiteral("Evento registrado e vinculado a NF-e");
-        return e.Xml();
+        return assinada(e.Xml());
     };
     QString adulterado = evento(110111, 135);
     adulterado.replace(QStringLiteral("Erro na digitacao"), QStringLiteral("Erro na digitacao feita"));
@@ -199,8 +205,8 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         int situacao, cStat;
         QString motivo; // vazio: aceito
     } casos[] = {
-        {"cancelada gravada pelo sistema", exportado, Xml(cancelada), 4, 101, {}},
-        {"cancelada ao lado do evento exportado", doEvento, Xml(cancelada), 4, 101, {}},
+        {"cancelada gravada pelo sistema", exportado, assinada(Xml(cancelada)), 4, 101, {}},
+        {"cancelada ao lado do evento exportado", doEvento, assinada(Xml(cancelada)), 4, 101, {}},
         {"evento de cancelamento registrado", exportado, evento(110111, 135), 4, 135, {}},
         {"cancelamento fora de prazo", exportado, evento(110111, 155), 4, 155, {}},
         {"cancelamento por substituição", doEvento, evento(110112, 135), 4, 135, {}},
@@ -208,14 +214,14 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
          QStringLiteral("o protocolo do arquivo não é de cancelamento (cStat 100 - Autorizado o uso da NF-e)")},
         {"cancelamento de outra nota", exportado, evento(110111, 135, Chave(outra)), 2, 100,
          QStringLiteral("o evento é de outro documento (chave %1)").arg(Chave(outra))},
-        {"cancelada de outra nota", doEvento, Xml(outra).replace(QStringLiteral("<cStat>100<"), QStringLiteral("<cStat>101<")),
+        {"cancelada de outra nota", doEvento, assinada(Xml(outra).replace(QStringLiteral("<cStat>100<"), QStringLiteral("<cStat>101<"))),
          2, 100, QStringLiteral("o arquivo é de outro documento (chave %1)").arg(Chave(outra))},
         {"evento recusado pela SEFAZ", exportado, evento(110111, 573), 2, 100,
          QStringLiteral("a SEFAZ não registrou o evento (cStat 573 - Rejeicao: Duplicidade de evento)")},
         {"carta de correção com o nome do cancelamento", exportado, evento(110110, 135), 2, 100,
          QStringLiteral("o evento 110110 não é de cancelamento (110111 ou 110112)")},
         {"assinatura adulterada", exportado, adulterado, 2, 100, QStringLiteral("a assinatura do evento não confere (")},
-        {"outra versão assinada da nota", exportado, Xml(outraVersao), 2, 100,
+        {"outra versão assinada da nota", exportado, assinada(Xml(outraVersao)), 2, 100,
          QStringLiteral("é outra versão assinada desta NF-e, não a autorizada")},
         {"arquivo estragado", doEvento, autorizada.left(autorizada.size() / 2), 2, 100,
          QStringLiteral("não é um XML legível")},

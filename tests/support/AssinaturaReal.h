@@ -8,6 +8,29 @@
 #include <QRegularExpression>
 #include <QString>
 
+// A resposta da SEFAZ que vem depois do documento (o protocolo do
+// processado) ligada ao documento assinado, como a SEFAZ a devolve: o digVal
+// é o digest da assinatura e a chave em branco passa a ser a do documento.
+inline QString LigaProtocoloAoAssinado(QString resto, const QString& assinado)
+{
+    const qsizetype ini = resto.indexOf(QStringLiteral("<infProt"));
+    const qsizetype fim = ini < 0 ? -1 : resto.indexOf(QStringLiteral("</infProt>"), ini);
+    const QString digest =
+        QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(assinado).captured(1);
+    if (fim < 0 || digest.isEmpty()) return resto;
+    const QString chave = QRegularExpression(QStringLiteral("Id=\"[A-Za-z]+(\\d{44})\"")).match(assinado).captured(1);
+    QString inf = resto.mid(ini, fim - ini);
+    const QString digVal = QStringLiteral("<digVal>%1</digVal>").arg(digest);
+    const QRegularExpression comDigVal(QStringLiteral("<digVal\\s*/>|<digVal>[^<]*</digVal>"));
+    if (inf.contains(comDigVal))
+        inf.replace(comDigVal, digVal);
+    else
+        inf.replace(QStringLiteral("<cStat>"), digVal + QStringLiteral("<cStat>"));
+    inf.replace(QRegularExpression(QStringLiteral("<(ch(?:NFe|CTe|MDFe))\\s*/>|<(ch(?:NFe|CTe|MDFe))></\\2>")),
+                QStringLiteral("<\\1\\2>%1</\\1\\2>").arg(chave));
+    return resto.left(ini) + inf + resto.mid(fim);
+}
+
 // Troca a assinatura do primeiro elemento docElement do texto por uma de
 // verdade sobre infElement; vazio sem o certificado ou sem o elemento.
 // Com pfx (senha a dos certificados de teste), assina com esse certificado.
@@ -24,7 +47,8 @@ inline QString AssinaDeVerdade(const QString& xml, const QString& docElement, co
     const qsizetype fim = xml.indexOf(fecha, inicio.capturedStart());
     if (fim < 0) return {};
     const qsizetype de = inicio.capturedStart(), ate = fim + fecha.size();
-    return xml.left(de) + ssl.Assinar(xml.mid(de, ate - de), docElement, infElement) + xml.mid(ate);
+    const QString assinado = ssl.Assinar(xml.mid(de, ate - de), docElement, infElement);
+    return xml.left(de) + assinado + LigaProtocoloAoAssinado(xml.mid(ate), assinado);
 }
 
 // O texto sem as assinaturas.

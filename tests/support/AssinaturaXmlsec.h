@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -98,4 +99,59 @@ inline QString CertificadoDeServidorTeste(const QString& pasta, const QString& s
                                    QStringLiteral("pass:") + c.Senha}) != 0)
         return {};
     return pfx;
+}
+
+// O PFX do servidor de teste da autorizadora do tipo ("nfe", "cte" ou
+// "mdfe"), um dos servidores dos serviços dela; feito uma vez por execução.
+inline QString AutorizadoraDeTeste(const QString& tipo)
+{
+    static QMap<QString, QString> feitos;
+    if (const auto i = feitos.constFind(tipo); i != feitos.constEnd()) return *i;
+    const QString pasta = TCertificadosTeste::Instancia().Pasta + QStringLiteral("/autorizadora-") + tipo;
+    QDir().mkpath(pasta);
+    const QString pfx = CertificadoDeServidorTeste(pasta, tipo + QStringLiteral(".svrs.rs.gov.br"));
+    if (!pfx.isEmpty()) feitos.insert(tipo, pfx);
+    return pfx;
+}
+
+// O arquivo com as respostas da SEFAZ que ele traz (o protocolo do
+// processado, a resposta ao evento) assinadas pela autorizadora de teste do
+// tipo, como a SEFAZ as devolve; as já assinadas ficam como estão. Vazio
+// quando a assinatura falhou (erro diz o porquê).
+inline QString ComRespostasAssinadas(const QString& xml, QString* erro = nullptr)
+{
+    static const QRegularExpression resposta(
+        QStringLiteral("<(prot(NFe|CTe|MDFe)|retEvento(CTe|MDFe)?)[\\s>].*?</\\1>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression inf(QStringLiteral("<(infProt|infEvento)(?=[\\s>])"));
+    static const QRegularExpression nProt(QStringLiteral("<nProt>(\\d+)</nProt>"));
+    QString r;
+    qsizetype de = 0;
+    for (auto i = resposta.globalMatch(xml); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        QString elemento = m.captured(0);
+        r += xml.mid(de, m.capturedStart() - de);
+        de = m.capturedEnd();
+        if (elemento.contains(QStringLiteral("Signature"))) {
+            r += elemento;
+            continue;
+        }
+        const QString tipo = (m.captured(2) + m.captured(3)).toLower();
+        const QString ns = QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/%1\"").arg(tipo.isEmpty() ? QStringLiteral("nfe") : tipo);
+        // o Id a que a assinatura se refere, quando o escritor não o pôs
+        const QRegularExpressionMatch abre = inf.match(elemento);
+        const qsizetype fimAbre = elemento.indexOf(QLatin1Char('>'), abre.capturedStart());
+        if (abre.hasMatch() && !elemento.mid(abre.capturedStart(), fimAbre - abre.capturedStart()).contains(QStringLiteral(" Id=")))
+            elemento.insert(abre.capturedEnd(), QStringLiteral(" Id=\"ID%1\"").arg(nProt.match(elemento).captured(1)));
+        // o namespace do tipo declarado na resposta, como no invólucro
+        const qsizetype fimRaiz = elemento.indexOf(QLatin1Char('>'));
+        const bool declara = !elemento.left(fimRaiz).contains(QStringLiteral("xmlns="));
+        if (declara) elemento.insert(elemento.indexOf(QRegularExpression(QStringLiteral("[\\s>]"))), ns);
+        QString assinado = AssinaComXmlsec(elemento, AutorizadoraDeTeste(tipo.isEmpty() ? QStringLiteral("nfe") : tipo),
+                                           false, erro);
+        if (assinado.isEmpty()) return {};
+        if (declara) assinado.remove(assinado.indexOf(ns), ns.size());
+        r += assinado;
+    }
+    return r + xml.mid(de);
 }
