@@ -508,14 +508,8 @@ bool CriaANP(TQuorDB& db)
     c.Frase = QStringLiteral("Erro ao criar tabela ANP!");
     c.SQL = QStringLiteral("UPDATE OR INSERT INTO ANP(COD, DESCR) VALUES(:COD, :DESCR) MATCHING(COD)");
     c.Baixa = &TQuorApi::BaixaANP;
-    c.Prepara = [](const QStringList& l) {
-        TLinhaPreparada p;
-        const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
-        p.Detalhe = descr;
-        p.Valores = {{QStringLiteral("COD"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("COD")))},
-                     {QStringLiteral("DESCR"), Texto(descr)}};
-        return p;
-    };
+    // Mesmas colunas da CFOP: código e descrição.
+    c.Prepara = PreparaCFOP;
     return Carrega(db, c);
 }
 
