@@ -102,12 +102,17 @@ inline QString CertificadoDeServidorTeste(const QString& pasta, const QString& s
 }
 
 // O PFX do servidor de teste da autorizadora do tipo ("nfe", "cte" ou
-// "mdfe"), um dos servidores dos serviços dela; feito uma vez por execução.
+// "mdfe"), um dos servidores dos serviços dela; feito uma vez por execução,
+// numa pasta só deste processo: a pasta dos certificados é dividida pelos
+// testes que rodam ao mesmo tempo, e dois deles gravando a chave e o PFX do
+// mesmo servidor ali faziam um ler o arquivo pela metade do outro.
 inline QString AutorizadoraDeTeste(const QString& tipo)
 {
     static QMap<QString, QString> feitos;
     if (const auto i = feitos.constFind(tipo); i != feitos.constEnd()) return *i;
-    const QString pasta = TCertificadosTeste::Instancia().Pasta + QStringLiteral("/autorizadora-") + tipo;
+    static QTemporaryDir propria(QDir::tempPath() + QStringLiteral("/balvex-autorizadora-XXXXXX"));
+    if (!propria.isValid()) return {};
+    const QString pasta = propria.filePath(QStringLiteral("autorizadora-") + tipo);
     QDir().mkpath(pasta);
     const QString pfx = CertificadoDeServidorTeste(pasta, tipo + QStringLiteral(".svrs.rs.gov.br"));
     if (!pfx.isEmpty()) feitos.insert(tipo, pfx);
