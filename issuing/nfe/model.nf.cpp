@@ -872,20 +872,9 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     return DocumentoComum::RodaMarca(db, ClasseNFModel, QStringLiteral("Erro ao marcar a NF como transmitindo!"));
 }
 
-// Condição de todo veredito da SEFAZ gravado na NF: quem o grava tem a
-// posse dela. A NF em "transmitindo" é de quem a tomou: o veredito só entra
-// quando a posse da tentativa mais nova é deste processo e nenhuma versão
-// aberta tem a de outro. Quem perdeu a posse (o prazo venceu e outra estação
-// a tomou) não grava nada por cima.
-const QString DentroDaPosse = QStringLiteral(
-    " AND (NF.SITUACAO <> 1 OR (NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
-    "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
-    "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
-    ":POSSE) = :POSSE))");
-
 // O UPDATE de um veredito da SEFAZ na NF, pronto para rodar em q: a resposta
 // da transmissão (só de transmitindo, rascunho ou rejeitada) ou a de uma
-// consulta. Todo veredito passa por aqui, dentro da posse (DentroDaPosse).
+// consulta. Todo veredito passa por aqui, dentro da posse (DentroDaPosseNF).
 void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta)
 {
     // Denegada: a venda fica livre para outra nota.
@@ -895,13 +884,13 @@ void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta
         DocumentoComum::MontaConsulta(
             q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
             retorno.Situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList(),
-            DentroDaPosse);
+            DentroDaPosseNF());
         PoeMotivo(q, retorno.xMotivo, 255);
     } else {
         DocumentoComum::MontaRetorno(q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno),
                                      retorno.Situacao == snDenegada ? QStringList{QStringLiteral("  , ID_VENDA = NULL")}
                                                                     : QStringList(),
-                                     DentroDaPosse);
+                                     DentroDaPosseNF());
         // O motivo da NF vai até 1020 (a coluna é mais larga).
         PoeMotivo(q, retorno.xMotivo, 1020);
     }
