@@ -273,10 +273,12 @@ QString TextoNFSendoEnviada(int idNF)
 {
     TPosseNF posse;
     const bool lida = LePosseNF(idNF, posse);
-    // A posse deste mesmo processo: uma operação viva dele (o envio em
-    // segundo plano) tem a nota agora, e o desfecho vem dela.
-    if (lida && posse.DesteProcesso) return NFEnviadaPorEstePrograma.arg(posse.NNF);
-    if (lida && !posse.Estacao.isEmpty()) {
+    // A posse deste mesmo processo, com outra operação viva dele (o envio em
+    // segundo plano) com a nota agora: o desfecho vem dela. (Sem operação
+    // viva, a posse sobrou de uma que não a soltou e vence pelo prazo.)
+    if (lida && posse.DesteProcesso && NFTomadaPorOutraOperacaoNesteProcesso(idNF))
+        return NFEnviadaPorEstePrograma.arg(posse.NNF);
+    if (lida && !posse.Estacao.isEmpty() && !posse.DesteProcesso) {
         // Outra estação, ou outro programa desta: se ele parou (uma queda,
         // outra máquina desligada), daqui não há como saber; a posse vence
         // pelo prazo, contado da última tentativa.

@@ -535,6 +535,12 @@ bool NFTomadaNesteProcesso(int idNF)
     return PossesNoProcesso().count(idNF) > 0;
 }
 
+bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF)
+{
+    const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
+    return PossesNoProcesso().count(idNF) > 1;
+}
+
 namespace {
 
 // A NF "transmitindo" volta a livre (rejeitada, com as versões abertas como

@@ -181,6 +181,9 @@ private:
 };
 // Alguma operação deste processo tem a NF agora?
 bool NFTomadaNesteProcesso(int idNF);
+// Outra operação deste processo, além da de quem pergunta (que tem a sua
+// TPosseNoProcesso da NF), tem a NF agora?
+bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF);
 
 // A NF em "transmitindo" cuja posse viva é toda de um processo desta estação
 // que já não existe (ou deste processo, sem operação nenhuma com ela) volta a
