@@ -9,6 +9,7 @@
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
 
@@ -1497,9 +1498,17 @@ bool LiberaEdicaoNF(int situacao)
 static bool SemEnvioAguardando(int idNF)
 {
     if (!NFComEnvioPendente(idNF)) return true;
-    if (Tools)
-        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                     NFEmContingencia(idNF) ? TextoEmContingencia : TextoEnvioPendente);
+    if (!Tools) return false;
+    // Substituída na venda: Transmitir a recusa (ela não vai mais à SEFAZ), e
+    // o aviso não o oferece.
+    int substituta = 0;
+    QString texto;
+    if (NFSubstituidaPendente(idNF, substituta))
+        texto = TextoNFSubstituida(substituta) +
+                QStringLiteral(" Até lá ela não pode ser alterada, excluída nem inutilizada.");
+    else
+        texto = NFEmContingencia(idNF) ? TextoEmContingencia : TextoEnvioPendente;
+    Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__), texto);
     return false;
 }
 
