@@ -62,10 +62,20 @@ const QString SemDesfechoNoPrazo =
     QStringLiteral("A SEFAZ não deu o desfecho da NFC-e no prazo do caixa: ela pode ter sido autorizada. Ela NÃO "
                    "foi enviada de novo — o programa a consulta depois. ");
 const QString NFEmTransmissao =
-    QStringLiteral("A nota está sendo enviada agora; tente em instantes. Nada foi enviado nem alterado agora.\r\n\r\n"
+    QStringLiteral("A nota nº %1 está sendo enviada agora; tente em instantes. Nada foi enviado nem alterado agora.\r\n\r\n"
                    "Um envio dela começou e não terminou: em outra estação ou no envio em segundo plano, que a "
-                   "enviam agora, ou nesta estação, se o programa parou no meio do envio. A partir das %1, Transmitir "
+                   "enviam agora, ou nesta estação, se o programa parou no meio do envio. A partir das %2, Transmitir "
                    "a retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado.");
+// A posse é deste mesmo programa: o envio em segundo plano dele a manda agora.
+const QString NFEnviadaPorEstePrograma =
+    QStringLiteral("A nota nº %1 está sendo enviada agora por este programa, no envio em segundo plano: aguarde a "
+                   "resposta da SEFAZ, que fica gravada na nota (a situação dela mostra o desfecho). Nada foi enviado "
+                   "nem alterado agora.");
+// A posse é desta mesma instalação, num outro programa aberto (vivo).
+const QString NFComOutroProgramaDaEstacao =
+    QStringLiteral("A nota nº %1 está sendo enviada por outro programa aberto nesta estação desde %2; se ele parou, "
+                   "fica livre às %3. Nada foi enviado nem alterado agora.\r\n\r\nA partir das %3, Transmitir a "
+                   "retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado.");
 const QString NFComOutraEstacao =
     QStringLiteral("A nota nº %1 está com a estação %2 desde %3; se ela parou, fica livre às %4. Nada foi enviado "
                    "nem alterado agora.\r\n\r\nA partir das %4, Transmitir a retoma: consulta a SEFAZ e, se ela não "
@@ -262,10 +272,16 @@ QString CausaFalhaComunicacao(int codigo)
 QString TextoNFSendoEnviada(int idNF)
 {
     TPosseNF posse;
-    if (LePosseNF(idNF, posse) && !posse.DestaEstacao && !posse.Estacao.isEmpty()) {
-        // Outra estação: se ela parou (uma queda, outra máquina desligada),
-        // daqui não há como saber; a posse dela vence pelo prazo, contado da
-        // última tentativa.
+    const bool lida = LePosseNF(idNF, posse);
+    // A posse deste mesmo processo, com outra operação viva dele (o envio em
+    // segundo plano) com a nota agora: o desfecho vem dela. (Sem operação
+    // viva, a posse sobrou de uma que não a soltou e vence pelo prazo.)
+    if (lida && posse.DesteProcesso && NFTomadaPorOutraOperacaoNesteProcesso(idNF))
+        return NFEnviadaPorEstePrograma.arg(posse.NNF);
+    if (lida && !posse.Estacao.isEmpty() && !posse.DesteProcesso) {
+        // Outra estação, ou outro programa desta: se ele parou (uma queda,
+        // outra máquina desligada), daqui não há como saber; a posse vence
+        // pelo prazo, contado da última tentativa.
         const QDateTime agora = QDateTime::currentDateTime();
         const QDateTime desde = agora.addSecs(-posse.SegundosDesde);
         QDateTime livre = desde.addSecs(PrazoPosseContingenciaSegundos);
@@ -273,10 +289,21 @@ QString TextoNFSendoEnviada(int idNF)
         if (livre.time().second() > 0 || livre.time().msec() > 0)
             livre = livre.addSecs(60 - livre.time().second());
         const QString hora = livre.toString(QStringLiteral("HH:mm"));
+        if (posse.DestaEstacao)
+            return NFComOutroProgramaDaEstacao.arg(posse.NNF).arg(desde.toString(QStringLiteral("HH:mm")), hora);
         return NFComOutraEstacao.arg(posse.NNF)
             .arg(posse.NomeEstacao, desde.toString(QStringLiteral("HH:mm")), hora);
     }
-    return NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(idNF, PrazoPosseContingenciaSegundos)));
+    // Sem a posse à vista (a nota já não está em "transmitindo", ou a versão
+    // aberta não diz quem a tem): o número vem da própria nota.
+    int numero = posse.NNF;
+    if (numero <= 0) {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(idNF, nf);
+        if (nf && nf->GetID() == idNF) numero = nf->GetNNF();
+    }
+    return NFEmTransmissao.arg(numero).arg(
+        HoraDaRetomada(SegundosParaRetomarNF(idNF, PrazoPosseContingenciaSegundos)));
 }
 
 QString TextoExcecaoNF(const std::exception& e)

@@ -15,9 +15,11 @@ struct TRetornoNF;
 // Texto de uma exceção do motor fiscal ou do programa.
 QString TextoExcecaoNF(const std::exception& e);
 
-// A recusa de quem não pôde tomar a nota: outra estação, o envio em segundo
-// plano ou um programa que parou no meio a envia agora (com a hora em que a
-// posse de quem parou pode ser retomada).
+// A recusa de quem não pôde tomar a nota (uma operação com a sua
+// TPosseNoProcesso dela), com o número: este mesmo programa a envia agora (o
+// envio em segundo plano: aguardar a resposta), ou outra estação, outro
+// programa desta ou um que parou no meio a tem (com a hora em que a posse de
+// quem parou pode ser retomada).
 QString TextoNFSendoEnviada(int idNF);
 
 // A NF do ID; nula, com "NF não encontrada." na mensagem, quando não existe.

@@ -102,10 +102,6 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
 
 QString IdDaEstacao()
 {
-    // Os testes de várias estações numa máquina só dão a cada processo a sua
-    // identidade por esta variável; o programa nunca a define.
-    const QString deTeste = qEnvironmentVariable("BALVEX_ESTACAO_TESTE").trimmed();
-    if (!deTeste.isEmpty()) return deTeste;
     static std::mutex trava;
     static QHash<QString, QString> feitos;
     const TIdentidadeMaquina atual = IdentidadeDaMaquina();

@@ -142,14 +142,17 @@ int RodaNoDiario(TQuorDB& db, const QString& classe, const QString& metodo, int 
 }
 
 bool GravaDesfechoDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio, int resultado, int cStat,
-                           const QString& xMotivo, const QString& nProt, bool soltaPosse)
+                           const QString& xMotivo, const QString& nProt, bool soltaPosse,
+                           const QString& dentroDaPosse, const QString& posse)
 {
     TQuorQuery& q = db.Query;
     // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
     q.SetSQL(QStringLiteral("UPDATE ") + diario.Tabela +
              QStringLiteral(" SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, NPROT = :NPROT") +
              (soltaPosse ? QStringLiteral(", TENTATIVA = NULL") : QString()) +
-             QStringLiteral(" WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+             QStringLiteral(" WHERE ID = :ID AND RESULTADO NOT IN (2, 5)") + dentroDaPosse +
+             QStringLiteral(" RETURNING ID"));
+    if (!dentroDaPosse.isEmpty()) q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
     q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
     if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
     else q.ParamByName(QStringLiteral("CSTAT")).Clear();
@@ -159,12 +162,15 @@ bool GravaDesfechoDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio
     return CasouRetornando(q);
 }
 
-bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio)
+bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio, const QString& dentroDaPosse,
+                          const QString& posse)
 {
     TQuorQuery& q = db.Query;
     q.SetSQL(QStringLiteral("UPDATE ") + diario.Tabela +
              QStringLiteral(" SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
-                            "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+                            "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5)") +
+             dentroDaPosse + QStringLiteral(" RETURNING ID"));
+    if (!dentroDaPosse.isEmpty()) q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
     q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
     return CasouRetornando(q);
 }

@@ -88,11 +88,16 @@ int RodaNoDiario(TQuorDB& db, const QString& classe, const QString& metodo, int 
 // o desfecho de uma versão (uma autorizada ou denegada fica como está); com
 // soltaPosse a hora da tentativa sai junto. true quando a versão ainda não
 // tinha desfecho final.
+// Com dentroDaPosse (SQL a mais na condição, com o parâmetro :POSSE, que
+// recebe posse), a versão só muda quando quem grava tem a posse do
+// documento; sem ela, nada muda e o resultado é false.
 bool GravaDesfechoDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio, int resultado, int cStat,
-                           const QString& xMotivo, const QString& nProt, bool soltaPosse);
+                           const QString& xMotivo, const QString& nProt, bool soltaPosse,
+                           const QString& dentroDaPosse = QString(), const QString& posse = QString());
 // o mesmo texto vai de novo: a versão volta a "enviando" com a hora desta
-// tentativa.
-bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio);
+// tentativa (dentroDaPosse e posse como acima).
+bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio,
+                          const QString& dentroDaPosse = QString(), const QString& posse = QString());
 // as versões do documento na ordem dos IDs, com a condição a mais (os
 // parâmetros :CHAVE e :DIGEST recebem chave e digest quando não vazios);
 // cada linha vai a cadaUma.

@@ -9,6 +9,7 @@
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
 
@@ -872,20 +873,9 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     return DocumentoComum::RodaMarca(db, ClasseNFModel, QStringLiteral("Erro ao marcar a NF como transmitindo!"));
 }
 
-// Condição de todo veredito da SEFAZ gravado na NF: quem o grava tem a
-// posse dela. A NF em "transmitindo" é de quem a tomou: o veredito só entra
-// quando a posse da tentativa mais nova é deste processo e nenhuma versão
-// aberta tem a de outro. Quem perdeu a posse (o prazo venceu e outra estação
-// a tomou) não grava nada por cima.
-const QString DentroDaPosse = QStringLiteral(
-    " AND (NF.SITUACAO <> 1 OR (NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
-    "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
-    "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
-    ":POSSE) = :POSSE))");
-
 // O UPDATE de um veredito da SEFAZ na NF, pronto para rodar em q: a resposta
 // da transmissão (só de transmitindo, rascunho ou rejeitada) ou a de uma
-// consulta. Todo veredito passa por aqui, dentro da posse (DentroDaPosse).
+// consulta. Todo veredito passa por aqui, dentro da posse (DentroDaPosseNF).
 void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta)
 {
     // Denegada: a venda fica livre para outra nota.
@@ -895,13 +885,13 @@ void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta
         DocumentoComum::MontaConsulta(
             q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
             retorno.Situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList(),
-            DentroDaPosse);
+            DentroDaPosseNF());
         PoeMotivo(q, retorno.xMotivo, 255);
     } else {
         DocumentoComum::MontaRetorno(q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno),
                                      retorno.Situacao == snDenegada ? QStringList{QStringLiteral("  , ID_VENDA = NULL")}
                                                                     : QStringList(),
-                                     DentroDaPosse);
+                                     DentroDaPosseNF());
         // O motivo da NF vai até 1020 (a coluna é mais larga).
         PoeMotivo(q, retorno.xMotivo, 1020);
     }
@@ -1508,9 +1498,17 @@ bool LiberaEdicaoNF(int situacao)
 static bool SemEnvioAguardando(int idNF)
 {
     if (!NFComEnvioPendente(idNF)) return true;
-    if (Tools)
-        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                     NFEmContingencia(idNF) ? TextoEmContingencia : TextoEnvioPendente);
+    if (!Tools) return false;
+    // Substituída na venda: Transmitir a recusa (ela não vai mais à SEFAZ), e
+    // o aviso não o oferece.
+    int substituta = 0;
+    QString texto;
+    if (NFSubstituidaPendente(idNF, substituta))
+        texto = TextoNFSubstituida(substituta) +
+                QStringLiteral(" Até lá ela não pode ser alterada, excluída nem inutilizada.");
+    else
+        texto = NFEmContingencia(idNF) ? TextoEmContingencia : TextoEnvioPendente;
+    Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__), texto);
     return false;
 }
 

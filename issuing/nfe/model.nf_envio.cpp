@@ -33,6 +33,14 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
 // O diário da NF: uma tabela só dela, a versão apontando a NF.
 const TDiarioEnvios DiarioNF{QStringLiteral("NF_ENVIOS"), QStringLiteral("ID_NF"), QString(), ColunasEnvio};
 
+// O desfecho de uma versão é um veredito sobre a NF: só quem tem a posse
+// dela o grava (a versão é a linha de NF_ENVIOS do UPDATE).
+QString VersaoDentroDaPosse()
+{
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM NF WHERE NF.ID = NF_ENVIOS.ID_NF") + DentroDaPosseNF() +
+           QStringLiteral(")");
+}
+
 TEnvioNF LeEnvio(const TQuorQuery& q)
 {
     TEnvioNF e;
@@ -171,7 +179,7 @@ bool TNFEnvioModel::marcaReenvio(int idEnvio)
     TQuorDB db;
     try {
         // Como gravaResultado com "enviando", e com a hora desta tentativa.
-        const bool casou = MarcaReenvioDaVersao(db, DiarioNF, idEnvio);
+        const bool casou = MarcaReenvioDaVersao(db, DiarioNF, idEnvio, VersaoDentroDaPosse(), PosseDestaEstacao());
         if (casou) {
             db.Query.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET POSSE = :POSSE WHERE ID = :ID"));
             db.Query.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
@@ -194,8 +202,11 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
     try {
         // Só a versão da contingência ainda sem desfecho: a que está saindo
         // agora (e que não saiu), ou a que já está na fila (fica nela).
+        // (Dentro da posse: quem a perdeu não devolve a versão de outro.)
         q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL, XMOTIVO = :XMOTIVO WHERE ID = :ID "
-                                "AND RESULTADO IN (0, 4) AND TPEMIS = 9 RETURNING ID"));
+                                "AND RESULTADO IN (0, 4) AND TPEMIS = 9") +
+                 VersaoDentroDaPosse() + QStringLiteral(" RETURNING ID"));
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
         const QString motivo = MotivoDaVersao(xMotivo);
         if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
         else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
@@ -210,12 +221,14 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
 }
 
 // O desfecho da versão na transação do db (sem confirmar); true quando a
-// versão ainda não tinha desfecho final. A hora da tentativa fica: a posse da
-// NF é da situação dela (trava), não da versão.
+// versão ainda não tinha desfecho final e quem grava tem a posse da NF. A
+// hora da tentativa fica: a posse da NF é da situação dela (trava), não da
+// versão.
 bool GravaResultadoNaTransacao(TQuorDB& db, int idEnvio, int resultado, int cStat, const QString& xMotivo,
                                const QString& nProt)
 {
-    return GravaDesfechoDaVersao(db, DiarioNF, idEnvio, resultado, cStat, xMotivo, nProt, false);
+    return GravaDesfechoDaVersao(db, DiarioNF, idEnvio, resultado, cStat, xMotivo, nProt, false,
+                                 VersaoDentroDaPosse(), PosseDestaEstacao());
 }
 
 bool TNFEnvioModel::gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt)
@@ -460,6 +473,18 @@ QString PosseDestaEstacao()
     return IdDaEstacao() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
 }
 
+QString DentroDaPosseNF()
+{
+    // A NF em "transmitindo" é de quem a tomou: o veredito só entra quando a
+    // posse da tentativa mais nova é deste processo e nenhuma versão aberta
+    // tem a de outro.
+    return QStringLiteral(
+        " AND (NF.SITUACAO <> 1 OR (NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND "
+        "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
+        "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
+        ":POSSE) = :POSSE))");
+}
+
 bool PosseDeProcessoParado(const QString& posse)
 {
     // Só a posse desta mesma instalação neste computador tem o processo à
@@ -508,6 +533,12 @@ bool NFTomadaNesteProcesso(int idNF)
 {
     const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
     return PossesNoProcesso().count(idNF) > 0;
+}
+
+bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF)
+{
+    const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
+    return PossesNoProcesso().count(idNF) > 1;
 }
 
 namespace {
@@ -642,8 +673,9 @@ bool AnotaSemDesfechoNaPosse(int idNF, const QString& xMotivo)
     TQuorQuery& q = db.Query;
     return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("AnotaSemDesfechoNaPosse"), __LINE__,
                         QStringLiteral("Erro ao gravar o motivo da NF sem desfecho!"), 0, [&] {
-        q.SetSQL(QStringLiteral("UPDATE NF SET CSTAT = 0, XMOTIVO = :XMOTIVO WHERE ID = :ID AND SITUACAO = 1 "
-                                "RETURNING ID"));
+        q.SetSQL(QStringLiteral("UPDATE NF SET CSTAT = 0, XMOTIVO = :XMOTIVO WHERE ID = :ID AND SITUACAO = 1") +
+                 DentroDaPosseNF() + QStringLiteral(" RETURNING ID"));
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
         q.ParamByName(QStringLiteral("XMOTIVO")).SetString(xMotivo.trimmed().left(1020));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
         const bool casou = CasouRetornando(q);
@@ -696,6 +728,7 @@ bool LePosseNF(int idNF, TPosseNF& posse)
         const qsizetype barra = gravada.lastIndexOf(QLatin1Char('/'));
         posse.Estacao = barra > 0 ? gravada.left(barra) : gravada;
         posse.DestaEstacao = achou && posse.Estacao == IdDaEstacao();
+        posse.DesteProcesso = achou && gravada == PosseDestaEstacao();
         if (achou && !posse.Estacao.isEmpty()) posse.NomeEstacao = NomeDaEstacaoRegistrada(db, posse.Estacao);
         if (posse.NomeEstacao.isEmpty()) posse.NomeEstacao = posse.Estacao;
         db.Conexao.Commit();
@@ -714,8 +747,10 @@ bool VoltaContingenciaNaoRecebida(int idNF)
         db.Query.SetSQL(QStringLiteral(
             "UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL WHERE ID = (SELECT MAX(ID) FROM NF_ENVIOS WHERE ID_NF = "
             ":ID) AND TPEMIS = 9 AND RESULTADO = 3 AND CSTAT = 217 AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
-            "E.ID_NF = :ID AND E.RESULTADO IN (0, 2, 4, 5)) RETURNING ID"));
+            "E.ID_NF = :ID AND E.RESULTADO IN (0, 2, 4, 5))") +
+            VersaoDentroDaPosse() + QStringLiteral(" RETURNING ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
         const bool voltou = CasouRetornando(db.Query);
         db.Conexao.Commit();
         return voltou;

@@ -156,6 +156,12 @@ constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
 bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos, bool soContingencia = true);
 // A posse de uma transmissão: esta estação (IdDaEstacao) e este processo.
 QString PosseDestaEstacao();
+// A condição de todo veredito gravado sobre a NF (a nota é a tabela "NF" do
+// SQL; o texto começa por " AND "): a nota livre, ou em "transmitindo" com a
+// posse deste processo na tentativa mais nova e em nenhuma versão aberta a de
+// outro. Quem perdeu a posse (ou nunca a teve) não grava nada por cima. O
+// parâmetro :POSSE recebe PosseDestaEstacao().
+QString DentroDaPosseNF();
 // A posse gravada é de um processo desta estação que já não existe (parou no
 // meio: caiu, foi fechado à força)?
 bool PosseDeProcessoParado(const QString& posse);
@@ -175,6 +181,9 @@ private:
 };
 // Alguma operação deste processo tem a NF agora?
 bool NFTomadaNesteProcesso(int idNF);
+// Outra operação deste processo, além da de quem pergunta (que tem a sua
+// TPosseNoProcesso da NF), tem a NF agora?
+bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF);
 
 // A NF em "transmitindo" cuja posse viva é toda de um processo desta estação
 // que já não existe (ou deste processo, sem operação nenhuma com ela) volta a
@@ -228,6 +237,7 @@ struct TPosseNF {
     QString Estacao;          // identificador da estação dona (de uma versão antiga: o nome da máquina)
     QString NomeEstacao;      // nome registrado dela; o identificador quando não há registro
     bool DestaEstacao = false; // desta mesma instalação (outro processo ou este)
+    bool DesteProcesso = false; // deste mesmo processo (PosseDestaEstacao)
     qint64 SegundosDesde = 0; // desde a tentativa, pelo relógio do servidor
 };
 // false quando a NF não está em "transmitindo" com versão aberta.

@@ -6,8 +6,9 @@
 // deixa marca de DANFCe a entregar.
 //
 // O teste de duas estações roda este mesmo executável como o segundo caixa
-// (só o teste "Estacao", que lê o banco e a autorizadora pelo ambiente), com
-// outra identidade de estação, enquanto o caixa dono lê a pergunta da
+// (só o teste "Estacao", que lê o banco e a autorizadora pelo ambiente), numa
+// pasta do programa própria (outra instalação: outra identidade de estação,
+// registrada na partida dele), enquanto o caixa dono lê a pergunta da
 // substituta.
 #include "tests/bridge/PonteApoio.h"
 #include "tests/bridge/SefazFalsa.h"
@@ -17,6 +18,7 @@
 
 #include "bridge/QuorDoxNF.h"
 #include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
 #include "data/QuorEstacao.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/controller.nf.h"
@@ -30,6 +32,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <functional>
@@ -242,9 +246,16 @@ TEST_F(DonaDaNota, Estacao)
     Config->SetNFCertificadoA1(Env(VarPFX));
     Config->SetNFSenhaCert(Env(VarSenhaPFX));
     ASSERT_NE(IdDaEstacao(), QSysInfo::machineHostName());
+    // A partida registra a estação desta pasta, como a do programa.
+    {
+        TQuorDB db;
+        RegistraEstacao(db);
+    }
+    std::printf("dona_id %s\n", qPrintable(IdDaEstacao()));
 
     RetomaVendasInterrompidasNFCe(2);
     NovoNFController()->Transmite(qEnvironmentVariableIntValue(VarNF));
+    NovoNFController()->Consulta(qEnvironmentVariableIntValue(VarNF));
 
     for (const QString& m : dialogos.Mensagens())
         std::printf("dona_dialogo %s\n", QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
@@ -259,9 +270,10 @@ TEST_F(DonaDaNota, Estacao)
 // O caixa 1 envia a NFC-e da venda, a SEFAZ não responde no prazo, e o
 // operador lê "Emitir a venda em CONTINGÊNCIA OFFLINE com o PRÓXIMO número?".
 // Nesse instante o caixa 2 abre o programa e o operador dele aperta
-// Transmitir na nota: a nota segue com o caixa 1 (ninguém a consulta, nada
-// é impresso nem marcado no caixa 2); o caixa 1 responde, a substituta sai, e
-// o DANFCe da venda é um só, no caixa 1.
+// Transmitir e Consultar na nota: a nota segue com o caixa 1 (ninguém a
+// consulta, nada é gravado nela, impresso nem marcado no caixa 2, e a recusa
+// diz com que estação ela está); o caixa 1 responde, a substituta sai, e o
+// DANFCe da venda é um só, no caixa 1.
 TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
@@ -292,6 +304,10 @@ TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
     IniciaConfig();
     PreparaCaixa(sefaz.servidor.Endereco(), pasta.Arquivo(QStringLiteral("XMLs")));
     DadosDaLoja(banco);
+    {
+        TQuorDB db;
+        RegistraEstacao(db);
+    }
     const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
                                    .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
     ASSERT_FALSE(chaveCifra.isEmpty());
@@ -322,7 +338,6 @@ TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarNF), QString::number(primeira));
         env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("BALVEX_ESTACAO_TESTE"), QStringLiteral("CAIXA-2-") + IdDaEstacao());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FilhoSemBuscaDeVazamentos(env);
         filho.setProcessEnvironment(env);
@@ -344,11 +359,21 @@ TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
     EXPECT_TRUE(emitida) << ::testing::PrintToString(dialogos.Dialogos());
     ASSERT_GT(primeira, 0) << "a pergunta da substituta não veio: " << ::testing::PrintToString(dialogos.Dialogos());
 
-    // No caixa 2: nada consultado nem enviado, nenhum DANFCe, nenhuma marca.
+    // No caixa 2: outra instalação (a pasta dele), nada consultado nem
+    // enviado, nenhum DANFCe, nenhuma marca.
     EXPECT_EQ(exitCode, 0) << saida.toStdString();
+    const QRegularExpression idDoCaixa2(QStringLiteral("dona_id (\\S+)"));
+    const QString caixa2Id = idDoCaixa2.match(saida).captured(1);
+    EXPECT_FALSE(caixa2Id.isEmpty()) << saida.toStdString();
+    EXPECT_NE(caixa2Id, IdDaEstacao());
     EXPECT_EQ(situacaoNaPergunta, 1) << "a posse da venda saiu antes da resposta do operador";
     EXPECT_EQ(requisicoesNoCaixa2, 0) << saida.toStdString();
     EXPECT_TRUE(saida.contains(QStringLiteral("dona_estacao 0 0"))) << saida.toStdString();
+    EXPECT_EQ(saida.count(QStringLiteral("A nota nº %1 está com a estação %2 desde")
+                              .arg(banco.Inteiro(QStringLiteral("SELECT NNF FROM NF WHERE ID = %1").arg(primeira)))
+                              .arg(QSysInfo::machineHostName())),
+              2)
+        << saida.toStdString();
 
     // No caixa 1: a venda saiu na substituta, o DANFCe é um só e a primeira
     // ficou livre para a resolução, sem marca.

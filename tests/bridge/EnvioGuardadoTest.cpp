@@ -1356,14 +1356,28 @@ TEST_F(EnvioGuardado, ConsultaNoMeioDaRodadaNaoTiraAContingenciaDaFila)
     }
     EXPECT_EQ(resultado(), reEnviando);
 
-    // O caixa aperta "Gerar NFC 65" (a consulta da nota) no meio da rodada.
-    dialogos.Limpa();
-    EXPECT_FALSE(NovoNFController()->Consulta(id));
-    const QString dito = dialogos.Mensagens().join('|');
-    EXPECT_TRUE(dito.contains(QStringLiteral("A nota está sendo enviada agora; tente em instantes"))) << dito.toStdString();
-    EXPECT_EQ(consultasFeitas.load(), 1) << "a consulta foi à SEFAZ com a nota sendo enviada";
-    EXPECT_EQ(resultado(), reEnviando);
-    EXPECT_EQ(linha(QStringLiteral("SITUACAO")), 1);
+    // O caixa aperta "Gerar NFC 65" (a consulta da nota) e Transmitir no meio
+    // da rodada: a recusa diz o que é (este programa a envia agora, no envio
+    // em segundo plano), com o número, e não promete a retomada numa hora.
+    const QString enviadaPorEste =
+        QStringLiteral("A nota nº %1 está sendo enviada agora por este programa, no envio em segundo plano: aguarde "
+                       "a resposta da SEFAZ")
+            .arg(linha(QStringLiteral("NNF")));
+    for (const bool transmitir : {false, true}) {
+        SCOPED_TRACE(transmitir ? "Transmitir" : "Consultar");
+        dialogos.Limpa();
+        EXPECT_FALSE(transmitir ? NovoNFController()->Transmite(id) : NovoNFController()->Consulta(id));
+        const QString dito = dialogos.Mensagens().join('|');
+        EXPECT_TRUE(dito.contains(enviadaPorEste)) << dito.toStdString();
+        EXPECT_FALSE(dito.contains(QStringLiteral("Transmitir a retoma"))) << dito.toStdString();
+        EXPECT_EQ(consultasFeitas.load(), 1) << "a consulta foi à SEFAZ com a nota sendo enviada";
+        {
+            std::lock_guard<std::mutex> g(trava);
+            EXPECT_EQ(enviosPresos, 1) << "a nota foi enviada de novo no meio da rodada";
+        }
+        EXPECT_EQ(resultado(), reEnviando);
+        EXPECT_EQ(linha(QStringLiteral("SITUACAO")), 1);
+    }
 
     soltaARodada();
     EXPECT_EQ(rodada.SemComunicacao, 1);

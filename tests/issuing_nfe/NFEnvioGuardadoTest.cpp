@@ -33,6 +33,43 @@ protected:
 
 } // namespace
 
+// A nota presa por uma versão sem desfecho diz o caminho que vale: a
+// substituída na venda não vai mais à SEFAZ (Transmitir a recusa), e o aviso
+// da edição não oferece Transmitir; a outra é consultada (ou transmitida, que
+// consulta antes).
+TEST_F(NFEnvioGuardado, EdicaoRecusadaDizOCaminhoDaNotaSubstituida)
+{
+    struct TCaso {
+        const char* nome;
+        bool substituida;
+        const char* dito;
+    };
+    const TCaso casos[] = {
+        {"enviada sem resposta", false, "ou Transmitir, que consulta antes"},
+        {"substituída na venda", true, "foi substituída na venda pela nº 302"},
+    };
+    int numero = 201;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto envios = NovoNFEnvioModel();
+        const int id = InsereNF(65, QStringLiteral("1"), numero++);
+        ASSERT_GT(envios->registra(Versao(id, QStringLiteral("AAA=")), QDateTime()), 0);
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(id));
+        if (c.substituida) {
+            const int nova = InsereNF(65, QStringLiteral("1"), 302);
+            banco.Executa(QStringLiteral("INSERT INTO NF_SUBSTITUICOES (ID_NF, ID_NF_SUBSTITUTA, REGISTRO, SITUACAO) "
+                                         "VALUES (%1, %2, CURRENT_TIMESTAMP, 0)")
+                              .arg(id)
+                              .arg(nova));
+        }
+        dialogos.Limpa();
+        EXPECT_FALSE(NFEmEdicao(id));
+        const QString dito = dialogos.Mensagens().join('|');
+        EXPECT_TRUE(dito.contains(QString::fromUtf8(c.dito))) << dito.toStdString();
+        EXPECT_EQ(dito.contains(QStringLiteral("Transmitir")), !c.substituida) << dito.toStdString();
+    }
+}
+
 TEST_F(NFEnvioGuardado, GravacaoAntesDoEnvioTravaANotaEGuardaODocumento)
 {
     auto envios = NovoNFEnvioModel();

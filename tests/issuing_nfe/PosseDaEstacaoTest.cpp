@@ -1,13 +1,15 @@
 // A posse de uma NF entre estações, com processos de verdade num servidor
-// Firebird: a pasta do programa clonada em outro computador (o mesmo nome de
+// Firebird: a pasta do programa clonada de outro computador (o mesmo nome de
 // máquina, outra identidade) ganha outra estação e nunca solta pela conta de
-// processos a posse de quem a tomou; um veredito só é gravado por quem tem a
-// posse da nota.
+// processos a posse de quem a tomou; um veredito (na NF ou no desfecho de uma
+// versão enviada) só é gravado por quem tem a posse da nota.
 //
 // O teste pai inicia o servidor, grava a nota e roda este mesmo executável
-// só com o teste "Estacao", que lê o banco, a pasta do programa, a
-// identidade do computador e o seu papel pelo ambiente (sem as variáveis ele
-// não faz nada).
+// só com o teste "Estacao", que lê o banco, a pasta do programa e o seu papel
+// pelo ambiente (sem as variáveis ele não faz nada). Cada estação é a
+// instalação da sua pasta neste computador, como no programa: a identidade
+// dela vem do arquivo Estacao.id da pasta; a pasta clonada de outro
+// computador traz o arquivo feito lá.
 #include "bridge/QuorDoxNF.h"
 #include "data/QuorCore.h"
 #include "data/QuorEstacao.h"
@@ -41,8 +43,6 @@ const char* const VarBanco = "BALVEX_TESTE_POSSE_BANCO";
 const char* const VarPorta = "BALVEX_TESTE_POSSE_PORTA";
 const char* const VarSenha = "BALVEX_TESTE_POSSE_SENHA";
 const char* const VarPasta = "BALVEX_TESTE_POSSE_PASTA";
-const char* const VarMaquina = "BALVEX_TESTE_POSSE_MAQUINA";
-const char* const VarRede = "BALVEX_TESTE_POSSE_REDE";
 const char* const VarNF = "BALVEX_TESTE_POSSE_NF";
 const char* const VarPapel = "BALVEX_TESTE_POSSE_PAPEL";
 
@@ -55,11 +55,8 @@ class PosseDaEstacao : public TesteComDialogos {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
 
-    struct TEstacao {
-        QString pasta, maquina, rede;
-    };
-    // Roda uma estação com o papel dado até o fim; devolve a saída dela.
-    QString Roda(const TBancoTeste& banco, const TServidorFirebird& servidor, const TEstacao& e, int idNF,
+    // Roda a estação da pasta com o papel dado até o fim; devolve a saída dela.
+    QString Roda(const TBancoTeste& banco, const TServidorFirebird& servidor, const QString& pastaEstacao, int idNF,
                  const char* papel)
     {
         QProcess p;
@@ -67,9 +64,7 @@ protected:
         env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
         env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
         env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
-        env.insert(QString::fromLatin1(VarPasta), e.pasta);
-        env.insert(QString::fromLatin1(VarMaquina), e.maquina);
-        env.insert(QString::fromLatin1(VarRede), e.rede);
+        env.insert(QString::fromLatin1(VarPasta), pastaEstacao);
         env.insert(QString::fromLatin1(VarNF), QString::number(idNF));
         env.insert(QString::fromLatin1(VarPapel), QString::fromLatin1(papel));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -129,7 +124,6 @@ TEST_F(PosseDaEstacao, Estacao)
     p.Senha = Env(VarSenha);
     DefineParametrosConexao(p);
     DefinePastaPrograma(Env(VarPasta));
-    SubstituiIdentidadeDaMaquina(TIdentidadeMaquina{Env(VarMaquina), {Env(VarRede)}});
     IniciaConfig();
     {
         TQuorDB db;
@@ -155,18 +149,36 @@ TEST_F(PosseDaEstacao, Estacao)
         r.cStat = 217;
         r.xMotivo = QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ");
         std::printf("posse_gravou %d\n", NovoNFModel()->gravaConsulta(id, r) ? 1 : 0);
+    } else {
+        // O desfecho da versão mais nova, como a transmissão o grava depois
+        // da resposta (ou da falta dela).
+        TEnvioNF versao;
+        if (!NovoNFEnvioModel()->ultimo(id, versao)) versao.ID = 0;
+        bool gravou = false;
+        if (papel == QLatin1String("desfecho")) {
+            gravou = NovoNFEnvioModel()->gravaResultado(versao.ID, reNaoEnviado, 0, QStringLiteral("Nada saiu"), QString());
+        } else if (papel == QLatin1String("contingencia")) {
+            gravou = NovoNFEnvioModel()->voltaParaContingencia(versao.ID, QStringLiteral("Sem comunicação"));
+        } else if (papel == QLatin1String("desfechoERetorno")) {
+            TRetornoNF r;
+            r.Situacao = 3;
+            r.cStat = 225;
+            r.xMotivo = QStringLiteral("Rejeição: Falha no Schema XML da NFe");
+            gravou = GravaDesfechoERetornoNF({versao.ID, reRecusado, 225, r.xMotivo, QString()}, id, r);
+        }
+        std::printf("posse_gravou %d\n", gravou ? 1 : 0);
     }
     std::fflush(stdout);
-    SubstituiIdentidadeDaMaquina(std::nullopt);
     Config.reset();
     DefineParametrosConexao(std::nullopt);
 }
 
 // A estação toma a nota e para no meio (o processo dela some). A mesma
-// instalação, de volta no mesmo computador, retoma na hora; a pasta clonada
-// em outro computador, com o mesmo nome de máquina, é outra estação: não
-// solta a posse pela conta de processos (lá o processo dela não existe, aqui
-// pode estar vivo), espera o prazo e diz de quem é a nota e quando fica livre.
+// instalação, de volta no mesmo computador (a pasta inteira copiada aqui),
+// retoma na hora; a pasta clonada de outro computador, com o mesmo nome de
+// máquina, é outra estação: não solta a posse pela conta de processos (lá o
+// processo dela não existe, aqui pode estar vivo), espera o prazo e diz de
+// quem é a nota e quando fica livre.
 TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
@@ -176,35 +188,59 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
     LiberaConexoesBanco();
+    const TIdentidadeMaquina deste = IdentidadeDaMaquina();
+    ASSERT_FALSE(deste.Maquina.isEmpty() && deste.Rede.isEmpty())
+        << "este computador não tem identidade (machine-id nem placa de rede)";
 
     struct TCaso {
         const char* nome;
+        // Como o arquivo Estacao.id da pasta copiada diz o computador em que
+        // ela foi feita (vazio: como veio, feito aqui).
         const char* maquina;
         const char* rede;
         bool toma;
     };
     const TCaso casos[] = {
-        {"a mesma instalação depois de parar", "maquina-um", "02:00:00:00:00:01", true},
-        {"a pasta clonada em outro computador", "maquina-dois", "02:00:00:00:00:02", false},
-        {"clone com o mesmo machine-id e outra placa de rede", "maquina-um", "02:00:00:00:00:03", false},
+        {"a mesma instalação depois de parar", nullptr, nullptr, true},
+        {"a pasta clonada de outro computador", "maquina-dois", "02:00:00:00:00:02", false},
+        {"clone com o mesmo machine-id e outra placa de rede", "", "02:00:00:00:00:03", false},
     };
     int numero = 1;
+    int estacoes = 0;
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // Sem placa de rede neste computador, o machine-id igual decide.
+        if (c.maquina && QString::fromLatin1(c.maquina).isEmpty() && (deste.Rede.isEmpty() || deste.Maquina.isEmpty()))
+            continue;
         const int id = NotaComEnvioSemDesfecho(banco, numero++);
         QTemporaryDir original, copia;
         ASSERT_TRUE(original.isValid() && copia.isValid());
-        const QString saidaA = Roda(banco, *servidor, {original.path(), QStringLiteral("maquina-um"),
-                                                       QStringLiteral("02:00:00:00:00:01")}, id, "toma");
+        const QString saidaA = Roda(banco, *servidor, original.path(), id, "toma");
         ASSERT_EQ(Valor(saidaA, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaA.toStdString();
         const QString estacaoA = Valor(saidaA, QStringLiteral("posse_estacao"));
         // A pasta do programa inteira, copiada (ou clonada com o disco).
         for (const QString& nome : QDir(original.path()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(original.filePath(nome), copia.filePath(nome))) << nome.toStdString();
+        if (c.maquina) {
+            // O arquivo como o outro computador o deixou: o mesmo
+            // identificador, feito lá.
+            QFile arquivo(copia.filePath(QStringLiteral("Estacao.id")));
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << arquivo.errorString().toStdString();
+            QString texto = QString::fromUtf8(arquivo.readAll());
+            arquivo.close();
+            const QString maquina = QString::fromLatin1(c.maquina).isEmpty() ? deste.Maquina : QString::fromLatin1(c.maquina);
+            texto.replace(QRegularExpression(QStringLiteral("(?m)^MAQUINA=.*$")), QStringLiteral("MAQUINA=") + maquina);
+            texto.replace(QRegularExpression(QStringLiteral("(?m)^REDE=.*$")),
+                          QStringLiteral("REDE=") + QString::fromLatin1(c.rede));
+            ASSERT_TRUE(texto.contains(QStringLiteral("ID=") + estacaoA)) << texto.toStdString();
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            arquivo.write(texto.toUtf8());
+            arquivo.close();
+        }
 
-        const QString saidaB = Roda(banco, *servidor, {copia.path(), QString::fromLatin1(c.maquina),
-                                                       QString::fromLatin1(c.rede)}, id, "retoma");
+        const QString saidaB = Roda(banco, *servidor, copia.path(), id, "retoma");
         const QString estacaoB = Valor(saidaB, QStringLiteral("posse_estacao"));
+        estacoes += c.toma ? 1 : 2;
         EXPECT_EQ(estacaoB == estacaoA, c.toma) << "estações " << estacaoA.toStdString() << " e " << estacaoB.toStdString();
         EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), c.toma ? QStringLiteral("1") : QStringLiteral("0"))
             << saidaB.toStdString();
@@ -224,8 +260,9 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
             EXPECT_TRUE(esperado.match(texto).hasMatch()) << texto.toStdString();
         }
     }
-    // Cada instalação em outro computador ficou registrada como estação.
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ESTACOES")), 5);
+    // Cada instalação ficou registrada como estação (a copiada no mesmo
+    // computador é a mesma).
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ESTACOES")), estacoes);
 }
 
 // Um veredito da consulta (217: a SEFAZ não tem a chave) é gravado na nota
@@ -270,12 +307,76 @@ TEST_F(PosseDaEstacao, VereditoDaConsultaSoDentroDaPosse)
                               .arg(id)
                               .arg(PosseDestaEstacao()));
         }
-        const QString saida = Roda(banco, *servidor, {pastaEstacao.path(), QStringLiteral("maquina-consulta"),
-                                                      QStringLiteral("02:00:00:00:00:09")}, id, "grava217");
+        const QString saida = Roda(banco, *servidor, pastaEstacao.path(), id, "grava217");
         EXPECT_EQ(Valor(saida, QStringLiteral("posse_gravou")), c.grava ? QStringLiteral("1") : QStringLiteral("0"))
             << saida.toStdString();
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), c.grava ? 3 : 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(id)), c.grava ? 217 : 225);
+    }
+}
+
+// O desfecho de uma versão enviada é um veredito: a outra estação grava o
+// dela (nada saiu, a volta para a fila da contingência, a recusa junto com o
+// retorno na NF) na nota livre, e nada na nota que esta estação tem agora em
+// "transmitindo"; o desfecho de quem tem a posse entra depois, e é o que fica.
+TEST_F(PosseDaEstacao, DesfechoDaVersaoSoDentroDaPosse)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    QTemporaryDir pastaOutra;
+    ASSERT_TRUE(pastaOutra.isValid());
+
+    struct TCaso {
+        const char* papel;
+        int resultadoNaNotaLivre; // o desfecho que a outra estação grava na nota livre
+    };
+    const TCaso casos[] = {
+        {"desfecho", reNaoEnviado},
+        {"contingencia", reContingencia},
+        {"desfechoERetorno", reRecusado},
+    };
+    int numero = 20;
+    for (const TCaso& c : casos) {
+        for (const bool tomada : {false, true}) {
+            SCOPED_TRACE(std::string(c.papel) + (tomada ? ", nota com esta estação" : ", nota livre"));
+            const int id = NotaComEnvioSemDesfecho(banco, numero++);
+            // A versão da contingência que saiu sem resposta (a que pode
+            // voltar para a fila).
+            banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TPEMIS = 9 WHERE ID_NF = %1").arg(id));
+            if (tomada) {
+                // Esta estação (o processo do teste, vivo) manda a nota agora.
+                banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+                banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE "
+                                             "ID_NF = %2")
+                                  .arg(PosseDestaEstacao())
+                                  .arg(id));
+            }
+            const QString saida = Roda(banco, *servidor, pastaOutra.path(), id, c.papel);
+            const auto resultado = [&] {
+                return banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID_NF = %1").arg(id));
+            };
+            EXPECT_EQ(Valor(saida, QStringLiteral("posse_gravou")), tomada ? QStringLiteral("0") : QStringLiteral("1"))
+                << saida.toStdString();
+            EXPECT_EQ(resultado(), tomada ? reEnviando : c.resultadoNaNotaLivre);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), tomada ? 1 : 3);
+            if (!tomada) continue;
+            // A resposta da SEFAZ chega a quem tem a posse: é ela que fica.
+            TEnvioNF versao;
+            ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, versao));
+            TRetornoNF r;
+            r.Situacao = 2;
+            r.cStat = 100;
+            r.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+            r.nProt = QStringLiteral("135260000000001");
+            EXPECT_TRUE(GravaDesfechoERetornoNF({versao.ID, reAutorizado, 100, r.xMotivo, r.nProt}, id, r));
+            EXPECT_EQ(resultado(), reAutorizado);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+        }
     }
 }
 
