@@ -234,7 +234,10 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
                                     "RETURNING TROCO"));
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
+            // A linha do caixa fica presa por instantes enquanto outra estação
+            // grava um pagamento, uma despesa ou uma sangria dele: o ajuste
+            // espera por ela.
+            q.ExecSQLRelativo();
             const bool gravou = !q.IsEmpty() && !q.Fields(0).IsNull();
             if (gravou) {
                 novo = q.Fields(0).AsCurrency();

@@ -102,11 +102,11 @@ bool TDespesaModel::salvar(int& id)
             // O caixa em que a linha conta fica travado até o fim da transação: o
             // fechamento dele, em outra estação, espera esta mudança e a soma (ou
             // esta espera o fechamento e encontra o caixa fechado).
+            // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
             if (FModo == 1 && !TravaCaixaAberto(db, caixa)) {
                 transacao.Desfaz();
-                return aviso(__LINE__, QStringLiteral("O caixa nº %1 foi fechado nesse meio tempo: a despesa não foi gravada.\r\n"
-                                                      "Abra o caixa do terminal e lance a despesa de novo.")
-                                           .arg(caixa));
+                return aviso(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar despesas!")
+                                           .arg(Config->GetTerminal()));
             }
             // A linha de um caixa já fechado não muda mais: o fechamento conferiu
             // o caixa com ela. A correção é um lançamento novo no caixa aberto.
