@@ -5,6 +5,7 @@
 #include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.caixa_movimento.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
@@ -113,33 +114,77 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
 {
     if (id <= 0)
         return Aviso(QStringLiteral("Fechar"), __LINE__, QStringLiteral("Informe a abertura de caixa a ser fechada!"));
-    int fechado = 0;
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET\n"
-                                "  DATA_FECHAMENTO = :DATA_FECHAMENTO, HORA_FECHAMENTO = :HORA_FECHAMENTO,\n"
-                                "  RECEITAS = :RECEITAS, DESPESAS = :DESPESAS, EM_CAIXA = :EM_CAIXA, ABERTO = FALSE\n"
-                                "WHERE ID = :ID AND ABERTO = TRUE\n"
-                                "RETURNING ID"));
-        PoeAgoraDoCaixa(q, QStringLiteral("DATA_FECHAMENTO"), QStringLiteral("HORA_FECHAMENTO"));
-        q.ParamByName(QStringLiteral("RECEITAS")).SetCurrency(receitas);
-        q.ParamByName(QStringLiteral("DESPESAS")).SetCurrency(despesas);
-        q.ParamByName(QStringLiteral("EM_CAIXA")).SetCurrency(emCaixa);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        // Um UPDATE ... RETURNING sem linha devolve NULL.
-        fechado = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+    // O caixa é travado antes de somar: um pagamento, uma venda, uma despesa
+    // ou uma sangria dele sendo gravados em outra estação (que travam a mesma
+    // linha) terminam antes, e a soma os vê; os que chegam depois encontram o
+    // caixa fechado. O conflito com eles repete o fechamento inteiro.
+    enum class TResultado { Fechado, JaFechado, Mudou };
+    TResultado resultado = TResultado::Fechado;
+    TTotaisCaixa agora;
+    TEsperaConflito espera;
+    for (;;) {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            TTransacao transacao(db);
+            if (!TravaCaixaAberto(db, id)) {
+                transacao.Desfaz();
+                resultado = TResultado::JaFechado;
+                break;
+            }
+            // Os totais de agora, com as regras da tela, na transação que
+            // travou o caixa: o que fica gravado é o que as linhas somam.
+            agora = TotaisCaixa(id, &db);
+            if (agora.Receitas - agora.Estornos != receitas || agora.Despesas != despesas ||
+                agora.EmCaixa() != emCaixa) {
+                transacao.Desfaz();
+                resultado = TResultado::Mudou;
+                break;
+            }
+            q.SetSQL(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET\n"
+                                    "  DATA_FECHAMENTO = :DATA_FECHAMENTO, HORA_FECHAMENTO = :HORA_FECHAMENTO,\n"
+                                    "  RECEITAS = :RECEITAS, DESPESAS = :DESPESAS, EM_CAIXA = :EM_CAIXA, ABERTO = FALSE\n"
+                                    "WHERE ID = :ID AND ABERTO = TRUE\n"
+                                    "RETURNING ID"));
+            PoeAgoraDoCaixa(q, QStringLiteral("DATA_FECHAMENTO"), QStringLiteral("HORA_FECHAMENTO"));
+            q.ParamByName(QStringLiteral("RECEITAS")).SetCurrency(receitas);
+            q.ParamByName(QStringLiteral("DESPESAS")).SetCurrency(despesas);
+            q.ParamByName(QStringLiteral("EM_CAIXA")).SetCurrency(emCaixa);
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            // Um UPDATE ... RETURNING sem linha devolve NULL.
+            const bool fechou = !q.IsEmpty() && !q.Fields(0).IsNull();
+            q.Close();
+            transacao.Confirma();
+            resultado = fechou ? TResultado::Fechado : TResultado::JaFechado;
+            break;
+        } catch (const std::exception& e) {
+            if (!espera.TentaDeNovo(e))
+                LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__,
+                                QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+        }
+        espera.Pausa();
     }
     // Caixa já fechado (aqui ou em outro terminal): nada foi gravado, e a
     // tela não pode dizer que fechou nem imprimir totais que não existem.
-    if (fechado == 0)
+    if (resultado == TResultado::JaFechado)
         return Aviso(QStringLiteral("Fechar"), __LINE__,
                      QStringLiteral("A abertura de caixa Nº %1 não está aberta: o caixa já foi fechado.").arg(id));
+    // Algo do caixa mudou depois que a tela leu os totais (outra estação ou
+    // outra tela lançou, excluiu ou restaurou): o caixa não fecha com valores
+    // que o operador não viu.
+    if (resultado == TResultado::Mudou)
+        return Aviso(QStringLiteral("Fechar"), __LINE__,
+                     QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, uma "
+                                    "despesa, uma sangria ou o troco foi lançado, excluído ou restaurado): o caixa NÃO "
+                                    "foi fechado.\r\n"
+                                    "Agora: Receitas R$ %2, Estornos R$ %3, Despesas R$ %4, Sangrias R$ %5, Troco R$ %6, "
+                                    "Em caixa R$ %7 (a tela mostrava Em caixa R$ %8).\r\n"
+                                    "A tela foi atualizada: confira os valores e feche o caixa de novo.")
+                         .arg(id)
+                         .arg(agora.Receitas.ParaTextoBR(), agora.Estornos.ParaTextoBR(), agora.Despesas.ParaTextoBR(),
+                              agora.Sangrias.ParaTextoBR(), agora.Troco.ParaTextoBR(), agora.EmCaixa().ParaTextoBR(),
+                              emCaixa.ParaTextoBR()));
     return true;
 }
 
@@ -189,7 +234,10 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
                                     "RETURNING TROCO"));
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
+            // A linha do caixa fica presa por instantes enquanto outra estação
+            // grava um pagamento, uma despesa ou uma sangria dele: o ajuste
+            // espera por ela.
+            q.ExecSQLRelativo();
             const bool gravou = !q.IsEmpty() && !q.Fields(0).IsNull();
             if (gravou) {
                 novo = q.Fields(0).AsCurrency();

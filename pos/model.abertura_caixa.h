@@ -21,8 +21,11 @@ public:
     // Abre um caixa no terminal com o fundo de troco. Dois terminais com o
     // mesmo número abrindo ao mesmo tempo: só um abre.
     virtual bool Abrir(int pdv, Currency troco, int& id) = 0;
-    // Fecha o caixa com os totais calculados por quem chama. Um caixa que já
-    // estava fechado não muda: aviso e false.
+    // Fecha o caixa com os totais que a tela mostrou ao operador (receitas
+    // menos estornos, despesas, em caixa). Com o caixa travado, os totais são
+    // somados de novo: diferentes do que a tela mostrou (algo mudou nesse
+    // meio), o caixa não fecha; aviso com os valores de agora e false. Um
+    // caixa que já estava fechado não muda: aviso e false.
     virtual bool Fechar(int id, Currency receitas, Currency despesas, Currency emCaixa) = 0;
     // Soma (valor positivo) ou retira (negativo, com justificativa) do fundo
     // de troco de um caixa aberto; a mudança vai para a auditoria.

@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
 
@@ -13,19 +14,19 @@ namespace {
 const QString ClasseCaixaMovimentoModel = QStringLiteral("TCaixaMovimentoModel");
 
 // Abre a consulta com os parâmetros inteiros e copia para o conjunto.
-void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int idForma, bool comForma,
-           const QString& metodo, const QString& frase)
+void Lista(TQuorDB* conexao, QStandardItemModel& dados, const QString& sql, int idAbertura, int idForma,
+           bool comForma, const QString& metodo, const QString& frase)
 {
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
+    PosComum::TUsoConexao uso(conexao);
+    TQuorQuery& q = uso.db().Query;
     try {
-        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
         if (comForma) q.ParamByName(QStringLiteral("ID_FORMA")).SetInteger(idForma);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        transacao.Confirma();
+        q.Close();
+        uso.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
@@ -33,9 +34,15 @@ void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int id
 
 } // namespace
 
+ICaixaMovimentoModel& TCaixaMovimentoModel::DefinirConexao(TQuorDB* db)
+{
+    FConexao = db;
+    return *this;
+}
+
 void TCaixaMovimentoModel::receitas(QStandardItemModel& dados, int idAbertura, int idForma)
 {
-    Lista(dados,
+    Lista(FConexao, dados,
           QStringLiteral("SELECT PG.ID, PG.ID_VENDA, PG.DATA, PG.HORA, PG.DESCR,\n"
                          "       (PG.VALOR + COALESCE(PG.MULTA, 0) + COALESCE(PG.JUROS, 0)) AS VALOR,\n"
                          "       COALESCE(PG.TROCO, 0) AS TROCO,\n"
@@ -56,7 +63,7 @@ void TCaixaMovimentoModel::receitas(QStandardItemModel& dados, int idAbertura, i
 
 void TCaixaMovimentoModel::estornos(QStandardItemModel& dados, int idAbertura, int idForma)
 {
-    Lista(dados,
+    Lista(FConexao, dados,
           QStringLiteral("SELECT PG.ID, PG.ID_VENDA, PG.DATA, PG.HORA, PG.DESCR,\n"
                          "       ABS(PG.VALOR) AS VALOR,\n"
                          "       V.ID_CLIENTE, C.RAZAO\n"
@@ -74,7 +81,7 @@ void TCaixaMovimentoModel::estornos(QStandardItemModel& dados, int idAbertura, i
 
 void TCaixaMovimentoModel::despesas(QStandardItemModel& dados, int idAbertura)
 {
-    Lista(dados,
+    Lista(FConexao, dados,
           QStringLiteral("SELECT D.ID, D.DATA, D.HORA, D.DESCR, D.VALOR\n"
                          "FROM DESPESAS D\n"
                          "WHERE D.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
@@ -85,7 +92,7 @@ void TCaixaMovimentoModel::despesas(QStandardItemModel& dados, int idAbertura)
 
 void TCaixaMovimentoModel::sangrias(QStandardItemModel& dados, int idAbertura)
 {
-    Lista(dados,
+    Lista(FConexao, dados,
           QStringLiteral("SELECT S.ID, S.DATA, S.HORA, S.DESCR, S.VALOR\n"
                          "FROM SANGRIAS S\n"
                          "WHERE S.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
@@ -97,15 +104,15 @@ void TCaixaMovimentoModel::sangrias(QStandardItemModel& dados, int idAbertura)
 Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
 {
     Currency troco;
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
+    PosComum::TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
     try {
-        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idAbertura);
         q.Open();
         if (!q.IsEmpty()) troco = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
-        transacao.Confirma();
+        q.Close();
+        uso.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
@@ -197,10 +204,9 @@ QStringList TCaixaMovimentoModel::consumoAberto()
 QList<TTotalForma> TCaixaMovimentoModel::totaisPorForma(int idAbertura)
 {
     QList<TTotalForma> formas;
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
+    PosComum::TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
     try {
-        TTransacao transacao(db);
         // As mesmas linhas das receitas e dos estornos, somadas por forma.
         q.SetSQL(QStringLiteral("SELECT F.ID, F.DESCR,\n"
                                 "       COALESCE(SUM(CASE WHEN PG.VALOR > 0 AND PG.ID_FORMA_PAGAMENTO <> %1\n"
@@ -228,7 +234,8 @@ QList<TTotalForma> TCaixaMovimentoModel::totaisPorForma(int idAbertura)
             f.Estornos = q.FieldByName(QStringLiteral("ESTORNOS")).AsCurrency();
             if (!f.Receitas.EhZero() || !f.Estornos.EhZero()) formas << f;
         }
-        transacao.Confirma();
+        q.Close();
+        uso.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("totaisPorForma"), __LINE__,
                         QStringLiteral("Erro ao somar o caixa por forma de pagamento!"), TextoErro(e));
@@ -253,9 +260,10 @@ Currency SomaValor(const QStandardItemModel& dados)
     return s;
 }
 
-TTotaisCaixa TotaisCaixa(int idAbertura)
+TTotaisCaixa TotaisCaixa(int idAbertura, TQuorDB* conexao)
 {
     auto m = NovoCaixaMovimentoModel();
+    m->DefinirConexao(conexao);
     TTotaisCaixa t;
     QStandardItemModel d;
     m->receitas(d, idAbertura, 0);

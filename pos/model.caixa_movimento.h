@@ -10,6 +10,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 // O que uma forma de pagamento recebeu no caixa.
 struct TTotalForma {
@@ -23,6 +24,10 @@ struct TTotalForma {
 class ICaixaMovimentoModel {
 public:
     virtual ~ICaixaMovimentoModel() = default;
+
+    // Lê na transação de quem chama (sem confirmar nem desfazer); nula, cada
+    // leitura usa a sua própria conexão.
+    virtual ICaixaMovimentoModel& DefinirConexao(TQuorDB* db) = 0;
 
     // Pagamentos ativos positivos do caixa, de vendas ativas, menos a forma
     // 90; forma 0 = todas.
@@ -52,6 +57,7 @@ public:
 
 class TCaixaMovimentoModel final : public ICaixaMovimentoModel {
 public:
+    ICaixaMovimentoModel& DefinirConexao(TQuorDB* db) override;
     void receitas(QStandardItemModel& dados, int idAbertura, int idForma) override;
     void estornos(QStandardItemModel& dados, int idAbertura, int idForma) override;
     void despesas(QStandardItemModel& dados, int idAbertura) override;
@@ -60,6 +66,9 @@ public:
     QStringList notasPendentes(int idAbertura) override;
     QStringList consumoAberto() override;
     QList<TTotalForma> totaisPorForma(int idAbertura) override;
+
+private:
+    TQuorDB* FConexao = nullptr;
 };
 
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();
@@ -85,4 +94,6 @@ struct TTotaisCaixa {
 };
 // Linhas "FORMA: R$ valor" do recebido em cada forma (líquido dos estornos).
 QStringList LinhasPorForma(const QList<TTotalForma>& formas);
-TTotaisCaixa TotaisCaixa(int idAbertura);
+// Com a conexão dada, as leituras vão na transação dela (a do fechamento,
+// que já travou o caixa).
+TTotaisCaixa TotaisCaixa(int idAbertura, TQuorDB* conexao = nullptr);

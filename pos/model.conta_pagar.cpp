@@ -294,79 +294,83 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informado o ID da conta à pagar!"));
         return false;
     }
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
-                                "  C.VALOR + COALESCE((SELECT SUM(D.VALOR) FROM CONTAS_PAGAR_DET D WHERE "
-                                "D.ID_CONTAS_PAGAR = C.ID), 0) AS TOTAL\n"
-                                "FROM CONTAS_PAGAR C\n"
-                                "WHERE C.ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            transacao.Desfaz();
-            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
-            return false;
-        }
-        const QString descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
-        const Currency total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
-        q.Close();
-        if (total <= Currency()) {
-            transacao.Desfaz();
-            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
-                         QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
-                                        "dos detalhes antes de pagar."));
-            return false;
-        }
-        int grupo = 0;
-        db.OpenSQL(QStringLiteral("SELECT FIRST 1 ID FROM DESPESA_GRUPOS WHERE DESCR = 'DIVERSOS'"));
-        if (!q.Eof()) grupo = q.Fields(0).AsInteger();
-        q.Close();
-        if (grupo == 0) {
-            db.OpenSQL(QStringLiteral("SELECT FIRST 1 ID FROM DESPESA_GRUPOS ORDER BY ID"));
+    return RepeteNoConflito(nullptr, [&] {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            TTransacao transacao(db);
+            q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
+                                    "  C.VALOR + COALESCE((SELECT SUM(D.VALOR) FROM CONTAS_PAGAR_DET D WHERE "
+                                    "D.ID_CONTAS_PAGAR = C.ID), 0) AS TOTAL\n"
+                                    "FROM CONTAS_PAGAR C\n"
+                                    "WHERE C.ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            if (q.Eof()) {
+                transacao.Desfaz();
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
+                return false;
+            }
+            const QString descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
+            const Currency total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+            q.Close();
+            if (total <= Currency()) {
+                transacao.Desfaz();
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
+                             QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
+                                            "dos detalhes antes de pagar."));
+                return false;
+            }
+            int grupo = 0;
+            db.OpenSQL(QStringLiteral("SELECT FIRST 1 ID FROM DESPESA_GRUPOS WHERE DESCR = 'DIVERSOS'"));
             if (!q.Eof()) grupo = q.Fields(0).AsInteger();
             q.Close();
+            if (grupo == 0) {
+                db.OpenSQL(QStringLiteral("SELECT FIRST 1 ID FROM DESPESA_GRUPOS ORDER BY ID"));
+                if (!q.Eof()) grupo = q.Fields(0).AsInteger();
+                q.Close();
+            }
+            if (grupo == 0) {
+                transacao.Desfaz();
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
+                             QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
+                return false;
+            }
+            const int pdv = Config->GetTerminal();
+            // O caixa fica travado até o fim da transação: o fechamento dele, em
+            // outra estação, espera esta despesa e a soma.
+            const int caixa = CaixaAbertoDoPDV(db, pdv);
+            if (caixa == 0 || !TravaCaixaAberto(db, caixa)) {
+                transacao.Desfaz();
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
+                             QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
+                return false;
+            }
+            q.SetSQL(QStringLiteral("INSERT INTO DESPESAS\n"
+                                    "  (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
+                                    "VALUES\n"
+                                    "  (:ID_GRUPO, :ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
+                                    "RETURNING(ID)"));
+            q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(grupo);
+            q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("DESCR")).SetString(descr.left(60));
+            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(total);
+            PoeAgoraDoCaixa(q);
+            q.Open();
+            const int despesa = q.Fields(0).AsInteger();
+            q.Close();
+            q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            transacao.Confirma();
+            idDespesa = despesa;
+        } catch (const std::exception& e) {
+            idDespesa = 0;
+            LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
         }
-        if (grupo == 0) {
-            transacao.Desfaz();
-            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
-                         QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
-            return false;
-        }
-        const int pdv = Config->GetTerminal();
-        const int caixa = CaixaAbertoDoPDV(db, pdv);
-        if (caixa == 0) {
-            transacao.Desfaz();
-            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
-                         QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
-            return false;
-        }
-        q.SetSQL(QStringLiteral("INSERT INTO DESPESAS\n"
-                                "  (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
-                                "VALUES\n"
-                                "  (:ID_GRUPO, :ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
-                                "RETURNING(ID)"));
-        q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(grupo);
-        q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
-        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-        q.ParamByName(QStringLiteral("DESCR")).SetString(descr.left(60));
-        q.ParamByName(QStringLiteral("VALOR")).SetCurrency(total);
-        PoeAgoraDoCaixa(q);
-        q.Open();
-        const int despesa = q.Fields(0).AsInteger();
-        q.Close();
-        q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        transacao.Confirma();
-        idDespesa = despesa;
-    } catch (const std::exception& e) {
-        idDespesa = 0;
-        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
-    }
-    return true;
+        return true;
+    });
 }
 
 void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, const QDate& inicio, const QDate& fim,

@@ -93,69 +93,84 @@ bool TDespesaModel::salvar(int& id)
     QString descrAntiga;
     Currency valorAntigo;
     bool leuAntigo = false;
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        TTransacao transacao(db);
-        // A linha de um caixa já fechado não muda mais: o fechamento conferiu
-        // o caixa com ela. A correção é um lançamento novo no caixa aberto.
-        if (FModo >= 2 && FModo <= 4) {
-            const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Despesa, id);
-            if (fechado.Fechado()) {
+    const bool gravou = RepeteNoConflito(nullptr, [&] {
+        leuAntigo = false;
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            TTransacao transacao(db);
+            // O caixa em que a linha conta fica travado até o fim da transação: o
+            // fechamento dele, em outra estação, espera esta mudança e a soma (ou
+            // esta espera o fechamento e encontra o caixa fechado).
+            // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
+            if (FModo == 1 && !TravaCaixaAberto(db, caixa)) {
                 transacao.Desfaz();
-                return aviso(__LINE__, AvisoCaixaFechadoDespesa(fechado, id));
+                return aviso(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar despesas!")
+                                           .arg(Config->GetTerminal()));
             }
-        }
-        switch (FModo) {
-        case 1:
-            q.SetSQL(QStringLiteral(
-                "INSERT INTO DESPESAS\n"
-                "  (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
-                "VALUES\n"
-                "  (:ID_GRUPO, :ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
-                "RETURNING(ID)"));
-            q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(FDespesa->GetGrupo()->GetID());
-            q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
-            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FDespesa->GetDESCR());
-            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FDespesa->GetVALOR());
-            PoeAgoraDoCaixa(q);
-            q.Open();
-            id = q.Fields(0).AsInteger();
-            break;
-        case 2:
-            q.SetSQL(QStringLiteral("SELECT DESCR, VALOR FROM DESPESAS WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.Open();
-            if (!q.IsEmpty()) {
-                leuAntigo = true;
-                descrAntiga = q.FieldByName(QStringLiteral("DESCR")).AsString();
-                valorAntigo = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            // A linha de um caixa já fechado não muda mais: o fechamento conferiu
+            // o caixa com ela. A correção é um lançamento novo no caixa aberto.
+            if (FModo >= 2 && FModo <= 4) {
+                TravaCaixaDaLinha(db, TLinhaDoCaixa::Despesa, id);
+                const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Despesa, id);
+                if (fechado.Fechado()) {
+                    transacao.Desfaz();
+                    return aviso(__LINE__, AvisoCaixaFechadoDespesa(fechado, id));
+                }
             }
-            q.Close();
-            q.SetSQL(QStringLiteral("UPDATE DESPESAS SET\n"
-                                    "  ID_GRUPO = :ID_GRUPO, DESCR = :DESCR, VALOR = :VALOR\n"
-                                    "WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(FDespesa->GetGrupo()->GetID());
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FDespesa->GetDESCR());
-            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FDespesa->GetVALOR());
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        case 3:
-        case 4:
-            q.SetSQL(FModo == 3 ? QStringLiteral("UPDATE DESPESAS SET ATIVO = FALSE WHERE ID = :ID")
-                                : QStringLiteral("UPDATE DESPESAS SET ATIVO = TRUE WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        default:
-            break;
+            switch (FModo) {
+            case 1:
+                q.SetSQL(QStringLiteral(
+                    "INSERT INTO DESPESAS\n"
+                    "  (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
+                    "VALUES\n"
+                    "  (:ID_GRUPO, :ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
+                    "RETURNING(ID)"));
+                q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(FDespesa->GetGrupo()->GetID());
+                q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
+                q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+                q.ParamByName(QStringLiteral("DESCR")).SetString(FDespesa->GetDESCR());
+                q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FDespesa->GetVALOR());
+                PoeAgoraDoCaixa(q);
+                q.Open();
+                id = q.Fields(0).AsInteger();
+                break;
+            case 2:
+                q.SetSQL(QStringLiteral("SELECT DESCR, VALOR FROM DESPESAS WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.Open();
+                if (!q.IsEmpty()) {
+                    leuAntigo = true;
+                    descrAntiga = q.FieldByName(QStringLiteral("DESCR")).AsString();
+                    valorAntigo = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+                }
+                q.Close();
+                q.SetSQL(QStringLiteral("UPDATE DESPESAS SET\n"
+                                        "  ID_GRUPO = :ID_GRUPO, DESCR = :DESCR, VALOR = :VALOR\n"
+                                        "WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(FDespesa->GetGrupo()->GetID());
+                q.ParamByName(QStringLiteral("DESCR")).SetString(FDespesa->GetDESCR());
+                q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FDespesa->GetVALOR());
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.ExecSQL();
+                break;
+            case 3:
+            case 4:
+                q.SetSQL(FModo == 3 ? QStringLiteral("UPDATE DESPESAS SET ATIVO = FALSE WHERE ID = :ID")
+                                    : QStringLiteral("UPDATE DESPESAS SET ATIVO = TRUE WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.ExecSQL();
+                break;
+            default:
+                break;
+            }
+            transacao.Confirma();
+            return true;
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
         }
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
-    }
+    });
+    if (!gravou) return false;
 
     if (FModo == 2 && leuAntigo &&
         (descrAntiga != FDespesa->GetDESCR() || valorAntigo != FDespesa->GetVALOR())) {

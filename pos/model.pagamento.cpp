@@ -38,63 +38,62 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
                              int& id)
 {
     id = 0;
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        // O pagamento conta no caixa em que é lançado: só no caixa aberto (um
-        // caixa fechado nesse meio por outra estação não recebe mais nada).
-        q.SetSQL(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idAberturaCaixa);
-        q.Open();
-        const bool aberto = !q.IsEmpty() && q.Fields(0).AsBoolean();
-        q.Close();
-        if (!aberto)
-            throw std::runtime_error(
-                QStringLiteral("O caixa nº %1 não está aberto: o pagamento não foi gravado. Abra o caixa do terminal "
-                               "e lance o pagamento de novo.")
-                    .arg(idAberturaCaixa)
-                    .toStdString());
-        if (apagaSempre || idFormaPagamento != FormasPagamento::SemPagamento) {
-            q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
-                         .arg(FormasPagamento::SemPagamento));
+    return RepeteNoConflito(FConexao, [&] {
+        TUsoConexao uso(FConexao);
+        TQuorQuery& q = uso.db().Query;
+        try {
+            // O pagamento conta no caixa em que é lançado: só no caixa aberto (um
+            // caixa fechado nesse meio por outra estação não recebe mais nada).
+            // O caixa fica travado até o fim da transação: um fechamento em outra
+            // estação espera este pagamento e o soma.
+            if (!TravaCaixaAberto(uso.db(), idAberturaCaixa))
+                throw std::runtime_error(
+                    QStringLiteral("O caixa nº %1 não está aberto: o pagamento não foi gravado. Abra o caixa do terminal "
+                                   "e lance o pagamento de novo.")
+                        .arg(idAberturaCaixa)
+                        .toStdString());
+            if (apagaSempre || idFormaPagamento != FormasPagamento::SemPagamento) {
+                q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
+                             .arg(FormasPagamento::SemPagamento));
+                q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+                q.ExecSQL();
+            }
+            q.SetSQL(QStringLiteral(
+                "INSERT INTO PAGAMENTOS\n"
+                "  (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, ID_BANDEIRA, ID_PARCELA,\n"
+                "   VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO)\n"
+                "VALUES\n"
+                "  (:ID_VENDA, :ID_ABERTURA_CAIXA, :ID_FORMA_PAGAMENTO, :ID_USUARIO, :ID_BANDEIRA, :ID_PARCELA,\n"
+                "   :VALOR, :MULTA, :JUROS, :TROCO, :DESCR, :DATA, :HORA, TRUE)\n"
+                "RETURNING(ID)"));
             q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-            q.ExecSQL();
+            q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
+            q.ParamByName(QStringLiteral("ID_FORMA_PAGAMENTO")).SetInteger(idFormaPagamento);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
+            if (idBandeira > 0)
+                q.ParamByName(QStringLiteral("ID_BANDEIRA")).SetInteger(idBandeira);
+            else
+                q.ParamByName(QStringLiteral("ID_BANDEIRA")).Clear();
+            if (idParcela > 0)
+                q.ParamByName(QStringLiteral("ID_PARCELA")).SetInteger(idParcela);
+            else
+                q.ParamByName(QStringLiteral("ID_PARCELA")).Clear();
+            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor.ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("MULTA")).SetCurrency(multa.ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("JUROS")).SetCurrency(juros.ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco.ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
+            PoeAgoraDoCaixa(q);
+            q.Open();
+            const int novo = q.Fields(0).AsInteger();
+            q.Close();
+            uso.Confirma();
+            id = novo;
+            return true;
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
         }
-        q.SetSQL(QStringLiteral(
-            "INSERT INTO PAGAMENTOS\n"
-            "  (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, ID_BANDEIRA, ID_PARCELA,\n"
-            "   VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO)\n"
-            "VALUES\n"
-            "  (:ID_VENDA, :ID_ABERTURA_CAIXA, :ID_FORMA_PAGAMENTO, :ID_USUARIO, :ID_BANDEIRA, :ID_PARCELA,\n"
-            "   :VALOR, :MULTA, :JUROS, :TROCO, :DESCR, :DATA, :HORA, TRUE)\n"
-            "RETURNING(ID)"));
-        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-        q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
-        q.ParamByName(QStringLiteral("ID_FORMA_PAGAMENTO")).SetInteger(idFormaPagamento);
-        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
-        if (idBandeira > 0)
-            q.ParamByName(QStringLiteral("ID_BANDEIRA")).SetInteger(idBandeira);
-        else
-            q.ParamByName(QStringLiteral("ID_BANDEIRA")).Clear();
-        if (idParcela > 0)
-            q.ParamByName(QStringLiteral("ID_PARCELA")).SetInteger(idParcela);
-        else
-            q.ParamByName(QStringLiteral("ID_PARCELA")).Clear();
-        q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor.ArredondaCasas(2));
-        q.ParamByName(QStringLiteral("MULTA")).SetCurrency(multa.ArredondaCasas(2));
-        q.ParamByName(QStringLiteral("JUROS")).SetCurrency(juros.ArredondaCasas(2));
-        q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco.ArredondaCasas(2));
-        q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
-        PoeAgoraDoCaixa(q);
-        q.Open();
-        const int novo = q.Fields(0).AsInteger();
-        q.Close();
-        uso.Confirma();
-        id = novo;
-        return true;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
-    }
+    });
 }
 
 bool TPagamentoModel::grava(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
@@ -144,29 +143,35 @@ void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)
 
 bool TPagamentoModel::ativo(int id, bool ativo)
 {
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        // Só a linha que ainda não está na situação pedida muda: quando outra
-        // estação já fez a mesma mudança, nada é alterado e a resposta é false.
-        // Na exclusão e na restauração, a venda não pode ter documento fiscal
-        // em vigor ou em transmissão (o que foi pago está declarado na nota),
-        // e o caixa do pagamento não pode estar fechado (o fechamento dele
-        // conferiu este valor).
-        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS P SET ATIVO = :ATIVO WHERE P.ID = :ID AND P.ATIVO IS DISTINCT FROM :ATIVO"
-                                "\n  AND ") +
-                 SemDocumentoFiscalDaVenda(QStringLiteral("P.ID_VENDA")) + QStringLiteral("\n  AND ") +
-                 NoCaixaAberto(QStringLiteral("P.ID_ABERTURA_CAIXA")));
-        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        const bool mudou = q.RowsAffected() > 0;
-        uso.Confirma();
-        return mudou;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
-              TextoErro(e));
-    }
+    return RepeteNoConflito(FConexao, [&] {
+        TUsoConexao uso(FConexao);
+        TQuorQuery& q = uso.db().Query;
+        try {
+            // O caixa do pagamento fica travado até o fim da transação: o
+            // fechamento dele, em outra estação, espera esta mudança e a soma (ou
+            // esta espera o fechamento e encontra o caixa fechado).
+            TravaCaixaDaLinha(uso.db(), TLinhaDoCaixa::Pagamento, id);
+            // Só a linha que ainda não está na situação pedida muda: quando outra
+            // estação já fez a mesma mudança, nada é alterado e a resposta é false.
+            // Na exclusão e na restauração, a venda não pode ter documento fiscal
+            // em vigor ou em transmissão (o que foi pago está declarado na nota),
+            // e o caixa do pagamento não pode estar fechado (o fechamento dele
+            // conferiu este valor).
+            q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS P SET ATIVO = :ATIVO WHERE P.ID = :ID AND P.ATIVO IS DISTINCT FROM :ATIVO"
+                                    "\n  AND ") +
+                     SemDocumentoFiscalDaVenda(QStringLiteral("P.ID_VENDA")) + QStringLiteral("\n  AND ") +
+                     NoCaixaAberto(QStringLiteral("P.ID_ABERTURA_CAIXA")));
+            q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            const bool mudou = q.RowsAffected() > 0;
+            uso.Confirma();
+            return mudou;
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
+                  TextoErro(e));
+        }
+    });
 }
 
 std::shared_ptr<IPagamentoModel> NovoPagamentoModel()

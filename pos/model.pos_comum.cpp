@@ -89,6 +89,76 @@ QString VendaSemCaixaFechado(const QString& colunaVenda)
            colunaVenda + QStringLiteral(" AND PF.ATIVO = TRUE AND AF.ABERTO IS NOT TRUE)");
 }
 
+namespace {
+
+// Busca com trava: cada linha lida fica presa até o fim da transação.
+int TravaCaixas(TQuorQuery& q)
+{
+    q.Open();
+    int travados = 0;
+    for (q.First(); !q.Eof(); q.Next()) ++travados;
+    q.Close();
+    return travados;
+}
+
+} // namespace
+
+bool TravaCaixaAberto(TQuorDB& db, int idCaixa)
+{
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
+                                              "WHERE A.ID = :ID AND A.ABERTO = TRUE\n"
+                                              "WITH LOCK"),
+                               db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idCaixa);
+    return TravaCaixas(q) > 0;
+}
+
+void TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
+{
+    // Nome da tabela: constante daqui, nunca texto de fora.
+    const QString nome = tabela == TLinhaDoCaixa::Pagamento ? QStringLiteral("PAGAMENTOS")
+                         : tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("SANGRIAS")
+                                                            : QStringLiteral("DESPESAS");
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
+                                              "WHERE A.ABERTO = TRUE\n"
+                                              "  AND A.ID = (SELECT L.ID_ABERTURA_CAIXA FROM %1 L WHERE L.ID = :ID)\n"
+                                              "WITH LOCK")
+                                   .arg(nome),
+                               db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    TravaCaixas(q);
+}
+
+void TravaCaixasDaVenda(TQuorDB& db, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(
+        db,
+        QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
+                       "WHERE A.ABERTO = TRUE\n"
+                       "  AND (A.ID = (SELECT V.ID_ABERTURA_CAIXA FROM VENDAS V WHERE V.ID = :ID)\n"
+                       "    OR A.ID IN (SELECT P.ID_ABERTURA_CAIXA FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_P))\n"
+                       "WITH LOCK"),
+        db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.ParamByName(QStringLiteral("ID_P")).SetInteger(idVenda);
+    TravaCaixas(q);
+}
+
+bool RepeteNoConflito(TQuorDB* emprestada, const std::function<bool()>& operacao)
+{
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            return operacao();
+        } catch (const std::exception& e) {
+            if (emprestada || !espera.TentaDeNovo(e)) throw;
+        }
+        espera.Pausa();
+    }
+}
+
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
 {
     TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"), db.Query2);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <memory>
 
 class TQuorDB;
@@ -53,6 +54,27 @@ TCaixaFechado CaixaFechadoDaVenda(TQuorDB& db, int idVenda);
 // fechado; a venda da coluna não toca caixa fechado.
 QString NoCaixaAberto(const QString& colunaCaixa);
 QString VendaSemCaixaFechado(const QString& colunaVenda);
+
+// Trava (SELECT ... WITH LOCK, na transação de quem chama) a linha de cada
+// caixa ainda aberto em que a mudança conta, antes de mudar. O fechamento
+// trava a mesma linha antes de somar: das duas transações, a que chega por
+// último esbarra no conflito e é repetida inteira; o fechamento soma o que
+// ficou gravado, e a mudança que chega depois dele encontra o caixa fechado.
+// Um caixa já fechado não é travado (nada o reabre): a conferência de caixa
+// fechado de cada comando continua valendo. O conflito sobe como erro do
+// banco (TQuorDB::ConflitoDeBloqueio).
+// O caixa dado; true quando ele está aberto (e ficou travado).
+bool TravaCaixaAberto(TQuorDB& db, int idCaixa);
+// O caixa em que a linha (pagamento, sangria ou despesa) conta.
+void TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id);
+// O caixa da venda e os caixas dos pagamentos dela.
+void TravaCaixasDaVenda(TQuorDB& db, int idVenda);
+
+// Roda a operação e, quando ela esbarra numa linha presa por outra estação
+// (o caixa no meio de um fechamento), a repete inteira, com pausas, até o
+// prazo de espera de trava. Na conexão emprestada (não nula) o conflito sobe:
+// quem a emprestou repete a transação dele inteira.
+bool RepeteNoConflito(TQuorDB* emprestada, const std::function<bool()>& operacao);
 
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.

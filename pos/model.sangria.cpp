@@ -68,59 +68,72 @@ bool TSangriaModel::salvar(int& id)
                              .arg(pdv));
     }
 
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        TTransacao transacao(db);
-        // A linha de um caixa já fechado não muda mais: o fechamento conferiu
-        // o caixa com ela. A correção é um lançamento novo no caixa aberto.
-        if (FModo >= 2 && FModo <= 4) {
-            const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Sangria, id);
-            if (fechado.Fechado()) {
+    const bool gravou = RepeteNoConflito(nullptr, [&] {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            TTransacao transacao(db);
+            // O caixa em que a linha conta fica travado até o fim da transação: o
+            // fechamento dele, em outra estação, espera esta mudança e a soma (ou
+            // esta espera o fechamento e encontra o caixa fechado).
+            // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
+            if (FModo == 1 && !TravaCaixaAberto(db, caixa)) {
                 transacao.Desfaz();
-                return aviso(__LINE__, AvisoCaixaFechadoSangria(fechado, id));
+                return aviso(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar sangrias!")
+                                           .arg(Config->GetTerminal()));
             }
+            // A linha de um caixa já fechado não muda mais: o fechamento conferiu
+            // o caixa com ela. A correção é um lançamento novo no caixa aberto.
+            if (FModo >= 2 && FModo <= 4) {
+                TravaCaixaDaLinha(db, TLinhaDoCaixa::Sangria, id);
+                const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Sangria, id);
+                if (fechado.Fechado()) {
+                    transacao.Desfaz();
+                    return aviso(__LINE__, AvisoCaixaFechadoSangria(fechado, id));
+                }
+            }
+            switch (FModo) {
+            case 1:
+                q.SetSQL(QStringLiteral("INSERT INTO SANGRIAS\n"
+                                        "  (ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
+                                        "VALUES\n"
+                                        "  (:ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
+                                        "RETURNING(ID)"));
+                q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
+                q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+                q.ParamByName(QStringLiteral("DESCR")).SetString(FSangria->GetDESCR());
+                q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FSangria->GetVALOR());
+                PoeAgoraDoCaixa(q);
+                q.Open();
+                id = q.Fields(0).AsInteger();
+                q.Close();
+                break;
+            case 2:
+                q.SetSQL(QStringLiteral("UPDATE SANGRIAS SET\n"
+                                        "  DESCR = :DESCR, VALOR = :VALOR\n"
+                                        "WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("DESCR")).SetString(FSangria->GetDESCR());
+                q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FSangria->GetVALOR());
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.ExecSQL();
+                break;
+            case 3:
+            case 4:
+                q.SetSQL(FModo == 3 ? QStringLiteral("UPDATE SANGRIAS SET ATIVO = FALSE WHERE ID = :ID")
+                                    : QStringLiteral("UPDATE SANGRIAS SET ATIVO = TRUE WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.ExecSQL();
+                break;
+            default:
+                break;
+            }
+            transacao.Confirma();
+            return true;
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
         }
-        switch (FModo) {
-        case 1:
-            q.SetSQL(QStringLiteral("INSERT INTO SANGRIAS\n"
-                                    "  (ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO)\n"
-                                    "VALUES\n"
-                                    "  (:ID_ABERTURA_CAIXA, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, TRUE)\n"
-                                    "RETURNING(ID)"));
-            q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(caixa);
-            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FSangria->GetDESCR());
-            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FSangria->GetVALOR());
-            PoeAgoraDoCaixa(q);
-            q.Open();
-            id = q.Fields(0).AsInteger();
-            q.Close();
-            break;
-        case 2:
-            q.SetSQL(QStringLiteral("UPDATE SANGRIAS SET\n"
-                                    "  DESCR = :DESCR, VALOR = :VALOR\n"
-                                    "WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FSangria->GetDESCR());
-            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FSangria->GetVALOR());
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        case 3:
-        case 4:
-            q.SetSQL(FModo == 3 ? QStringLiteral("UPDATE SANGRIAS SET ATIVO = FALSE WHERE ID = :ID")
-                                : QStringLiteral("UPDATE SANGRIAS SET ATIVO = TRUE WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        default:
-            break;
-        }
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
-    }
-    return true;
+    });
+    return gravou;
 }
 
 std::shared_ptr<ISangria> TSangriaModel::find(int id)

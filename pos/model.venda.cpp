@@ -276,29 +276,36 @@ Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
 bool TVendaModel::ativo(int idVenda, bool ativo)
 {
     if (idVenda <= 0) return false;
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        // Só muda a venda que ainda não está na situação pedida (outra estação
-        // pode ter feito a mesma mudança), que não toca caixa fechado (ela e
-        // os pagamentos dela contam nos totais conferidos no fechamento) e,
-        // na exclusão, a que não tem documento fiscal em vigor ou em
-        // transmissão.
-        q.SetSQL(QStringLiteral("UPDATE VENDAS V SET ATIVO = :ATIVO\n"
-                                "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO\n  AND ") +
-                 VendaSemCaixaFechado(QStringLiteral("V.ID")) +
-                 (ativo ? QString()
-                        : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("V.ID"))));
-        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-        q.ExecSQL();
-        const bool mudou = q.RowsAffected() > 0;
-        uso.Confirma();
-        return mudou;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
-              TextoErro(e));
-    }
+    return RepeteNoConflito(FConexao, [&] {
+        TUsoConexao uso(FConexao);
+        TQuorQuery& q = uso.db().Query;
+        try {
+            // Os caixas em que a venda e os pagamentos dela contam ficam travados
+            // até o fim da transação: o fechamento de um deles, em outra estação,
+            // espera esta mudança e a soma (ou esta espera o fechamento e
+            // encontra o caixa fechado).
+            TravaCaixasDaVenda(uso.db(), idVenda);
+            // Só muda a venda que ainda não está na situação pedida (outra estação
+            // pode ter feito a mesma mudança), que não toca caixa fechado (ela e
+            // os pagamentos dela contam nos totais conferidos no fechamento) e,
+            // na exclusão, a que não tem documento fiscal em vigor ou em
+            // transmissão.
+            q.SetSQL(QStringLiteral("UPDATE VENDAS V SET ATIVO = :ATIVO\n"
+                                    "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO\n  AND ") +
+                     VendaSemCaixaFechado(QStringLiteral("V.ID")) +
+                     (ativo ? QString()
+                            : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("V.ID"))));
+            q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+            q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+            q.ExecSQL();
+            const bool mudou = q.RowsAffected() > 0;
+            uso.Confirma();
+            return mudou;
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
+                  TextoErro(e));
+        }
+    });
 }
 
 bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao)

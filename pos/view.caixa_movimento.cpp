@@ -381,7 +381,12 @@ void TCaixaMovimentoView::btnFecharClick()
                                         QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),
                                         2);
     if (r == 6) {
-        if (!NovoAberturaCaixaModel()->Fechar(IDAbertura, ReceitasLiquidas, Despesas, EmCaixa)) return;
+        if (!NovoAberturaCaixaModel()->Fechar(IDAbertura, ReceitasLiquidas, Despesas, EmCaixa)) {
+            // O caixa mudou depois da leitura da tela (ou já foi fechado): a
+            // tela mostra o que há agora, e o operador confirma de novo.
+            CarregaDados();
+            return;
+        }
         NovoCupomController()->ImprimeFechamento(IDAbertura);
         Tools->Sucesso(QStringLiteral("Caixa fechado com sucesso!"));
         if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Caixa);

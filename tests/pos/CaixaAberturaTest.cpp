@@ -123,6 +123,18 @@ TEST_F(AberturaCaixa, FecharGravaTotaisUmaVezSo)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe a abertura de caixa a ser fechada!")});
 
     const int id = AbreCaixa(3, Currency(50));
+    // O que o caixa recebeu e gastou: os totais passados são os das linhas.
+    const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
+                                            "ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, "
+                                            "CURRENT_DATE, CURRENT_TIME, TRUE, TRUE) RETURNING ID")
+                                 .arg(id));
+    Insere(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, "
+                          "DATA, HORA, ATIVO) VALUES (%1, %2, 1, 1, 300, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(venda)
+               .arg(id));
+    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                          "ATIVO) VALUES (1, %1, 1, 'GAS', 20, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(id));
     dialogos.Limpa();
     ASSERT_TRUE(m->Fechar(id, Currency(300), Currency(20), Currency(330)));
     EXPECT_TRUE(dialogos.Avisos().isEmpty());

@@ -9,6 +9,7 @@
 #include "pos/dbo.venda.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
+#include "pos/model.caixa_movimento.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/model.despesa.h"
 #include "pos/model.pagamento.h"
@@ -155,7 +156,10 @@ TEST_F(DiaDoCaixa, GravaEAchaNoDiaDoEstadoComAMaquinaEmQualquerFuso)
             const auto [tabela, id] = faz();
             gravadas.push_back({operacao, tabela, id, "DATA", "HORA"});
         }
-        ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, Currency(), Currency(), Currency(10)));
+        // O fechamento confere os totais com as linhas do caixa.
+        const TTotaisCaixa totais = TotaisCaixa(caixa);
+        ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, totais.Receitas - totais.Estornos, totais.Despesas,
+                                                     totais.EmCaixa()));
         gravadas.push_back({"fechamento do caixa", "ABERTURAS_CAIXAS", caixa, "DATA_FECHAMENTO", "HORA_FECHAMENTO"});
         for (const TGravada& g : gravadas) {
             SCOPED_TRACE(g.operacao);

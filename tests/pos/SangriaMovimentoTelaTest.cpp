@@ -3,12 +3,19 @@
 #include "pos/view.balanco.h"
 #include "pos/view.caixa_movimento.h"
 #include "pos/view.sangria.h"
+#include "pos/dbo.despesa.h"
+#include "pos/dbo.sangria.h"
+#include "pos/model.despesa.h"
+#include "pos/model.pagamento.h"
+#include "pos/model.sangria.h"
 #include "tests/pos/CaixaTelasTeste.h"
 #include "tests/pos/ValorTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+
+#include <functional>
 
 namespace sangria_movimento_tela_test {
 
@@ -190,6 +197,88 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     Processa();
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Não há caixa aberto neste terminal!"});
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+}
+
+// Algo do caixa muda depois que a tela de fechamento leu os totais (outra
+// estação ou outra tela): o fechamento não grava os totais velhos; avisa com
+// os de agora, a tela se atualiza e o segundo "Fechar" grava o que as linhas
+// somam.
+TEST_F(SangriaMovimentoTela, FechamentoComCaixaMudadoDepoisDaLeituraRecusaComOsValoresNovos)
+{
+    const struct {
+        const char* mudanca;
+        std::function<void(int pagamento)> muda;
+        const char* agora;     // "Receitas|Estornos|Despesas|Sangrias|Em caixa" do aviso
+        const char* gravado;   // RECEITAS|DESPESAS|EM_CAIXA depois do segundo fechamento
+    } casos[] = {
+        {"despesa nova",
+         [](int) {
+             auto d = NovoDespesa();
+             d->GetGrupo()->SetID(1);
+             d->SetDESCR(QStringLiteral("GAS"));
+             d->SetVALOR(C("30"));
+             ASSERT_TRUE(NovoDespesaModel()->DefinirModo(1).DefinirDespesa(d).salvar());
+         },
+         "100,00|0,00|30,00|0,00|120,00", "100|30|120"},
+        {"pagamento excluído",
+         [](int pagamento) { ASSERT_TRUE(NovoPagamentoModel()->ativo(pagamento, false)); },
+         "0,00|0,00|0,00|0,00|50,00", "0|0|50"},
+        {"sangria nova",
+         [](int) {
+             auto s = NovoSangria();
+             s->SetDESCR(QStringLiteral("BANCO"));
+             s->SetVALOR(C("40"));
+             ASSERT_TRUE(NovoSangriaModel()->DefinirModo(1).DefinirSangria(s).salvar());
+         },
+         "100,00|0,00|0,00|40,00|110,00", "100|0|110"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mudanca);
+        if (Linhas(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)) !=
+            QStringList{"true"})
+            caixa = AbreCaixa(3, C("50"));
+        const int venda = Venda();
+        const int pagamento =
+            Insere(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                  "ID_USUARIO, VALOR, MULTA, JUROS, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, 1, 1, "
+                                  "100, 0, 0, 0, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+                       .arg(venda)
+                       .arg(caixa));
+        auto* f = Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(Texto("LabelEmCaixa"), "R$ 150,00");
+
+        caso.muda(pagamento);
+        dialogos.Limpa();
+        dialogos.RespondeOpcao(6);
+        f->btnFecharClick();
+        Processa();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)),
+                  QStringList{"true"});
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        const QStringList agora = QString::fromUtf8(caso.agora).split(QLatin1Char('|'));
+        EXPECT_EQ(dialogos.Avisos().first(),
+                  QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, uma "
+                                 "despesa, uma sangria ou o troco foi lançado, excluído ou restaurado): o caixa NÃO "
+                                 "foi fechado.\r\n"
+                                 "Agora: Receitas R$ %2, Estornos R$ %3, Despesas R$ %4, Sangrias R$ %5, Troco R$ "
+                                 "50,00, Em caixa R$ %6 (a tela mostrava Em caixa R$ 150,00).\r\n"
+                                 "A tela foi atualizada: confira os valores e feche o caixa de novo.")
+                      .arg(caixa)
+                      .arg(agora[0], agora[1], agora[2], agora[3], agora[4]));
+        EXPECT_FALSE(dialogos.Mensagens().contains(QStringLiteral("Caixa fechado com sucesso!")));
+        // A tela ficou com os valores de agora; confirmado de novo, fecha com eles.
+        EXPECT_EQ(janela->TelaAtual, TTelaId::CaixaFechamento);
+        EXPECT_EQ(Texto("LabelEmCaixa"), QStringLiteral("R$ ") + agora[4]);
+        dialogos.RespondeOpcao(6);
+        f->btnFecharClick();
+        Processa();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO, RECEITAS, DESPESAS, EM_CAIXA FROM ABERTURAS_CAIXAS WHERE ID = %1")
+                             .arg(caixa)),
+                  QStringList{QStringLiteral("false|") + QString::fromUtf8(caso.gravado)});
+        EXPECT_EQ(dialogos.Mensagens().last(), "Caixa fechado com sucesso!");
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    }
 }
 
 // Fechamento com uma venda excluída e uma NFC-e rejeitada: o aviso nomeia a
