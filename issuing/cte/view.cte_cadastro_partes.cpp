@@ -108,7 +108,8 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     LigaSaida(p.CNPJCPF, &TPadraoView::PadraoCNPJ_CPF_Exit);
     LigaTecla(p.CNPJCPF, &TPadraoView::PadraoDocKeyPress);
     ::LigaSaida(p.IE, [this, parte](QObject*) { EditIEExit(*parte); });
-    if (n != 0) LigaTecla(p.IE, &TPadraoView::PadraoNumeroKeyPress);
+    // Letras passam (em maiúsculas) para que "ISENTO" possa ser digitado.
+    if (n != 0) LigaTecla(p.IE, &TPadraoView::PadraoDocKeyPress);
     for (QLineEdit* e : {p.XNome, p.XFant, p.XLgr, p.Nro, p.XCpl, p.XBairro})
         if (e) LigaSaida(e, &TPadraoView::PadraoTextoExit);
     LigaSaida(p.CEP, &TPadraoView::PadraoCEP_Exit);
