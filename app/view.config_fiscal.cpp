@@ -217,10 +217,12 @@ void TConfigView::MontaFiscal()
 
     g->addWidget(tipos, 0, 0);
     g->addWidget(cert, 1, 0);
-    g->addWidget(locais, 2, 0);
-    g->addWidget(numeros, 0, 1, 2, 1);
-    g->addWidget(cupom, 2, 1);
-    g->addWidget(outros, 0, 2, 3, 1);
+    g->addWidget(numeros, 0, 1);
+    g->addWidget(cupom, 1, 1);
+    g->addWidget(outros, 0, 2, 2, 1);
+    // As pastas e arquivos com a largura toda da aba: o caminho inteiro à
+    // vista (numa coluna de uma tela de 1024 pontos só se via o fim dele).
+    g->addWidget(locais, 2, 0, 1, 3);
     g->addLayout(botoes, 3, 0, 1, 3);
     g->setRowStretch(4, 1);
     // Três colunas de grupos numa tela de 1024 pontos: o rótulo comprido vai
@@ -267,6 +269,7 @@ void TConfigView::CarregaFiscal()
     // 1.
     ComboBoxServidorOffline->clear();
     ComboBoxServidorOffline->addItems({QStringLiteral("Rio Grande do Sul - RS"), QStringLiteral("Âmbito Nacional - AN")});
+    ComboComItensInteiros(ComboBoxServidorOffline);
     EditCertificadoA1->setText(Config->GetNFCertificadoA1());
     EditArquivoCA->setText(Config->GetNFArquivoCA());
     EditLocalSchemas->setText(Config->GetNFLocalSchemas());
@@ -298,6 +301,8 @@ void TConfigView::CarregaFiscal()
     ComboBoxDevolucaoRef->addItems({QStringLiteral("0 - Somente no cabeçalho (NFref) — regra atual"),
                                     QStringLiteral("1 - Cabeçalho e item (transição — manda os dois)"),
                                     QStringLiteral("2 - Somente no item (DFeReferenciado — depois da virada)")});
+    // As três escolhas inteiras (a lista aberta também mostra o texto todo).
+    ComboComItensInteiros(ComboBoxDevolucaoRef);
     const int devolucao = Config->GetNFDevolucaoRef();
     ComboBoxDevolucaoRef->setCurrentIndex(devolucao >= 0 && devolucao < ComboBoxDevolucaoRef->count() ? devolucao : 0);
     CheckBoxRepeteNCM->setChecked(Config->GetNFItemRepeteNCM());

@@ -142,7 +142,8 @@ QWidget* TMDFCadastroView::MontaVeiculo()
     DBGridCondutor = GradeLista(GroupBoxCondutor, QStringLiteral("DBGridCondutor"), BufCondutor, ColunasCondutor());
     lc->addWidget(DBGridCondutor, 2, 0, 1, 4);
     lc->setRowStretch(2, 1);
-    listas->addWidget(GroupBoxCondutor, 2);
+    // Os reboques têm oito colunas: dois terços da largura.
+    listas->addWidget(GroupBoxCondutor, 1);
 
     GroupBoxReboque = new QGroupBox(QStringLiteral("Reboques (0 de 3)"), aba);
     GroupBoxReboque->setObjectName(QStringLiteral("GroupBoxReboque"));
@@ -174,7 +175,7 @@ QWidget* TMDFCadastroView::MontaVeiculo()
     DBGridReboque = GradeLista(GroupBoxReboque, QStringLiteral("DBGridReboque"), BufReboque, ColunasReboque());
     lr->addWidget(DBGridReboque, 4, 0, 1, 6);
     lr->setRowStretch(4, 1);
-    listas->addWidget(GroupBoxReboque, 3);
+    listas->addWidget(GroupBoxReboque, 2);
     arranjo->addLayout(listas, 1);
 
     for (QLineEdit* e : {EditVeicPlaca, EditReboquePlaca}) ::LigaSaida(e, [this](QObject* s) { EditPlacaExit(s); });
