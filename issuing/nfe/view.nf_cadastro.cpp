@@ -316,11 +316,13 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
         encargos[i]->setText(QStringLiteral("0,00"));
         encargos[i]->setAlignment(Qt::AlignRight);
         encargos[i]->setToolTip(QStringLiteral("O total da nota TEM de ser a soma dos itens: o valor é rateado entre os itens."));
-        le->addWidget(new QLabel(legendas[i], gEnc), 0, i);
-        le->addWidget(encargos[i], 1, i);
+        le->addWidget(new QLabel(legendas[i], gEnc), 1, i);
+        le->addWidget(encargos[i], 2, i);
         LigaTecla(encargos[i], &TPadraoView::PadraoValorKeyPress);
         ::LigaSaida(encargos[i], [this](QObject* s) { EditTotalEncargoExit(s); });
     }
+    // Os encargos na altura do intermediador, com os campos embaixo.
+    le->setRowStretch(0, 1);
     linha->addWidget(gEnc, 2);
     btnSalvar = Botao(aba, QStringLiteral("btnSalvar"), QStringLiteral("Salvar"), QStringLiteral("Ctrl+Enter - Salvar"),
                       [this] { btnSalvarClick(); });
