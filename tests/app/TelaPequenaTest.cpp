@@ -470,7 +470,9 @@ TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
         "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
         "ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PIZZA GRANDE MEIA CALABRESA MEIA QUATRO QUEIJOS COM BORDA RECHEADA', "
         "'UN', 12345.67, 1, 1000, 0, TRUE, FALSE)"));
-    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, 1, TRUE)"));
+    // O caixa aberto é o desta estação (o do carrinho abaixo).
+    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, %1, TRUE)")
+                      .arg(Config->GetTerminal()));
     int venda = 0;
     ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, 5, venda));
     const int produto = banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"));
@@ -479,10 +481,12 @@ TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
                       .arg(venda)
                       .arg(produto));
     NovoVendaModel()->reanalisa(venda);
-    // No carrinho do caixa, o último item com a descrição comprida.
+    // No carrinho do caixa, o último item com a descrição mais comprida que
+    // a coluna guarda (120 letras, como a de uma pizza de três sabores).
     banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
-                                 "DESCONTO, DATA, HORA) VALUES (%1, 1, 1, %2, 'PIZZA GRANDE MEIA CALABRESA MEIA QUATRO "
-                                 "QUEIJOS COM BORDA', 10, 1, 0, CURRENT_DATE, CURRENT_TIME)")
+                                 "DESCONTO, DATA, HORA) VALUES (%1, 1, 1, %2, 'PIZZA GRANDE 1/3 CALABRESA ACEBOLADA 1/3 "
+                                 "QUATRO QUEIJOS 1/3 FRANGO COM CATUPIRY BORDA RECHEADA DE CHEDDAR SEM AZEITONA', 10, 1, 0, "
+                                 "CURRENT_DATE, CURRENT_TIME)")
                       .arg(Config->GetTerminal())
                       .arg(produto));
 
@@ -511,6 +515,11 @@ TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
         Processa();
         ASSERT_TRUE(janela->FrameAtual);
         ASSERT_EQ(janela->TelaAtual, t.tela);
+        if (t.tela == TTelaId::Caixa) {
+            auto* titulo = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelTitulo"));
+            ASSERT_NE(titulo, nullptr);
+            EXPECT_TRUE(titulo->text().startsWith(QStringLiteral("ÚLTIMO ITEM: PIZZA GRANDE"))) << titulo->text().toStdString();
+        }
         QList<QTabWidget*> abas = janela->FrameAtual->findChildren<QTabWidget*>();
         // As abas que só aparecem com dados (a de tributações do item) à mostra.
         for (QTabWidget* a : abas)
