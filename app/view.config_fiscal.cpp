@@ -205,6 +205,12 @@ void TConfigView::MontaFiscal()
     btnTestarSEFAZCTe = Botao(t, "btnTestarSEFAZCTe", QStringLiteral("Teste Sefaz CTe"));
     btnTestarSEFAZMDFe = Botao(t, "btnTestarSEFAZMDFe", QStringLiteral("Teste Sefaz MDFe"));
     btnSalvarFiscal = Botao(t, "btnSalvarFiscal", QStringLiteral("Salvar"));
+    // Os botões de procurar, estreitos: o lugar fica para o caminho.
+    for (TBotao* b : {btnBuscaCertA1, btnBuscaArquivoCA, btnBuscaSchemas, btnBuscaLogoNFE, btnBuscaLocalArquivosFiscais,
+                      btnBuscaLocalExportXml}) {
+        b->setMinimumWidth(0);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 28);
+    }
     // As legendas inteiras, em qualquer largura de janela.
     for (TBotao* b : {btnTestarSEFAZ, btnTestarSEFAZCTe, btnTestarSEFAZMDFe, btnSalvarFiscal})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
@@ -216,13 +222,15 @@ void TConfigView::MontaFiscal()
     botoes->addWidget(btnSalvarFiscal);
 
     g->addWidget(tipos, 0, 0);
-    g->addWidget(cert, 1, 0);
-    g->addWidget(locais, 2, 0);
     g->addWidget(numeros, 0, 1, 2, 1);
-    g->addWidget(cupom, 2, 1);
-    g->addWidget(outros, 0, 2, 3, 1);
-    g->addLayout(botoes, 3, 0, 1, 3);
-    g->setRowStretch(4, 1);
+    g->addWidget(outros, 0, 2);
+    g->addWidget(cupom, 1, 2);
+    // O certificado e as pastas com a largura toda da aba: o caminho inteiro
+    // à vista (numa coluna de uma tela de 1024 pontos só se via o fim dele).
+    g->addWidget(cert, 2, 0, 1, 3);
+    g->addWidget(locais, 3, 0, 1, 3);
+    g->addLayout(botoes, 4, 0, 1, 3);
+    g->setRowStretch(5, 1);
     // Três colunas de grupos numa tela de 1024 pontos: o rótulo comprido vai
     // acima do campo em vez de alargar a aba.
     for (QFormLayout* formulario : t->findChildren<QFormLayout*>())
@@ -267,6 +275,7 @@ void TConfigView::CarregaFiscal()
     // 1.
     ComboBoxServidorOffline->clear();
     ComboBoxServidorOffline->addItems({QStringLiteral("Rio Grande do Sul - RS"), QStringLiteral("Âmbito Nacional - AN")});
+    ComboComItensInteiros(ComboBoxServidorOffline);
     EditCertificadoA1->setText(Config->GetNFCertificadoA1());
     EditArquivoCA->setText(Config->GetNFArquivoCA());
     EditLocalSchemas->setText(Config->GetNFLocalSchemas());
@@ -298,6 +307,8 @@ void TConfigView::CarregaFiscal()
     ComboBoxDevolucaoRef->addItems({QStringLiteral("0 - Somente no cabeçalho (NFref) — regra atual"),
                                     QStringLiteral("1 - Cabeçalho e item (transição — manda os dois)"),
                                     QStringLiteral("2 - Somente no item (DFeReferenciado — depois da virada)")});
+    // As três escolhas inteiras (a lista aberta também mostra o texto todo).
+    ComboComItensInteiros(ComboBoxDevolucaoRef);
     const int devolucao = Config->GetNFDevolucaoRef();
     ComboBoxDevolucaoRef->setCurrentIndex(devolucao >= 0 && devolucao < ComboBoxDevolucaoRef->count() ? devolucao : 0);
     CheckBoxRepeteNCM->setChecked(Config->GetNFItemRepeteNCM());

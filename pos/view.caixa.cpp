@@ -150,6 +150,9 @@ TCaixaView::TCaixaView(QWidget* dono)
     fonteTitulo.setPointSize(16);
     fonteTitulo.setBold(true);
     LabelTitulo->setFont(fonteTitulo);
+    // A descrição do último item (até 120 letras) quebra a linha em vez de
+    // sair cortada ao lado do botão da calculadora.
+    LabelTitulo->setWordWrap(true);
     btnCalc = new TBotao(this);
     btnCalc->setObjectName(QStringLiteral("btnCalc"));
     btnCalc->SetCaption(QStringLiteral("Calc"));

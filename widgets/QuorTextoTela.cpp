@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
@@ -641,6 +642,22 @@ bool SelecionaComboID(QComboBox* combo, int id)
     }
     combo->setCurrentIndex(-1);
     return true;
+}
+
+void ComboComItensInteiros(QComboBox* combo)
+{
+    if (!combo) return;
+    const QFontMetrics fm(combo->font());
+    int texto = 0;
+    for (int i = 0; i < combo->count(); ++i) texto = std::max(texto, fm.horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(combo);
+    opcao.editable = combo->isEditable();
+    opcao.frame = combo->hasFrame();
+    // A folga cobre a margem do texto dentro do campo, que o estilo não conta.
+    const QSize tamanho = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opcao,
+                                                           QSize(texto + 8, fm.height()), combo);
+    combo->setMinimumWidth(tamanho.width());
 }
 
 int ComboID(QComboBox* combo)

@@ -31,6 +31,10 @@ bool SelecionaComboID(QComboBox* combo, int id);
 // ID (dado inteiro) do item selecionado; -1 sem seleção, sem dado ou sem combo.
 int ComboID(QComboBox* combo);
 
+// Largura mínima do combo em que o maior dos itens que ele tem agora aparece
+// inteiro (com a seta e a moldura). Chamar depois de encher o combo.
+void ComboComItensInteiros(QComboBox* combo);
+
 // Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
 // diálogo também o tamanho fixo, a posição, a largura do título (a janela
 // aparece no mínimo tão larga quanto ele) e as teclas Enter e Esc.

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -191,6 +193,30 @@ void DefineCorFundo(QWidget* controle, const QColor& cor)
 QColor CorFundo(const QWidget* controle)
 {
     return controle ? controle->palette().color(QPalette::Base) : QColor();
+}
+
+void AbasEmDuasLinhas(QTabWidget* abas)
+{
+    if (!abas) return;
+    for (int a = 0; a < abas->count(); ++a) {
+        QString legenda = abas->tabText(a);
+        if (legenda.contains(QLatin1Char('\n')) || legenda.size() <= 12) continue;
+        int quebra = -1;
+        for (int i = 0; i < legenda.size(); ++i)
+            if (legenda.at(i) == QLatin1Char(' ')
+                && (quebra < 0 || std::abs(i - legenda.size() / 2) < std::abs(quebra - legenda.size() / 2)))
+                quebra = i;
+        if (quebra <= 0) continue;
+        if (abas->tabToolTip(a).isEmpty()) abas->setTabToolTip(a, legenda);
+        legenda[quebra] = QLatin1Char('\n');
+        abas->setTabText(a, legenda);
+    }
+    // Sem encurtar (o Qt encurtaria a legenda de duas linhas como se fosse
+    // uma só); numa janela mais estreita ainda as abas rolam.
+    abas->setElideMode(Qt::ElideNone);
+    abas->setUsesScrollButtons(true);
+    abas->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-height: %1px; }").arg(2 * abas->fontMetrics().lineSpacing() + 8));
 }
 
 std::shared_ptr<IFonteMunicipios> FonteMunicipios()

@@ -23,6 +23,7 @@
 class QComboBox;
 class QLineEdit;
 class QStyleOptionViewItem;
+class QTabWidget;
 
 // --- ligações de eventos dos controles --------------------------------------
 
@@ -50,6 +51,14 @@ QColor CorFundo(const QWidget* controle);
 // Cores das conferências dos campos.
 inline const QColor CorCampoValido{0xEF, 0xFB, 0xEF};   // verde claro
 inline const QColor CorCampoInvalido{0xF5, 0xA9, 0xA9}; // vermelho claro
+
+// --- abas -------------------------------------------------------------------
+
+// Legendas das abas sem encurtar: a de mais de 12 letras com espaço vai em
+// duas linhas (quebra no espaço mais perto do meio), com a legenda inteira
+// numa linha na dica; as abas ficam com altura para as duas linhas. Para
+// as telas de muitas abas caberem numa tela de 1024 pontos.
+void AbasEmDuasLinhas(QTabWidget* abas);
 
 // --- municípios por CEP -----------------------------------------------------
 

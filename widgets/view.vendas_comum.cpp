@@ -286,6 +286,12 @@ int IDCombo(QComboBox* combo)
 void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,
                     const QString& restaurar, const QString& dicaRestaurar)
 {
+    // Largura para as duas legendas (a de restaurar é mais comprida): a que
+    // aparece depois de trocar "Ativos" não sai cortada.
+    botao->SetCaption(restaurar);
+    botao->AjustaLarguraALegenda();
+    botao->SetCaption(excluir);
+    botao->AjustaLarguraALegenda();
     botao->SetCaption(ativos ? excluir : restaurar);
     botao->setToolTip(ativos ? dicaExcluir : dicaRestaurar);
     botao->SetImageIndex(ativos ? 5 : 6);

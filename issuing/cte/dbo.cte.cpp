@@ -25,6 +25,12 @@ QString N(const QString& valor, int tamanho)
     return Tools->SoNumeros(valor, true).left(tamanho);
 }
 
+QString I(const QString& valor, int tamanho)
+{
+    const QString t = valor.trimmed().toUpper();
+    return t == QLatin1String("ISENTO") ? t : N(valor, tamanho);
+}
+
 QString P(const QString& valor, int tamanho)
 {
     return Tools->LimpaPlaca(valor).left(tamanho);

@@ -12,6 +12,8 @@
 //         (e-mails);
 //   D(n): LimpaDoc (só 0-9 e A-Z, em maiúsculas), os n primeiros;
 //   N(n): só os dígitos (vazio quando não há), os n primeiros;
+//   I(n): inscrição estadual: "ISENTO" (em qualquer caixa) fica "ISENTO";
+//         o resto, como N(n);
 //   P(n): LimpaPlaca (a mesma redução do LimpaDoc), os n primeiros;
 //   Igual: guardado como veio (números, datas, valores e os XML).
 // Um texto maior que o limite é cortado, nunca recusado.
@@ -32,7 +34,7 @@
 // depois de VERSAO). X(tipo, NOME, regra, tamanho).
 #define BALVEX_CT_PARTE(X, P)                                                                                         \
     X(QString, P##CNPJCPF, D, 14)                                                                                     \
-    X(QString, P##IE, N, 20)
+    X(QString, P##IE, I, 20)
 
 #define BALVEX_CT_ENDERECO(X, P)                                                                                      \
     X(QString, P##FONE, N, 14)                                                                                        \

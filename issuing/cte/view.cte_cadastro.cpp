@@ -190,24 +190,8 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
     };
     // Onze abas: as legendas de duas palavras ou mais vão em duas linhas, e
     // todas cabem inteiras numa tela de 1024 pontos.
-    auto duasLinhas = [](QString legenda) {
-        int quebra = -1;
-        for (int i = 0; i < legenda.size(); ++i)
-            if (legenda.at(i) == QLatin1Char(' ')
-                && (quebra < 0 || std::abs(i - legenda.size() / 2) < std::abs(quebra - legenda.size() / 2)))
-                quebra = i;
-        if (legenda.size() > 12 && quebra > 0) legenda[quebra] = QLatin1Char('\n');
-        return legenda;
-    };
-    for (const auto& [aba, legenda] : abas)
-        PageControlCTe->setTabToolTip(PageControlCTe->addTab(aba, duasLinhas(legenda)), legenda);
-    // Sem encurtar as legendas (o Qt encurtaria a legenda de duas linhas
-    // como se fosse uma só); numa janela mais estreita ainda as abas rolam.
-    PageControlCTe->setElideMode(Qt::ElideNone);
-    PageControlCTe->setUsesScrollButtons(true);
-    // A aba com altura para as duas linhas inteiras.
-    PageControlCTe->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: %1px; }")
-                                                .arg(2 * PageControlCTe->fontMetrics().lineSpacing() + 8));
+    for (const auto& [aba, legenda] : abas) PageControlCTe->addTab(aba, legenda);
+    AbasEmDuasLinhas(PageControlCTe);
     arranjo->addWidget(PageControlCTe, 1);
     connect(PageControlCTe, &QTabWidget::currentChanged, this, [this] { PageControlCTeChange(); });
 
@@ -519,6 +503,7 @@ void TCTCadastroView::CarregaCombosFixos()
     PoeItens(ComboBoxIndIEToma, {{QStringLiteral("Contribuinte ICMS"), 1},
                                  {QStringLiteral("Contribuinte isento"), 2},
                                  {QStringLiteral("Não Contribuinte"), 9}});
+    ComboComItensInteiros(ComboBoxIndIEToma);
     PoeItens(ComboBoxCUnid, {{QStringLiteral("M3"), 0},
                              {QStringLiteral("KG"), 1},
                              {QStringLiteral("TON"), 2},

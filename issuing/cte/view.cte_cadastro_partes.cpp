@@ -11,6 +11,7 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -54,6 +55,10 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     p.Fone = edit("Fone", 15);
     p.Email = edit("Email", 60);
     if (n == 0 || n == 2) p.ISUF = edit("ISUF", 9);
+    // O documento formatado e a IE de 14 dígitos inteiros à vista.
+    const QFontMetrics fm(p.CNPJCPF->font());
+    p.CNPJCPF->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 16);
+    p.IE->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00000000000000")) + 16);
     TParteCT* parte = &p;
     p.btnBusca = VendasTela::Botao(g, nome("btnBusca", "Cliente"), QStringLiteral("Buscar"),
                                    QStringLiteral("Buscar Cliente"), [this, parte] { btnBuscaClienteClick(*parte); });
@@ -108,7 +113,8 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     LigaSaida(p.CNPJCPF, &TPadraoView::PadraoCNPJ_CPF_Exit);
     LigaTecla(p.CNPJCPF, &TPadraoView::PadraoDocKeyPress);
     ::LigaSaida(p.IE, [this, parte](QObject*) { EditIEExit(*parte); });
-    if (n != 0) LigaTecla(p.IE, &TPadraoView::PadraoNumeroKeyPress);
+    // Letras passam (em maiúsculas) para que "ISENTO" possa ser digitado.
+    if (n != 0) LigaTecla(p.IE, &TPadraoView::PadraoDocKeyPress);
     for (QLineEdit* e : {p.XNome, p.XFant, p.XLgr, p.Nro, p.XCpl, p.XBairro})
         if (e) LigaSaida(e, &TPadraoView::PadraoTextoExit);
     LigaSaida(p.CEP, &TPadraoView::PadraoCEP_Exit);

@@ -433,6 +433,8 @@ void TMDFCadastroView::PreencheCombos()
         {QStringLiteral("04 - Porta Container"), 4}, {QStringLiteral("05 - Sider"), 5}};
     PoeCodigos(ComboBoxVeicTpCar, carrocerias);
     PoeCodigos(ComboBoxReboqueTpCar, carrocerias);
+    // Rodado e carroceria com o texto inteiro numa tela de 1024 pontos.
+    for (QComboBox* c : {ComboBoxVeicTpRod, ComboBoxVeicTpCar, ComboBoxReboqueTpCar}) ComboComItensInteiros(c);
     PoeCodigos(ComboBoxCUnid, {{QStringLiteral("01 - KG"), 1}, {QStringLiteral("02 - TON"), 2}});
     PoeCodigos(ComboBoxSeguroResp,
                {{QStringLiteral("1 - Emitente do MDF-e"), 1}, {QStringLiteral("2 - Contratante do transporte"), 2}});

@@ -113,13 +113,13 @@ inline const QList<VendasTela::TColunaGrade>& ColunasReboque()
 {
     static const QList<VendasTela::TColunaGrade> c = {
         ColunaSeq(),
-        {QStringLiteral("CINT"), QStringLiteral("Cód. int."), {}, 80, true},
-        {QStringLiteral("PLACA"), QStringLiteral("Placa"), {}, 90, true},
-        {QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM"), {}, 100, true},
+        {QStringLiteral("CINT"), QStringLiteral("Cód. int."), {}, 70, true},
+        {QStringLiteral("PLACA"), QStringLiteral("Placa"), {}, 75, true},
+        {QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM"), {}, 90, true},
         {QStringLiteral("CARROCERIA"), QStringLiteral("Carroceria"), {}, 0, false},
-        {QStringLiteral("TARA"), QStringLiteral("Tara (kg)"), {}, 70, true},
-        {QStringLiteral("CAP_KG"), QStringLiteral("Cap. (kg)"), {}, 70, true},
-        {QStringLiteral("CAP_M3"), QStringLiteral("Cap. (m³)"), {}, 70, true},
+        {QStringLiteral("TARA"), QStringLiteral("Tara (kg)"), {}, 65, true},
+        {QStringLiteral("CAP_KG"), QStringLiteral("Cap. (kg)"), {}, 65, true},
+        {QStringLiteral("CAP_M3"), QStringLiteral("Cap. (m³)"), {}, 65, true},
         {QStringLiteral("UF"), QStringLiteral("UF"), {}, 40, true}};
     return c;
 }

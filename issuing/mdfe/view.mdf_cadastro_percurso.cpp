@@ -133,16 +133,18 @@ QWidget* TMDFCadastroView::MontaVeiculo()
                                  QStringLiteral("Adicionar o condutor"), [this] { btnCondutorAdicionarClick(); });
     btnCondutorExcluir = Botao(GroupBoxCondutor, QStringLiteral("btnCondutorExcluir"), QStringLiteral("Excluir"),
                                QStringLiteral("Excluir o condutor selecionado"), [this] { btnCondutorExcluirClick(); });
-    Campo(lc, QStringLiteral("Nome"), EditCondutorNome, 0, 0);
-    Campo(lc, QStringLiteral("CPF"), EditCondutorCPF, 0, 1);
-    lc->addWidget(btnCondutorAdicionar, 1, 2);
-    lc->addWidget(btnCondutorExcluir, 1, 3);
-    lc->setColumnStretch(0, 1);
+    // O nome com a largura do grupo; o CPF e os botões embaixo.
+    Campo(lc, QStringLiteral("Nome"), EditCondutorNome, 0, 0, 4);
+    Campo(lc, QStringLiteral("CPF"), EditCondutorCPF, 1, 0);
+    lc->addWidget(btnCondutorAdicionar, 3, 2);
+    lc->addWidget(btnCondutorExcluir, 3, 3);
+    lc->setColumnStretch(1, 1);
     BufCondutor = new QStandardItemModel(this);
     DBGridCondutor = GradeLista(GroupBoxCondutor, QStringLiteral("DBGridCondutor"), BufCondutor, ColunasCondutor());
-    lc->addWidget(DBGridCondutor, 2, 0, 1, 4);
-    lc->setRowStretch(2, 1);
-    listas->addWidget(GroupBoxCondutor, 2);
+    lc->addWidget(DBGridCondutor, 4, 0, 1, 4);
+    lc->setRowStretch(4, 1);
+    // Os reboques têm oito colunas: dois terços da largura.
+    listas->addWidget(GroupBoxCondutor, 1);
 
     GroupBoxReboque = new QGroupBox(QStringLiteral("Reboques (0 de 3)"), aba);
     GroupBoxReboque->setObjectName(QStringLiteral("GroupBoxReboque"));
@@ -174,7 +176,7 @@ QWidget* TMDFCadastroView::MontaVeiculo()
     DBGridReboque = GradeLista(GroupBoxReboque, QStringLiteral("DBGridReboque"), BufReboque, ColunasReboque());
     lr->addWidget(DBGridReboque, 4, 0, 1, 6);
     lr->setRowStretch(4, 1);
-    listas->addWidget(GroupBoxReboque, 3);
+    listas->addWidget(GroupBoxReboque, 2);
     arranjo->addLayout(listas, 1);
 
     for (QLineEdit* e : {EditVeicPlaca, EditReboquePlaca}) ::LigaSaida(e, [this](QObject* s) { EditPlacaExit(s); });

@@ -127,6 +127,9 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
         {TabSheetReferenciados, QStringLiteral("Referenciados")},
     };
     for (const auto& [aba, legenda] : abas) PageControlNF->addTab(aba, legenda);
+    // Nove abas (com "Outras Tributações"): as legendas compridas em duas
+    // linhas, para todas caberem inteiras numa tela de 1024 pontos.
+    AbasEmDuasLinhas(PageControlNF);
     arranjo->addWidget(PageControlNF, 1);
 
     // Outras Tributações só com itens; a tela abre em Dados Principais.
@@ -290,12 +293,14 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     EditidCadIntTran->setMaxLength(60);
     EditidCadIntTran->setToolTip(
         QStringLiteral("Identificação do vendedor no intermediador\r\n(ex.: nome do perfil da loja no marketplace)"));
-    li->addWidget(new QLabel(QStringLiteral("Intermediador"), gInter), 0, 0);
-    li->addWidget(ComboBoxindIntermed, 1, 0);
-    li->addWidget(new QLabel(QStringLiteral("CNPJ do Intermed."), gInter), 0, 1);
-    li->addWidget(EditinfIntermed_CNPJ, 1, 1);
-    li->addWidget(new QLabel(QStringLiteral("Ident. Cad. Interno"), gInter), 0, 2);
-    li->addWidget(EditidCadIntTran, 1, 2);
+    // A escolha com a largura do grupo (o texto inteiro numa tela de 1024
+    // pontos); o CNPJ e a identificação na linha de baixo.
+    li->addWidget(new QLabel(QStringLiteral("Intermediador"), gInter), 0, 0, 1, 2);
+    li->addWidget(ComboBoxindIntermed, 1, 0, 1, 2);
+    li->addWidget(new QLabel(QStringLiteral("CNPJ do Intermed."), gInter), 2, 0);
+    li->addWidget(EditinfIntermed_CNPJ, 3, 0);
+    li->addWidget(new QLabel(QStringLiteral("Ident. Cad. Interno"), gInter), 2, 1);
+    li->addWidget(EditidCadIntTran, 3, 1);
     linha->addWidget(gInter, 3);
 
     auto* gEnc = new QGroupBox(QStringLiteral("Encargos da Nota"), aba);
@@ -311,11 +316,13 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
         encargos[i]->setText(QStringLiteral("0,00"));
         encargos[i]->setAlignment(Qt::AlignRight);
         encargos[i]->setToolTip(QStringLiteral("O total da nota TEM de ser a soma dos itens: o valor é rateado entre os itens."));
-        le->addWidget(new QLabel(legendas[i], gEnc), 0, i);
-        le->addWidget(encargos[i], 1, i);
+        le->addWidget(new QLabel(legendas[i], gEnc), 1, i);
+        le->addWidget(encargos[i], 2, i);
         LigaTecla(encargos[i], &TPadraoView::PadraoValorKeyPress);
         ::LigaSaida(encargos[i], [this](QObject* s) { EditTotalEncargoExit(s); });
     }
+    // Os encargos na altura do intermediador, com os campos embaixo.
+    le->setRowStretch(0, 1);
     linha->addWidget(gEnc, 2);
     btnSalvar = Botao(aba, QStringLiteral("btnSalvar"), QStringLiteral("Salvar"), QStringLiteral("Ctrl+Enter - Salvar"),
                       [this] { btnSalvarClick(); });
@@ -385,6 +392,7 @@ void TNFCadastroView::CarregaListas()
                 QStringLiteral("9 - Contingência offline NFC-e")});
     PoeCodigos(ComboBoxindIntermed, {QStringLiteral("0 - Sem intermediador (site/plataforma própria)"),
                                      QStringLiteral("1 - Site ou plataforma de terceiros")});
+    ComboComItensInteiros(ComboBoxindIntermed);
 }
 
 void TNFCadastroView::Etapa(const QString& texto)

@@ -90,7 +90,10 @@ inline QString ValorMilhar(Currency valor)
 
 #include "widgets/view.vendas_comum.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 
 namespace NFCadastroTela {
@@ -113,7 +116,16 @@ inline void MostraGrade(QTableView* grade, QStandardItemModel* dados, const QLis
         fixas += c.Largura;
         if (c.Largura == 0) ++livres;
     }
-    const int resto = livres > 0 ? std::max(80, (grade->viewport()->width() - fixas) / livres) : 0;
+    // A coluna livre nunca mais estreita que o título dela (a grade ainda
+    // escondida, numa aba que não está à vista, tem uma largura qualquer).
+    QHeaderView* cab = grade->horizontalHeader();
+    const QFontMetrics fc(cab->font());
+    int minimo = 80;
+    for (const auto& c : colunas)
+        if (c.Largura == 0)
+            minimo = std::max(minimo, fc.horizontalAdvance(c.Titulo)
+                                          + 2 * cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab) + 4);
+    const int resto = livres > 0 ? std::max(minimo, (grade->viewport()->width() - fixas) / livres) : 0;
     VendasTela::AjustaLarguras(grade, colunas, resto);
     VendasTela::PosicionaLinha(grade, dados->rowCount() > 0 ? 0 : -1);
 }

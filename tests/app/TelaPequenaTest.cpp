@@ -23,6 +23,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,8 +59,9 @@ class JanelaEm1024 : public JanelaMenuTeste {
 protected:
     QList<TTelaId> TelasReais() const override
     {
-        return {TTelaId::FechamentoVenda, TTelaId::Configuracoes, TTelaId::Caixa,       TTelaId::NFe,
-                TTelaId::NFeCadastro,     TTelaId::CTeCadastro,   TTelaId::CTeOSCadastro, TTelaId::Vendas};
+        return {TTelaId::FechamentoVenda, TTelaId::Configuracoes, TTelaId::Caixa,         TTelaId::NFe,
+                TTelaId::NFeCadastro,     TTelaId::CTeCadastro,   TTelaId::CTeOSCadastro, TTelaId::Vendas,
+                TTelaId::MDFeCadastro,    TTelaId::VendaPagamentos};
     }
     // Como a partida: a janela aparece e se ajusta à tela.
     void AbreComoAPartida()
@@ -100,12 +105,39 @@ QStringList Cortes(QWidget* raiz)
             if (area->horizontalScrollBar()->isVisible()) cortes << Nome(w) + QStringLiteral(": barra para os lados");
             if (auto* grade = qobject_cast<QTableView*>(w); grade && grade->horizontalHeader()->isVisible()) {
                 QHeaderView* cab = grade->horizontalHeader();
+                const QFontMetrics fc(cab->font());
                 for (int i = 0; i < cab->count(); ++i) {
                     if (cab->isSectionHidden(i) || cab->sectionSize(i) == 0) continue;
                     const QString t = grade->model()->headerData(i, Qt::Horizontal).toString();
                     if (t.trimmed().isEmpty()) cortes << Nome(w) + QStringLiteral(": coluna %1 sem título").arg(i);
+                    // O título inteiro na coluna (as margens do cabeçalho).
+                    int precisa = 0;
+                    for (const QString& linha : t.split(QLatin1Char('\n'))) precisa = std::max(precisa, fc.horizontalAdvance(linha));
+                    precisa += 2 * cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab);
+                    if (!t.trimmed().isEmpty() && precisa > cab->sectionSize(i))
+                        cortes << Nome(w) + QStringLiteral(": título \"%1\" precisa de %2 e tem %3").arg(t).arg(precisa).arg(cab->sectionSize(i));
                 }
             }
+        }
+        // O que a caixa de escolha mostra, inteiro.
+        if (auto* c = qobject_cast<QComboBox*>(w); c && !c->currentText().isEmpty()) {
+            QStyleOptionComboBox opcao;
+            opcao.initFrom(c);
+            opcao.editable = c->isEditable();
+            opcao.frame = c->hasFrame();
+            const int tem = c->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, c).width();
+            const int precisa = fm.horizontalAdvance(c->currentText()) + (c->isEditable() ? 4 : 0);
+            if (precisa > tem) cortes << Nome(w) + QStringLiteral(": \"%1\" precisa de %2 e tem %3").arg(c->currentText()).arg(precisa).arg(tem);
+        }
+        // O texto de uma caixa de digitar inteiro (a de dentro de uma caixa
+        // de escolha ou de número é conferida pela dona).
+        if (auto* e = qobject_cast<QLineEdit*>(w);
+            e && !e->text().isEmpty() && e->echoMode() == QLineEdit::Normal && !qobject_cast<QComboBox*>(w->parentWidget())
+            && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+            const QMargins m = e->textMargins();
+            const int tem = e->contentsRect().width() - m.left() - m.right() - 2 * 2 - 2 * (e->hasFrame() ? 2 : 0);
+            const int precisa = fm.horizontalAdvance(e->text());
+            if (precisa > tem) cortes << Nome(w) + QStringLiteral(": \"%1\" precisa de %2 e tem %3").arg(e->text()).arg(precisa).arg(tem);
         }
         if (auto* b = qobject_cast<TBotao*>(w)) {
             int precisa = fm.horizontalAdvance(SemAtalho(b->Caption())) + 4;
@@ -425,6 +457,100 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
     EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
 }
 
+// Os editores com todas as abas à mostra (a de tributações do item
+// também), o caixa com um item de descrição comprida e as telas de
+// pagamento: nenhuma legenda, caixa, aba ou título de coluna cortado e
+// nenhuma grade rolando para os lados.
+TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
+{
+    if (qEnvironmentVariableIsEmpty(VarTelaPequena)) GTEST_SKIP() << "roda no processo filho de TelaPequena";
+    Entra();
+    AbreComoAPartida();
+    banco.Executa(QStringLiteral(
+        "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
+        "ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PIZZA GRANDE MEIA CALABRESA MEIA QUATRO QUEIJOS COM BORDA RECHEADA', "
+        "'UN', 12345.67, 1, 1000, 0, TRUE, FALSE)"));
+    // O caixa aberto é o desta estação (o do carrinho abaixo).
+    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, %1, TRUE)")
+                      .arg(Config->GetTerminal()));
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, 5, venda));
+    const int produto = banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"));
+    banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
+                                 "VALUES (%1, %2, 1, 'ITEM', 10, 1, 0)")
+                      .arg(venda)
+                      .arg(produto));
+    NovoVendaModel()->reanalisa(venda);
+    // No carrinho do caixa, o último item com a descrição mais comprida que
+    // a coluna guarda (120 letras, como a de uma pizza de três sabores).
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
+                                 "DESCONTO, DATA, HORA) VALUES (%1, 1, 1, %2, 'PIZZA GRANDE 1/3 CALABRESA ACEBOLADA 1/3 "
+                                 "QUATRO QUEIJOS 1/3 FRANGO COM CATUPIRY BORDA RECHEADA DE CHEDDAR SEM AZEITONA', 10, 1, 0, "
+                                 "CURRENT_DATE, CURRENT_TIME)")
+                      .arg(Config->GetTerminal())
+                      .arg(produto));
+
+    struct TTelaInteira {
+        const char* nome;
+        TTelaId tela;
+        int modo;
+        int id;
+    } telas[] = {
+        {"NF-e nova", TTelaId::NFeCadastro, 1, 0},
+        {"CT-e novo", TTelaId::CTeCadastro, 1, 0},
+        {"CT-e OS novo", TTelaId::CTeOSCadastro, 1, 0},
+        {"MDF-e novo", TTelaId::MDFeCadastro, 1, 0},
+        {"configurações", TTelaId::Configuracoes, 0, 0},
+        {"caixa", TTelaId::Caixa, 0, 0},
+        {"fechamento da venda", TTelaId::FechamentoVenda, 0, 0},
+        {"pagamentos da venda", TTelaId::VendaPagamentos, 0, venda},
+    };
+    for (const TTelaInteira& t : telas) {
+        SCOPED_TRACE(t.nome);
+        janela->AbreTela(TTelaId::Nenhuma);
+        Processa();
+        janela->IDTela = t.id;
+        janela->ModoTela = t.modo;
+        janela->AbreTela(t.tela);
+        Processa();
+        ASSERT_TRUE(janela->FrameAtual);
+        ASSERT_EQ(janela->TelaAtual, t.tela);
+        if (t.tela == TTelaId::Caixa) {
+            auto* titulo = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelTitulo"));
+            ASSERT_NE(titulo, nullptr);
+            EXPECT_TRUE(titulo->text().startsWith(QStringLiteral("ÚLTIMO ITEM: PIZZA GRANDE"))) << titulo->text().toStdString();
+        }
+        QList<QTabWidget*> abas = janela->FrameAtual->findChildren<QTabWidget*>();
+        // As abas que só aparecem com dados (a de tributações do item) à mostra.
+        for (QTabWidget* a : abas)
+            for (int i = 0; i < a->count(); ++i) a->setTabVisible(i, true);
+        Processa();
+        QList<std::pair<QTabWidget*, int>> paginas{{nullptr, 0}};
+        for (QTabWidget* a : abas)
+            for (int i = 0; i < a->count(); ++i) paginas.append({a, i});
+        for (const auto& [a, i] : paginas) {
+            if (a) {
+                a->setCurrentIndex(i);
+                Processa();
+            }
+            SCOPED_TRACE(a ? a->tabText(i).toStdString() : std::string());
+            EXPECT_FALSE(janela->ScrollViews->horizontalScrollBar()->isVisible())
+                << janela->FrameAtual->minimumSizeHint().width() << " > " << janela->ScrollViews->viewport()->width();
+            const QStringList cortes = Cortes(janela->FrameAtual.data());
+            EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+        }
+        // Com "Ativos" desmarcado o botão de excluir vira o de restaurar,
+        // de legenda mais comprida: inteira também.
+        if (auto* ativos = janela->FrameAtual->findChild<QCheckBox*>(QStringLiteral("CheckBoxAtivos"))) {
+            SCOPED_TRACE("sem Ativos");
+            ativos->setChecked(false);
+            Processa();
+            const QStringList cortes = Cortes(janela->FrameAtual.data());
+            EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
 // Roda os testes acima num processo com uma tela de 1024x768.
 TEST(TelaPequena, ProgramaNumaTelaDe1024x768)
 {
@@ -451,7 +577,7 @@ TEST(TelaPequena, ProgramaNumaTelaDe1024x768)
     ASSERT_TRUE(filho.waitForFinished(240000));
     const QString saida = QString::fromUtf8(filho.readAll());
     EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << saida.toStdString();
 }
 
 }  // namespace tela_pequena_test

@@ -85,7 +85,8 @@ TEST_F(CTDados, RegrasDeTextoDosSetters)
         // N(n): só dígitos, vazio quando não há
         {"EXP_IE com pontos", &ICT::SetEXP_IE, &ICT::GetEXP_IE, QStringLiteral("110.042.490.114"),
          QStringLiteral("110042490114")},
-        {"REC_IE ISENTO", &ICT::SetREC_IE, &ICT::GetREC_IE, QStringLiteral("Isento"), QString()},
+        // IE: "ISENTO" (em qualquer caixa) fica "ISENTO"
+        {"REC_IE ISENTO", &ICT::SetREC_IE, &ICT::GetREC_IE, QStringLiteral(" Isento "), QStringLiteral("ISENTO")},
         {"TOMA_FONE", &ICT::SetTOMA_FONE, &ICT::GetTOMA_FONE, QStringLiteral("(11) 3456-7890"),
          QStringLiteral("1134567890")},
         {"DEST_FONE mais de 14", &ICT::SetDEST_FONE, &ICT::GetDEST_FONE, QStringLiteral("123 456 789 012 345 67"),

@@ -12,6 +12,9 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/view.cte_cadastro.h"
+#include "bridge/QuorDoxCTe.h"
+#include "fiscal/cte/DoxCTe.h"
+#include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "masterdata/view.cliente_cadastro.h"
 #include "tests/issuing_cte/CTeTeste.h"
 
@@ -25,7 +28,9 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -803,6 +808,55 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
     Digita(t->Toma.XNome, QStringLiteral("manual"));
     Aperta(t->Toma.btnBusca);
     EXPECT_EQ(t->Toma.XNome->text(), QStringLiteral("MANUAL"));
+}
+
+// "ISENTO" digitado na IE de cada parte (em minúsculas, como o usuário
+// digita) fica na tela, vai para o banco e sai no XML como foi digitado: o
+// leiaute aceita o literal nas cinco partes do CT-e.
+TEST_F(CTeCadastroTela, IEIsentoDeCadaParteVaiAoBancoEAoXml)
+{
+    const int id = GravaCompleto(57);
+    ASSERT_GT(id, 0) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 2, id);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetDadosPrincipais);
+    Escolhe(t->ComboBoxIndIEToma, 1);
+    const struct {
+        const char* coluna;
+        const char* grupo;
+        TParteCT* parte;
+        QWidget* aba;
+    } partes[] = {
+        {"TOMA_IE", "toma4", &t->Toma, t->TabSheetDadosPrincipais}, {"REM_IE", "rem", &t->Rem, t->TabSheetDadosPrincipais},
+        {"DEST_IE", "dest", &t->Dest, t->TabSheetPartes},           {"EXP_IE", "exped", &t->Exp, t->TabSheetPartes},
+        {"REC_IE", "receb", &t->Rec, t->TabSheetPartes},
+    };
+    for (const auto& p : partes) {
+        SCOPED_TRACE(p.coluna);
+        VaiPara(t, p.aba);
+        Digita(p.parte->IE, QStringLiteral("isento"));
+        EXPECT_EQ(p.parte->IE->text(), QStringLiteral("ISENTO"));
+    }
+    Aperta(t->btnSalvar);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+
+    std::shared_ptr<ICT> ct;
+    NovoCTModel()->find(id, ct);
+    ASSERT_TRUE(ct);
+    const QStringList linha = Linha(id);
+    auto componente = NovoComponenteCTe(57);
+    MontaCTe(*componente, *ct, QDateTime(QDate(2026, 12, 13), QTime(9, 30), QTimeZone("America/Sao_Paulo")));
+    ASSERT_EQ(componente->Conhecimentos().Count(), 1);
+    const QString xml = componente->Conhecimentos().Items(0).GerarXML();
+    for (const auto& p : partes) {
+        SCOPED_TRACE(p.coluna);
+        EXPECT_TRUE(linha.contains(QStringLiteral("CTE.%1=ISENTO").arg(QLatin1String(p.coluna))))
+            << linha.join(QLatin1Char('\n')).toStdString();
+        const QString grupo = QString::fromLatin1(p.grupo);
+        const QRegularExpression ie(QStringLiteral("<%1>(?:(?!</%1>).)*<IE>ISENTO</IE>").arg(grupo),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        EXPECT_TRUE(ie.match(xml).hasMatch()) << xml.toStdString();
+    }
 }
 
 // A parte preenchida pelo cliente ganha o município pelo código do IBGE do
