@@ -374,7 +374,7 @@ bool TCTeXmlReader::LerXml()
     No protocolo = nullptr;
     // O invólucro pela tabela das formas do CT-e, a mesma da lista de
     // conhecimentos e da conferência da assinatura.
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::CTe, raiz->Name()) : nullptr) {
+    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::CTe, raiz->LocalName()) : nullptr) {
         protocolo = F(raiz, forma->Protocolo.toLatin1().constData());
         documento = F(raiz, forma->Documento.toLatin1().constData());
     }

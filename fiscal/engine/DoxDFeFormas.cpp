@@ -97,7 +97,9 @@ std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe 
         }
         if (r.isStartElement()) {
             ++profundidade;
-            if (forma || profundidade < 2) continue;
+            // Só os elementos do primeiro nível do texto: abaixo de uma raiz
+            // que não é de nenhuma forma do tipo não se procura documento.
+            if (forma || profundidade != 2) continue;
             const QString nome = r.name().toString();
             involucro = true;
             forma = FormaDoInvolucro(tipo, nome);

@@ -38,7 +38,9 @@ struct TTrechoDFe {
 
 // Os documentos do tipo que o texto traz, na ordem, pelos elementos que a
 // leitura do XML acha (comentários, instruções e seções CDATA não contam):
-// cada invólucro ou documento que não está dentro de outro já achado. Um
+// cada invólucro ou documento do primeiro nível do texto; um elemento desse
+// nível que não é de nenhuma forma do tipo fica de fora inteiro, sem que se
+// procure documento dentro dele. Um
 // texto cortado (acaba com um elemento aberto) fica com os que se fecharam
 // antes; um texto com DTD, ou que não é XML bem formado antes do fim, levanta
 // EDoxXmlException com o motivo.

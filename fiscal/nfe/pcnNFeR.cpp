@@ -18,7 +18,7 @@ QString Atributo(const TDoxXmlNode* node, const QString& nome)
 
 std::vector<TDoxXmlNode*> Filhos(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().FindAll(nome) : std::vector<TDoxXmlNode*>();
+    return node ? node->Children().FindAllAnyNs(nome) : std::vector<TDoxXmlNode*>();
 }
 
 // Código do modelo do documento referenciado: o número, ou 55 quando o texto
@@ -76,7 +76,7 @@ TNFeXmlReader::~TNFeXmlReader() = default;
 
 const TDoxXmlNode* TNFeXmlReader::Filho(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().Find(nome) : nullptr;
+    return node ? node->Children().FindAnyNs(nome) : nullptr;
 }
 
 QString TNFeXmlReader::Texto(const TDoxXmlNode* node, const QString& nome) const
@@ -150,7 +150,7 @@ bool TNFeXmlReader::LerXml()
     const TDoxXmlNode* documento = raiz;
     // o invólucro pela tabela das formas da NF-e, a mesma da lista e da
     // conferência da assinatura
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::NFe, raiz->Name()) : nullptr) {
+    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::NFe, raiz->LocalName()) : nullptr) {
         LerProtNFe(Filho(raiz, forma->Protocolo));
         documento = Filho(raiz, forma->Documento);
     }

@@ -186,6 +186,12 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
             retorno.Mensagem = numeros;
             return false;
         }
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        if (const QString forma = DocumentoComum::ConfereFormaDoArquivo(texto, TTipoArquivoDFe::CTe);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
+            return false;
+        }
         dox->Conhecimentos().LoadFromString(texto, false);
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);

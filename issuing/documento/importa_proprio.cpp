@@ -2,6 +2,7 @@
 
 #include "data/QuorConfigPapel.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormaOficial.h"
 #include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeSSL.h"
@@ -821,6 +822,9 @@ TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocu
     } catch (const std::exception& e) {
         return Recusa(QStringLiteral("não pôde ser lido (%1)").arg(QString::fromUtf8(e.what())));
     }
+    // a forma oficial antes de qualquer leitura
+    if (const QString forma = ConfereFormaOficial(texto, TipoDoArquivo(doc.Tipo)); !forma.isEmpty())
+        return Recusa(forma);
     return ConfereEventoProprio(texto, doc, evento);
 }
 

@@ -4,6 +4,7 @@
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
+#include "fiscal/engine/DoxDFeFormaOficial.h"
 #include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
@@ -302,6 +303,14 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
     db.getConfig(campoNumero, v);
     proximo = Tools->SoNumerosInt(v);
     return true;
+}
+
+QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo)
+{
+    QString motivo = ConfereFormaOficial(texto, tipo);
+    if (motivo.isEmpty()) return QString();
+    while (motivo.endsWith(QLatin1Char('.'))) motivo.chop(1);
+    return QStringLiteral("O arquivo não foi importado: %1.").arg(motivo);
 }
 
 QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero)

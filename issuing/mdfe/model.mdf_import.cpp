@@ -116,6 +116,12 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
             retorno.Mensagem = numeros;
             return false;
         }
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        if (const QString forma = DocumentoComum::ConfereFormaDoArquivo(texto, TTipoArquivoDFe::MDFe);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
+            return false;
+        }
         componente->Manifestos().LoadFromString(texto, false);
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + QString::fromUtf8(e.what());

@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
@@ -750,6 +751,12 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         }
         if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosNFe()); !numeros.isEmpty()) {
             retorno.Mensagem = numeros;
+            return false;
+        }
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        if (const QString forma = DocumentoComum::ConfereFormaDoArquivo(texto, TTipoArquivoDFe::NFe);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
             return false;
         }
         dox->NotasFiscais().LoadFromString(texto, false);

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         TesteCTe::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(QStringLiteral("12.345.678/0001-95"));
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -230,12 +231,17 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
                         "de terceiro que interessa ao seu documento se informa como DOCUMENTO ANTERIOR, na aba própria "
                         "do cadastro do CT-e."),
          true},
+        // sem protocolo e de outro modelo o arquivo já não segue o schema do
+        // cteProc, e a recusa diz o que falta ou o que chegou
         {"sem protocolo", [](TCTeXmlTeste& c) { c.cStat = 0; },
-         QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho)."), false},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
+                        "(procCTe_v4.00.xsd): 1871 - Element '{http://www.portalfiscal.inf.br/cte}cteProc': Missing "
+                        "child element(s). Expected is ( {http://www.portalfiscal.inf.br/cte}protCTe )."),
+         false},
         {"denegado",
          [](TCTeXmlTeste& c) {
              c.cStat = 110;
-             c.xMotivo = QStringLiteral(" Uso Denegado ");
+             c.xMotivo = QStringLiteral("Uso Denegado");
          },
          QStringLiteral("Situação 110 na SEFAZ: Uso Denegado. Só entra CT-e autorizado ou cancelado."), false},
         {"chave repetida", [](TCTeXmlTeste& c) { c.Numero = 78; },
@@ -251,7 +257,10 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
         {"modal aéreo", [](TCTeXmlTeste& c) { c.Modal = QStringLiteral("02"); },
          QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema."), false},
         {"modelo 55", [](TCTeXmlTeste& c) { c.Modelo = 55; },
-         QStringLiteral("Modelo 55 não é CT-e (57) nem CT-e OS (67)."), false},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
+                        "(procCTe_v4.00.xsd): 1840 - Element '{http://www.portalfiscal.inf.br/cte}mod': [facet "
+                        "'enumeration'] The value '55' is not an element of the set {'57'}."),
+         false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -270,9 +279,9 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
         QString mensagem;
     } arquivos[] = {
         {"evento", QByteArray("<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"/>"),
-         QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).")},
+         QStringLiteral("O arquivo não foi importado: <procEventoCTe> não diz a versão do leiaute (o atributo versao).")},
         {"com DTD", QByteArray("<!DOCTYPE CTe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CTe><infCte>&x;</infCte></CTe>"),
-         QStringLiteral("Não foi possível ler o XML: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
+         QStringLiteral("O arquivo não foi importado: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
     };
     for (const auto& a : arquivos) {
         SCOPED_TRACE(a.caso);
@@ -308,7 +317,15 @@ TEST_F(CTImportaXml, DocumentoAlteradoOuSemAssinaturaNaoEntra)
         EXPECT_FALSE(r.Sucesso);
         const QRegularExpression frase(QStringLiteral("^A assinatura do CT-e não confere \\(.+\\): o arquivo não é o "
                                                      "documento assinado que foi à SEFAZ e não foi importado\\.$"));
-        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        // sem a assinatura o arquivo já não segue o schema, que a exige: a
+        // recusa vem da forma e diz o que falta
+        if (std::string(c.caso) == "sem assinatura")
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: o arquivo não segue o "
+                                                             "schema oficial de <cteProc>")) &&
+                        r.Mensagem.contains(QStringLiteral("Signature")))
+                << r.Mensagem.toStdString();
+        else
+            EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CTE")), QStringLiteral("0"));
     }
 }

@@ -100,12 +100,13 @@ struct TCTeXmlTeste {
                 "<infCTeNorm><infCarga><vCarga>50000.00</vCarga><proPred>ELETRONICOS</proPred><infQ><cUnid>01</cUnid>"
                 "<tpMed>PESO BRUTO</tpMed><qCarga>1234.5678</qCarga></infQ><infQ><cUnid>01</cUnid><tpMed>ZERO</tpMed>"
                 "<qCarga>0</qCarga></infQ></infCarga>"
-                "<infDoc>%9</infDoc>")
+                "%9")
                 .arg(chave)
                 .arg(Modelo)
                 .arg(Serie)
                 .arg(Numero)
-                .arg(chave.right(1), Modal, grupoEmit, comps, nfes);
+                .arg(chave.right(1), Modal, grupoEmit, comps,
+                     nfes.isEmpty() ? QString() : QStringLiteral("<infDoc>%1</infDoc>").arg(nfes));
         xml.replace(QStringLiteral("@DHEMI@"), DhEmi);
         xml += DocAnt;
         xml += QStringLiteral("<infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"

@@ -139,12 +139,19 @@ QString Evento(const TTipo& t, const QString& chave, const QString& cnpj)
     const QString nome = nfe ? QStringLiteral("evento") : QStringLiteral("evento") + t.sufixoEvento;
     const QString versao = nfe ? QStringLiteral("1.00") : t.sufixoEvento == QLatin1String("CTe") ? QStringLiteral("4.00")
                                                                                              : QStringLiteral("3.00");
-    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID110111%4001\"><cOrgao>35</cOrgao>"
-                          "<tpAmb>2</tpAmb><CNPJ>%5</CNPJ><%6>%4</%6><dhEvento>2026-03-11T10:00:00-03:00</dhEvento>"
-                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\">"
-                          "<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
-                          "<xJust>Erro na digitacao do documento</xJust></detEvento></infEvento></%1>")
-        .arg(nome, Namespace(t), versao, chave, cnpj, t.tagChave);
+    // Na forma do schema de cada tipo: a NF-e traz verEvento e o detEvento
+    // com o atributo versao; o CT-e e o MDF-e, o grupo do cancelamento dentro
+    // do detEvento.
+    const QString detalhe = QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
+                                           "<xJust>Erro na digitacao do documento</xJust>");
+    const QString det = nfe ? QStringLiteral("<verEvento>%1</verEvento><detEvento versao=\"%1\">%2</detEvento>")
+                                  .arg(versao, detalhe)
+                            : QStringLiteral("<detEvento versaoEvento=\"%1\"><evCanc%2>%3</evCanc%2></detEvento>")
+                                  .arg(versao, t.sufixoEvento, detalhe);
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID110111%4%5\"><cOrgao>35</cOrgao>"
+                          "<tpAmb>2</tpAmb><CNPJ>%6</CNPJ><%7>%4</%7><dhEvento>2026-03-11T10:00:00-03:00</dhEvento>"
+                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>%8</infEvento></%1>")
+        .arg(nome, Namespace(t), versao, chave, nfe ? QStringLiteral("01") : QStringLiteral("001"), cnpj, t.tagChave, det);
 }
 
 QString RespostaEvento(const TTipo& t, const QString& chave)
@@ -192,6 +199,7 @@ protected:
     void SetUp() override
     {
         TesteComDialogos::SetUp();
+        pasta.PoeSchemasDoPrograma();
         IniciaConfig();
         Config->SetUsuarioID(1);
         Config->SetUF(QStringLiteral("SP"));

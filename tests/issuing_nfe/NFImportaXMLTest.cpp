@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         TesteNF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(CnpjEmpresa);
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -149,7 +150,15 @@ TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
         const QRegularExpression frase(QStringLiteral("^A assinatura ") + c.nome +
                                        QStringLiteral(" não confere \\(.+\\): o arquivo não é o documento assinado "
                                                       "que foi à SEFAZ e não foi importado\\.$"));
-        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        // sem a assinatura o arquivo já não segue o schema, que a exige: a
+        // recusa vem da forma e diz o que falta
+        if (std::string(c.caso) == "sem assinatura")
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: o arquivo não segue o "
+                                                             "schema oficial de <nfeProc>")) &&
+                        r.Mensagem.contains(QStringLiteral("Signature")))
+                << r.Mensagem.toStdString();
+        else
+            EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
     }
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CPF = '52998224725'")), 0);
@@ -288,7 +297,8 @@ TEST_F(NFImportaXML, ArquivosRecusadosNaoGravamNada)
         {Arquivo(QStringLiteral("evento.xml"),
                  QStringLiteral("<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID1101113526\"/></evento>"
                                 "</procEventoNFe>")),
-         QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo).")},
+         QStringLiteral("O arquivo não foi importado: o arquivo começa por <procEventoNFe> no namespace \"\", e não no "
+                        "da NF-e/NFC-e (\"http://www.portalfiscal.inf.br/nfe\").")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo.toStdString());
