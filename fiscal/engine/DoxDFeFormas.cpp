@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <libxml/tree.h>
 
 namespace {
 
@@ -61,6 +62,17 @@ const TFormaDFe* FormaDoDocumento(TTipoArquivoDFe tipo, const QString& nome)
     for (const TFormaDFe& f : FormasDFe(tipo))
         if (f.Documento == nome) return &f;
     return nullptr;
+}
+
+const TFormaDFe* FormaDaRaiz(TTipoArquivoDFe tipo, const TDoxXmlNode* raiz)
+{
+    if (!raiz) return nullptr;
+    const QString nome = raiz->Name(), local = raiz->LocalName();
+    if (nome == local) return FormaDoInvolucro(tipo, nome);
+    const _xmlNode* no = raiz->XmlNode();
+    const QString ns = no && no->ns && no->ns->href ? QString::fromUtf8(reinterpret_cast<const char*>(no->ns->href))
+                                                    : QString();
+    return ns == NamespaceDFe(tipo) ? FormaDoInvolucro(tipo, local) : nullptr;
 }
 
 std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe tipo)

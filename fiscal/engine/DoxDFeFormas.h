@@ -28,6 +28,12 @@ const std::vector<TFormaDFe>& FormasDFe(TTipoArquivoDFe tipo);
 const TFormaDFe* FormaDoInvolucro(TTipoArquivoDFe tipo, const QString& nome);
 const TFormaDFe* FormaDoDocumento(TTipoArquivoDFe tipo, const QString& nome);
 
+// A forma de que o elemento lido é o invólucro: pelo nome como escrito, ou,
+// com prefixo, pelo nome local quando o prefixo é o do namespace do tipo (o
+// mesmo elemento, escrito de outro jeito); nullptr quando não é de nenhuma.
+class TDoxXmlNode;
+const TFormaDFe* FormaDaRaiz(TTipoArquivoDFe tipo, const TDoxXmlNode* raiz);
+
 // Um documento achado num texto: a forma e o trecho exato do texto que vai da
 // abertura ao fechamento do elemento (o invólucro, ou o documento sozinho).
 struct TTrechoDFe {

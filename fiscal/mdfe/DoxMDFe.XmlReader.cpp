@@ -121,13 +121,13 @@ bool TMDFeXmlReader::LerXml()
     if (!MDFe) throw EDoxXmlException(S("Destino não informado, informe a classe [TMDFe] de destino."));
     if (Arquivo.isEmpty()) throw EDoxXmlException(S("Arquivo xml da MDFe não carregado."));
 
-    Document().Clear();
-    Document().LoadFromXml(Arquivo);
+    // o texto, ou a árvore já lida e conferida por quem chama (LerDaArvore)
+    CarregaDocumento();
     const TDoxXmlNode* raiz = Document().Root();
     const TDoxXmlNode* documento = raiz;
     // o invólucro pela tabela das formas do MDF-e, a mesma da lista e da
     // conferência da assinatura
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::MDFe, raiz->LocalName()) : nullptr) {
+    if (const TFormaDFe* forma = FormaDaRaiz(TTipoArquivoDFe::MDFe, raiz)) {
         // Um mdfeProc sem protMDFe é lido como manifesto sem protocolo.
         LerProtocolo(Filho(Filho(raiz, forma->Protocolo), S("infProt")));
         documento = Filho(raiz, forma->Documento);

@@ -143,14 +143,14 @@ bool TNFeXmlReader::LerXml()
     if (!NFe) throw EDoxXmlException(QStringLiteral("Destino não informado, informe a classe [TNFe] de destino."));
     if (Arquivo.trimmed().isEmpty()) throw EDoxXmlException(QStringLiteral("Arquivo xml da Nfe não carregado."));
 
-    Document().Clear();
-    Document().LoadFromXml(Arquivo);
+    // o texto, ou a árvore já lida e conferida por quem chama (LerDaArvore)
+    CarregaDocumento();
     const TDoxXmlNode* raiz = Document().Root();
 
     const TDoxXmlNode* documento = raiz;
     // o invólucro pela tabela das formas da NF-e, a mesma da lista e da
     // conferência da assinatura
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::NFe, raiz->LocalName()) : nullptr) {
+    if (const TFormaDFe* forma = FormaDaRaiz(TTipoArquivoDFe::NFe, raiz)) {
         LerProtNFe(Filho(raiz, forma->Protocolo));
         documento = Filho(raiz, forma->Documento);
     }

@@ -6,6 +6,7 @@
 // contadores da importação, as mudanças de situação da transmissão e a
 // situação lida pelas travas de edição. Cada modelo passa o que é só dele:
 // a tabela, a coluna do número, as frases e as colunas a mais.
+#include "fiscal/engine/DoxDFeFormaOficial.h"
 #include "fiscal/engine/DoxDFeFormas.h"
 
 #include <QDateTime>
@@ -128,6 +129,12 @@ QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chav
 // processado, o assinado sozinho ou o evento processado); senão o aviso,
 // "O arquivo não foi importado: " e o motivo, que diz o que foi achado.
 QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo);
+// O mesmo, lendo o texto uma vez só: vazio e a árvore lida (em que a
+// importação lê tudo depois), ou o aviso e nenhuma árvore.
+QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFora& arvore);
+// A raiz da árvore é um documento do tipo (o invólucro processado ou o
+// documento sozinho), e não um evento.
+bool TrazDocumento(_xmlDoc* arvore, TTipoArquivoDFe tipo);
 
 // ID do primeiro documento da tabela com o modelo, a série e o número; 0 sem
 // ele. Conexão própria.

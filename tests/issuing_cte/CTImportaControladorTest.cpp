@@ -68,9 +68,7 @@ TEST_F(CTImportaControlador, RelatorioComUmaLinhaPorArquivo)
                        "ANTERIOR, na aba própria do cadastro do CT-e.") +
         // o rascunho, sem o protocolo, já não segue o schema do cteProc
         QStringLiteral("\r\nRECUSADO  rascunho.xml: O arquivo não foi importado: o arquivo não segue o schema oficial "
-                       "de <cteProc> versão 4.00 (procCTe_v4.00.xsd): 1871 - Element "
-                       "'{http://www.portalfiscal.inf.br/cte}cteProc': Missing child element(s). Expected is ( "
-                       "{http://www.portalfiscal.inf.br/cte}protCTe ).") +
+                       "de <cteProc> versão 4.00 (procCTe_v4.00.xsd): falta em <cteProc> o elemento <protCTe>.") +
         QStringLiteral("\r\nRECUSADO  proprio.xml: Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e "
                        "existente antes de importar de novo.")
             .arg(id) +

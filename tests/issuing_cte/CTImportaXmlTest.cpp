@@ -65,13 +65,14 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
 {
     TCTeXmlTeste x;
     x.Numero = 123;
+    // O arquivo segue o schema (senão nem é lido): as linhas que a crítica do
+    // leiaute recusa são as que o schema deixa passar.
     x.Componentes = {{QStringLiteral("FRETE PESO"), QStringLiteral("1200.00")},
-                     {QStringLiteral("PEDAGIO COM 15C"), QStringLiteral("300.005")},
-                     {QStringLiteral("PEDAGIO COM 16CH"), QStringLiteral("10.00")},
+                     {QStringLiteral("PEDAGIO COM 15C"), QStringLiteral("300.01")},
                      {QStringLiteral("ZERADO"), QStringLiteral("0.00")}};
     const QString nfe = TCTeXmlTeste::ChaveNFe();
-    x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()}, {nfe, QStringLiteral("0123")},
-              {nfe, QStringLiteral("1234567890")}, {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
+    x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()},
+              {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
     x.DocAnt = TCTeXmlTeste::DocAntPapelEEletronico();
     // com o protocolo assinado pela autorizadora: entra autorizado
     const QString arquivo = Grava(QStringLiteral("autorizado.xml"), ComRespostasAssinadas(x.Xml()));
@@ -87,12 +88,12 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
     EXPECT_EQ(r.Situacao, 2);
     EXPECT_EQ(r.cStat, 100);
     EXPECT_TRUE(r.TomadorCopiado);
-    // 16 caracteres e valor zero; carga zerada; PIN com zero à esquerda, PIN de 10 e chave com DV errado.
-    EXPECT_EQ(r.QtdRecusadas, 6);
+    // valor zero; carga zerada; chave com DV errado.
+    EXPECT_EQ(r.QtdRecusadas, 3);
     EXPECT_EQ(r.Mensagem,
               QStringLiteral("CT-e recuperado: modelo 57, série 1, nº 123 — 2 componente(s), 1 quantidade(s) de carga, 2 "
                              "documento(s) transportado(s) e 2 documento(s) anterior(es). O tomador foi copiado da parte "
-                             "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 6 linha(s) de "
+                             "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 3 linha(s) de "
                              "grupo não passaram na crítica do leiaute e ficaram de fora."));
 
     EXPECT_EQ(Linhas(QStringLiteral("SELECT MODELO, SERIE, NCT, CHAVE, SITUACAO, CSTAT, NPROT, XMOTIVO, CFOP, TPAMB, "
@@ -116,8 +117,8 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, TPDOC, SERIE, SUBSER, NDOC, "
                                     "DEMI, CHCTE FROM CTE_DOC_ANT WHERE ID_CTE = %1 ORDER BY ID")
                          .arg(r.ID)),
-              (QStringList{QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|1|7|1|<NULL>|555|01/03/2026|<NULL>"),
-                           QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|2|<NULL>|<NULL>|<NULL>|<NULL>|"
+              (QStringList{QStringLiteral("11222333000181|123456789012|SP|TRANSPORTADORA ANTERIOR|1|7|1|<NULL>|555|01/03/2026|<NULL>"),
+                           QStringLiteral("11222333000181|123456789012|SP|TRANSPORTADORA ANTERIOR|2|<NULL>|<NULL>|<NULL>|<NULL>|"
                                           "<NULL>|%1")
                                .arg(TCTeXmlTeste::ChaveCTeAnterior())}));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
@@ -235,8 +236,7 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
         // cteProc, e a recusa diz o que falta ou o que chegou
         {"sem protocolo", [](TCTeXmlTeste& c) { c.cStat = 0; },
          QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
-                        "(procCTe_v4.00.xsd): 1871 - Element '{http://www.portalfiscal.inf.br/cte}cteProc': Missing "
-                        "child element(s). Expected is ( {http://www.portalfiscal.inf.br/cte}protCTe )."),
+                        "(procCTe_v4.00.xsd): falta em <cteProc> o elemento <protCTe>."),
          false},
         {"denegado",
          [](TCTeXmlTeste& c) {
@@ -258,8 +258,7 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
          QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema."), false},
         {"modelo 55", [](TCTeXmlTeste& c) { c.Modelo = 55; },
          QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
-                        "(procCTe_v4.00.xsd): 1840 - Element '{http://www.portalfiscal.inf.br/cte}mod': [facet "
-                        "'enumeration'] The value '55' is not an element of the set {'57'}."),
+                        "(procCTe_v4.00.xsd): o valor \"55\" em <mod> não é um dos que o schema aceita."),
          false},
     };
     for (const auto& c : casos) {

@@ -41,11 +41,11 @@ struct TCTeXmlTeste {
     static QString ChaveCTeAnterior() { return ComDV(QStringLiteral("3526021122233300018157001000000099112345678")); }
     static QString DocAntPapelEEletronico()
     {
-        return QStringLiteral("<docAnt><emiDocAnt><CNPJ>11222333000181</CNPJ><IE>ISENTO</IE><UF>SP</UF>"
+        return QStringLiteral("<docAnt><emiDocAnt><CNPJ>11222333000181</CNPJ><IE>123456789012</IE><UF>SP</UF>"
                               "<xNome>Transportadora Anterior</xNome><idDocAnt>"
                               "<idDocAntPap><tpDoc>07</tpDoc><serie>1</serie><nDoc>555</nDoc><dEmi>2026-03-01</dEmi>"
-                              "</idDocAntPap>"
-                              "<idDocAntEle><chCTe>%1</chCTe></idDocAntEle>"
+                              "</idDocAntPap></idDocAnt>"
+                              "<idDocAnt><idDocAntEle><chCTe>%1</chCTe></idDocAntEle>"
                               "</idDocAnt></emiDocAnt></docAnt>")
             .arg(ChaveCTeAnterior());
     }

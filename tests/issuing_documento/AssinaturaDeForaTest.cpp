@@ -358,7 +358,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                                   Miolo(assina(p.documento, t.pfxEmitente)) + QStringLiteral("</guardado>") +
                                   Miolo(forjado) + QStringLiteral("</%1>").arg(t.documento) + p.protocolo);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+             QStringLiteral("o elemento <guardado> não é permitido onde está"));
         novo("o verdadeiro dentro do protocolo, o forjado onde o leitor lê",
              [&](const TPartes& p) {
                  const QString forjado = QString(p.documento).replace(t.verdadeiro, t.forjado);
@@ -366,7 +366,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                               Abertura(p.protocolo) + Miolo(p.protocolo) + assina(p.documento, t.pfxEmitente) +
                                   QStringLiteral("</%1>").arg(t.protocolo) + forjado);
              },
-             QStringLiteral("a resposta <%1> da SEFAZ não está depois do documento").arg(t.protocolo));
+             QStringLiteral("o elemento <%1> não é permitido onde está").arg(t.protocolo));
         novo("resposta assinada por outra empresa da ICP-Brasil",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -392,7 +392,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                                   NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)) +
                                   QStringLiteral("</guardado>") + p.protocolo);
              },
-             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada"));
+             QStringLiteral("o elemento <guardado> não é permitido onde está"));
         novo("resposta da autorizadora na forma usual (namespace padrão)",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -464,7 +464,7 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
                                           QStringLiteral("</guardado>") + Evento(t, chave, t.cnpj) +
                                           RespostaEvento(t, chave));
              },
-             QStringLiteral("a assinatura do evento não confere (Erro: Falha ao localizar o nó de Assinatura)")},
+             QStringLiteral("o elemento <guardado> não é permitido onde está")},
             {"resposta assinada por outra empresa da ICP-Brasil",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
@@ -477,7 +477,7 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
                                           NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora, true)) +
                                           QStringLiteral("</guardado>") + RespostaEvento(t, chave));
              },
-             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada")},
+             QStringLiteral("o elemento <guardado> não é permitido onde está")},
             {"resposta da autorizadora na forma usual (namespace padrão)",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
@@ -586,7 +586,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                            .arg(digestFalso(p));
                  return Monta(t, p, depoisDe(assina(forjado(p), propria), t.documento, decoy) + resposta(p, autorizadora));
              },
-             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             QStringLiteral("o elemento <Signature> do namespace \"urn:x\" não é permitido onde está"),
              {}},
             {"um SignedInfo de outro namespace com o digest verdadeiro na assinatura do documento forjado",
              [&](const TPartes& p) {
@@ -594,7 +594,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                  return Monta(t, p, depoisDe(assina(forjado(p), propria), QStringLiteral("Signature"), decoy) +
                                         resposta(p, autorizadora));
              },
-             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             QStringLiteral("o elemento <SignedInfo> do namespace \"urn:x\" não é permitido onde está"),
              {}},
             {"a assinatura do documento forjado levada para o fim do invólucro",
              [&](const TPartes& p) {
@@ -605,7 +605,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                  doc.remove(ini, fim - ini);
                  return Monta(t, p, doc + resposta(p, autorizadora) + assinatura);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"),
+             QStringLiteral("o elemento <Signature> não é permitido onde está"),
              {}},
             {"a assinatura sem o certificado de quem assinou",
              [&](const TPartes& p) {
@@ -614,7 +614,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                       .remove(QRegularExpression(QStringLiteral("(?s)<KeyInfo>.*</KeyInfo>"))) +
                                   p.protocolo);
              },
-             QStringLiteral("a assinatura não traz o certificado de quem assinou"),
+             QStringLiteral("falta em <Signature> o elemento <KeyInfo>"),
              {}},
             {"resposta assinada com o nome de um portal de consulta",
              [&](const TPartes& p) {
@@ -645,7 +645,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                                   QStringLiteral("xmlns=\"urn:outro\""));
                  return Monta(t, p, assina(doc, t.pfxEmitente) + p.protocolo);
              },
-             QStringLiteral("está no namespace \"urn:outro\""),
+             QStringLiteral("do namespace \"urn:outro\" não é permitido onde está"),
              {}},
             {"o forjado com a mesma chave num comentário antes do verdadeiro",
              [&](const TPartes& p) {
@@ -682,7 +682,10 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                             Miolo(assina(p.documento, t.pfxEmitente)) + p.protocolo +
                                             QStringLiteral("</%1>").arg(nomes[0]);
                                  },
-                                 QStringLiteral("Falha ao localizar o nó de Assinatura"),
+                                 // a forma antiga não tem schema; na oficial, o assinado solto não cabe
+                                 nomes[0].startsWith(QLatin1String("proc"))
+                                     ? QStringLiteral("o arquivo começa por <%1>, que não é uma forma de CT-e").arg(nomes[0])
+                                     : QStringLiteral("o elemento <infCte> não é permitido onde está"),
                                  {}});
             }
 
@@ -733,8 +736,10 @@ TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
             return xml.replace(QRegularExpression(QStringLiteral("<cStat>\\d+</cStat>")),
                                QStringLiteral("<cStat>%1</cStat>").arg(cStat));
         };
+        // o trecho inteiro em outro namespace (declarado na raiz dele)
         auto deFora = [](QString xml) {
-            return xml.replace(QRegularExpression(QStringLiteral("xmlns=\"[^\"]*\"")), QStringLiteral("xmlns=\"urn:x\""));
+            xml.remove(QRegularExpression(QStringLiteral(" xmlns=\"[^\"]*\"")));
+            return xml.insert(xml.indexOf(QRegularExpression(QStringLiteral("[\\s/>]"))), QStringLiteral(" xmlns=\"urn:x\""));
         };
         // o protocolo sem assinatura ligado ao documento assinado (o do arquivo que a loja guarda)
         auto ligado = [&](const TPartes& p, const QString& doc, int cStat = 100) {
@@ -756,7 +761,7 @@ TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
              [&](const TPartes& p, const QString& doc) {
                  return doc + deFora(ligado(p, doc)) + ligado(p, doc, 302);
              },
-             {}, Recusado, QStringLiteral("respostas <%1> da SEFAZ").arg(t.protocolo)},
+             {}, Recusado, QStringLiteral("o elemento <%1> do namespace \"urn:x\" não é permitido onde está").arg(t.protocolo)},
             {"o protocolo sem assinatura de outra chave",
              [&](const TPartes& p, const QString& doc) {
                  return doc + NoInvolucro(t, Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)));

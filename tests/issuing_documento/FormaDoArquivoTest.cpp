@@ -377,13 +377,15 @@ TEST_F(FormaDoArquivo, VerdadeiroEntraEmUTF16EComPrefixo)
                  doc.replace(QRegularExpression(QStringLiteral("<%1([ >])").arg(t.inf)),
                              QStringLiteral("<d:%1 xmlns:d=\"%2\"\\1").arg(t.inf, ns));
                  doc.replace(QStringLiteral("</%1>").arg(t.inf), QStringLiteral("</d:%1>").arg(t.inf));
-                 return (Declaracao + Processado(t, p, assina(doc))).toUtf8();
+                 // o texto canônico muda com o prefixo: o protocolo leva o digest dele
+                 const QString assinado = assina(doc);
+                 TPartes ligado = p;
+                 ligado.protocolo = LigaProtocoloAoAssinado(p.protocolo, assinado);
+                 return (Declaracao + Processado(t, ligado, assinado)).toUtf8();
              }},
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.caso);
-            // o leitor do MDF-e ainda não acha o elemento assinado com prefixo
-            if (t.inf == QLatin1String("infMDFe") && QByteArray(c.caso).contains("prefixo")) continue;
             const TPartes p = Separa(t, t.processado(numero));
             ASSERT_EQ(p.chave.size(), 44);
             const QString relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"), c.monta(p)));
@@ -393,9 +395,12 @@ TEST_F(FormaDoArquivo, VerdadeiroEntraEmUTF16EComPrefixo)
     }
 }
 
-// O cancelamento ao lado do documento verdadeiro: o da forma oficial o faz
-// entrar cancelado; o de uma raiz desconhecida e o de uma versão de leiaute
-// sem schema ficam de lado com o motivo, e o documento entra autorizado.
+// O cancelamento ao lado do documento verdadeiro (as respostas assinadas pela
+// autorizadora): o da forma oficial o faz entrar cancelado; o de uma raiz
+// desconhecida e o de uma versão de leiaute sem schema ficam de lado com o
+// motivo, e o documento entra autorizado. Ao lado do documento que entra à
+// espera da consulta (a resposta dele sem assinatura), o cancelamento não é
+// aplicado, e a importação diz isso.
 TEST_F(FormaDoArquivo, CancelamentoSoNaFormaOficial)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
@@ -409,8 +414,12 @@ TEST_F(FormaDoArquivo, CancelamentoSoNaFormaOficial)
             const char* caso;
             std::function<QString(const QString& chave)> cancelamento;
             QString motivo; // vazio: entra cancelado
+            bool documentoConfirmado = true;
         } casos[] = {
             {"na forma oficial", [&](const QString& chave) { return ProcEvento(t, chave, ns, t.versaoEvento); }, {}},
+            {"na forma oficial, ao lado do documento à espera da consulta",
+             [&](const QString& chave) { return ProcEvento(t, chave, ns, t.versaoEvento); },
+             QStringLiteral("\" não foi aplicado: "), false},
             {"o processado dentro de uma raiz desconhecida",
              [&](const QString& chave) {
                  return Declaracao + QStringLiteral("<loteEventos>") +
@@ -427,14 +436,24 @@ TEST_F(FormaDoArquivo, CancelamentoSoNaFormaOficial)
             const TPartes p = Separa(t, t.processado(numero));
             ASSERT_EQ(p.chave.size(), 44);
             const QString subpasta = QString::number(numero++);
-            Grava(subpasta, p.chave + t.sufixoCancelamento, c.cancelamento(p.chave).toUtf8());
             QString erro;
+            const QString cancelamento = ComRespostasAssinadas(c.cancelamento(p.chave), &erro);
+            ASSERT_FALSE(cancelamento.isEmpty()) << erro.toStdString();
+            Grava(subpasta, p.chave + t.sufixoCancelamento, cancelamento.toUtf8());
             const QString assinado = AssinaComXmlsec(p.documento, t.pfx, false, &erro);
             ASSERT_FALSE(assinado.isEmpty()) << erro.toStdString();
-            const QString relatorio =
-                Importa(t, Grava(subpasta, QStringLiteral("doc.xml"), (Declaracao + Processado(t, p, assinado)).toUtf8()));
+            QString documento = Declaracao + Processado(t, p, assinado);
+            if (c.documentoConfirmado) documento = ComRespostasAssinadas(documento, &erro);
+            ASSERT_FALSE(documento.isEmpty()) << erro.toStdString();
+            const QString relatorio = Importa(t, Grava(subpasta, QStringLiteral("doc.xml"), documento.toUtf8()));
             EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
-            if (c.motivo.isEmpty()) {
+            if (!c.documentoConfirmado) {
+                // nem autorizado nem cancelado: a consulta dá a situação
+                EXPECT_EQ(Situacao(t, p.chave), t.tabela == QLatin1String("NF") ? 3 : 1) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(QStringLiteral("O cancelamento em \"%1%2")
+                                                   .arg(p.chave, t.sufixoCancelamento + c.motivo)))
+                    << relatorio.toStdString();
+            } else if (c.motivo.isEmpty()) {
                 EXPECT_EQ(Situacao(t, p.chave), 4) << relatorio.toStdString();
                 EXPECT_FALSE(relatorio.contains(QStringLiteral("foi deixado de lado"))) << relatorio.toStdString();
             } else {

@@ -393,16 +393,13 @@ TEST_F(MDFImportaXML, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
     const Caso casos[] = {
         {"série com ponto", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1.123456789</serie>"),
          QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
-                        "(procMDFe_v3.00.xsd): 1839 - Element '{http://www.portalfiscal.inf.br/mdfe}serie': [facet "
-                        "'pattern'] The value '1.123456789'")},
+                        "(procMDFe_v3.00.xsd): o valor \"1.123456789\" em <serie> não segue o formato que o schema pede")},
         {"série grande demais", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1000</serie>"),
          QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
-                        "(procMDFe_v3.00.xsd): 1839 - Element '{http://www.portalfiscal.inf.br/mdfe}serie': [facet "
-                        "'pattern'] The value '1000'")},
+                        "(procMDFe_v3.00.xsd): o valor \"1000\" em <serie> não segue o formato que o schema pede")},
         {"série negativa", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>-1</serie>"),
          QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
-                        "(procMDFe_v3.00.xsd): 1839 - Element '{http://www.portalfiscal.inf.br/mdfe}serie': [facet "
-                        "'pattern'] The value '-1'")},
+                        "(procMDFe_v3.00.xsd): o valor \"-1\" em <serie> não segue o formato que o schema pede")},
         {"valor negativo", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>-1500.00</vCarga>"),
          QStringLiteral("O campo \"vCarga\" traz \"-1500.00\"")},
         {"valor que não é número", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>NaN</vCarga>"),

@@ -163,10 +163,19 @@ TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CPF = '52998224725'")), 0);
 
-    // A de terceiro sem assinatura segue para o rascunho de devolução.
+    // A de terceiro sem assinatura também não segue o schema (toda NF-e
+    // verdadeira leva a assinatura do emitente): fica de fora dizendo o que
+    // falta, sem rascunho; a assinada segue para o rascunho de devolução.
     TArquivoNF terceiro;
     terceiro.emitente = CnpjFornecedor;
     terceiro.assinada = false;
+    const TRetornoImportNF semAssinatura = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
+    EXPECT_FALSE(semAssinatura.Sucesso);
+    EXPECT_TRUE(semAssinatura.Mensagem.contains(QStringLiteral("falta em <NFe> o elemento")) &&
+                semAssinatura.Mensagem.contains(QStringLiteral("<Signature>")))
+        << semAssinatura.Mensagem.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    terceiro.assinada = true;
     const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
     EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_FALSE(r.Propria);
