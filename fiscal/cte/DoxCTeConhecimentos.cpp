@@ -221,6 +221,13 @@ void Conhecimento::Imprimir()
     dacte->ImprimirDACTE(&CTe);
 }
 
+bool Conhecimento::LerDaArvore(_xmlDoc* arvore, const QString& texto)
+{
+    SetXMLAtual(texto);
+    m_Leitor->LerDaArvore(arvore, texto);
+    return true;
+}
+
 bool Conhecimento::LerXML(const QString& texto)
 {
     SetXMLAtual(texto);
@@ -397,6 +404,18 @@ bool TConhecimentos::LoadFromFile(const QString& arquivo, bool AGerarCTe)
     if (ok)
         for (int i = antes; i < Count(); ++i) Items(i).NomeArq = arquivo;
     return ok;
+}
+
+Conhecimento& TConhecimentos::CarregaDaArvore(_xmlDoc* arvore, const QString& texto)
+{
+    Conhecimento& c = Add();
+    try {
+        c.LerDaArvore(arvore, texto);
+    } catch (...) {
+        m_Itens.pop_back();
+        throw;
+    }
+    return c;
 }
 
 bool TConhecimentos::LoadFromString(const QString& texto, bool AGerarCTe)

@@ -16,6 +16,7 @@
 
 class TDoxDFe;
 class QIODevice;
+struct _xmlDoc;
 
 namespace cte {
 
@@ -52,6 +53,9 @@ public:
     void Validar();
     void Imprimir();
     bool LerXML(const QString& texto);
+    // O mesmo, dos nós da árvore já lida e conferida do texto (ela passa a
+    // ser do leitor), sem ler o texto de novo.
+    bool LerDaArvore(_xmlDoc* arvore, const QString& texto);
     bool GravarXML(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());
     bool GravarStream(QIODevice& stream);
     // Depois de um protocolo: regrava o arquivo de onde veio (quando existe)
@@ -106,6 +110,9 @@ public:
     // Verdadeiro quando a lista tem ao menos um conhecimento depois da leitura.
     bool LoadFromFile(const QString& arquivo, bool AGerarCTe = false);
     bool LoadFromString(const QString& texto, bool AGerarCTe = false);
+    // Um conhecimento lido da árvore já lida e conferida do texto (a árvore
+    // passa a ser dele, também numa falha, que levanta a exceção do leitor).
+    Conhecimento& CarregaDaArvore(_xmlDoc* arvore, const QString& texto);
 
 private:
     TDoxCTe* m_Componente = nullptr;

@@ -367,14 +367,14 @@ bool TCTeXmlReader::LerXml()
     if (!CTe) throw EDoxException(QStringLiteral("Destino não informado, informe a classe [TCTe] de destino."));
     if (Arquivo.isEmpty()) throw EDoxException(QStringLiteral("Arquivo Xml do CTe não carregado."));
 
-    Document().Clear();
-    Document().LoadFromXml(Arquivo);
+    // o texto, ou a árvore já lida e conferida por quem chama (LerDaArvore)
+    CarregaDocumento();
     No raiz = Document().Root();
     No documento = raiz;
     No protocolo = nullptr;
     // O invólucro pela tabela das formas do CT-e, a mesma da lista de
     // conhecimentos e da conferência da assinatura.
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::CTe, raiz->Name()) : nullptr) {
+    if (const TFormaDFe* forma = FormaDaRaiz(TTipoArquivoDFe::CTe, raiz)) {
         protocolo = F(raiz, forma->Protocolo.toLatin1().constData());
         documento = F(raiz, forma->Documento.toLatin1().constData());
     }

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <optional>
 
 QString NomeArquivoCompletoDFe(QString nome, QString pasta, const std::function<QString()>& nomePadrao,
     const std::function<QString()>& pastaPadrao)
@@ -27,6 +30,39 @@ QString MensagemArquivoGrandeDFe()
         .arg(TamanhoMaximoArquivoDFe / (1024 * 1024));
 }
 
+namespace {
+
+QString TextoXmlDosBytes(const QByteArray& bytes)
+{
+    // UTF-16 pela marca de ordem de bytes, ou, sem ela, pelo "<" do começo
+    // com o byte zero ao lado; o resto é UTF-8.
+    std::optional<QStringConverter::Encoding> utf16;
+    if (bytes.startsWith("\xFF\xFE") || (bytes.size() > 1 && bytes.at(0) == '<' && bytes.at(1) == '\0'))
+        utf16 = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF") || (bytes.size() > 1 && bytes.at(0) == '\0' && bytes.at(1) == '<'))
+        utf16 = QStringConverter::Utf16BE;
+    if (!utf16) {
+        QString texto = QString::fromUtf8(bytes);
+        if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+        return texto;
+    }
+    QStringDecoder decodificador(*utf16);
+    QString texto = decodificador.decode(bytes);
+    if (decodificador.hasError() || bytes.size() % 2 != 0)
+        throw EDoxDFeException(QStringLiteral("O arquivo começa como texto UTF-16, mas não é UTF-16 do começo ao fim "
+                                              "(bytes que não formam caracteres): não foi lido. Salve o XML de novo "
+                                              "em UTF-8 ou UTF-16 e importe outra vez."));
+    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+    // O texto já foi convertido: a declaração passa a dizer a codificação
+    // em que ele segue adiante.
+    static const QRegularExpression declaracao(
+        QStringLiteral("^(<\\?xml\\s[^>]*encoding\\s*=\\s*)([\"'])[Uu][Tt][Ff]-?16(?:[LlBb][Ee])?\\2"));
+    texto.replace(declaracao, QStringLiteral("\\1\\2UTF-8\\2"));
+    return texto;
+}
+
+} // namespace
+
 QString LerArquivoXmlDFe(const QString& arquivo)
 {
     QFile f(arquivo);
@@ -38,9 +74,7 @@ QString LerArquivoXmlDFe(const QString& arquivo)
     if (f.size() > TamanhoMaximoArquivoDFe) throw EDoxDFeException(MensagemArquivoGrandeDFe());
     const QByteArray bytes = f.read(TamanhoMaximoArquivoDFe + 1);
     if (bytes.size() > TamanhoMaximoArquivoDFe) throw EDoxDFeException(MensagemArquivoGrandeDFe());
-    QString texto = QString::fromUtf8(bytes);
-    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    return texto;
+    return TextoXmlDosBytes(bytes);
 }
 
 int ContarElementosXml(const QString& texto, const QString& nome, int limite)

@@ -27,6 +27,10 @@ QString MensagemArquivoGrandeDFe();
 // que não abre levanta EDoxDFeException "Não foi possível ler o arquivo ...";
 // um arquivo acima de TamanhoMaximoArquivoDFe é recusado antes de ser lido
 // (EDoxDFeException com MensagemArquivoGrandeDFe).
+// O arquivo em UTF-16 (com a marca de ordem de bytes, ou sem ela e com o
+// "<" do começo em dois bytes) é convertido, e a declaração dele passa a
+// dizer UTF-8; um que começa como UTF-16 e não segue até o fim levanta
+// EDoxDFeException com o motivo.
 QString LerArquivoXmlDFe(const QString& arquivo);
 
 // Quantos elementos "<nome" (seguido de espaço, "/" ou ">") o texto tem,

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <libxml/tree.h>
 
 namespace {
 
@@ -63,6 +64,17 @@ const TFormaDFe* FormaDoDocumento(TTipoArquivoDFe tipo, const QString& nome)
     return nullptr;
 }
 
+const TFormaDFe* FormaDaRaiz(TTipoArquivoDFe tipo, const TDoxXmlNode* raiz)
+{
+    if (!raiz) return nullptr;
+    const QString nome = raiz->Name(), local = raiz->LocalName();
+    if (nome == local) return FormaDoInvolucro(tipo, nome);
+    const _xmlNode* no = raiz->XmlNode();
+    const QString ns = no && no->ns && no->ns->href ? QString::fromUtf8(reinterpret_cast<const char*>(no->ns->href))
+                                                    : QString();
+    return ns == NamespaceDFe(tipo) ? FormaDoInvolucro(tipo, local) : nullptr;
+}
+
 std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe tipo)
 {
     std::vector<TTrechoDFe> achados;
@@ -97,7 +109,9 @@ std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe 
         }
         if (r.isStartElement()) {
             ++profundidade;
-            if (forma || profundidade < 2) continue;
+            // Só os elementos do primeiro nível do texto: abaixo de uma raiz
+            // que não é de nenhuma forma do tipo não se procura documento.
+            if (forma || profundidade != 2) continue;
             const QString nome = r.name().toString();
             involucro = true;
             forma = FormaDoInvolucro(tipo, nome);

@@ -28,6 +28,12 @@ const std::vector<TFormaDFe>& FormasDFe(TTipoArquivoDFe tipo);
 const TFormaDFe* FormaDoInvolucro(TTipoArquivoDFe tipo, const QString& nome);
 const TFormaDFe* FormaDoDocumento(TTipoArquivoDFe tipo, const QString& nome);
 
+// A forma de que o elemento lido é o invólucro: pelo nome como escrito, ou,
+// com prefixo, pelo nome local quando o prefixo é o do namespace do tipo (o
+// mesmo elemento, escrito de outro jeito); nullptr quando não é de nenhuma.
+class TDoxXmlNode;
+const TFormaDFe* FormaDaRaiz(TTipoArquivoDFe tipo, const TDoxXmlNode* raiz);
+
 // Um documento achado num texto: a forma e o trecho exato do texto que vai da
 // abertura ao fechamento do elemento (o invólucro, ou o documento sozinho).
 struct TTrechoDFe {
@@ -38,7 +44,9 @@ struct TTrechoDFe {
 
 // Os documentos do tipo que o texto traz, na ordem, pelos elementos que a
 // leitura do XML acha (comentários, instruções e seções CDATA não contam):
-// cada invólucro ou documento que não está dentro de outro já achado. Um
+// cada invólucro ou documento do primeiro nível do texto; um elemento desse
+// nível que não é de nenhuma forma do tipo fica de fora inteiro, sem que se
+// procure documento dentro dele. Um
 // texto cortado (acaba com um elemento aberto) fica com os que se fecharam
 // antes; um texto com DTD, ou que não é XML bem formado antes do fim, levanta
 // EDoxXmlException com o motivo.

@@ -830,6 +830,17 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
         MsgErro = ErroLeitura();
         return false;
     }
+    return ValidarArvore(doc.get(), ArqSchema, MsgErro);
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarArvore(_xmlDoc* doc, const QString& ArqSchema, QString& MsgErro)
+{
+    Iniciar();
+    MsgErro.clear();
+    if (!doc || !xmlDocGetRootElement(doc)) {
+        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
+        return false;
+    }
 
     xmlSchema* schema = nullptr;
     {
@@ -872,7 +883,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
     }
     ErroCapturado erro;
     xmlSchemaSetValidStructuredErrors(vctxt, CapturaErro, &erro);
-    const int rc = xmlSchemaValidateDoc(vctxt, doc.get());
+    const int rc = xmlSchemaValidateDoc(vctxt, doc);
     xmlSchemaFreeValidCtxt(vctxt);
     if (rc == 0) return true;
     MsgErro = TextoCapturado(QString(), erro);

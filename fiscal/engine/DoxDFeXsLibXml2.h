@@ -35,6 +35,8 @@ public:
         const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
         const QString& IdAttr, const QString& IdSignatureValue) override;
     bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro) override;
+    // A mesma validação na árvore já lida (LerXmlDeFora), sem ler o texto de novo.
+    bool ValidarArvore(_xmlDoc* doc, const QString& ArqSchema, QString& MsgErro);
     bool ValidarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
         const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
         const QString& IdSignature = {}, const QString& IdAttr = {}) override;

@@ -2556,6 +2556,20 @@ void TDoxXmlDocument::LoadFromXml(const QString& xml)
     m_root = std::make_unique<TDoxXmlNode>(this, raiz);
 }
 
+void TDoxXmlDocument::AdotarArvore(_xmlDoc* arvore)
+{
+    xmlNodePtr raiz = arvore ? xmlDocGetRootElement(arvore) : nullptr;
+    if (!raiz) {
+        if (arvore) xmlFreeDoc(arvore);
+        throw EDoxXmlException(QStringLiteral("A árvore do XML não tem raiz."));
+    }
+    LiberarRaiz();
+    if (m_doc) xmlFreeDoc(m_doc);
+    m_doc = arvore;
+    m_arvore = true;
+    m_root = std::make_unique<TDoxXmlNode>(this, raiz);
+}
+
 namespace {
 
 // Opções que a gravação direta atende; as outras (recuo, HTML) passam pela

@@ -685,6 +685,10 @@ public:
     // Lê o texto. Em erro lança EDoxXmlException com a mensagem da libxml2 e
     // mantém o conteúdo anterior.
     void LoadFromXml(const QString& xml);
+    // Fica com a árvore já lida (e conferida) por quem chama, no lugar de ler
+    // o texto de novo: os nós são os dela. Lança EDoxXmlException sem raiz
+    // (a árvore é liberada do mesmo jeito).
+    void AdotarArvore(_xmlDoc* arvore);
     // O documento com as opções de SaveOptions.
     QString SaveToXml() const;
     // O mesmo texto em UTF-8, sem passar por UTF-16, com "prefixo" (uma

@@ -7,6 +7,28 @@ TDoxXmlReader::TDoxXmlReader()
 
 TDoxXmlReader::~TDoxXmlReader() = default;
 
+bool TDoxXmlReader::LerDaArvore(_xmlDoc* arvore, const QString& texto)
+{
+    Arquivo = texto;
+    m_document->AdotarArvore(arvore);
+    m_arvoreDada = true;
+    struct TVolta {
+        bool& dada;
+        ~TVolta() { dada = false; }
+    } volta{m_arvoreDada};
+    return LerXml();
+}
+
+void TDoxXmlReader::CarregaDocumento()
+{
+    if (m_arvoreDada) {
+        m_arvoreDada = false;
+        return;
+    }
+    m_document->Clear();
+    m_document->LoadFromXml(Arquivo);
+}
+
 QVariant TDoxXmlReader::ObterConteudo(const TDoxXmlNode* node, TTipoCampoXml tipo) const
 {
     return ObterValorNode(node, tipo);

@@ -13,7 +13,7 @@ using T = TTipoCampoXml;
 
 std::vector<TDoxXmlNode*> Filhos(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().FindAll(nome) : std::vector<TDoxXmlNode*>();
+    return node ? node->Children().FindAllAnyNs(nome) : std::vector<TDoxXmlNode*>();
 }
 
 QString Atributo(const TDoxXmlNode* node, const QString& nome)
@@ -57,7 +57,7 @@ TMDFeXmlReader::~TMDFeXmlReader() = default;
 
 const TDoxXmlNode* TMDFeXmlReader::Filho(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().Find(nome) : nullptr;
+    return node ? node->Children().FindAnyNs(nome) : nullptr;
 }
 
 QString TMDFeXmlReader::Texto(const TDoxXmlNode* node, const QString& nome) const
@@ -121,13 +121,13 @@ bool TMDFeXmlReader::LerXml()
     if (!MDFe) throw EDoxXmlException(S("Destino não informado, informe a classe [TMDFe] de destino."));
     if (Arquivo.isEmpty()) throw EDoxXmlException(S("Arquivo xml da MDFe não carregado."));
 
-    Document().Clear();
-    Document().LoadFromXml(Arquivo);
+    // o texto, ou a árvore já lida e conferida por quem chama (LerDaArvore)
+    CarregaDocumento();
     const TDoxXmlNode* raiz = Document().Root();
     const TDoxXmlNode* documento = raiz;
     // o invólucro pela tabela das formas do MDF-e, a mesma da lista e da
     // conferência da assinatura
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::MDFe, raiz->Name()) : nullptr) {
+    if (const TFormaDFe* forma = FormaDaRaiz(TTipoArquivoDFe::MDFe, raiz)) {
         // Um mdfeProc sem protMDFe é lido como manifesto sem protocolo.
         LerProtocolo(Filho(Filho(raiz, forma->Protocolo), S("infProt")));
         documento = Filho(raiz, forma->Documento);

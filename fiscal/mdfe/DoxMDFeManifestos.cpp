@@ -161,6 +161,13 @@ void TManifesto::Imprimir()
     damdfe->ImprimirDAMDFe(&MDFe);
 }
 
+bool TManifesto::LerDaArvore(_xmlDoc* arvore, const QString& texto)
+{
+    SetXMLTexto(texto);
+    m_Leitor->LerDaArvore(arvore, texto);
+    return true;
+}
+
 bool TManifesto::LerXML(const QString& texto)
 {
     SetXMLTexto(texto);
@@ -283,6 +290,18 @@ bool TManifestos::LoadFromFile(const QString& arquivo, bool AGerarMDFe)
     if (ok)
         for (int i = antes; i < Count(); ++i) Items(i).NomeArq = arquivo;
     return ok;
+}
+
+TManifesto& TManifestos::CarregaDaArvore(_xmlDoc* arvore, const QString& texto)
+{
+    TManifesto& m = Add();
+    try {
+        m.LerDaArvore(arvore, texto);
+    } catch (...) {
+        m_Itens.pop_back();
+        throw;
+    }
+    return m;
 }
 
 bool TManifestos::LoadFromString(const QString& texto, bool AGerarMDFe)

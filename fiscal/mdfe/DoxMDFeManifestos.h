@@ -13,6 +13,7 @@
 #include <vector>
 
 class TDoxDFe;
+struct _xmlDoc;
 
 namespace mdfe {
 
@@ -48,6 +49,9 @@ public:
     void Validar();
     void Imprimir();
     bool LerXML(const QString& texto);
+    // O mesmo, dos nós da árvore já lida e conferida do texto (ela passa a
+    // ser do leitor), sem ler o texto de novo.
+    bool LerDaArvore(_xmlDoc* arvore, const QString& texto);
     bool GravarXML(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());
     // Depois de um protocolo: regrava o arquivo de onde veio (quando existe)
     // e grava na pasta do MDF-e com o nome da chave, se ainda não for ele.
@@ -98,6 +102,9 @@ public:
     // Verdadeiro quando a lista tem ao menos um manifesto depois da leitura.
     bool LoadFromFile(const QString& arquivo, bool AGerarMDFe = false);
     bool LoadFromString(const QString& texto, bool AGerarMDFe = false);
+    // Um manifesto lido da árvore já lida e conferida do texto (a árvore
+    // passa a ser dele, também numa falha, que levanta a exceção do leitor).
+    TManifesto& CarregaDaArvore(_xmlDoc* arvore, const QString& texto);
 
 private:
     TDoxMDFe* m_Componente = nullptr;

@@ -365,6 +365,12 @@ bool NotaFiscal::LerXML(const QString& xml)
     return m_Leitor->LerXml();
 }
 
+bool NotaFiscal::LerDaArvore(_xmlDoc* arvore, const QString& xml)
+{
+    DefinirTextos(xml.toUtf8());
+    return m_Leitor->LerDaArvore(arvore, QString::fromUtf8(m_XMLAtual));
+}
+
 bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta, bool sincronizar)
 {
     if (m_XMLAtual.isEmpty()) GerarXMLUtf8();
@@ -524,6 +530,19 @@ bool TNotasFiscais::LoadFromFile(const QString& caminho, bool AGerarNFe)
     if (ok)
         for (int i = antes; i < Count(); ++i) m_Itens[size_t(i)]->SetNomeArq(caminho);
     return ok && Count() > antes;
+}
+
+NotaFiscal& TNotasFiscais::CarregaDaArvore(_xmlDoc* arvore, const QString& xml)
+{
+    NotaFiscal& n = Add();
+    try {
+        n.LerDaArvore(arvore, xml);
+    } catch (...) {
+        // Um texto que não se lê não fica na lista pela metade.
+        m_Itens.pop_back();
+        throw;
+    }
+    return n;
 }
 
 bool TNotasFiscais::LoadFromString(QString xml, bool AGerarNFe)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QIODevice;
+struct _xmlDoc;
 class TDoxNFe;
 class TConfiguracoesNFe;
 class TNFeXmlWriter;
@@ -49,6 +50,9 @@ public:
     bool Validar();
     // Carrega o texto no modelo.
     bool LerXML(const QString& xml);
+    // O mesmo, dos nós da árvore já lida e conferida do texto xml (ela passa
+    // a ser do leitor), sem ler o texto de novo.
+    bool LerDaArvore(_xmlDoc* arvore, const QString& xml);
     // Grava XMLAtual (gerado antes quando vazio); nome e pasta podem ser vazios.
     // sincronizar: como em TDoxDFe::SalvarArquivo.
     bool GravarXML(const QString& nomeArquivo = QString(), const QString& pasta = QString(), bool sincronizar = true);
@@ -138,6 +142,9 @@ public:
     bool LoadFromFile(const QString& caminho, bool AGerarNFe = false);
     // Verdadeiro quando a lista não fica vazia.
     bool LoadFromString(QString xml, bool AGerarNFe = false);
+    // Uma nota lida da árvore já lida e conferida do texto xml (a árvore passa
+    // a ser dela, também numa falha, que levanta a exceção do leitor).
+    NotaFiscal& CarregaDaArvore(_xmlDoc* arvore, const QString& xml);
 
     TDoxNFe& DoxNFe() const { return *m_DoxNFe; }
 

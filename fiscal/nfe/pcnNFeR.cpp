@@ -18,7 +18,7 @@ QString Atributo(const TDoxXmlNode* node, const QString& nome)
 
 std::vector<TDoxXmlNode*> Filhos(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().FindAll(nome) : std::vector<TDoxXmlNode*>();
+    return node ? node->Children().FindAllAnyNs(nome) : std::vector<TDoxXmlNode*>();
 }
 
 // Código do modelo do documento referenciado: o número, ou 55 quando o texto
@@ -76,7 +76,7 @@ TNFeXmlReader::~TNFeXmlReader() = default;
 
 const TDoxXmlNode* TNFeXmlReader::Filho(const TDoxXmlNode* node, const QString& nome)
 {
-    return node ? node->Children().Find(nome) : nullptr;
+    return node ? node->Children().FindAnyNs(nome) : nullptr;
 }
 
 QString TNFeXmlReader::Texto(const TDoxXmlNode* node, const QString& nome) const
@@ -143,14 +143,14 @@ bool TNFeXmlReader::LerXml()
     if (!NFe) throw EDoxXmlException(QStringLiteral("Destino não informado, informe a classe [TNFe] de destino."));
     if (Arquivo.trimmed().isEmpty()) throw EDoxXmlException(QStringLiteral("Arquivo xml da Nfe não carregado."));
 
-    Document().Clear();
-    Document().LoadFromXml(Arquivo);
+    // o texto, ou a árvore já lida e conferida por quem chama (LerDaArvore)
+    CarregaDocumento();
     const TDoxXmlNode* raiz = Document().Root();
 
     const TDoxXmlNode* documento = raiz;
     // o invólucro pela tabela das formas da NF-e, a mesma da lista e da
     // conferência da assinatura
-    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::NFe, raiz->Name()) : nullptr) {
+    if (const TFormaDFe* forma = FormaDaRaiz(TTipoArquivoDFe::NFe, raiz)) {
         LerProtNFe(Filho(raiz, forma->Protocolo));
         documento = Filho(raiz, forma->Documento);
     }

@@ -159,6 +159,8 @@ public:
 
 private:
     void Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno);
+    // Os arquivos do cancelamento do CT-e ao lado do arquivo dele.
+    static QStringList CancelamentosAoLado(const QString& arquivo, const QString& chave);
     void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno,
                         const documento::TDocumentoConferido& conferido);
     static void AplicaCancelamento(const documento::TEventoConferido& c, ICT& ct, TRetornoImportCT& retorno);
@@ -179,6 +181,9 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     auto dox = std::make_unique<TDoxCTe>();
     QString texto;
+    // A árvore do arquivo, lida uma vez: o schema, a assinatura e o leitor
+    // trabalham nela (fica com o conhecimento lido, que vive com dox).
+    _xmlDoc* lida = nullptr;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
         texto = LerArquivoXmlDFe(arquivo);
@@ -186,7 +191,18 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
             retorno.Mensagem = numeros;
             return false;
         }
-        dox->Conhecimentos().LoadFromString(texto, false);
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        TArvoreDeFora arvore;
+        if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::CTe, arvore);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
+            return false;
+        }
+        if (DocumentoComum::TrazDocumento(arvore.get(), TTipoArquivoDFe::CTe)) {
+            lida = arvore.get();
+            const QString doArquivo = TextoDaRaiz(lida, texto);
+            dox->Conhecimentos().CarregaDaArvore(arvore.release(), doArquivo);
+        }
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);
         return false;
@@ -258,7 +274,7 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     // de uma autorizadora, ela é o que o arquivo diz, e o CT-e fica à espera
     // da consulta.
     const documento::TDocumentoConferido conferido =
-        documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::CTe);
+        documento::ConfereDocumentoNaArvore(lida, documento::TTipoProprio::CTe);
     if (!conferido.Mensagem.isEmpty()) {
         retorno.Mensagem = conferido.Mensagem;
         return false;
@@ -300,6 +316,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     if (!conferido.Confirmado || retorno.Situacao == scTransmitindo)
         DocumentoComum::AguardaConfirmacao(*ct, retorno.Situacao, retorno.cStat, conferido.xMotivo);
+    // o cancelamento ao lado do que entra à espera da consulta não fica esquecido em silêncio
+    if (!conferido.Confirmado)
+        retorno.Aviso =
+            documento::MensagemCancelamentoAguardando(CancelamentosAoLado(arquivo, retorno.Chave), QStringLiteral("o CT-e"));
 
     int id = 0;
     if (!modeloCT->importa(ct, id) || id <= 0) {
@@ -365,19 +385,25 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
 // cancelado. Outro conteúdo (uma cópia da autorização, outro CT-e, um evento
 // recusado, uma assinatura que não confere, um arquivo estragado) fica de
 // lado com o motivo no aviso, e o CT-e entra como autorizado.
+QStringList TCTImportModel::CancelamentosAoLado(const QString& arquivo, const QString& chave)
+{
+    const QDir pasta = QFileInfo(arquivo).absoluteDir();
+    QStringList candidatos{chave + QStringLiteral("-cte-cancelado.xml")};
+    candidatos << pasta.entryList({QStringLiteral("110111") + chave + QStringLiteral("*-procEventoCTe.xml")},
+                                  QDir::Files, QDir::Name);
+    QStringList r;
+    for (const QString& nome : candidatos)
+        if (const QString irmao = pasta.filePath(nome); QFileInfo(irmao).isFile()) r << irmao;
+    return r;
+}
+
 void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno,
                                     const documento::TDocumentoConferido& conferido)
 {
-    const QDir pasta = QFileInfo(arquivo).absoluteDir();
-    QStringList candidatos{retorno.Chave + QStringLiteral("-cte-cancelado.xml")};
-    candidatos << pasta.entryList({QStringLiteral("110111") + retorno.Chave + QStringLiteral("*-procEventoCTe.xml")},
-                                  QDir::Files, QDir::Name);
     const documento::TDocumentoProprio proprio{documento::TTipoProprio::CTe, retorno.Chave, conferido.Digest,
                                                conferido.Emitente};
     QStringList recusas;
-    for (const QString& nome : candidatos) {
-        const QString irmao = pasta.filePath(nome);
-        if (!QFileInfo(irmao).isFile()) continue;
+    for (const QString& irmao : CancelamentosAoLado(arquivo, retorno.Chave)) {
         const documento::TEventoConferido c =
             documento::ConfereArquivoEventoProprio(irmao, proprio, documento::TEventoProprio::Cancelamento);
         if (!c.Aceito) {

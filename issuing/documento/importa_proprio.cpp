@@ -2,6 +2,7 @@
 
 #include "data/QuorConfigPapel.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormaOficial.h"
 #include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeSSL.h"
@@ -652,14 +653,14 @@ TEventoConferido ConfereEvento(xmlDoc* arvore, const QString& xml, const TNomes&
     return c;
 }
 
-TEventoConferido ConfereProcessado(const QString& xml, const TNomes& n, const TDocumentoProprio& doc,
+TEventoConferido ConfereProcessado(xmlDoc* arvore, const QString& xml, const TNomes& n, const TDocumentoProprio& doc,
                                    TEventoProprio evento)
 {
     if (evento != TEventoProprio::Cancelamento)
         return Recusa(QStringLiteral("o arquivo é %1 próprio %2, não o evento de %3")
                           .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
                                NomeDoEvento(evento)));
-    const TDocumentoConferido d = ConfereDocumentoImportado(xml, doc.Tipo);
+    const TDocumentoConferido d = ConfereDocumentoNaArvore(arvore, doc.Tipo);
     if (d.Chave != doc.Chave && !d.Chave.isEmpty())
         return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)").arg(d.Chave));
     if (!d.Motivo.isEmpty()) return Recusa(d.Motivo);
@@ -704,15 +705,32 @@ QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
 
 TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio tipo)
 {
+    QString leitura;
+    const TArvore arvore = LeArvore(xml, leitura);
+    if (!arvore) {
+        TDocumentoConferido c;
+        c.Motivo = leitura;
+        c.Mensagem = QStringLiteral("O arquivo não foi importado: %1.").arg(leitura);
+        return c;
+    }
+    TDocumentoConferido c = ConfereDocumentoNaArvore(arvore.get(), tipo);
+    c.Inf = nullptr; // a árvore some aqui
+    return c;
+}
+
+TDocumentoConferido ConfereDocumentoNaArvore(_xmlDoc* arvoreLida, TTipoProprio tipo)
+{
     TDocumentoConferido c;
     auto recusa = [&c](const QString& motivo, const QString& mensagem) {
         c.Motivo = motivo;
         c.Mensagem = mensagem;
+        c.Inf = nullptr;
         return c;
     };
-    QString leitura;
-    const TArvore arvore = LeArvore(xml, leitura);
-    if (!arvore) return recusa(leitura, QStringLiteral("O arquivo não foi importado: %1.").arg(leitura));
+    struct TSoLeitura {
+        xmlDoc* d;
+        xmlDoc* get() const { return d; }
+    } arvore{arvoreLida};
     TLeitor l{NamespaceDFe(TipoDoArquivo(tipo)), {}};
     const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore.get(), tipo, NomesDo(tipo).Nome);
     if (!l.Erro.isEmpty()) return recusa(l.Erro, QStringLiteral("O arquivo não foi importado: %1.").arg(l.Erro));
@@ -727,6 +745,7 @@ TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio t
                                      "foi à SEFAZ e não foi importado.")
                           .arg(n.Do, n.Nome, assinatura.Erro));
     c.Digest = assinatura.DigestValue;
+    c.Inf = d.Inf;
     // Quem emitiu é o que o documento diz (o mesmo elemento que a importação
     // lê), e é ele que tem de estar na chave e ter assinado.
     const TEmitente emitente = EmitenteEm(l, l.Filho(d.Inf, QStringLiteral("emit")));
@@ -787,9 +806,14 @@ QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo)
 {
     QString motivo;
     const TArvore arvore = LeArvore(xml, motivo);
+    return arvore ? EmitenteNaArvore(arvore.get(), tipo) : QString();
+}
+
+QString EmitenteNaArvore(_xmlDoc* arvore, TTipoProprio tipo)
+{
     if (!arvore) return QString();
     TLeitor l{NamespaceDFe(TipoDoArquivo(tipo)), {}};
-    const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore.get(), tipo, QString());
+    const TDocumentoNaArvore d = DocumentoNaArvore(l, arvore, tipo, QString());
     if (!l.Erro.isEmpty()) return QString();
     const TEmitente e = EmitenteEm(l, l.Filho(d.Inf, QStringLiteral("emit")));
     return l.Erro.isEmpty() ? e.Documento() : QString();
@@ -797,7 +821,6 @@ QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo)
 
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)
 {
-    const TNomes n = NomesDo(doc.Tipo, doc.Chave);
     QString motivo;
     const TArvore arvore = LeArvore(xml, motivo);
     // O cancelamento que não se lê fica de lado com o motivo de sempre; o que
@@ -805,9 +828,16 @@ TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoPropri
     if (!arvore)
         return Recusa(motivo.contains(QLatin1String("passa do limite")) ? motivo
                                                                         : QStringLiteral("não é um XML legível"));
-    const QString raiz = NomeLocal(xmlDocGetRootElement(arvore.get()));
-    if (raiz == n.ProcEvento) return ConfereEvento(arvore.get(), xml, n, doc, evento);
-    if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), raiz)) return ConfereProcessado(xml, n, doc, evento);
+    return ConfereEventoNaArvore(arvore.get(), xml, doc, evento);
+}
+
+TEventoConferido ConfereEventoNaArvore(_xmlDoc* arvore, const QString& xml, const TDocumentoProprio& doc,
+                                       TEventoProprio evento)
+{
+    const TNomes n = NomesDo(doc.Tipo, doc.Chave);
+    const QString raiz = NomeLocal(xmlDocGetRootElement(arvore));
+    if (raiz == n.ProcEvento) return ConfereEvento(arvore, xml, n, doc, evento);
+    if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), raiz)) return ConfereProcessado(arvore, xml, n, doc, evento);
     return Recusa(QStringLiteral("não é um evento de %1 processado pela SEFAZ (o arquivo começa com <%2>)")
                       .arg(n.Nome, raiz));
 }
@@ -821,12 +851,29 @@ TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocu
     } catch (const std::exception& e) {
         return Recusa(QStringLiteral("não pôde ser lido (%1)").arg(QString::fromUtf8(e.what())));
     }
-    return ConfereEventoProprio(texto, doc, evento);
+    // lido uma vez; a forma oficial antes de qualquer leitura, e a
+    // conferência na mesma árvore
+    QString motivo;
+    const TArvoreDeFora arvore = LeArquivoDeFora(texto, motivo);
+    if (!arvore) return Recusa(motivo);
+    if (const QString forma = ConfereFormaOficialDaArvore(arvore.get(), TipoDoArquivo(doc.Tipo)); !forma.isEmpty())
+        return Recusa(forma);
+    return ConfereEventoNaArvore(arvore.get(), texto, doc, evento);
 }
 
 QString MensagemArquivoRecusado(const QString& arquivo, const TEventoConferido& conferido)
 {
     return QStringLiteral("O arquivo \"%1\" foi deixado de lado: %2.").arg(QFileInfo(arquivo).fileName(), conferido.Motivo);
+}
+
+QString MensagemCancelamentoAguardando(const QStringList& arquivos, const QString& documento)
+{
+    if (arquivos.isEmpty()) return QString();
+    QStringList nomes;
+    for (const QString& a : arquivos) nomes << QStringLiteral("\"%1\"").arg(QFileInfo(a).fileName());
+    return QStringLiteral("O cancelamento em %1 não foi aplicado: %2 entrou aguardando a confirmação da SEFAZ, e é a "
+                          "consulta que traz o cancelamento que ela registrou.")
+        .arg(nomes.join(QStringLiteral(", ")), documento);
 }
 
 } // namespace documento

@@ -15,8 +15,12 @@
 // Nada aqui mostra diálogo: quem chama decide o que fazer com a recusa.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
+
+struct _xmlDoc;
+struct _xmlNode;
 
 namespace documento {
 
@@ -68,6 +72,9 @@ struct TDocumentoConferido {
     QString xMotivo;
     QString nProt;
     QDateTime Registro; // dhRecbto
+    // O elemento assinado conferido (infNFe, infCte, infMDFe), na árvore dada
+    // a ConfereDocumentoNaArvore; nulo na recusa ou na conferência de um texto.
+    const _xmlNode* Inf = nullptr;
 };
 
 // Vazio quando a assinatura XML de infElement confere; senão, o motivo.
@@ -75,6 +82,10 @@ QString ConfereAssinaturaXML(const QString& xml, const QString& infElement);
 
 // Confere o texto do documento próprio importado.
 TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio tipo);
+// A mesma conferência na árvore do arquivo já lida (e conferida com o
+// schema): quem importa lê o documento do elemento que ela devolve (Inf), na
+// mesma árvore, que ela não muda.
+TDocumentoConferido ConfereDocumentoNaArvore(_xmlDoc* arvore, TTipoProprio tipo);
 
 // Vazio quando o XML do próprio documento traz a assinatura e ela confere;
 // senão, a frase da recusa da importação.
@@ -86,9 +97,13 @@ QString DigestDoDocumento(const QString& xml);
 // O CNPJ ou o CPF (só os dígitos) do emitente que o documento diz, no
 // elemento que a importação lê; vazio sem ele.
 QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo);
+QString EmitenteNaArvore(_xmlDoc* arvore, TTipoProprio tipo);
 
 // Confere o texto de um arquivo de evento para o documento.
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento);
+// A mesma conferência na árvore já lida do texto xml.
+TEventoConferido ConfereEventoNaArvore(_xmlDoc* arvore, const QString& xml, const TDocumentoProprio& doc,
+                                       TEventoProprio evento);
 
 // Lê e confere o arquivo; o motivo da recusa inclui a leitura que falhou.
 TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocumentoProprio& doc,
@@ -97,5 +112,11 @@ TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocu
 // A frase da recusa, com o nome do arquivo: "O arquivo "x" foi deixado de
 // lado: <motivo>."
 QString MensagemArquivoRecusado(const QString& arquivo, const TEventoConferido& conferido);
+
+// A frase do cancelamento ao lado de um documento que entrou à espera da
+// consulta à SEFAZ (nada no arquivo prova a situação dele): o arquivo não é
+// aplicado, e quem traz o cancelamento é a consulta. "documento" é como ele
+// vai na frase ("a NF-e", "o CT-e"); vazio sem arquivos.
+QString MensagemCancelamentoAguardando(const QStringList& arquivos, const QString& documento);
 
 } // namespace documento

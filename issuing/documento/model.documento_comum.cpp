@@ -4,6 +4,9 @@
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
+#include "fiscal/engine/DoxDFeFormaOficial.h"
+
+#include <libxml/tree.h>
 #include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
@@ -302,6 +305,40 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
     db.getConfig(campoNumero, v);
     proximo = Tools->SoNumerosInt(v);
     return true;
+}
+
+namespace {
+
+QString AvisoDaForma(QString motivo)
+{
+    if (motivo.isEmpty()) return QString();
+    while (motivo.endsWith(QLatin1Char('.'))) motivo.chop(1);
+    return QStringLiteral("O arquivo não foi importado: %1.").arg(motivo);
+}
+
+} // namespace
+
+QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo)
+{
+    return AvisoDaForma(ConfereFormaOficial(texto, tipo));
+}
+
+QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFora& arvore)
+{
+    QString motivo;
+    arvore = LeArquivoDeFora(texto, motivo);
+    if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo);
+    if (motivo.isEmpty()) return QString();
+    arvore.reset();
+    return AvisoDaForma(motivo);
+}
+
+bool TrazDocumento(_xmlDoc* arvore, TTipoArquivoDFe tipo)
+{
+    const xmlNode* raiz = arvore ? xmlDocGetRootElement(arvore) : nullptr;
+    if (!raiz) return false;
+    const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(raiz->name));
+    return FormaDoInvolucro(tipo, nome) || FormaDoDocumento(tipo, nome);
 }
 
 QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero)

@@ -6,6 +6,9 @@
 // contadores da importação, as mudanças de situação da transmissão e a
 // situação lida pelas travas de edição. Cada modelo passa o que é só dele:
 // a tabela, a coluna do número, as frases e as colunas a mais.
+#include "fiscal/engine/DoxDFeFormaOficial.h"
+#include "fiscal/engine/DoxDFeFormas.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -120,6 +123,18 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
 // número de 1 a 999999999. O aviso da primeira que falha (`nome` é "CT-e" ou
 // "MDF-e"); vazio quando passa.
 QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero);
+
+// Antes de qualquer leitura do arquivo escolhido para importar: vazio quando
+// o texto inteiro segue o schema oficial de uma forma do tipo (o documento
+// processado, o assinado sozinho ou o evento processado); senão o aviso,
+// "O arquivo não foi importado: " e o motivo, que diz o que foi achado.
+QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo);
+// O mesmo, lendo o texto uma vez só: vazio e a árvore lida (em que a
+// importação lê tudo depois), ou o aviso e nenhuma árvore.
+QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFora& arvore);
+// A raiz da árvore é um documento do tipo (o invólucro processado ou o
+// documento sozinho), e não um evento.
+bool TrazDocumento(_xmlDoc* arvore, TTipoArquivoDFe tipo);
 
 // ID do primeiro documento da tabela com o modelo, a série e o número; 0 sem
 // ele. Conexão própria.

@@ -109,6 +109,9 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
 
     auto componente = std::make_unique<TDoxMDFe>();
     QString texto;
+    // A árvore do arquivo, lida uma vez: o schema, a assinatura e o leitor
+    // trabalham nela (fica com o manifesto lido, que vive com o componente).
+    _xmlDoc* lida = nullptr;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
         texto = LerArquivoXmlDFe(arquivo);
@@ -116,7 +119,18 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
             retorno.Mensagem = numeros;
             return false;
         }
-        componente->Manifestos().LoadFromString(texto, false);
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        TArvoreDeFora arvore;
+        if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::MDFe, arvore);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
+            return false;
+        }
+        if (DocumentoComum::TrazDocumento(arvore.get(), TTipoArquivoDFe::MDFe)) {
+            lida = arvore.get();
+            const QString doArquivo = TextoDaRaiz(lida, texto);
+            componente->Manifestos().CarregaDaArvore(arvore.release(), doArquivo);
+        }
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + QString::fromUtf8(e.what());
         return false;
@@ -177,7 +191,7 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     // de uma autorizadora, ela é o que o arquivo diz, e o MDF-e fica à espera
     // da consulta.
     const documento::TDocumentoConferido conferido =
-        documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::MDFe);
+        documento::ConfereDocumentoNaArvore(lida, documento::TTipoProprio::MDFe);
     if (!conferido.Mensagem.isEmpty()) {
         retorno.Mensagem = conferido.Mensagem;
         return false;
@@ -216,6 +230,13 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
     if (!conferido.Confirmado || retorno.Situacao == smTransmitindo)
         DocumentoComum::AguardaConfirmacao(*mdf, retorno.Situacao, retorno.CStat, conferido.xMotivo);
+    // o cancelamento ao lado do que entra à espera da consulta não fica esquecido em silêncio
+    if (!conferido.Confirmado) {
+        const QString cancelamento =
+            QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-mdfe-cancelado.xml"));
+        if (QFileInfo(cancelamento).isFile())
+            retorno.Aviso = documento::MensagemCancelamentoAguardando({cancelamento}, QStringLiteral("o MDF-e"));
+    }
 
     int id = 0;
     if (!NovoMDFModel()->importa(mdf, id) || id <= 0) {

@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
@@ -88,6 +89,8 @@ private:
     void GravaVolumesImportados(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaCobrancaImportada(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, int idNF);
+    // Os arquivos do cancelamento da nota ao lado do arquivo dela.
+    static QStringList CancelamentosAoLado(const QString& arquivo, const QString& chave);
     void LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno,
                         const documento::TDocumentoConferido& conferido);
     static void AguardaConfirmacao(INF& nf, int cStat, const QString& xMotivo);
@@ -679,16 +682,22 @@ void TNFImportModel::GravaEnvioAConfirmar(TQuorDB& db, const INF& nf, int idNF, 
 // autorização, o cancelamento de outra nota, um evento recusado, uma
 // assinatura que não confere) ficam de lado com o motivo no aviso, e a nota
 // entra autorizada. O protocolo da autorização fica na nota.
+QStringList TNFImportModel::CancelamentosAoLado(const QString& arquivo, const QString& chave)
+{
+    const QDir pasta = QFileInfo(arquivo).absoluteDir();
+    QStringList r;
+    for (const QString& sufixo : {QStringLiteral("_cancelada.xml"), QStringLiteral("-nfe-cancelada.xml")})
+        if (const QString nome = pasta.filePath(chave + sufixo); QFileInfo(nome).isFile()) r << nome;
+    return r;
+}
+
 void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno,
                                     const documento::TDocumentoConferido& conferido)
 {
-    const QDir pasta = QFileInfo(arquivo).absoluteDir();
     const documento::TDocumentoProprio proprio{documento::TTipoProprio::NFe, retorno.Chave, conferido.Digest,
                                                conferido.Emitente};
     QStringList recusas;
-    for (const QString& sufixo : {QStringLiteral("_cancelada.xml"), QStringLiteral("-nfe-cancelada.xml")}) {
-        const QString nome = pasta.filePath(retorno.Chave + sufixo);
-        if (!QFileInfo(nome).isFile()) continue;
+    for (const QString& nome : CancelamentosAoLado(arquivo, retorno.Chave)) {
         const documento::TEventoConferido c =
             documento::ConfereArquivoEventoProprio(nome, proprio, documento::TEventoProprio::Cancelamento);
         if (!c.Aceito) {
@@ -740,6 +749,9 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     }
     auto dox = std::make_unique<TDoxNFe>();
     QString texto;
+    // A árvore do arquivo, lida uma vez: o schema, a assinatura e o leitor
+    // trabalham nela (fica com a nota lida, que vive com dox).
+    _xmlDoc* lida = nullptr;
     try {
         // o tamanho antes de ler; itens e números antes da leitura completa
         texto = LerArquivoXmlDFe(arquivoXML);
@@ -752,7 +764,18 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
             retorno.Mensagem = numeros;
             return false;
         }
-        dox->NotasFiscais().LoadFromString(texto, false);
+        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        TArvoreDeFora arvore;
+        if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::NFe, arvore);
+            !forma.isEmpty()) {
+            retorno.Mensagem = forma;
+            return false;
+        }
+        if (DocumentoComum::TrazDocumento(arvore.get(), TTipoArquivoDFe::NFe)) {
+            lida = arvore.get();
+            const QString doArquivo = TextoDaRaiz(lida, texto);
+            dox->NotasFiscais().CarregaDaArvore(arvore.release(), doArquivo);
+        }
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);
         return false;
@@ -806,7 +829,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     // da consulta.
     documento::TDocumentoConferido conferido;
     if (retorno.Propria) {
-        conferido = documento::ConfereDocumentoImportado(texto, documento::TTipoProprio::NFe);
+        conferido = documento::ConfereDocumentoNaArvore(lida, documento::TTipoProprio::NFe);
         if (!conferido.Mensagem.isEmpty()) {
             retorno.Mensagem = conferido.Mensagem;
             return false;
@@ -938,6 +961,10 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
             if (cStat != 101) LeCancelamento(arquivoXML, *nf, retorno, conferido);
         } else {
             AguardaConfirmacao(*nf, cStat, conferido.xMotivo);
+            // o cancelamento ao lado não fica esquecido em silêncio
+            retorno.Aviso = documento::MensagemCancelamentoAguardando(
+                CancelamentosAoLado(arquivoXML, retorno.Chave),
+                retorno.Modelo == 65 ? QStringLiteral("a NFC-e") : QStringLiteral("a NF-e"));
         }
         if (!nfModel->importa(nf, idNF)) {
             retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho da nota.");

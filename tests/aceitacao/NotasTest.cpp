@@ -2,6 +2,7 @@
 // a numeração de um rascunho inutilizada: pelos controladores que as telas
 // chamam, numa instalação nova, contra a autorizadora estrita.
 #include "tests/aceitacao/InstalacaoNova.h"
+#include "tests/support/CertificadosTeste.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
@@ -252,6 +253,70 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
         NovoNFController()->ImprimeEvento(id, e.value(0).toInt(), e.value(1).toInt());
         EXPECT_FALSE(PDFsCom(chave, e.value(2)).isEmpty()) << Dialogos();
     }
+}
+
+// A NF-e autorizada que some do banco volta pelo arquivo que a loja guardou
+// (o protocolo sem assinatura, como a autorizadora o devolve): nada no
+// arquivo prova a situação, e ela entra à espera da consulta, nem autorizada
+// nem cancelada; o Consultar da tela pergunta à autorizadora e a confirma
+// autorizada com o protocolo dela.
+TEST_F(NotasNaInstalacaoNova, NFeImportadaAguardandoConfirmadaPeloConsultar)
+{
+    const int venda = VendaFechada(cliente, 2);
+    ASSERT_GT(venda, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(venda, 55, QString())) << Dialogos();
+    const int id = NFDaVenda(venda);
+    ASSERT_GT(id, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->Transmite(id)) << Dialogos();
+    const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM NF WHERE ID = %1").arg(id));
+    ASSERT_EQ(chave.size(), 44) << Dialogos();
+    const QString protocolo = sefaz.Documento(chave).Protocolo;
+    ASSERT_FALSE(protocolo.isEmpty());
+    const QString xml = Valor(QStringLiteral("SELECT XML FROM NF WHERE ID = %1").arg(id));
+    ASSERT_TRUE(xml.contains(QStringLiteral("<protNFe"))) << xml.left(200).toStdString();
+    const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
+    pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), xml.toUtf8());
+
+    // A AC do certificado A1 de teste entre as "Autoridades extras" (com a da
+    // autorizadora), como a loja que confia nela: a assinatura do emitente vale.
+    pasta.Grava(QStringLiteral("autoridades.pem"),
+                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
+                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
+    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+
+    // a nota some do banco (a instalação perdida)
+    {
+        TQuorDB db;
+        for (const char* tabela : {"NF_ENVIOS", "NF_EVENTOS"}) {
+            db.Query.SetSQL(QStringLiteral("DELETE FROM %1 WHERE ID_NF = :ID").arg(QLatin1String(tabela)));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.ExecSQL();
+        }
+        db.Query.SetSQL(QStringLiteral("DELETE FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    }
+
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({arquivo}).RespondeConfirma(true);
+    NovoNFController()->ImportaXML(55);
+    const QString importada = Valor(QStringLiteral("SELECT ID FROM NF WHERE CHAVE = '%1'").arg(chave));
+    ASSERT_FALSE(importada.isEmpty()) << Dialogos();
+    EXPECT_TRUE(QString::fromStdString(Dialogos()).contains(QStringLiteral("Aguardando confirmação da SEFAZ")))
+        << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(importada)), QStringLiteral("3"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COALESCE(NPROT, '') FROM NF WHERE ID = %1").arg(importada)), QString());
+
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->Consulta(importada.toInt())) << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO, CSTAT, NPROT FROM NF WHERE ID = %1").arg(importada)),
+              QStringLiteral("2|100|%1").arg(protocolo))
+        << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = 0").arg(importada)),
+              QStringLiteral("0"));
 }
 
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)

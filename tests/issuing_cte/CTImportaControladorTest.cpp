@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         TesteControladorCTe::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(QStringLiteral("12345678000195"));
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -65,8 +66,9 @@ TEST_F(CTImportaControlador, RelatorioComUmaLinhaPorArquivo)
         QStringLiteral("\r\nRECUSADO  terceiro.xml: Este CT-e foi emitido por outra empresa (TRANSPORTADORA TESTE LTDA) e "
                        "não entra por aqui. CT-e de terceiro que interessa ao seu documento se informa como DOCUMENTO "
                        "ANTERIOR, na aba própria do cadastro do CT-e.") +
-        QStringLiteral("\r\nRECUSADO  rascunho.xml: XML sem protocolo de autorização (não foi transmitido ou é um "
-                       "rascunho).") +
+        // o rascunho, sem o protocolo, já não segue o schema do cteProc
+        QStringLiteral("\r\nRECUSADO  rascunho.xml: O arquivo não foi importado: o arquivo não segue o schema oficial "
+                       "de <cteProc> versão 4.00 (procCTe_v4.00.xsd): falta em <cteProc> o elemento <protCTe>.") +
         QStringLiteral("\r\nRECUSADO  proprio.xml: Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e "
                        "existente antes de importar de novo.")
             .arg(id) +

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         TesteCTe::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(QStringLiteral("12.345.678/0001-95"));
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -64,13 +65,14 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
 {
     TCTeXmlTeste x;
     x.Numero = 123;
+    // O arquivo segue o schema (senão nem é lido): as linhas que a crítica do
+    // leiaute recusa são as que o schema deixa passar.
     x.Componentes = {{QStringLiteral("FRETE PESO"), QStringLiteral("1200.00")},
-                     {QStringLiteral("PEDAGIO COM 15C"), QStringLiteral("300.005")},
-                     {QStringLiteral("PEDAGIO COM 16CH"), QStringLiteral("10.00")},
+                     {QStringLiteral("PEDAGIO COM 15C"), QStringLiteral("300.01")},
                      {QStringLiteral("ZERADO"), QStringLiteral("0.00")}};
     const QString nfe = TCTeXmlTeste::ChaveNFe();
-    x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()}, {nfe, QStringLiteral("0123")},
-              {nfe, QStringLiteral("1234567890")}, {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
+    x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()},
+              {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
     x.DocAnt = TCTeXmlTeste::DocAntPapelEEletronico();
     // com o protocolo assinado pela autorizadora: entra autorizado
     const QString arquivo = Grava(QStringLiteral("autorizado.xml"), ComRespostasAssinadas(x.Xml()));
@@ -86,12 +88,12 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
     EXPECT_EQ(r.Situacao, 2);
     EXPECT_EQ(r.cStat, 100);
     EXPECT_TRUE(r.TomadorCopiado);
-    // 16 caracteres e valor zero; carga zerada; PIN com zero à esquerda, PIN de 10 e chave com DV errado.
-    EXPECT_EQ(r.QtdRecusadas, 6);
+    // valor zero; carga zerada; chave com DV errado.
+    EXPECT_EQ(r.QtdRecusadas, 3);
     EXPECT_EQ(r.Mensagem,
               QStringLiteral("CT-e recuperado: modelo 57, série 1, nº 123 — 2 componente(s), 1 quantidade(s) de carga, 2 "
                              "documento(s) transportado(s) e 2 documento(s) anterior(es). O tomador foi copiado da parte "
-                             "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 6 linha(s) de "
+                             "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 3 linha(s) de "
                              "grupo não passaram na crítica do leiaute e ficaram de fora."));
 
     EXPECT_EQ(Linhas(QStringLiteral("SELECT MODELO, SERIE, NCT, CHAVE, SITUACAO, CSTAT, NPROT, XMOTIVO, CFOP, TPAMB, "
@@ -115,8 +117,8 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, TPDOC, SERIE, SUBSER, NDOC, "
                                     "DEMI, CHCTE FROM CTE_DOC_ANT WHERE ID_CTE = %1 ORDER BY ID")
                          .arg(r.ID)),
-              (QStringList{QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|1|7|1|<NULL>|555|01/03/2026|<NULL>"),
-                           QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|2|<NULL>|<NULL>|<NULL>|<NULL>|"
+              (QStringList{QStringLiteral("11222333000181|123456789012|SP|TRANSPORTADORA ANTERIOR|1|7|1|<NULL>|555|01/03/2026|<NULL>"),
+                           QStringLiteral("11222333000181|123456789012|SP|TRANSPORTADORA ANTERIOR|2|<NULL>|<NULL>|<NULL>|<NULL>|"
                                           "<NULL>|%1")
                                .arg(TCTeXmlTeste::ChaveCTeAnterior())}));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
@@ -230,12 +232,16 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
                         "de terceiro que interessa ao seu documento se informa como DOCUMENTO ANTERIOR, na aba própria "
                         "do cadastro do CT-e."),
          true},
+        // sem protocolo e de outro modelo o arquivo já não segue o schema do
+        // cteProc, e a recusa diz o que falta ou o que chegou
         {"sem protocolo", [](TCTeXmlTeste& c) { c.cStat = 0; },
-         QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho)."), false},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
+                        "(procCTe_v4.00.xsd): falta em <cteProc> o elemento <protCTe>."),
+         false},
         {"denegado",
          [](TCTeXmlTeste& c) {
              c.cStat = 110;
-             c.xMotivo = QStringLiteral(" Uso Denegado ");
+             c.xMotivo = QStringLiteral("Uso Denegado");
          },
          QStringLiteral("Situação 110 na SEFAZ: Uso Denegado. Só entra CT-e autorizado ou cancelado."), false},
         {"chave repetida", [](TCTeXmlTeste& c) { c.Numero = 78; },
@@ -251,7 +257,9 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
         {"modal aéreo", [](TCTeXmlTeste& c) { c.Modal = QStringLiteral("02"); },
          QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema."), false},
         {"modelo 55", [](TCTeXmlTeste& c) { c.Modelo = 55; },
-         QStringLiteral("Modelo 55 não é CT-e (57) nem CT-e OS (67)."), false},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <cteProc> versão 4.00 "
+                        "(procCTe_v4.00.xsd): o valor \"55\" em <mod> não é um dos que o schema aceita."),
+         false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -270,9 +278,9 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
         QString mensagem;
     } arquivos[] = {
         {"evento", QByteArray("<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"/>"),
-         QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).")},
+         QStringLiteral("O arquivo não foi importado: <procEventoCTe> não diz a versão do leiaute (o atributo versao).")},
         {"com DTD", QByteArray("<!DOCTYPE CTe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CTe><infCte>&x;</infCte></CTe>"),
-         QStringLiteral("Não foi possível ler o XML: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
+         QStringLiteral("O arquivo não foi importado: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
     };
     for (const auto& a : arquivos) {
         SCOPED_TRACE(a.caso);
@@ -308,7 +316,15 @@ TEST_F(CTImportaXml, DocumentoAlteradoOuSemAssinaturaNaoEntra)
         EXPECT_FALSE(r.Sucesso);
         const QRegularExpression frase(QStringLiteral("^A assinatura do CT-e não confere \\(.+\\): o arquivo não é o "
                                                      "documento assinado que foi à SEFAZ e não foi importado\\.$"));
-        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        // sem a assinatura o arquivo já não segue o schema, que a exige: a
+        // recusa vem da forma e diz o que falta
+        if (std::string(c.caso) == "sem assinatura")
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: o arquivo não segue o "
+                                                             "schema oficial de <cteProc>")) &&
+                        r.Mensagem.contains(QStringLiteral("Signature")))
+                << r.Mensagem.toStdString();
+        else
+            EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CTE")), QStringLiteral("0"));
     }
 }

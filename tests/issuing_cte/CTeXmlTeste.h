@@ -41,11 +41,11 @@ struct TCTeXmlTeste {
     static QString ChaveCTeAnterior() { return ComDV(QStringLiteral("3526021122233300018157001000000099112345678")); }
     static QString DocAntPapelEEletronico()
     {
-        return QStringLiteral("<docAnt><emiDocAnt><CNPJ>11222333000181</CNPJ><IE>ISENTO</IE><UF>SP</UF>"
+        return QStringLiteral("<docAnt><emiDocAnt><CNPJ>11222333000181</CNPJ><IE>123456789012</IE><UF>SP</UF>"
                               "<xNome>Transportadora Anterior</xNome><idDocAnt>"
                               "<idDocAntPap><tpDoc>07</tpDoc><serie>1</serie><nDoc>555</nDoc><dEmi>2026-03-01</dEmi>"
-                              "</idDocAntPap>"
-                              "<idDocAntEle><chCTe>%1</chCTe></idDocAntEle>"
+                              "</idDocAntPap></idDocAnt>"
+                              "<idDocAnt><idDocAntEle><chCTe>%1</chCTe></idDocAntEle>"
                               "</idDocAnt></emiDocAnt></docAnt>")
             .arg(ChaveCTeAnterior());
     }
@@ -100,12 +100,13 @@ struct TCTeXmlTeste {
                 "<infCTeNorm><infCarga><vCarga>50000.00</vCarga><proPred>ELETRONICOS</proPred><infQ><cUnid>01</cUnid>"
                 "<tpMed>PESO BRUTO</tpMed><qCarga>1234.5678</qCarga></infQ><infQ><cUnid>01</cUnid><tpMed>ZERO</tpMed>"
                 "<qCarga>0</qCarga></infQ></infCarga>"
-                "<infDoc>%9</infDoc>")
+                "%9")
                 .arg(chave)
                 .arg(Modelo)
                 .arg(Serie)
                 .arg(Numero)
-                .arg(chave.right(1), Modal, grupoEmit, comps, nfes);
+                .arg(chave.right(1), Modal, grupoEmit, comps,
+                     nfes.isEmpty() ? QString() : QStringLiteral("<infDoc>%1</infDoc>").arg(nfes));
         xml.replace(QStringLiteral("@DHEMI@"), DhEmi);
         xml += DocAnt;
         xml += QStringLiteral("<infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"

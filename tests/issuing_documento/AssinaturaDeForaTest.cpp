@@ -139,12 +139,19 @@ QString Evento(const TTipo& t, const QString& chave, const QString& cnpj)
     const QString nome = nfe ? QStringLiteral("evento") : QStringLiteral("evento") + t.sufixoEvento;
     const QString versao = nfe ? QStringLiteral("1.00") : t.sufixoEvento == QLatin1String("CTe") ? QStringLiteral("4.00")
                                                                                              : QStringLiteral("3.00");
-    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID110111%4001\"><cOrgao>35</cOrgao>"
-                          "<tpAmb>2</tpAmb><CNPJ>%5</CNPJ><%6>%4</%6><dhEvento>2026-03-11T10:00:00-03:00</dhEvento>"
-                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\">"
-                          "<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
-                          "<xJust>Erro na digitacao do documento</xJust></detEvento></infEvento></%1>")
-        .arg(nome, Namespace(t), versao, chave, cnpj, t.tagChave);
+    // Na forma do schema de cada tipo: a NF-e traz verEvento e o detEvento
+    // com o atributo versao; o CT-e e o MDF-e, o grupo do cancelamento dentro
+    // do detEvento.
+    const QString detalhe = QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
+                                           "<xJust>Erro na digitacao do documento</xJust>");
+    const QString det = nfe ? QStringLiteral("<verEvento>%1</verEvento><detEvento versao=\"%1\">%2</detEvento>")
+                                  .arg(versao, detalhe)
+                            : QStringLiteral("<detEvento versaoEvento=\"%1\"><evCanc%2>%3</evCanc%2></detEvento>")
+                                  .arg(versao, t.sufixoEvento, detalhe);
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID110111%4%5\"><cOrgao>35</cOrgao>"
+                          "<tpAmb>2</tpAmb><CNPJ>%6</CNPJ><%7>%4</%7><dhEvento>2026-03-11T10:00:00-03:00</dhEvento>"
+                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>%8</infEvento></%1>")
+        .arg(nome, Namespace(t), versao, chave, nfe ? QStringLiteral("01") : QStringLiteral("001"), cnpj, t.tagChave, det);
 }
 
 QString RespostaEvento(const TTipo& t, const QString& chave)
@@ -192,6 +199,7 @@ protected:
     void SetUp() override
     {
         TesteComDialogos::SetUp();
+        pasta.PoeSchemasDoPrograma();
         IniciaConfig();
         Config->SetUsuarioID(1);
         Config->SetUF(QStringLiteral("SP"));
@@ -350,7 +358,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                                   Miolo(assina(p.documento, t.pfxEmitente)) + QStringLiteral("</guardado>") +
                                   Miolo(forjado) + QStringLiteral("</%1>").arg(t.documento) + p.protocolo);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+             QStringLiteral("o elemento <guardado> não é permitido onde está"));
         novo("o verdadeiro dentro do protocolo, o forjado onde o leitor lê",
              [&](const TPartes& p) {
                  const QString forjado = QString(p.documento).replace(t.verdadeiro, t.forjado);
@@ -358,7 +366,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                               Abertura(p.protocolo) + Miolo(p.protocolo) + assina(p.documento, t.pfxEmitente) +
                                   QStringLiteral("</%1>").arg(t.protocolo) + forjado);
              },
-             QStringLiteral("a resposta <%1> da SEFAZ não está depois do documento").arg(t.protocolo));
+             QStringLiteral("o elemento <%1> não é permitido onde está").arg(t.protocolo));
         novo("resposta assinada por outra empresa da ICP-Brasil",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -384,7 +392,7 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                                   NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)) +
                                   QStringLiteral("</guardado>") + p.protocolo);
              },
-             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada"));
+             QStringLiteral("o elemento <guardado> não é permitido onde está"));
         novo("resposta da autorizadora na forma usual (namespace padrão)",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
@@ -456,7 +464,7 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
                                           QStringLiteral("</guardado>") + Evento(t, chave, t.cnpj) +
                                           RespostaEvento(t, chave));
              },
-             QStringLiteral("a assinatura do evento não confere (Erro: Falha ao localizar o nó de Assinatura)")},
+             QStringLiteral("o elemento <guardado> não é permitido onde está")},
             {"resposta assinada por outra empresa da ICP-Brasil",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
@@ -469,7 +477,7 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
                                           NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora, true)) +
                                           QStringLiteral("</guardado>") + RespostaEvento(t, chave));
              },
-             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada")},
+             QStringLiteral("o elemento <guardado> não é permitido onde está")},
             {"resposta da autorizadora na forma usual (namespace padrão)",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
@@ -578,7 +586,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                            .arg(digestFalso(p));
                  return Monta(t, p, depoisDe(assina(forjado(p), propria), t.documento, decoy) + resposta(p, autorizadora));
              },
-             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             QStringLiteral("o elemento <Signature> do namespace \"urn:x\" não é permitido onde está"),
              {}},
             {"um SignedInfo de outro namespace com o digest verdadeiro na assinatura do documento forjado",
              [&](const TPartes& p) {
@@ -586,7 +594,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                  return Monta(t, p, depoisDe(assina(forjado(p), propria), QStringLiteral("Signature"), decoy) +
                                         resposta(p, autorizadora));
              },
-             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             QStringLiteral("o elemento <SignedInfo> do namespace \"urn:x\" não é permitido onde está"),
              {}},
             {"a assinatura do documento forjado levada para o fim do invólucro",
              [&](const TPartes& p) {
@@ -597,7 +605,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                  doc.remove(ini, fim - ini);
                  return Monta(t, p, doc + resposta(p, autorizadora) + assinatura);
              },
-             QStringLiteral("Falha ao localizar o nó de Assinatura"),
+             QStringLiteral("o elemento <Signature> não é permitido onde está"),
              {}},
             {"a assinatura sem o certificado de quem assinou",
              [&](const TPartes& p) {
@@ -606,7 +614,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                       .remove(QRegularExpression(QStringLiteral("(?s)<KeyInfo>.*</KeyInfo>"))) +
                                   p.protocolo);
              },
-             QStringLiteral("a assinatura não traz o certificado de quem assinou"),
+             QStringLiteral("falta em <Signature> o elemento <KeyInfo>"),
              {}},
             {"resposta assinada com o nome de um portal de consulta",
              [&](const TPartes& p) {
@@ -637,7 +645,7 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                                   QStringLiteral("xmlns=\"urn:outro\""));
                  return Monta(t, p, assina(doc, t.pfxEmitente) + p.protocolo);
              },
-             QStringLiteral("está no namespace \"urn:outro\""),
+             QStringLiteral("do namespace \"urn:outro\" não é permitido onde está"),
              {}},
             {"o forjado com a mesma chave num comentário antes do verdadeiro",
              [&](const TPartes& p) {
@@ -674,7 +682,10 @@ TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
                                             Miolo(assina(p.documento, t.pfxEmitente)) + p.protocolo +
                                             QStringLiteral("</%1>").arg(nomes[0]);
                                  },
-                                 QStringLiteral("Falha ao localizar o nó de Assinatura"),
+                                 // a forma antiga não tem schema; na oficial, o assinado solto não cabe
+                                 nomes[0].startsWith(QLatin1String("proc"))
+                                     ? QStringLiteral("o arquivo começa por <%1>, que não é uma forma de CT-e").arg(nomes[0])
+                                     : QStringLiteral("o elemento <infCte> não é permitido onde está"),
                                  {}});
             }
 
@@ -725,8 +736,10 @@ TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
             return xml.replace(QRegularExpression(QStringLiteral("<cStat>\\d+</cStat>")),
                                QStringLiteral("<cStat>%1</cStat>").arg(cStat));
         };
+        // o trecho inteiro em outro namespace (declarado na raiz dele)
         auto deFora = [](QString xml) {
-            return xml.replace(QRegularExpression(QStringLiteral("xmlns=\"[^\"]*\"")), QStringLiteral("xmlns=\"urn:x\""));
+            xml.remove(QRegularExpression(QStringLiteral(" xmlns=\"[^\"]*\"")));
+            return xml.insert(xml.indexOf(QRegularExpression(QStringLiteral("[\\s/>]"))), QStringLiteral(" xmlns=\"urn:x\""));
         };
         // o protocolo sem assinatura ligado ao documento assinado (o do arquivo que a loja guarda)
         auto ligado = [&](const TPartes& p, const QString& doc, int cStat = 100) {
@@ -748,7 +761,7 @@ TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
              [&](const TPartes& p, const QString& doc) {
                  return doc + deFora(ligado(p, doc)) + ligado(p, doc, 302);
              },
-             {}, Recusado, QStringLiteral("respostas <%1> da SEFAZ").arg(t.protocolo)},
+             {}, Recusado, QStringLiteral("o elemento <%1> do namespace \"urn:x\" não é permitido onde está").arg(t.protocolo)},
             {"o protocolo sem assinatura de outra chave",
              [&](const TPartes& p, const QString& doc) {
                  return doc + NoInvolucro(t, Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)));

@@ -136,6 +136,7 @@ protected:
     void SetUp() override
     {
         TesteMDF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         for (int modelo : {55, 65, 57, 67}) Config->LembraNFNumero(modelo, 1);
         Config->SetNFSerie55(1);
         Config->SetNFSerie57(1);

@@ -105,6 +105,7 @@ protected:
     void SetUp() override
     {
         TesteMDF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         DefinePonteMDF(ponte);
         DefineJanelaMDF(janela);
     }

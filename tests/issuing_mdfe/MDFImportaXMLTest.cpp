@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         TesteMDF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(CNPJEmitente);
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -130,7 +131,10 @@ TEST_F(MDFImportaXML, RecusasNaoGravamNada)
         GravaXml(QStringLiteral("evento.xml"), QStringLiteral("<procEventoMDFe versao=\"3.00\" "
                                                                "xmlns=\"http://www.portalfiscal.inf.br/mdfe\"/>")),
         r));
-    EXPECT_EQ(r.Mensagem, QStringLiteral("O arquivo não contém um MDF-e (evento ou XML de outro tipo)."));
+    // o evento não é a forma de um manifesto: a recusa diz o que chegou
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: ")) &&
+                r.Mensagem.contains(QStringLiteral("procEventoMDFe")))
+        << qPrintable(r.Mensagem);
 }
 
 TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
@@ -301,7 +305,15 @@ TEST_F(MDFImportaXML, DocumentoAlteradoOuSemAssinaturaNaoEntra)
         EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("alterado.xml"), c.xml), r));
         const QRegularExpression frase(QStringLiteral("^A assinatura do MDF-e não confere \\(.+\\): o arquivo não é o "
                                                      "documento assinado que foi à SEFAZ e não foi importado\\.$"));
-        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << qPrintable(r.Mensagem);
+        // sem a assinatura o arquivo já não segue o schema, que a exige: a
+        // recusa vem da forma e diz o que falta
+        if (std::string(c.caso) == "sem assinatura")
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: o arquivo não segue o "
+                                                             "schema oficial de <mdfeProc>")) &&
+                        r.Mensagem.contains(QStringLiteral("Signature")))
+                << qPrintable(r.Mensagem);
+        else
+            EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << qPrintable(r.Mensagem);
         EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
     }
 }
@@ -377,14 +389,17 @@ TEST_F(MDFImportaXML, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
         QString de, para;
         QString mensagem;   // o começo da recusa
     };
+    // a série fora do leiaute já não segue o schema, que diz o valor que chegou
     const Caso casos[] = {
         {"série com ponto", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1.123456789</serie>"),
-         QStringLiteral("Não foi possível ler o XML: Node <serie> com conteúdo inválido. 1.123456789")},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
+                        "(procMDFe_v3.00.xsd): o valor \"1.123456789\" em <serie> não segue o formato que o schema pede")},
         {"série grande demais", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1000</serie>"),
-         QStringLiteral("Série 1000 ou número 123 fora do leiaute (série de 0 a 999, número de 1 a 999999999): o "
-                        "arquivo não foi importado.")},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
+                        "(procMDFe_v3.00.xsd): o valor \"1000\" em <serie> não segue o formato que o schema pede")},
         {"série negativa", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>-1</serie>"),
-         QStringLiteral("Não foi possível ler o XML: Node <serie> com conteúdo inválido. -1")},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <mdfeProc> versão 3.00 "
+                        "(procMDFe_v3.00.xsd): o valor \"-1\" em <serie> não segue o formato que o schema pede")},
         {"valor negativo", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>-1500.00</vCarga>"),
          QStringLiteral("O campo \"vCarga\" traz \"-1500.00\"")},
         {"valor que não é número", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>NaN</vCarga>"),
@@ -430,11 +445,11 @@ TEST_F(MDFImportaXML, ArquivoQueOLeitorNaoLeDizACausa)
         QString mensagem;
     } casos[] = {
         {"dois documentos no arquivo", xml + segundo,
-         QStringLiteral("O arquivo não foi importado: o arquivo traz mais de um documento (Extra content at the end of "
-                        "the document); importe um documento por arquivo.")},
+         QStringLiteral("O arquivo não foi importado: o arquivo traz mais de um documento (5 - Extra content at the end "
+                        "of the document); importe um documento por arquivo.")},
         {"entre 10.000.000 bytes e o teto de 10 MiB", xml + QString(grande - bytes, QLatin1Char(' ')),
          QStringLiteral("O arquivo não foi importado: o arquivo tem 10200000 bytes e passa do limite do leitor de XML "
-                        "para um documento (10000000 bytes: internal error: Huge input lookup).")},
+                        "para um documento (10000000 bytes).")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

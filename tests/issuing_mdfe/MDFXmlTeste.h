@@ -57,6 +57,8 @@ inline QString XmlDoExemplo(const TProtocolo& p, const std::function<void(mdfe::
         m.procMDFe.cStat = p.cStat;
         m.procMDFe.xMotivo = p.xMotivo;
         m.procMDFe.nProt = p.nProt;
+        m.procMDFe.verAplic = QStringLiteral("SVRS202601");
+        m.procMDFe.digVal = QStringLiteral("YWJj");
         m.procMDFe.dhRecbto = QDateTime(QDate(2026, 1, 15), QTime(10, 31, 5), QTimeZone("America/Sao_Paulo"));
     }
     mdfe_teste::TEscritor w(m);
@@ -64,10 +66,14 @@ inline QString XmlDoExemplo(const TProtocolo& p, const std::function<void(mdfe::
     // escritor não põe ao lado de CT-e: a linha que a importação deixa de fora.
     const QString chaveNFe = MontarChaveAcesso(
         35, QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone("America/Sao_Paulo")), CNPJEmitente, 1, 77, 1, 10000077, 55);
+    QString xml = w.Xml().replace(QStringLiteral("</infCTe>"),
+                                  QStringLiteral("</infCTe><infNFe><chNFe>%1</chNFe></infNFe>").arg(chaveNFe));
+    // O protocolo com a chave do manifesto, como a SEFAZ o devolve.
+    const QString chave = QRegularExpression(QStringLiteral("Id=\"MDFe(\\d{44})\"")).match(xml).captured(1);
+    xml.replace(QRegularExpression(QStringLiteral("<chMDFe\\s*/>|<chMDFe></chMDFe>")),
+                QStringLiteral("<chMDFe>%1</chMDFe>").arg(chave));
     // Assinado de verdade com o certificado de teste: a importação confere a assinatura.
-    return AssinaDeVerdade(w.Xml().replace(QStringLiteral("</infCTe>"),
-                                           QStringLiteral("</infCTe><infNFe><chNFe>%1</chNFe></infNFe>").arg(chaveNFe)),
-                           QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    return AssinaDeVerdade(xml, QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
 }
 
 // A chave do Id do XML.

@@ -148,6 +148,7 @@ protected:
     void SetUp() override
     {
         TesteNF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         DefinePonteNF(ponte);
         DefineJanelaNF(janela);
         banco.Executa(QStringLiteral(

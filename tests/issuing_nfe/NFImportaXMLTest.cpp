@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         TesteNF::SetUp();
+        pasta.PoeSchemasDoPrograma();
         Config->SetCNPJ(CnpjEmpresa);
         // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
         Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
@@ -149,15 +150,32 @@ TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
         const QRegularExpression frase(QStringLiteral("^A assinatura ") + c.nome +
                                        QStringLiteral(" não confere \\(.+\\): o arquivo não é o documento assinado "
                                                       "que foi à SEFAZ e não foi importado\\.$"));
-        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        // sem a assinatura o arquivo já não segue o schema, que a exige: a
+        // recusa vem da forma e diz o que falta
+        if (std::string(c.caso) == "sem assinatura")
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O arquivo não foi importado: o arquivo não segue o "
+                                                             "schema oficial de <nfeProc>")) &&
+                        r.Mensagem.contains(QStringLiteral("Signature")))
+                << r.Mensagem.toStdString();
+        else
+            EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
     }
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CPF = '52998224725'")), 0);
 
-    // A de terceiro sem assinatura segue para o rascunho de devolução.
+    // A de terceiro sem assinatura também não segue o schema (toda NF-e
+    // verdadeira leva a assinatura do emitente): fica de fora dizendo o que
+    // falta, sem rascunho; a assinada segue para o rascunho de devolução.
     TArquivoNF terceiro;
     terceiro.emitente = CnpjFornecedor;
     terceiro.assinada = false;
+    const TRetornoImportNF semAssinatura = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
+    EXPECT_FALSE(semAssinatura.Sucesso);
+    EXPECT_TRUE(semAssinatura.Mensagem.contains(QStringLiteral("falta em <NFe> o elemento")) &&
+                semAssinatura.Mensagem.contains(QStringLiteral("<Signature>")))
+        << semAssinatura.Mensagem.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    terceiro.assinada = true;
     const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
     EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_FALSE(r.Propria);
@@ -288,7 +306,8 @@ TEST_F(NFImportaXML, ArquivosRecusadosNaoGravamNada)
         {Arquivo(QStringLiteral("evento.xml"),
                  QStringLiteral("<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID1101113526\"/></evento>"
                                 "</procEventoNFe>")),
-         QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo).")},
+         QStringLiteral("O arquivo não foi importado: o arquivo começa por <procEventoNFe> no namespace \"\", e não no "
+                        "da NF-e/NFC-e (\"http://www.portalfiscal.inf.br/nfe\").")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo.toStdString());

@@ -22,7 +22,7 @@ struct TArquivoNF {
     QString cnf = QStringLiteral("12345678");
     QString destDoc = QStringLiteral("<CPF>52998224725</CPF>");
     QString itens;      // det prontos; vazio: dois itens padrão
-    QString extrasIde;  // NFref
+    QString extrasIde;  // NFref (no fim do ide, onde o leiaute o põe)
     bool semProtocolo = false;
     bool assinada = true; // o NFe com a assinatura de verdade (vazio sem o certificado)
 };
@@ -73,9 +73,9 @@ inline QString Xml(const TArquivoNF& a)
         QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe%1\">"
                        "<ide><cUF>35</cUF><cNF>%2</cNF><natOp>Venda de mercadoria</natOp><mod>%3</mod>"
                        "<serie>%4</serie><nNF>%5</nNF><dhEmi>2026-03-10T14:30:05-03:00</dhEmi><tpNF>1</tpNF>"
-                       "<idDest>1</idDest><cMunFG>3550308</cMunFG>%6<tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV>"
+                       "<idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>0</cDV>"
                        "<tpAmb>1</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres>"
-                       "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"
+                       "<procEmi>0</procEmi><verProc>1.0</verProc>%6</ide>"
                        "<emit><CNPJ>%7</CNPJ><xNome>Distribuidora Exemplo Ltda</xNome><enderEmit>"
                        "<xLgr>Rua A</xLgr><nro>10</nro><xBairro>Centro</xBairro><cMun>3550308</cMun>"
                        "<xMun>Sao Paulo</xMun><UF>SP</UF><CEP>01001000</CEP><fone>1133334444</fone></enderEmit>"
@@ -110,7 +110,7 @@ inline QString Xml(const TArquivoNF& a)
                 nfe +
                 QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE</verAplic>"
                                "<chNFe>%1</chNFe><dhRecbto>2026-03-10T14:30:09-03:00</dhRecbto>"
-                               "<nProt>135260000012345</nProt><cStat>%2</cStat><xMotivo>  %3  </xMotivo></infProt>"
+                               "<nProt>135260000012345</nProt><cStat>%2</cStat><xMotivo>%3</xMotivo></infProt>"
                                "</protNFe></nfeProc>")
                     .arg(Chave(a))
                     .arg(a.cStat)

@@ -78,16 +78,23 @@ struct TEventoProcessadoTeste {
         const QString evento = nfe ? QStringLiteral("evento") : QStringLiteral("evento") + Sufixo;
         const QString retorno = nfe ? QStringLiteral("retEvento") : QStringLiteral("retEvento") + Sufixo;
         const QString tag = QStringLiteral("ch") + Sufixo;
+        // Na forma do schema de cada tipo: a NF-e com verEvento, o atributo
+        // versao no detEvento e a sequência de dois dígitos no Id; o CT-e e o
+        // MDF-e com o grupo do cancelamento dentro do detEvento.
+        const QString detalhe = QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
+                                               "<xJust>Erro na digitacao do documento</xJust>");
+        const QString det = nfe ? QStringLiteral("<verEvento>%1</verEvento><detEvento versao=\"%1\">%2</detEvento>")
+                                      .arg(versao, detalhe)
+                                : QStringLiteral("<detEvento versaoEvento=\"%1\"><evCanc%2>%3</evCanc%2></detEvento>")
+                                      .arg(versao, Sufixo, detalhe);
         const QString assinado = AssinaDeVerdade(
-            QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID%4%5001\"><cOrgao>35</cOrgao>"
-                           "<tpAmb>2</tpAmb><CNPJ>@AUTOR@</CNPJ><%6>%5</%6>"
+            QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID%4%5%6\"><cOrgao>35</cOrgao>"
+                           "<tpAmb>2</tpAmb><CNPJ>@AUTOR@</CNPJ><%7>%5</%7>"
                            "<dhEvento>2026-03-11T10:00:00-03:00</dhEvento><tpEvento>%4</tpEvento>"
-                           "<nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\"><descEvento>Cancelamento"
-                           "</descEvento><nProt>935260000000001</nProt><xJust>Erro na digitacao do documento"
-                           "</xJust></detEvento></infEvento></%1>")
+                           "<nSeqEvento>1</nSeqEvento>%8</infEvento></%1>")
                 .arg(evento, ns, versao)
                 .arg(tpEvento)
-                .arg(Chave, tag)
+                .arg(Chave, nfe ? QStringLiteral("01") : QStringLiteral("001"), tag, det)
                 // o autor do evento é o emitente da chave
                 .replace(QStringLiteral("@AUTOR@"), Chave.mid(6, 14)),
             evento, QStringLiteral("infEvento"), PFX);

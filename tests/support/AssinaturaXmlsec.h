@@ -15,7 +15,8 @@
 #include <QTemporaryDir>
 
 // O texto de um elemento (a raiz do trecho, com o seu namespace declarado)
-// assinado pelo xmlsec1 sobre o primeiro elemento com Id abaixo dela; a
+// assinado pelo xmlsec1 sobre o primeiro elemento com Id abaixo dela (com
+// prefixo ou sem ele); a
 // assinatura entra como último filho da raiz. Vazio quando o xmlsec1 falhou
 // (erro diz o porquê).
 inline QString AssinaComXmlsec(const QString& elemento, const QString& pfx, bool comPrefixo = false,
@@ -26,7 +27,7 @@ inline QString AssinaComXmlsec(const QString& elemento, const QString& pfx, bool
         return QString();
     };
     const QRegularExpressionMatch alvo =
-        QRegularExpression(QStringLiteral("<(\\w+)[^>]*\\sId=\"([^\"]+)\"")).match(elemento);
+        QRegularExpression(QStringLiteral("<(?:\\w+:)?(\\w+)[^>]*\\sId=\"([^\"]+)\"")).match(elemento);
     const qsizetype fim = elemento.lastIndexOf(QStringLiteral("</"));
     if (!alvo.hasMatch() || fim < 0) return falha(QStringLiteral("o trecho não tem elemento com Id"));
     const QString p = comPrefixo ? QStringLiteral("ds:") : QString();

@@ -35,6 +35,11 @@ void TPastaTemporaria::Grava(const QString& nome, const QByteArray& conteudo) co
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(conteudo);
 }
 
+void TPastaTemporaria::PoeSchemasDoPrograma() const
+{
+    QFile::link(PastaDados() + QStringLiteral("/schemas"), Arquivo(QStringLiteral("Schemas")));
+}
+
 QString PastaDados()
 {
     return QDir::cleanPath(QStringLiteral(BALVEX_SOURCE_DIR) + QStringLiteral("/data"));

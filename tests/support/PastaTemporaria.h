@@ -21,6 +21,10 @@ public:
     // Lê/grava um arquivo inteiro da pasta (bytes).
     QByteArray Le(const QString& nome) const;
     void Grava(const QString& nome, const QByteArray& conteudo) const;
+    // Os schemas oficiais que o programa leva, em "Schemas" ao lado do
+    // programa de teste, como na instalação (um atalho para data/schemas do
+    // repositório: só para leitura, nenhum teste grava por ele).
+    void PoeSchemasDoPrograma() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,322 @@
+#include "fiscal/engine/DoxDFeFormaOficial.h"
+
+#include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlDocument.h"
+#include "platform/PastaPrograma.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include <libxml/tree.h>
+
+namespace {
+
+// Uma forma oficial: o elemento raiz e o schema dele (o nome do arquivo sem
+// a versão, como no pacote oficial).
+struct TFormaOficial {
+    const char* Raiz;
+    const char* Schema;
+};
+
+struct TPacoteOficial {
+    const char* Pasta; // a pasta do tipo dentro de "Schemas"
+    const char* Nome;  // como o usuário conhece o documento
+    std::vector<TFormaOficial> Formas;
+};
+
+const TPacoteOficial& Pacote(TTipoArquivoDFe tipo)
+{
+    static const TPacoteOficial nfe{"NFe",
+                                    "NF-e/NFC-e",
+                                    {{"nfeProc", "procNFe"}, {"NFe", "nfe"}, {"procEventoNFe", "procEventoNFe"}}};
+    static const TPacoteOficial cte{"CTe",
+                                    "CT-e",
+                                    {{"cteProc", "procCTe"},
+                                     {"cteOSProc", "procCTeOS"},
+                                     {"cteSimpProc", "procCTeSimp"},
+                                     {"GTVeProc", "procGTVe"},
+                                     {"CTe", "cte"},
+                                     {"CTeOS", "cteOS"},
+                                     {"CTeSimp", "cteSimp"},
+                                     {"GTVe", "GTVe"},
+                                     {"procEventoCTe", "procEventoCTe"}}};
+    static const TPacoteOficial mdfe{
+        "MDFe", "MDF-e", {{"mdfeProc", "procMDFe"}, {"MDFe", "mdfe"}, {"procEventoMDFe", "procEventoMDFe"}}};
+    switch (tipo) {
+    case TTipoArquivoDFe::CTe: return cte;
+    case TTipoArquivoDFe::MDFe: return mdfe;
+    case TTipoArquivoDFe::NFe: break;
+    }
+    return nfe;
+}
+
+// "<nfeProc>, <NFe> ou <procEventoNFe>".
+QString Esperados(const TPacoteOficial& pacote)
+{
+    QStringList nomes;
+    for (const TFormaOficial& f : pacote.Formas) nomes << QStringLiteral("<%1>").arg(QLatin1String(f.Raiz));
+    const QString ultimo = nomes.takeLast();
+    return nomes.isEmpty() ? ultimo : nomes.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + ultimo;
+}
+
+// A raiz do texto: o nome qualificado, o nome local, o namespace e a versão
+// do leiaute (o atributo versao da raiz, ou o do primeiro elemento abaixo
+// dela, como no documento sozinho, que a traz no elemento assinado).
+struct TRaiz {
+    QString Qualificado, Nome, Namespace, Versao;
+    QString Erro; // o texto não chegou a mostrar a raiz
+};
+
+
+// As pastas dos pacotes do tipo, a mais nova primeiro.
+QStringList PastasDoTipo(const TPacoteOficial& pacote)
+{
+    const QDir pasta(QDir(PastaPrograma()).filePath(QStringLiteral("Schemas/") + QLatin1String(pacote.Pasta)));
+    QStringList r;
+    const QStringList subpastas = pasta.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QString& sub : subpastas) r << pasta.filePath(sub);
+    r << pasta.path();
+    return r;
+}
+
+// As versões de que o programa traz o schema da forma ("4.00, 3.10").
+QString VersoesComSchema(const TPacoteOficial& pacote, const TFormaOficial& forma)
+{
+    const QString prefixo = QLatin1String(forma.Schema) + QStringLiteral("_v");
+    QStringList versoes;
+    for (const QString& pasta : PastasDoTipo(pacote))
+        for (const QString& arquivo : QDir(pasta).entryList({prefixo + QStringLiteral("*.xsd")}, QDir::Files)) {
+            const QString v = arquivo.mid(prefixo.size()).chopped(4);
+            if (!versoes.contains(v)) versoes << v;
+        }
+    versoes.sort();
+    std::reverse(versoes.begin(), versoes.end());
+    return versoes.isEmpty() ? QStringLiteral("nenhuma") : versoes.join(QStringLiteral(", "));
+}
+
+// "<a>", "<a> ou <b>", "<a>, <b> ou <c>" dos nomes "{ns}a, {ns}b" da
+// mensagem do leitor de XML.
+QString NomesEsperados(const QString& lista)
+{
+    QStringList nomes;
+    for (QString nome : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        nome = nome.trimmed();
+        nome.remove(QRegularExpression(QStringLiteral("^\\{[^}]*\\}")));
+        if (!nome.isEmpty()) nomes << QStringLiteral("<%1>").arg(nome);
+    }
+    if (nomes.isEmpty()) return QString();
+    const QString ultimo = nomes.takeLast();
+    return nomes.isEmpty() ? ultimo : nomes.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + ultimo;
+}
+
+// A mensagem do leitor de XML sobre o schema dita em português, com o que
+// foi achado (o elemento, o namespace dele quando não é o do tipo, o valor);
+// a que não se conhece segue como veio, entre aspas.
+QString MotivoDoSchema(const QString& erro, const QString& nsTipo)
+{
+    static const QRegularExpression elemento(
+        QStringLiteral("^Element '(?:\\{([^}]*)\\})?([^']+)'(?:, attribute '([^']+)')?:\\s*(.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = elemento.match(erro);
+    if (!m.hasMatch()) return QStringLiteral("\"%1\"").arg(erro);
+    const QString ns = m.captured(1), nome = m.captured(2), atributo = m.captured(3);
+    const QString resto = m.captured(4).trimmed();
+    const QString achado = ns.isEmpty() || ns == nsTipo || ns == QLatin1String("http://www.w3.org/2000/09/xmldsig#")
+                               ? QStringLiteral("<%1>").arg(nome)
+                               : QStringLiteral("<%1> do namespace \"%2\"").arg(nome, ns);
+    static const QRegularExpression esperado(QStringLiteral("Expected is (?:one of )?\\(\\s*(.*?)\\s*\\)"));
+    const QString esperados = NomesEsperados(esperado.match(resto).captured(1));
+    if (resto.startsWith(QLatin1String("This element is not expected")))
+        return esperados.isEmpty()
+                   ? QStringLiteral("o elemento %1 não é permitido onde está").arg(achado)
+                   : QStringLiteral("o elemento %1 não é permitido onde está; ali o schema pede %2").arg(achado, esperados);
+    if (resto.startsWith(QLatin1String("Missing child element")))
+        return QStringLiteral("falta em %1 o elemento %2")
+            .arg(achado, esperados.isEmpty() ? QStringLiteral("que o schema pede") : esperados);
+    const QString de = atributo.isEmpty() ? achado : QStringLiteral("o atributo %1 de %2").arg(atributo, achado);
+    static const QRegularExpression valor(QStringLiteral("The value '([^']*)'|^'([^']*)' is not a valid value"));
+    const QRegularExpressionMatch v = valor.match(resto);
+    const QString texto = (v.captured(1) + v.captured(2)).left(60);
+    if (resto.contains(QLatin1String("[facet 'pattern']")))
+        return QStringLiteral("o valor \"%1\" em %2 não segue o formato que o schema pede").arg(texto, de);
+    if (resto.contains(QLatin1String("[facet 'enumeration']")))
+        return QStringLiteral("o valor \"%1\" em %2 não é um dos que o schema aceita").arg(texto, de);
+    if (resto.contains(QLatin1String("[facet 'maxLength']")) || resto.contains(QLatin1String("[facet 'minLength']")) ||
+        resto.contains(QLatin1String("[facet 'length']")))
+        return QStringLiteral("o texto \"%1\" em %2 não tem o tamanho que o schema pede").arg(texto, de);
+    if (resto.contains(QLatin1String("is not a valid value")))
+        return QStringLiteral("o valor \"%1\" em %2 não é válido para o schema").arg(texto, de);
+    static const QRegularExpression atributoFalta(QStringLiteral("The attribute '([^']+)' is required but missing"));
+    if (const QRegularExpressionMatch a = atributoFalta.match(resto); a.hasMatch())
+        return QStringLiteral("falta em %1 o atributo %2").arg(achado, a.captured(1));
+    if (resto.contains(QLatin1String("is not allowed")))
+        return QStringLiteral("%1 não é permitido pelo schema").arg(de);
+    return QStringLiteral("%1: \"%2\"").arg(de, resto);
+}
+
+} // namespace
+
+namespace {
+
+// A raiz da árvore: o nome como escrito, o nome local, o namespace e a versão
+// do leiaute (o atributo versao da raiz, ou o do primeiro elemento abaixo
+// dela, como no documento sozinho, que a traz no elemento assinado).
+TRaiz RaizDaArvore(_xmlDoc* doc)
+{
+    TRaiz r;
+    const xmlNode* raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
+    if (!raiz) {
+        r.Erro = QStringLiteral("o arquivo não traz nenhum elemento XML");
+        return r;
+    }
+    auto texto = [](const xmlChar* c) { return c ? QString::fromUtf8(reinterpret_cast<const char*>(c)) : QString(); };
+    auto versao = [&texto](const xmlNode* n) {
+        xmlChar* v = xmlGetNoNsProp(n, reinterpret_cast<const xmlChar*>("versao"));
+        const QString t = texto(v).trimmed();
+        if (v) xmlFree(v);
+        return t;
+    };
+    r.Nome = texto(raiz->name);
+    r.Qualificado = raiz->ns && raiz->ns->prefix ? texto(raiz->ns->prefix) + QLatin1Char(':') + r.Nome : r.Nome;
+    r.Namespace = raiz->ns ? texto(raiz->ns->href) : QString();
+    r.Versao = versao(raiz);
+    if (r.Versao.isEmpty())
+        for (const xmlNode* n = raiz->children; n; n = n->next)
+            if (n->type == XML_ELEMENT_NODE) {
+                r.Versao = versao(n);
+                break;
+            }
+    return r;
+}
+
+// O motivo da leitura do texto que falhou (frase sem ponto final): a DTD
+// recusada, mais de um documento no arquivo, ou o erro do leitor.
+QString MotivoDaLeitura(const QString& erro)
+{
+    if (erro.contains(MensagemXmlComDTD())) return MensagemXmlComDTD();
+    QString causa = erro.section(QStringLiteral("-->"), 1).trimmed();
+    while (causa.endsWith(QLatin1Char('.'))) causa.chop(1);
+    if (causa.isEmpty()) causa = QStringLiteral("o leitor de XML não disse o motivo");
+    if (causa.contains(QLatin1String("Extra content at the end of the document")))
+        return QStringLiteral("o arquivo traz mais de um documento (%1); importe um documento por arquivo").arg(causa);
+    return QStringLiteral("não é um XML legível (%1)").arg(causa);
+}
+
+} // namespace
+
+void TLiberaArvoreDeFora::operator()(_xmlDoc* d) const
+{
+    if (d) xmlFreeDoc(d);
+}
+
+TArvoreDeFora LeArquivoDeFora(const QString& texto, QString& motivo)
+{
+    motivo.clear();
+    // O leitor de XML não lê um documento deste tamanho (sem a opção de
+    // entradas enormes): a causa é o tamanho, seja qual for o conteúdo.
+    constexpr qsizetype limiteLeitorXml = 10000000;
+    if (const qsizetype bytes = texto.toUtf8().size(); bytes > limiteLeitorXml) {
+        motivo = QStringLiteral("o arquivo tem %1 bytes e passa do limite do leitor de XML para um documento (%2 bytes)")
+                     .arg(bytes)
+                     .arg(limiteLeitorXml);
+        return nullptr;
+    }
+    QString erro;
+    TArvoreDeFora arvore(LerXmlDeFora(texto, erro));
+    if (!arvore || !xmlDocGetRootElement(arvore.get())) {
+        motivo = MotivoDaLeitura(erro);
+        return nullptr;
+    }
+    return arvore;
+}
+
+QString TextoDaRaiz(_xmlDoc* doc, const QString& texto)
+{
+    xmlNode* raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
+    if (!raiz) return QString();
+    if (doc->children == raiz && !raiz->next) {
+        QString r = texto.trimmed();
+        if (r.startsWith(QLatin1String("<?xml"))) r = r.mid(r.indexOf(QLatin1String("?>")) + 2).trimmed();
+        return r;
+    }
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (!buffer) return QString();
+    xmlNodeDump(buffer, doc, raiz, 0, 0);
+    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return r;
+}
+
+QString ConfereFormaOficial(const QString& texto, TTipoArquivoDFe tipo)
+{
+    QString motivo;
+    const TArvoreDeFora arvore = LeArquivoDeFora(texto, motivo);
+    return arvore ? ConfereFormaOficialDaArvore(arvore.get(), tipo) : motivo;
+}
+
+QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo)
+{
+    const TPacoteOficial& pacote = Pacote(tipo);
+    const TRaiz raiz = RaizDaArvore(doc);
+    if (!raiz.Erro.isEmpty()) return raiz.Erro;
+
+    const TFormaOficial* forma = nullptr;
+    for (const TFormaOficial& f : pacote.Formas)
+        if (raiz.Nome == QLatin1String(f.Raiz)) forma = &f;
+    if (!forma)
+        return QStringLiteral("o arquivo começa por <%1>, que não é uma forma de %2 que o programa importa; esperado %3")
+            .arg(raiz.Qualificado, QLatin1String(pacote.Nome), Esperados(pacote));
+    const QString ns = NamespaceDFe(tipo);
+    if (raiz.Namespace != ns)
+        return QStringLiteral("o arquivo começa por <%1> no namespace \"%2\", e não no da %3 (\"%4\")")
+            .arg(raiz.Qualificado, raiz.Namespace, QLatin1String(pacote.Nome), ns);
+
+    // A versão vira parte do nome do arquivo do schema: só dígitos e ponto.
+    static const QRegularExpression formatoVersao(QStringLiteral("^\\d{1,2}\\.\\d{2}$"));
+    if (raiz.Versao.isEmpty())
+        return QStringLiteral("<%1> não diz a versão do leiaute (o atributo versao)").arg(raiz.Qualificado);
+    if (!formatoVersao.match(raiz.Versao).hasMatch())
+        return QStringLiteral("<%1> diz a versão de leiaute \"%2\", que não é uma versão (como 4.00)")
+            .arg(raiz.Qualificado, raiz.Versao.left(20));
+    const QString nomeSchema = QLatin1String(forma->Schema) + QStringLiteral("_v") + raiz.Versao + QStringLiteral(".xsd");
+    QString arquivoSchema;
+    for (const QString& pasta : PastasDoTipo(pacote)) {
+        const QString candidato = QDir(pasta).filePath(nomeSchema);
+        if (QFileInfo(candidato).isFile()) {
+            arquivoSchema = candidato;
+            break;
+        }
+    }
+    if (arquivoSchema.isEmpty())
+        return QStringLiteral("<%1> é da versão %2 do leiaute, de que o programa não traz o schema (traz o das versões "
+                              "%3)")
+            .arg(raiz.Qualificado, raiz.Versao, VersoesComSchema(pacote, *forma));
+
+    QString erro;
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
+        if (!xs) return QStringLiteral("o arquivo não pôde ser conferido com o schema oficial");
+        if (xs->ValidarArvore(doc, arquivoSchema, erro)) return QString();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    erro = erro.trimmed();
+    // " --> código - mensagem": a mensagem, sem o código
+    if (erro.startsWith(QStringLiteral("-->"))) erro = erro.mid(3).trimmed();
+    erro.remove(QRegularExpression(QStringLiteral("^\\d+\\s*-\\s*")));
+    erro = erro.trimmed();
+    while (erro.endsWith(QLatin1Char('.'))) erro.chop(1);
+    erro = erro.isEmpty() ? QStringLiteral("o leitor de XML não disse o motivo") : MotivoDoSchema(erro, ns);
+    return QStringLiteral("o arquivo não segue o schema oficial de <%1> versão %2 (%3): %4")
+        .arg(raiz.Qualificado, raiz.Versao, nomeSchema, erro);
+}
