@@ -254,13 +254,6 @@ QString TextoDaRaiz(_xmlDoc* doc, const QString& texto)
     return r;
 }
 
-QString ConfereFormaOficial(const QString& texto, TTipoArquivoDFe tipo)
-{
-    QString motivo;
-    const TArvoreDeFora arvore = LeArquivoDeFora(texto, motivo);
-    return arvore ? ConfereFormaOficialDaArvore(arvore.get(), tipo) : motivo;
-}
-
 QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo)
 {
     const TPacoteOficial& pacote = Pacote(tipo);

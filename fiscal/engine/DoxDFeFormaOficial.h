@@ -22,20 +22,17 @@ using TArvoreDeFora = std::unique_ptr<_xmlDoc, TLiberaArvoreDeFora>;
 // nunca vazia) quando não se lê como um documento XML só.
 TArvoreDeFora LeArquivoDeFora(const QString& texto, QString& motivo);
 
-// Vazio quando o texto é, inteiro e conforme o schema oficial, uma das formas
-// em que um documento do tipo chega num arquivo: o documento processado
-// ("nfeProc", "cteProc", "cteOSProc", "mdfeProc"...), o documento assinado
-// sozinho ("NFe", "CTe"...) ou o evento processado ("procEventoNFe"...).
-// Senão, o motivo em português (nunca vazio), que diz o que foi achado: a raiz que
-// não é de nenhuma forma do tipo, o namespace dela, a versão do leiaute sem
-// schema no programa, ou o elemento que o schema não permite.
-QString ConfereFormaOficial(const QString& texto, TTipoArquivoDFe tipo);
-
 // O texto do elemento raiz da árvore lida do texto: o do arquivo como veio
 // (sem a declaração XML) quando a raiz é tudo o que ele traz; com
 // comentários ou instruções ao lado dela, a raiz gravada da árvore, sem eles.
 QString TextoDaRaiz(_xmlDoc* doc, const QString& texto);
 
-// A mesma conferência na árvore já lida (LeArquivoDeFora): a raiz, o
-// namespace, a versão e o schema, sem ler o texto de novo.
+// Vazio quando a árvore já lida (LeArquivoDeFora) é, inteira e conforme o
+// schema oficial, uma das formas em que um documento do tipo chega num
+// arquivo: o documento processado ("nfeProc", "cteProc", "cteOSProc",
+// "mdfeProc"...), o documento assinado sozinho ("NFe", "CTe"...) ou o evento
+// processado ("procEventoNFe"...). Senão, o motivo em português (nunca vazio),
+// que diz o que foi achado: a raiz que não é de nenhuma forma do tipo, o
+// namespace dela, a versão do leiaute sem schema no programa, ou o elemento
+// que o schema não permite.
 QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo);

@@ -187,11 +187,7 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     try {
         // o tamanho antes de ler; os números antes da leitura completa
         texto = LerArquivoXmlDFe(arquivo);
-        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosCTe()); !numeros.isEmpty()) {
-            retorno.Mensagem = numeros;
-            return false;
-        }
-        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        // os números e a forma oficial do arquivo inteiro antes de qualquer leitura dele
         TArvoreDeFora arvore;
         if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::CTe, arvore);
             !forma.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeFormaOficial.h"
 
 #include <libxml/tree.h>
@@ -318,13 +319,13 @@ QString AvisoDaForma(QString motivo)
 
 } // namespace
 
-QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo)
-{
-    return AvisoDaForma(ConfereFormaOficial(texto, tipo));
-}
-
 QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFora& arvore)
 {
+    arvore.reset();
+    const std::vector<TCampoNumericoXml>& campos = tipo == TTipoArquivoDFe::NFe   ? CamposNumericosNFe()
+                                                   : tipo == TTipoArquivoDFe::CTe ? CamposNumericosCTe()
+                                                                                  : CamposNumericosMDFe();
+    if (const QString numeros = ConferirNumerosXml(texto, campos); !numeros.isEmpty()) return numeros;
     QString motivo;
     arvore = LeArquivoDeFora(texto, motivo);
     if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo);

@@ -124,13 +124,13 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
 // "MDF-e"); vazio quando passa.
 QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero);
 
-// Antes de qualquer leitura do arquivo escolhido para importar: vazio quando
-// o texto inteiro segue o schema oficial de uma forma do tipo (o documento
-// processado, o assinado sozinho ou o evento processado); senão o aviso,
-// "O arquivo não foi importado: " e o motivo, que diz o que foi achado.
-QString ConfereFormaDoArquivo(const QString& texto, TTipoArquivoDFe tipo);
-// O mesmo, lendo o texto uma vez só: vazio e a árvore lida (em que a
-// importação lê tudo depois), ou o aviso e nenhuma árvore.
+// Antes de qualquer leitura do arquivo escolhido para importar, lendo o texto
+// uma vez só: os campos numéricos na forma do leiaute do tipo e o texto
+// inteiro no schema oficial de uma forma do tipo (o documento processado, o
+// assinado sozinho ou o evento processado). Vazio e a árvore lida (em que a
+// importação lê tudo depois), ou o aviso e nenhuma árvore: o do campo
+// numérico, ou "O arquivo não foi importado: " e o motivo, que diz o que foi
+// achado.
 QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFora& arvore);
 // A raiz da árvore é um documento do tipo (o invólucro processado ou o
 // documento sozinho), e não um evento.

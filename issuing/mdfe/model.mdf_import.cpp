@@ -115,11 +115,7 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     try {
         // o tamanho antes de ler; os números antes da leitura completa
         texto = LerArquivoXmlDFe(arquivo);
-        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosMDFe()); !numeros.isEmpty()) {
-            retorno.Mensagem = numeros;
-            return false;
-        }
-        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        // os números e a forma oficial do arquivo inteiro antes de qualquer leitura dele
         TArvoreDeFora arvore;
         if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::MDFe, arvore);
             !forma.isEmpty()) {

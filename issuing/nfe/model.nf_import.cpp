@@ -760,11 +760,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                                    .arg(MaximoItensNFe);
             return false;
         }
-        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosNFe()); !numeros.isEmpty()) {
-            retorno.Mensagem = numeros;
-            return false;
-        }
-        // a forma oficial do arquivo inteiro antes de qualquer leitura dele
+        // os números e a forma oficial do arquivo inteiro antes de qualquer leitura dele
         TArvoreDeFora arvore;
         if (const QString forma = DocumentoComum::LeNaFormaOficial(texto, TTipoArquivoDFe::NFe, arvore);
             !forma.isEmpty()) {
