@@ -112,8 +112,9 @@ void TConfigView::MontaDados()
     f->addRow(QStringLiteral("IP / nome do servidor"), EditIPServidorBanco);
     f->addRow(QStringLiteral("Porta"), SpinEditPortaBanco);
     f->addRow(QStringLiteral("Usuário do banco"), EditUsuarioBanco);
-    f->addRow(QStringLiteral("Arquivo do banco (.fdb)"), ComBotao(banco, EditLocalBanco, btnBuscaLocalBanco));
+    // a dica fala do "arquivo abaixo": vem antes dele
     f->addRow(QStringLiteral("Dica:"), LabelDicaConexao);
+    f->addRow(QStringLiteral("Arquivo do banco (.fdb)"), ComBotao(banco, EditLocalBanco, btnBuscaLocalBanco));
 
     v->addWidget(backup);
     v->addWidget(banco);

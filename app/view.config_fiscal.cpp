@@ -160,6 +160,8 @@ void TConfigView::MontaFiscal()
                                         "EditCTeOsNumero"};
     for (int i = 0; i < 5; ++i) {
         EditSerie[size_t(i)] = Edit(numeros, nomesSerie[i], 3);
+        // a série de três dígitos inteira à vista
+        EditSerie[size_t(i)]->setMinimumWidth(EditSerie[size_t(i)]->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
         EditNumero_[size_t(i)] = Edit(numeros, nomesNumero[i], 9);
         LigaTecla(EditSerie[size_t(i)], &TPadraoView::PadraoNumeroKeyPress);
         LigaTecla(EditNumero_[size_t(i)], &TPadraoView::PadraoNumeroKeyPress);

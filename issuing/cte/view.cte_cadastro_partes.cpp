@@ -55,10 +55,12 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     p.Fone = edit("Fone", 15);
     p.Email = edit("Email", 60);
     if (n == 0 || n == 2) p.ISUF = edit("ISUF", 9);
-    // O documento formatado e a IE de 14 dígitos inteiros à vista.
+    // O documento formatado, a IE de 14 dígitos e o telefone formatado
+    // inteiros à vista.
     const QFontMetrics fm(p.CNPJCPF->font());
     p.CNPJCPF->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 16);
     p.IE->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00000000000000")) + 16);
+    p.Fone->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("(00) 00000-0000")) + 16);
     TParteCT* parte = &p;
     p.btnBusca = VendasTela::Botao(g, nome("btnBusca", "Cliente"), QStringLiteral("Buscar"),
                                    QStringLiteral("Buscar Cliente"), [this, parte] { btnBuscaClienteClick(*parte); });
