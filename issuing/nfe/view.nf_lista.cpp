@@ -12,6 +12,7 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
+#include "pos/controller.venda.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
@@ -625,8 +626,13 @@ void TNFView::btnCancelarClick()
         Tools->Aviso(TituloAviso("btnCancelarClick"), QStringLiteral("Somente NF AUTORIZADA pode ser cancelada!"));
         return;
     }
-    NovoNFController()->Cancela(Inteiro(BufDados, l, QStringLiteral("ID")));
+    const int venda = Inteiro(BufDados, l, QStringLiteral("ID_VENDA"));
+    const bool cancelou = NovoNFController()->Cancela(Inteiro(BufDados, l, QStringLiteral("ID")));
     CarregaLista();
+    // A nota cancelada de uma venda de caixa já fechado: a venda não é mais
+    // excluída, e o dinheiro volta ao cliente pelo estorno no caixa aberto,
+    // oferecido aqui.
+    if (cancelou && venda > 0) NovoVendaController()->OfereceEstorno(venda, QStringLiteral("Cancelar NF"));
 }
 
 void TNFView::btnInutilizarClick()
