@@ -92,10 +92,6 @@ QString CaixaFechado(TQuorDB& db, int idVenda)
 // A venda pode mudar? Vazio quando pode; senão o aviso do que fazer.
 QString Bloqueio(TQuorDB& db, int idVenda)
 {
-    // O caixa da venda fica travado até o fim da transação de quem muda: um
-    // fechamento em outra estação espera a mudança, ou ela encontra o caixa
-    // fechado.
-    PosComum::TravaCaixasDaVenda(db, idVenda);
     const QString vigor = NotaEmVigor(db, idVenda);
     const QString caixa = CaixaFechado(db, idVenda);
     if (vigor.isEmpty() || caixa.isEmpty()) return vigor.isEmpty() ? caixa : vigor;
