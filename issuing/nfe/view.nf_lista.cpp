@@ -12,7 +12,6 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
-#include "pos/controller.venda.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
@@ -632,7 +631,13 @@ void TNFView::btnCancelarClick()
     // A nota cancelada de uma venda de caixa já fechado: a venda não é mais
     // excluída, e o dinheiro volta ao cliente pelo estorno no caixa aberto,
     // oferecido aqui.
-    if (cancelou && venda > 0) NovoVendaController()->OfereceEstorno(venda, QStringLiteral("Cancelar NF"));
+    if (cancelou && venda > 0 && DepoisDeCancelarNotaDaVenda()) DepoisDeCancelarNotaDaVenda()(venda);
+}
+
+std::function<void(int)>& TNFView::DepoisDeCancelarNotaDaVenda()
+{
+    static std::function<void(int)> depois;
+    return depois;
 }
 
 void TNFView::btnInutilizarClick()
