@@ -117,6 +117,8 @@ public:
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
+    // As tabelas de referência vazias no banco; false quando não se pôde ler.
+    static bool ListaTabelasVazias(TQuorDB& db, QStringList& vazias);
 
     // A partida foi interrompida por um pedido de encerramento (do sistema,
     // ou requestInterruption()): ela para no passo seguinte, sem perguntas e

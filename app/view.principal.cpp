@@ -6,6 +6,7 @@
 #include "widgets/QuorTeclado.h"
 #include "app/libTecladoPrincipal.h"
 #include "widgets/QuorJanelaTela.h"
+#include "widgets/QuorControles.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
@@ -248,6 +249,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     : QMainWindow(pai)
 {
     InstalaTraducoesQt();
+    InstalaRegrasDosControles();
     PrincipalView = this;
     DefineNavegacao(this);
     DefineNavegador(this);
