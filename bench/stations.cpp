@@ -22,6 +22,7 @@
 #include "bridge/QuorDoxNF.h"
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "data/QuorDBConflitos.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/controller.nf.h"
 #include "masterdata/dbo.vendedor.h"

@@ -1,4 +1,5 @@
 #include "data/QuorDB.h"
+#include "data/QuorDBConflitos.h"
 
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"

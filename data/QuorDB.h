@@ -561,11 +561,6 @@ private:
     int m_pausa = 5;
 };
 
-// Pausas por conflito (Pausa) e o tempo dormido nelas, neste processo, desde
-// o começo: o que os programas de medida contam como tentativas repetidas.
-quint64 PausasPorConflito();
-quint64 MsDormidosEmConflito();
-
 // Contador de numeração (linha CAMPO/VALOR da CONFIG) sem linha ou em
 // branco: começa em `valor`, só quando falta; um contador que outra estação
 // já criou nunca é sobrescrito. A linha nasce sempre com o ID `idFixo`
