@@ -25,12 +25,10 @@ struct TEstacaoGravada {
 };
 
 // "ID=...", "MAQUINA=..." e "REDE=a,b" (uma por linha).
-TEstacaoGravada LeArquivo(const QString& caminho)
+TEstacaoGravada LeTexto(const QByteArray& texto)
 {
     TEstacaoGravada g;
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return g;
-    const QStringList linhas = QString::fromUtf8(f.read(4096)).split(QLatin1Char('\n'));
+    const QStringList linhas = QString::fromUtf8(texto).split(QLatin1Char('\n'));
     for (const QString& linha : linhas) {
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (igual <= 0) continue;
@@ -41,17 +39,30 @@ TEstacaoGravada LeArquivo(const QString& caminho)
         else if (chave == QLatin1String("REDE") && !valor.isEmpty())
             g.Maquina.Rede = valor.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
+    return g;
+}
+
+TEstacaoGravada LeArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    TEstacaoGravada g = LeTexto(f.read(4096));
     // Um identificador que não é o que o programa faz não vale (arquivo
     // cortado ou mexido à mão).
     if (QUuid::fromString(g.Id).isNull()) g.Id.clear();
     return g;
 }
 
+QByteArray TextoDaMaquina(const TIdentidadeMaquina& m)
+{
+    return (QStringLiteral("MAQUINA=") + m.Maquina + QStringLiteral("\nREDE=") + m.Rede.join(QLatin1Char(',')) +
+            QLatin1Char('\n'))
+        .toUtf8();
+}
+
 QByteArray Texto(const TEstacaoGravada& g)
 {
-    return (QStringLiteral("ID=") + g.Id + QStringLiteral("\nMAQUINA=") + g.Maquina.Maquina +
-            QStringLiteral("\nREDE=") + g.Maquina.Rede.join(QLatin1Char(',')) + QLatin1Char('\n'))
-        .toUtf8();
+    return (QStringLiteral("ID=") + g.Id + QLatin1Char('\n')).toUtf8() + TextoDaMaquina(g.Maquina);
 }
 
 // Grava o arquivo inteiro com outro nome e só então o põe no lugar: uma
@@ -83,7 +94,21 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
     trava.setStaleLockTime(30000);
     const bool travado = trava.tryLock(15000);
     const TEstacaoGravada gravada = LeArquivo(caminho);
-    if (!gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) return gravada.Id;
+    if (!gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) {
+        // O mesmo computador com outra placa (ou o identificador do sistema
+        // que faltava e agora existe): a estação é a mesma, e o arquivo passa
+        // a dizer como o computador está agora.
+        const bool mudou = gravada.Maquina.Maquina != atual.Maquina || gravada.Maquina.Rede != atual.Rede;
+        if (mudou && travado) {
+            TEstacaoGravada atualizada = gravada;
+            atualizada.Maquina = atual;
+            const QString falha = GravaInteiro(pasta, caminho, atualizada);
+            if (!falha.isEmpty())
+                RegistraErrosLog(QStringLiteral("Identidade da estação"),
+                                 QStringLiteral("Não foi possível atualizar ") + caminho + QStringLiteral(": ") + falha);
+        }
+        return gravada.Id;
+    }
 
     TEstacaoGravada nova;
     nova.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -147,4 +172,23 @@ QString NomeDaEstacaoRegistrada(TQuorDB& db, const QString& id)
     const QString nome = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
     q.Close();
     return nome;
+}
+
+QByteArray MarcaDestaMaquina()
+{
+    return TextoDaMaquina(IdentidadeDaMaquina());
+}
+
+bool MarcaDeOutraMaquina(const QByteArray& texto)
+{
+    const TEstacaoGravada g = LeTexto(texto);
+    if (g.Maquina.Maquina.isEmpty() && g.Maquina.Rede.isEmpty()) return false;
+    return !MesmaMaquina(g.Maquina, IdentidadeDaMaquina());
+}
+
+bool MarcaDestaMaquinaNoTexto(const QByteArray& texto)
+{
+    const TEstacaoGravada g = LeTexto(texto);
+    if (g.Maquina.Maquina.isEmpty() && g.Maquina.Rede.isEmpty()) return false;
+    return MesmaMaquina(g.Maquina, IdentidadeDaMaquina());
 }

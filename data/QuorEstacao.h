@@ -8,6 +8,7 @@
 // identidade do computador em que foi feito. A pasta copiada ou clonada para
 // outro computador (outra identidade) faz e grava o seu na primeira partida
 // lá: duas estações vivas nunca têm o mesmo.
+#include <QByteArray>
 #include <QString>
 
 class TQuorDB;
@@ -24,3 +25,14 @@ void RegistraEstacao(TQuorDB& db);
 
 // O nome registrado da estação com esse identificador; "" quando não há.
 QString NomeDaEstacaoRegistrada(TQuorDB& db, const QString& id);
+
+// As marcas que o programa deixa na pasta dele (o DANFCe a entregar) dizem
+// em que computador foram postas: uma pasta copiada para outro computador
+// leva as marcas do caixa de lá, que não são desta estação.
+// O texto que identifica este computador numa marca (linhas "MAQUINA=" e "REDE=").
+QByteArray MarcaDestaMaquina();
+// A marca foi posta em outro computador? A que não diz o computador (de uma
+// versão anterior do programa) é desta pasta: false.
+bool MarcaDeOutraMaquina(const QByteArray& texto);
+// A marca diz que foi posta neste computador? (A que não diz: false.)
+bool MarcaDestaMaquinaNoTexto(const QByteArray& texto);

@@ -15,9 +15,9 @@ std::mutex& Trava()
     return m;
 }
 
-std::optional<TIdentidadeMaquina>& Substituta()
+std::optional<TFonteMaquina>& Substituta()
 {
-    static std::optional<TIdentidadeMaquina> s;
+    static std::optional<TFonteMaquina> s;
     return s;
 }
 
@@ -48,55 +48,95 @@ QString IdentificadorDoSistema()
 #endif
 }
 
-QStringList EnderecosDeRede()
+std::vector<TPlacaDeRede> PlacasDoSistema()
 {
-    QStringList enderecos;
 #ifndef Q_OS_WIN
-    // Só as placas com hardware por trás (as virtuais, como a lo, as pontes e
-    // as de contêineres, não têm "device"); o endereço zerado não conta.
-    const QDir classe(QStringLiteral("/sys/class/net"));
-    for (const QString& placa : classe.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!QFileInfo::exists(classe.filePath(placa + QStringLiteral("/device")))) continue;
-        const QString mac = PrimeiraLinha(classe.filePath(placa + QStringLiteral("/address")));
-        if (mac.isEmpty() || mac == QLatin1String("00:00:00:00:00:00")) continue;
-        if (!enderecos.contains(mac)) enderecos << mac;
-    }
-    enderecos.sort();
+    return PlacasDeRedeEm(QStringLiteral("/sys/class/net"));
+#else
+    // No Windows o MachineGuid decide sozinho (ele sempre existe).
+    return {};
 #endif
-    return enderecos;
 }
 
 } // namespace
 
+std::vector<TPlacaDeRede> PlacasDeRedeEm(const QString& pastaClasseNet)
+{
+    std::vector<TPlacaDeRede> placas;
+#ifndef Q_OS_WIN
+    const QDir classe(pastaClasseNet);
+    for (const QString& nome : classe.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir placa(classe.filePath(nome));
+        TPlacaDeRede p;
+        p.Nome = nome;
+        p.Endereco = PrimeiraLinha(placa.filePath(QStringLiteral("address")));
+        const QFileInfo dispositivo(placa.filePath(QStringLiteral("device")));
+        // As de túnel (tun/tap das VPNs, WireGuard, PPP) dizem o que são; as
+        // outras sem dispositivo por trás (lo, pontes, as de contêineres e
+        // máquinas virtuais) são virtuais; com dispositivo, a do barramento
+        // USB é de encaixar e tirar.
+        const bool tunel = QFileInfo::exists(placa.filePath(QStringLiteral("tun_flags"))) ||
+                           PrimeiraLinha(placa.filePath(QStringLiteral("type"))) == QLatin1String("65534") ||
+                           nome.startsWith(QLatin1String("tun")) || nome.startsWith(QLatin1String("tap")) ||
+                           nome.startsWith(QLatin1String("wg")) || nome.startsWith(QLatin1String("ppp"));
+        if (tunel) p.Tipo = TTipoPlaca::VPN;
+        else if (!dispositivo.exists()) p.Tipo = TTipoPlaca::Virtual;
+        else {
+            const QString barramento =
+                QFileInfo(placa.filePath(QStringLiteral("device/subsystem"))).canonicalFilePath();
+            const QString caminho = dispositivo.canonicalFilePath();
+            const bool usb = QFileInfo(barramento).fileName() == QLatin1String("usb") ||
+                             caminho.contains(QLatin1String("/usb"));
+            p.Tipo = usb ? TTipoPlaca::USB : TTipoPlaca::Fixa;
+        }
+        placas.push_back(p);
+    }
+#else
+    Q_UNUSED(pastaClasseNet);
+#endif
+    return placas;
+}
+
+TIdentidadeMaquina IdentidadeDaFonte(const TFonteMaquina& fonte)
+{
+    TIdentidadeMaquina i;
+    i.Maquina = fonte.Maquina.trimmed().toLower();
+    for (const TPlacaDeRede& placa : fonte.Placas) {
+        if (placa.Tipo != TTipoPlaca::Fixa) continue;
+        const QString mac = placa.Endereco.trimmed().toLower();
+        if (mac.isEmpty() || mac == QLatin1String("00:00:00:00:00:00")) continue;
+        if (!i.Rede.contains(mac)) i.Rede << mac;
+    }
+    i.Rede.sort();
+    return i;
+}
+
 TIdentidadeMaquina IdentidadeDaMaquina()
 {
     static const TIdentidadeMaquina verdadeira = [] {
-        TIdentidadeMaquina i;
-        i.Maquina = IdentificadorDoSistema();
-        i.Rede = EnderecosDeRede();
-        return i;
+        TFonteMaquina f;
+        f.Maquina = IdentificadorDoSistema();
+        f.Placas = PlacasDoSistema();
+        return IdentidadeDaFonte(f);
     }();
     const std::lock_guard<std::mutex> g(Trava());
-    return Substituta() ? *Substituta() : verdadeira;
+    return Substituta() ? IdentidadeDaFonte(*Substituta()) : verdadeira;
 }
 
 bool MesmaMaquina(const TIdentidadeMaquina& gravada, const TIdentidadeMaquina& atual)
 {
-    const bool comSistema = !gravada.Maquina.isEmpty() && !atual.Maquina.isEmpty();
-    if (comSistema && gravada.Maquina != atual.Maquina) return false;
-    // Imagens clonadas às vezes levam o mesmo identificador do sistema: a
-    // placa de rede gravada precisa ainda estar nesta máquina.
-    const bool comRede = !gravada.Rede.isEmpty() && !atual.Rede.isEmpty();
-    if (comRede) {
-        bool achou = false;
-        for (const QString& mac : gravada.Rede) achou = achou || atual.Rede.contains(mac);
-        if (!achou) return false;
-    }
-    return comSistema || comRede;
+    // O identificador do sistema é do computador: a placa trocada, uma a
+    // mais ou a de uma VPN não mudam nada.
+    if (!gravada.Maquina.isEmpty() && !atual.Maquina.isEmpty()) return gravada.Maquina == atual.Maquina;
+    // Sem ele, a placa gravada ainda precisa estar aqui.
+    if (gravada.Rede.isEmpty() || atual.Rede.isEmpty()) return false;
+    for (const QString& mac : gravada.Rede)
+        if (atual.Rede.contains(mac)) return true;
+    return false;
 }
 
-void SubstituiIdentidadeDaMaquina(const std::optional<TIdentidadeMaquina>& identidade)
+void SubstituiFonteDaMaquina(const std::optional<TFonteMaquina>& fonte)
 {
     const std::lock_guard<std::mutex> g(Trava());
-    Substituta() = identidade;
+    Substituta() = fonte;
 }

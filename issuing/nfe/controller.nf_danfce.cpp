@@ -1,5 +1,7 @@
 #include "issuing/nfe/controller.nf_fluxos.h"
 
+#include "data/QuorEstacao.h"
+
 namespace ControleNF {
 
 // O DANFCe de uma NFC-e "a entregar": uma marca nesta máquina (a estação que
@@ -28,8 +30,11 @@ void PoeMarcaDANFCe(int idNF)
     if (!QDir().mkpath(PastaDANFCeAEntregar())) {
         falha = QStringLiteral("a pasta %1 não pôde ser criada").arg(PastaDANFCeAEntregar());
     } else {
+        // O ID e o computador em que a venda foi feita: a pasta copiada para
+        // outro computador leva a marca, e lá ela não é daquele caixa.
         QFile marca(MarcaDANFCe(idNF));
-        if (!marca.open(QIODevice::WriteOnly) || marca.write(QByteArray::number(idNF)) < 0 || !marca.flush())
+        const QByteArray texto = QByteArray::number(idNF) + '\n' + MarcaDestaMaquina();
+        if (!marca.open(QIODevice::WriteOnly) || marca.write(texto) < 0 || !marca.flush())
             falha = marca.errorString();
         marca.close();
         if (falha.isEmpty() && marca.error() != QFileDevice::NoError) falha = marca.errorString();
@@ -42,6 +47,26 @@ void PoeMarcaDANFCe(int idNF)
 void TiraMarcaDANFCe(int idNF)
 {
     if (idNF > 0) QFile::remove(MarcaDANFCe(idNF));
+}
+
+namespace {
+
+QByteArray TextoDaMarcaDANFCe(int idNF)
+{
+    QFile marca(MarcaDANFCe(idNF));
+    return marca.open(QIODevice::ReadOnly) ? marca.read(4096) : QByteArray();
+}
+
+} // namespace
+
+bool MarcaDANFCeDeOutraMaquina(int idNF)
+{
+    return MarcaDeOutraMaquina(TextoDaMarcaDANFCe(idNF));
+}
+
+bool MarcaDANFCeDestaMaquina(int idNF)
+{
+    return MarcaDestaMaquinaNoTexto(TextoDaMarcaDANFCe(idNF));
 }
 
 // A nota ainda não terminou: uma versão dela saiu fora da contingência e

@@ -110,10 +110,21 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         ExportaAutomatico(id, nf->GetMODELO());
         // O DANFCe sai só na estação dona da nota, onde o consumidor está.
         if (daqui) Imprime(id, 0);
-        else if (!retomada)
-            Tools->Sucesso(QStringLiteral("A NF nº %1 foi AUTORIZADA. Ela é de outra estação, que entrega o documento "
-                                          "ao consumidor; para imprimi-lo aqui, use Imprimir.")
-                               .arg(nf->GetNNF()));
+        else if (!retomada) {
+            // Só o que se sabe daqui: de que estação a nota é. Se o documento
+            // chega ao consumidor por ela, esta estação não tem como saber.
+            QString dona;
+            try {
+                dona = NomeDaEstacaoDonaDaNF(id);
+            } catch (const std::exception&) {
+            }
+            const QString documento = nf->GetMODELO() == 65 ? QStringLiteral("DANFCe") : QStringLiteral("DANFE");
+            Tools->Sucesso(QStringLiteral("A NF nº %1 foi AUTORIZADA. Ela foi feita em outra estação%2, e o %3 não "
+                                          "foi impresso aqui; para imprimi-lo nesta estação, use Imprimir.")
+                               .arg(nf->GetNNF())
+                               .arg(dona.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(dona))
+                               .arg(documento));
+        }
         return true;
     }
     // Retomada de outra estação: o desfecho fica gravado; o caixa dela

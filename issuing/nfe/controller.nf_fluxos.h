@@ -63,6 +63,12 @@ QString PastaDANFCeAEntregar();
 QString MarcaDANFCe(int idNF);
 void PoeMarcaDANFCe(int idNF);
 void TiraMarcaDANFCe(int idNF);
+// A marca do DANFCe foi posta em outro computador (veio com a pasta do
+// programa copiada)? A de uma versão anterior, que não diz o computador, é
+// desta pasta.
+bool MarcaDANFCeDeOutraMaquina(int idNF);
+// A marca diz que foi posta neste computador (a de uma versão anterior não diz)?
+bool MarcaDANFCeDestaMaquina(int idNF);
 bool NotaSemDesfecho(int idNF);
 QString PastaVendasSemNFCe();
 void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento);

@@ -87,6 +87,10 @@ std::vector<int> RetomaEnviosInterrompidos(TNFController& controlador)
     std::vector<int> retomadas;
     std::vector<TNFInterrompida> notas;
     try {
+        // A posse que um processo desta estação deixou ao parar, em qualquer
+        // nota (também a de outro caixa, no Transmitir feito daqui), volta a
+        // livre antes: nenhum processo parado segura nota até o prazo.
+        SoltaPossesDeProcessosParados();
         notas = NFsComEnvioInterrompido();
     } catch (const std::exception&) {
         return retomadas; // o banco fora do ar: a próxima partida retoma
@@ -119,6 +123,29 @@ void RetomaVendasInterrompidasNFCe(int pdv)
 {
     const QString titulo = QStringLiteral("Venda interrompida");
     TNFController controlador;
+    // As marcas de DANFCe a entregar desta pasta são das vendas deste caixa,
+    // seja qual for a identidade com que a nota foi feita (a de antes de uma
+    // troca de placa de rede, a de uma versão anterior): a nota passa a ser
+    // desta estação, e a retomada abaixo a trata como tal. A marca trazida de
+    // outro computador com a pasta copiada não é deste caixa.
+    for (const int id : MarcasDANFCe()) {
+        if (MarcaDANFCeDeOutraMaquina(id)) {
+            TiraMarcaDANFCe(id);
+            Tools->Aviso(titulo, Linhas({QStringLiteral("A marca de um DANFCe a entregar (nota de registro %1) veio de "
+                                                        "outro computador, com a pasta do programa copiada: a venda não "
+                                                        "foi feita neste caixa, e o DANFCe não sai aqui. A marca foi "
+                                                        "apagada.")
+                                             .arg(id),
+                                         QStringLiteral("Se a venda foi feita neste caixa antes da troca do computador, "
+                                                        "imprima o DANFCe pela tela de NFC-e.")}));
+            continue;
+        }
+        try {
+            AdotaNFDaPasta(id, MarcaDANFCeDestaMaquina(id));
+        } catch (const std::exception&) {
+            // O banco fora do ar: a marca fica para a próxima partida.
+        }
+    }
     // A venda do caixa que ficou sem a substituta: a primeira nota dela é
     // consultada, e a substituta, oferecida de novo. Vem antes da retomada
     // dos envios interrompidos: a primeira nota de uma venda assim não é
@@ -148,33 +175,42 @@ void RetomaVendasInterrompidasNFCe(int pdv)
             continue; // o banco fora do ar: a marca fica para a próxima partida
         }
         const bool existe = nf && nf->GetID() == id && nf->GetMODELO() == 65;
-        // A marca de uma nota de outra estação (deixada por uma versão do
-        // programa de antes de as notas terem dona) não é desta: o consumidor
-        // dela está no outro caixa.
-        TDonoNF dono = TDonoNF::SemDona;
-        try {
-            dono = existe ? DonoDaNF(id) : TDonoNF::SemDona;
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (dono == TDonoNF::OutraEstacao) {
+        // A marca é desta pasta (a de outro computador já saiu acima): a
+        // venda é deste caixa, seja qual for a dona gravada na nota.
+        if (!existe) {
             TiraMarcaDANFCe(id);
+            Tools->Aviso(titulo, QStringLiteral("A NFC-e de registro %1, cujo DANFCe ficou por entregar, não existe mais: "
+                                                "não há documento a imprimir, e a marca foi apagada.")
+                                     .arg(id));
             continue;
         }
         // Ainda sem desfecho (a retomada acima não a alcançou: a posse viva de
         // outro processo): a marca fica, e a próxima partida a oferece.
-        if (existe && NotaSemDesfecho(id)) continue;
+        if (NotaSemDesfecho(id)) {
+            Tools->Aviso(titulo, QStringLiteral("A NFC-e nº %1 segue sem resposta da SEFAZ: o DANFCe dela é "
+                                                "oferecido numa próxima partida, depois da resposta.")
+                                     .arg(nf->GetNNF()));
+            continue;
+        }
         const bool comDocumento =
-            existe && (nf->GetSITUACAO() == snAutorizada || (nf->GetTPEMIS() == 9 && NFComEnvioPendente(id)));
-        if (comDocumento &&
-            Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("O DANFCe da NFC-e nº %1 NÃO chegou a sair: o programa "
-                                                              "foi fechado antes da impressão.")
-                                                   .arg(nf->GetNNF()),
-                                               QString(), QStringLiteral("Imprimir o DANFCe agora?")})))
-            controlador.Imprime(id, 0);
+            nf->GetSITUACAO() == snAutorizada || (nf->GetTPEMIS() == 9 && NFComEnvioPendente(id));
         // A nota terminou: oferecido uma vez; a nota sem documento (rascunho,
         // rejeitada) segue pelos avisos de pendentes e pelas vendas abaixo.
         TiraMarcaDANFCe(id);
+        if (comDocumento) {
+            if (Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("O DANFCe da NFC-e nº %1 NÃO chegou a sair: o "
+                                                                  "programa foi fechado antes da impressão.")
+                                                       .arg(nf->GetNNF()),
+                                                   QString(), QStringLiteral("Imprimir o DANFCe agora?"),
+                                                   QStringLiteral("Responda NÃO para imprimi-lo depois pela tela de "
+                                                                  "NFC-e.")})))
+                controlador.Imprime(id, 0);
+            continue;
+        }
+        Tools->Aviso(titulo, QStringLiteral("A NFC-e nº %1, cujo DANFCe ficou por entregar, está %2: não há documento "
+                                            "para o consumidor, e o DANFCe não sai.")
+                                 .arg(nf->GetNNF())
+                                 .arg(DescricaoSituacaoNF(nf->GetSITUACAO())));
     }
     // A NFC-e da venda que ficou em rascunho: nada foi à SEFAZ. A contingência
     // offline é feita nesta máquina (a janela não espera a rede), o DANFCe

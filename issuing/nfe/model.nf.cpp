@@ -959,8 +959,11 @@ bool TNFModel::desvinculaVenda(int id)
         return false;
     }
     TQuorDB db;
-    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = NULL WHERE ID = :ID"), QStringLiteral("RETURNING ID")});
+    // A nota em transmissão com a posse de outro processo segue como está.
+    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = NULL WHERE ID = :ID") + DentroDaPosseNF(),
+                      QStringLiteral("RETURNING ID")});
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    db.Query.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
     return RodaCondicional(db, QStringLiteral("desvinculaVenda"), __LINE__,
                            QStringLiteral("Erro ao desvincular a venda da NF!"));
 }
@@ -1004,9 +1007,11 @@ bool TNFModel::vincula(int id, int idVenda)
         return false;
     }
     TQuorDB db;
-    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = :IDVENDA WHERE ID = :ID"), QStringLiteral("RETURNING ID")});
+    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = :IDVENDA WHERE ID = :ID") + DentroDaPosseNF(),
+                      QStringLiteral("RETURNING ID")});
     db.Query.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    db.Query.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
     return RodaCondicional(db, QStringLiteral("vincula"), __LINE__, QStringLiteral("Erro ao vincular a venda à NF!"));
 }
 

@@ -485,19 +485,30 @@ QString DentroDaPosseNF()
         ":POSSE) = :POSSE))");
 }
 
+namespace {
+
+// A posse é de um processo da instalação `estacao` (que roda neste
+// computador) que já não existe?
+bool PosseDeProcessoParadoDa(const QString& posse, const QString& estacao)
+{
+    const qsizetype barra = posse.lastIndexOf(QLatin1Char('/'));
+    if (barra <= 0 || estacao.isEmpty() || posse.left(barra) != estacao) return false;
+    bool ok = false;
+    const qint64 pid = posse.mid(barra + 1).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
+    // Sem o processo nesta máquina, ninguém mais tem a posse.
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+} // namespace
+
 bool PosseDeProcessoParado(const QString& posse)
 {
     // Só a posse desta mesma instalação neste computador tem o processo à
     // vista: a de outra estação (também a de outra máquina com o mesmo nome,
     // ou a gravada por uma versão antiga com o nome da máquina) vence só
     // pelo prazo.
-    const qsizetype barra = posse.lastIndexOf(QLatin1Char('/'));
-    if (barra <= 0 || posse.left(barra) != IdDaEstacao()) return false;
-    bool ok = false;
-    const qint64 pid = posse.mid(barra + 1).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
-    // Sem o processo nesta máquina, ninguém mais tem a posse.
-    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+    return PosseDeProcessoParadoDa(posse, IdDaEstacao());
 }
 
 namespace {
@@ -595,6 +606,82 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
     });
 }
 
+bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos)
+{
+    if (idNF <= 0) return false;
+    const QString estacao = IdDaEstacao();
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("AdotaNFDaPasta"), __LINE__,
+                        QStringLiteral("Erro ao retomar a NF feita por esta estação com outra identidade!"), 0, [&] {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("SELECT COALESCE(ESTACAO, '') FROM NF WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.Open();
+        const bool existe = !q.Eof();
+        const QString dona = existe ? q.Fields(0).AsString().trimmed() : QString();
+        q.Close();
+        if (!existe || dona.isEmpty() || dona == estacao) {
+            transacao.Confirma();
+            return int(existe);
+        }
+        // A posse viva dentro do prazo: toda de um processo desta instalação
+        // (com a identidade de antes ou a de agora) que já não existe, ela
+        // volta a livre.
+        q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E JOIN NF N ON N.ID = E.ID_NF "
+                                "WHERE E.ID_NF = :ID AND N.SITUACAO = 1 AND E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND "
+                                "FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.Open();
+        QStringList posses;
+        for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
+        q.Close();
+        if (posses.size() == 1 &&
+            (PosseDeProcessoParadoDa(posses.front(), estacao) ||
+             (processosDestaMaquina && PosseDeProcessoParadoDa(posses.front(), dona))))
+            SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, posses.front());
+        // A dona passa a ser a identidade de agora, dentro da posse: a nota
+        // que outro processo vivo envia segue com ele.
+        q.SetSQL(QStringLiteral("UPDATE NF SET ESTACAO = :NOVA WHERE ID = :ID AND ESTACAO = :DONA") +
+                 DentroDaPosseNF() + QStringLiteral(" RETURNING ID"));
+        q.ParamByName(QStringLiteral("NOVA")).SetString(estacao.left(120));
+        q.ParamByName(QStringLiteral("DONA")).SetString(dona);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
+        const bool adotou = CasouRetornando(q);
+        transacao.Confirma();
+        return int(adotou);
+    });
+}
+
+std::vector<int> SoltaPossesDeProcessosParados(int prazoSegundos)
+{
+    std::vector<int> ids;
+    {
+        TQuorDB db;
+        try {
+            // As NF em "transmitindo" com alguma versão aberta tomada por um
+            // processo desta estação, de qualquer dona.
+            db.Query.SetSQL(QStringLiteral("SELECT N.ID FROM NF N WHERE N.SITUACAO = 1 AND EXISTS (SELECT 1 FROM "
+                                           "NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4) AND E.POSSE "
+                                           "STARTING WITH :PREFIXO) ORDER BY N.ID"));
+            db.Query.ParamByName(QStringLiteral("PREFIXO")).SetString(IdDaEstacao() + QLatin1Char('/'));
+            db.Query.Open();
+            for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
+            db.Query.Close();
+            db.Conexao.Commit();
+        } catch (const std::exception& e) {
+            Falha(db, ClasseNFEnvioModel, QStringLiteral("SoltaPossesDeProcessosParados"), __LINE__,
+                  QStringLiteral("Erro ao ler as NF tomadas por esta estação!"), e);
+        }
+    }
+    std::vector<int> soltas;
+    for (const int id : ids)
+        if (RetomaPosseDeProcessoParado(id, prazoSegundos)) soltas.push_back(id);
+    return soltas;
+}
+
 bool SoltaPosseNF(int idNF, int prazoSegundos)
 {
     if (idNF <= 0) return false;
@@ -662,6 +749,25 @@ TDonoNF DonoDaNF(int idNF)
         return dona == IdDaEstacao() ? TDonoNF::EstaEstacao : TDonoNF::OutraEstacao;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFEnvioModel, QStringLiteral("DonoDaNF"), __LINE__,
+              QStringLiteral("Erro ao ler a estação dona da NF!"), e);
+    }
+}
+
+QString NomeDaEstacaoDonaDaNF(int idNF)
+{
+    if (idNF <= 0) return QString();
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT ESTACAO FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.Open();
+        const QString dona = db.Query.Eof() ? QString() : db.Query.Fields(0).AsString().trimmed();
+        db.Query.Close();
+        const QString nome = NomeDaEstacaoRegistrada(db, dona);
+        db.Conexao.Commit();
+        return nome.isEmpty() ? dona : nome;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("NomeDaEstacaoDonaDaNF"), __LINE__,
               QStringLiteral("Erro ao ler a estação dona da NF!"), e);
     }
 }

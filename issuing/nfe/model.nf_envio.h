@@ -191,6 +191,22 @@ bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF);
 // transmissão começa pela consulta da chave. true quando retomou.
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
 
+// A NF marcada na pasta desta instalação (a marca do DANFCe a entregar) é
+// dela, seja qual for a identidade que a fez (a de antes de uma troca de
+// hardware, a de uma versão anterior): a posse de um processo parado desta
+// instalação volta a livre, e a dona passa a ser esta estação (dentro da
+// posse: a nota que outro processo vivo envia segue com ele). A posse com a
+// identidade antiga só é vista como de um processo deste computador com
+// processosDestaMaquina (a marca diz que foi posta aqui). true quando a nota
+// é desta estação (ou sem dona) agora.
+bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// Na partida: toda NF em "transmitindo" cuja posse é de um processo desta
+// estação que já não existe volta a livre (RetomaPosseDeProcessoParado), seja
+// a nota desta estação ou de outra (o Transmitir daqui na nota de outro
+// caixa, parado no meio). Devolve as NF soltas.
+std::vector<int> SoltaPossesDeProcessosParados(int prazoSegundos = PrazoPosseContingenciaSegundos);
+
 // Solta a posse tomada por uma consulta (INFEnvioModel::trava): a NF em
 // "transmitindo" volta a livre (rejeitada, com as versões abertas como estão,
 // na fila ou à espera da consulta), desde que nenhuma outra estação tenha
@@ -219,6 +235,9 @@ std::vector<TNFInterrompida> NFsComEnvioInterrompido(int prazoSegundos = PrazoPo
 // A estação dona da NF: a que a fez.
 enum class TDonoNF { EstaEstacao, OutraEstacao, SemDona };
 TDonoNF DonoDaNF(int idNF);
+// O nome registrado da estação dona da NF (o identificador dela quando não
+// há registro; "" na nota sem dona).
+QString NomeDaEstacaoDonaDaNF(int idNF);
 
 // No caixa, a NF enviada sem desfecho no prazo segue "transmitindo" com a
 // posse desta estação enquanto o operador decide a venda: grava só o motivo

@@ -1186,14 +1186,22 @@ Currency RecalculaTotaisNF(TQuorDB& db, int idNF)
                   // sai no regime que a empresa tem hoje: feito antes de uma
                   // troca de regime, ele nunca sairia.
                   QStringLiteral("  CRT = CASE WHEN N.SITUACAO IN (0, 3) THEN :CRT ELSE N.CRT END"),
-                  QStringLiteral("WHERE N.ID = :IDNF"),
+                  // Só a nota em edição: a que saiu para a SEFAZ (ou aguarda
+                  // a transmissão) depois da conferência de quem chama não
+                  // muda por baixo de quem a envia.
+                  QStringLiteral("WHERE N.ID = :IDNF AND N.SITUACAO IN (0, 3)"),
+                  QStringLiteral("  AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4))"),
                   QStringLiteral("RETURNING VNF")});
     q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
     const TConfigPapeis<IConfigEmpresa> Config;
     q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
     q.ExecSQL();
-    const Currency total = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
+    const bool emEdicao = !q.Eof() && !q.Fields(0).IsNull();
+    const Currency total = emEdicao ? q.Fields(0).AsCurrency() : Currency();
     q.Close();
+    if (!emEdicao)
+        throw EQuor(QStringLiteral("A NF saiu da edição enquanto era alterada (foi transmitida, ou outra estação a "
+                                   "tomou): nada foi gravado."));
     return total;
 }
 

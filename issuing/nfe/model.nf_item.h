@@ -75,7 +75,8 @@ void CalculaImpostosItem(const std::shared_ptr<INFItem>& item, const std::shared
 
 // Arredonda os valores dos itens da nota em 2 casas e refaz os totais do
 // cabeçalho, na transação aberta do db (não confirma nem desfaz). Devolve o
-// total da nota (VNF) recém-calculado.
+// total da nota (VNF) recém-calculado. A nota que não está mais em edição
+// (saiu para a SEFAZ, ou aguarda a transmissão) não muda: lança.
 Currency RecalculaTotaisNF(TQuorDB& db, int idNF);
 
 // Totais já refeitos pela gravação que deixou a nota nesta versão (a NF feita

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/model.nf_envio.h"
 
 using namespace NFComum;
 
@@ -22,9 +23,12 @@ bool RegistraSubstituicaoNaTransacao(TQuorDB& db, int idNF, int idSubstituta, in
 {
     TQuorQuery& q = db.Query;
     // Só a nota ainda ligada à venda e sem desfecho (transmitindo ou
-    // rejeitada, com a versão enviada aguardando a consulta).
+    // rejeitada, com a versão enviada aguardando a consulta), e dentro da
+    // posse deste processo: a que outra estação tomou segue com ela.
     q.SetSQL(QStringLiteral("UPDATE NF SET ID_VENDA = NULL, XMOTIVO = :XMOTIVO WHERE ID = :ID AND ID_VENDA = :VENDA "
-                            "AND SITUACAO IN (1, 3) RETURNING ID"));
+                            "AND SITUACAO IN (1, 3)") +
+             DentroDaPosseNF() + QStringLiteral(" RETURNING ID"));
+    q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
     q.ParamByName(QStringLiteral("XMOTIVO"))
         .SetString(Motivo(QStringLiteral("Substituída na venda %1 pela NFC-e nº %2 (contingência): sem desfecho da "
                                          "SEFAZ no prazo do caixa. A consulta decide entre o cancelamento por "
@@ -124,11 +128,21 @@ bool ConcluiSubstituicao(int idSubstituicao, int situacao, const QString& xMotiv
         const int idNF = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
         q.Close();
         if (idNF <= 0) return false;
-        // O desfecho aparece na lista de NF, na linha da primeira.
-        q.SetSQL(QStringLiteral("UPDATE NF SET XMOTIVO = :XMOTIVO WHERE ID = :ID"));
+        // O desfecho aparece na lista de NF, na linha da primeira, gravado
+        // dentro da posse: a nota que outra operação envia agora não recebe
+        // nada por cima, e a substituição segue pendente para a próxima rodada.
+        q.SetSQL(QStringLiteral("UPDATE NF SET XMOTIVO = :XMOTIVO WHERE ID = :ID") + DentroDaPosseNF() +
+                 QStringLiteral(" RETURNING ID"));
         q.ParamByName(QStringLiteral("XMOTIVO")).SetString(Motivo(xMotivo));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.ExecSQL();
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
+        q.Open();
+        const bool gravou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        if (!gravou) {
+            transacao.Desfaz();
+            return false;
+        }
         transacao.Confirma();
         return true;
     } catch (const std::exception& e) {

@@ -32,7 +32,8 @@ struct TSubstituicaoNF {
 // Na transação do db, depois de gravada a substituta: a primeira sai da
 // venda (ID_VENDA nulo), o motivo dela diz por qual foi substituída, e a
 // substituição entra aguardando. false quando a primeira não estava mais
-// ligada à venda (nada é gravado pela função). Erro do banco: lança.
+// ligada à venda, ou está em transmissão com a posse de outro processo (nada
+// é gravado pela função). Erro do banco: lança.
 bool RegistraSubstituicaoNaTransacao(TQuorDB& db, int idNF, int idSubstituta, int numeroSubstituta, int idVenda);
 
 // A NF foi substituída no caixa e ainda aguarda a resolução? numeroSubstituta
@@ -44,5 +45,7 @@ QString TextoNFSubstituida(int numeroSubstituta);
 // As que aguardam, da mais antiga para a mais nova.
 std::vector<TSubstituicaoNF> SubstituicoesPendentes();
 // O desfecho (ssCancelada, ssInutilizada ou ssResolvida), com o motivo que a
-// lista de NF mostra na primeira; false quando já não aguardava.
+// lista de NF mostra na primeira; false quando já não aguardava, ou quando a
+// primeira está em transmissão com a posse de outro processo (nada muda: a
+// próxima rodada conclui).
 bool ConcluiSubstituicao(int idSubstituicao, int situacao, const QString& xMotivo);

@@ -308,7 +308,8 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
         if (substitui > 0 && !RegistraSubstituicaoNaTransacao(db, substitui, id, numero, idVenda)) {
             transacao.Desfaz();
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
-                    QStringLiteral("A NFC-e a substituir mudou de situação: nada foi gerado para a venda %1.")
+                    QStringLiteral("A NFC-e a substituir mudou de situação ou está com outra operação: nada foi "
+                                   "gerado para a venda %1.")
                         .arg(idVenda));
             return false;
         }

@@ -162,7 +162,7 @@ TEST_F(Inicio, PrimeiraESegundaPartidaDoDia)
 TEST_F(Inicio, PastaCopiadaParaOutroComputadorGanhaOutraEstacao)
 {
     struct TSemSubstituta {
-        ~TSemSubstituta() { SubstituiIdentidadeDaMaquina(std::nullopt); }
+        ~TSemSubstituta() { SubstituiFonteDaMaquina(std::nullopt); }
     } semSubstituta;
     const auto estacoes = [] {
         QStringList lista;
@@ -178,7 +178,7 @@ TEST_F(Inicio, PastaCopiadaParaOutroComputadorGanhaOutraEstacao)
     };
     const QString host = QSysInfo::machineHostName();
 
-    SubstituiIdentidadeDaMaquina(TIdentidadeMaquina{QStringLiteral("maquina-um"), {QStringLiteral("02:00:00:00:00:01")}});
+    SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("maquina-um"), {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:01")}}});
     Inicia();
     const QString primeira = IdDaEstacao();
     EXPECT_NE(primeira, host);
@@ -188,7 +188,7 @@ TEST_F(Inicio, PastaCopiadaParaOutroComputadorGanhaOutraEstacao)
     EXPECT_EQ(IdDaEstacao(), primeira);
     EXPECT_EQ(estacoes().size(), 1);
 
-    SubstituiIdentidadeDaMaquina(TIdentidadeMaquina{QStringLiteral("maquina-dois"), {QStringLiteral("02:00:00:00:00:02")}});
+    SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("maquina-dois"), {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:02")}}});
     Inicia();
     const QString segunda = IdDaEstacao();
     EXPECT_NE(segunda, primeira);
@@ -197,6 +197,105 @@ TEST_F(Inicio, PastaCopiadaParaOutroComputadorGanhaOutraEstacao)
                           segunda + QLatin1Char('|') + host + QStringLiteral("|maquina-dois")};
     esperadas.sort();
     EXPECT_EQ(estacoes(), esperadas);
+}
+
+// O computador é o mesmo quando uma placa de rede muda: a trocada, uma a
+// mais (fixa, USB) ou a de uma VPN ou máquina virtual que aparece. A estação
+// segue a mesma, também a instalada por uma versão anterior (o arquivo dela
+// como está); só outro computador (outro identificador do sistema) faz outra.
+// Onde o sistema não tem identificador, a placa fixa gravada decide, e as
+// virtuais, de VPN e USB não contam.
+TEST_F(Inicio, PlacaDeRedeQueMudaNaoFazOutraEstacao)
+{
+    struct TSemSubstituta {
+        ~TSemSubstituta() { SubstituiFonteDaMaquina(std::nullopt); }
+    } semSubstituta;
+    const auto Placa = [](const char* nome, const char* mac, TTipoPlaca tipo = TTipoPlaca::Fixa) {
+        return TPlacaDeRede{QString::fromLatin1(nome), QString::fromLatin1(mac), tipo};
+    };
+    const TPlacaDeRede eth0 = Placa("eth0", "02:00:00:00:00:01");
+    const TPlacaDeRede trocada = Placa("eth0", "02:00:00:00:00:0a");
+    const TPlacaDeRede usb = Placa("enx0200000000b1", "02:00:00:00:00:b1", TTipoPlaca::USB);
+    const TPlacaDeRede vpn = Placa("tun0", "", TTipoPlaca::VPN);
+    const TPlacaDeRede virtual_ = Placa("vboxnet0", "0a:00:27:00:00:00", TTipoPlaca::Virtual);
+    const QString maquina = QStringLiteral("maquina-loja");
+
+    // A instalação de uma versão anterior: o arquivo gravado por ela, com a
+    // placa USB que aquela versão contava.
+    const QString antiga = QStringLiteral("5b0e6c2a-9d3f-4f0e-8a51-2f8b3c7d1e90");
+    pasta.Grava(QStringLiteral("Estacao.id"),
+                ("ID=" + antiga + "\nMAQUINA=" + maquina + "\nREDE=02:00:00:00:00:01,02:00:00:00:00:b1\n").toUtf8());
+    SubstituiFonteDaMaquina(TFonteMaquina{maquina, {eth0, usb}});
+    Inicia();
+    EXPECT_EQ(IdDaEstacao(), antiga) << "a estação instalada antes perdeu a identidade";
+
+    struct TCaso {
+        const char* oque;
+        TFonteMaquina fonte;
+    };
+    const TCaso mesmas[] = {
+        {"a placa trocada", {maquina, {trocada}}},
+        {"uma placa a mais", {maquina, {trocada, Placa("eth1", "02:00:00:00:00:0c")}}},
+        {"a placa USB tirada", {maquina, {trocada}}},
+        {"uma VPN ligada", {maquina, {trocada, vpn}}},
+        {"uma placa virtual", {maquina, {virtual_, trocada}}},
+        {"sem nenhuma placa", {maquina, {}}},
+    };
+    for (const TCaso& c : mesmas) {
+        SubstituiFonteDaMaquina(c.fonte);
+        EXPECT_EQ(IdDaEstacao(), antiga) << c.oque;
+    }
+    Inicia();
+    EXPECT_EQ(IdDaEstacao(), antiga) << "a partida depois da troca da placa";
+
+    // A pasta copiada para outro computador (outro identificador, a mesma placa).
+    SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("outra-maquina"), {trocada}});
+    const QString copia = IdDaEstacao();
+    EXPECT_NE(copia, antiga);
+
+    // Sem identificador do sistema: a placa fixa gravada decide; a virtual, a
+    // de VPN e a USB, que vêm e vão, não.
+    SubstituiFonteDaMaquina(TFonteMaquina{QString(), {eth0, usb}});
+    const QString semId = IdDaEstacao();
+    EXPECT_NE(semId, copia);
+    SubstituiFonteDaMaquina(TFonteMaquina{QString(), {virtual_, eth0, vpn}});
+    EXPECT_EQ(IdDaEstacao(), semId) << "sem a placa USB e com uma virtual";
+    SubstituiFonteDaMaquina(TFonteMaquina{QString(), {Placa("eth1", "02:00:00:00:00:0c"), eth0}});
+    EXPECT_EQ(IdDaEstacao(), semId) << "com uma placa a mais";
+    // Nenhuma placa fixa gravada está aqui: a pasta foi levada a outro computador.
+    SubstituiFonteDaMaquina(TFonteMaquina{QString(), {Placa("eth0", "02:00:00:00:00:99"), usb}});
+    EXPECT_NE(IdDaEstacao(), semId);
+}
+
+// As placas como o Linux as mostra: só as fixas (com dispositivo por trás,
+// fora do barramento USB) contam; túneis de VPN, pontes e as de máquinas
+// virtuais e contêineres, não.
+TEST(IdentidadeDaMaquina, SoAsPlacasFixasContam)
+{
+    TPastaTemporaria raiz;
+    const auto Cria = [&](const QString& nome, const char* mac, const char* dispositivo, bool tunel = false) {
+        raiz.Grava("net/" + nome + "/address", mac);
+        if (tunel) raiz.Grava("net/" + nome + "/tun_flags", "0x1002");
+        if (dispositivo) {
+            const QString caminho = raiz.Arquivo(QStringLiteral("dispositivos/%1/%2").arg(QString::fromLatin1(dispositivo), nome));
+            QDir().mkpath(caminho);
+            QFile::link(caminho, raiz.Arquivo("net/" + nome + "/device"));
+        }
+    };
+    Cria(QStringLiteral("enp3s0"), "52:54:00:12:34:56\n", "pci0000:00");
+    Cria(QStringLiteral("enx00e04c680001"), "00:e0:4c:68:00:01\n", "pci0000:00/usb1/1-1");
+    Cria(QStringLiteral("lo"), "00:00:00:00:00:00\n", nullptr);
+    Cria(QStringLiteral("docker0"), "02:42:ac:11:00:02\n", nullptr);
+    Cria(QStringLiteral("tun0"), "\n", nullptr, true);
+    Cria(QStringLiteral("wg0"), "\n", nullptr);
+    const std::vector<TPlacaDeRede> placas = PlacasDeRedeEm(raiz.Arquivo(QStringLiteral("net")));
+    QStringList tipos;
+    for (const TPlacaDeRede& p : placas) tipos << p.Nome + QLatin1Char('=') + QString::number(int(p.Tipo));
+    EXPECT_EQ(tipos, (QStringList{QStringLiteral("docker0=1"), QStringLiteral("enp3s0=0"),
+                                  QStringLiteral("enx00e04c680001=2"), QStringLiteral("lo=1"),
+                                  QStringLiteral("tun0=3"), QStringLiteral("wg0=3")}));
+    EXPECT_EQ(IdentidadeDaFonte(TFonteMaquina{QStringLiteral("ID"), placas}).Rede,
+              QStringList{QStringLiteral("52:54:00:12:34:56")});
 }
 
 TEST_F(Inicio, ConexaoQueFalhaTerminaOProgramaNoFimDaCarga)

@@ -25,6 +25,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "platform/ArquivoIni.h"
+#include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 
 #include <QCoreApplication>
@@ -545,6 +546,156 @@ TEST_F(DonaDaNotaNumaEstacao, VendaAutorizadaConfirmaTresTransacoes)
     EXPECT_EQ(Situacao(id), 2);
     EXPECT_EQ(DANFCesImpressos(), 2);
     EXPECT_EQ(MarcasDANFCe(), 0);
+}
+
+} // namespace dona_da_nota_test
+
+namespace dona_da_nota_test {
+
+namespace {
+
+// Um processo que existiu e já terminou: a posse gravada com ele é de um
+// processo parado.
+qint64 ProcessoParado()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    EXPECT_TRUE(p.waitForStarted());
+    const qint64 pid = p.processId();
+    EXPECT_TRUE(p.waitForFinished());
+    return pid;
+}
+
+void PoeMarca(int id, const QByteArray& texto)
+{
+    ASSERT_TRUE(QDir().mkpath(PastaMarcas()));
+    QFile f(QDir(PastaMarcas()).filePath(QString::number(id)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+struct TSemFonteSubstituta {
+    ~TSemFonteSubstituta() { SubstituiFonteDaMaquina(std::nullopt); }
+};
+
+} // namespace
+
+// O caixa envia a NFC-e da venda e o programa para no meio (fechado à
+// força), com o DANFCe ainda por entregar. A placa de rede do computador é
+// trocada, e uma VPN aparece. Na partida seguinte o caixa é a mesma estação:
+// retoma a nota na hora (sem esperar o prazo da posse), a SEFAZ a tem, e o
+// DANFCe sai ali, para o consumidor que comprou ali. O mesmo com a nota que
+// esta pasta fez com outra identidade (a de antes da atualização do
+// programa): a marca da pasta diz que a venda é deste caixa.
+TEST_F(DonaDaNotaNumaEstacao, PartidaDepoisDaTrocaDaPlacaEntregaOProprioDANFCe)
+{
+    const TSemFonteSubstituta semSubstituta;
+    const TPlacaDeRede placa{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:01")};
+    struct TCaso {
+        const char* nome;
+        const char* identidade; // a que fez a nota e tomou a posse (nullptr: a desta estação)
+        QByteArray marca;       // o que a marca diz além do ID
+    };
+    const TCaso casos[] = {
+        {"a identidade desta estação", nullptr, QByteArray()},
+        {"a identidade de antes, nesta pasta e neste computador", "IDENTIDADE-ANTIGA",
+         "MAQUINA=maquina-caixa\nREDE=02:00:00:00:00:01\n"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("maquina-caixa"), {placa}});
+        const QString estacao = IdDaEstacao();
+        const QString dona = c.identidade ? QString::fromLatin1(c.identidade) : estacao;
+        const int id = EnviadaSemDesfecho(dona, 5);
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1/%2' WHERE ID_NF = %3")
+                          .arg(dona)
+                          .arg(ProcessoParado())
+                          .arg(id));
+        PoeMarca(id, QByteArray::number(id) + "\n" + c.marca);
+        const int impressos = DANFCesImpressos();
+        dialogos.Limpa();
+
+        SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("maquina-caixa"),
+                                              {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:0a")},
+                                               {QStringLiteral("tun0"), QString(), TTipoPlaca::VPN}}});
+        RetomaVendasInterrompidasNFCe(1);
+
+        EXPECT_EQ(IdDaEstacao(), estacao);
+        EXPECT_EQ(Situacao(id), 2) << ::testing::PrintToString(dialogos.Dialogos());
+        EXPECT_EQ(DANFCesImpressos() - impressos, 1);
+        EXPECT_FALSE(QFile::exists(QDir(PastaMarcas()).filePath(QString::number(id))));
+    }
+}
+
+// As marcas de DANFCe a entregar da pasta do programa são das vendas deste
+// caixa, seja qual for a identidade que as deixou (uma versão anterior, a
+// identidade de antes de uma troca de hardware): o DANFCe da nota autorizada
+// é oferecido. Só a marca trazida de outro computador com a pasta copiada não
+// é deste caixa. Para cada marca a partida diz o que fez com ela.
+TEST_F(DonaDaNotaNumaEstacao, MarcasDaPastaSaoDesteCaixaSejaQualForAIdentidade)
+{
+    const TSemFonteSubstituta semSubstituta;
+    SubstituiFonteDaMaquina(TFonteMaquina{QStringLiteral("maquina-caixa"), {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:01")}}});
+    struct TCaso {
+        const char* nome;
+        const char* dona;     // NF.ESTACAO
+        QByteArray marca;     // o que a marca diz (além do ID)
+        int impressos;
+        const char* dito;     // trecho do que a partida diz
+    };
+    const TCaso casos[] = {
+        {"marca de uma versão anterior, outra identidade", "IDENTIDADE-ANTIGA", QByteArray(), 1, "NÃO chegou a sair"},
+        {"marca deste computador, outra identidade", "IDENTIDADE-ANTIGA", "MAQUINA=maquina-caixa\nREDE=02:00:00:00:00:99\n",
+         1, "NÃO chegou a sair"},
+        {"marca trazida de outro computador", "OUTRO-COMPUTADOR", "MAQUINA=outra-maquina\nREDE=02:00:00:00:00:02\n", 0,
+         "outro computador"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A nota autorizada (a consulta da chave a achou na SEFAZ).
+        const int id = EnviadaSemDesfecho(IdDaEstacao(), 5);
+        RetomaNFsInterrompidas();
+        ASSERT_EQ(Situacao(id), 2) << ::testing::PrintToString(dialogos.Dialogos());
+        // O PDF daquela impressão sai: o DANFCe desta partida é contado de novo.
+        const QDir pdfs(QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe")));
+        for (const QString& pdf : pdfs.entryList({QStringLiteral("*-nfe.pdf")}, QDir::Files)) QFile::remove(pdfs.filePath(pdf));
+        banco.Executa(QStringLiteral("UPDATE NF SET ESTACAO = '%1' WHERE ID = %2").arg(QString::fromLatin1(c.dona)).arg(id));
+        PoeMarca(id, QByteArray::number(id) + "\n" + c.marca);
+        const int impressos = DANFCesImpressos();
+        dialogos.Limpa();
+        if (c.impressos > 0) dialogos.RespondeConfirma(true);
+
+        RetomaVendasInterrompidasNFCe(1);
+
+        EXPECT_EQ(DANFCesImpressos() - impressos, c.impressos);
+        EXPECT_FALSE(QFile::exists(QDir(PastaMarcas()).filePath(QString::number(id))));
+        ASSERT_FALSE(dialogos.Dialogos().isEmpty()) << "a marca saiu sem uma palavra";
+        EXPECT_TRUE(dialogos.Dialogos().front().Texto.contains(QString::fromUtf8(c.dito)))
+            << ::testing::PrintToString(dialogos.Dialogos());
+    }
+}
+
+// O Transmitir aqui de uma nota de outro caixa (a posse dele vencida) que
+// sai autorizada: o DANFCe não é impresso aqui, e o aviso diz de que estação
+// a nota é e como imprimi-lo aqui, sem dizer que o outro caixa o entrega
+// (esta estação não sabe se ele ainda tem a marca da entrega).
+TEST_F(DonaDaNotaNumaEstacao, TransmitirDaNotaDeOutraEstacaoDizSoOQueESabido)
+{
+    banco.Executa(QStringLiteral("INSERT INTO ESTACOES (ID, NOME) VALUES ('OUTRO-CAIXA', 'CAIXA-DOIS')"));
+    const int id = EnviadaSemDesfecho(QStringLiteral("OUTRO-CAIXA"), PrazoPosseContingenciaSegundos + 60);
+    const int impressos = DANFCesImpressos();
+    dialogos.Limpa();
+
+    EXPECT_TRUE(NovoNFController()->Transmite(id));
+
+    EXPECT_EQ(Situacao(id), 2);
+    EXPECT_EQ(DANFCesImpressos() - impressos, 0);
+    ASSERT_EQ(dialogos.Mensagens().size(), 1) << ::testing::PrintToString(dialogos.Dialogos());
+    const QString dito = dialogos.Mensagens().front();
+    EXPECT_TRUE(dito.contains(QStringLiteral("CAIXA-DOIS"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("Imprimir"))) << dito.toStdString();
+    EXPECT_FALSE(dito.contains(QStringLiteral("entrega"))) << dito.toStdString();
 }
 
 } // namespace dona_da_nota_test

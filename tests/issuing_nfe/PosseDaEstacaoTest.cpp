@@ -15,7 +15,9 @@
 #include "data/QuorEstacao.h"
 #include "issuing/nfe/dbo.nf_retorno.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
@@ -142,6 +144,33 @@ TEST_F(PosseDaEstacao, Estacao)
         const bool tomou = NovoNFEnvioModel()->trava(id);
         std::printf("posse_tomou %d\n", tomou ? 1 : 0);
         if (!tomou) std::printf("posse_texto %s\n", qPrintable(TextoNFSendoEnviada(id).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    } else if (papel == QLatin1String("partida")) {
+        // A partida do programa nesta pasta (a retomada das notas enviadas
+        // sem desfecho, sem ponte fiscal: nenhuma nota desta estação aqui).
+        RetomaNFsInterrompidas();
+    } else if (papel == QLatin1String("substitui")) {
+        // A venda do caixa sai numa substituta: a primeira deixa a venda.
+        TQuorDB db;
+        TTransacao transacao(db);
+        const bool gravou = RegistraSubstituicaoNaTransacao(db, id, id + 1000, 900, 555);
+        if (gravou) transacao.Confirma();
+        else transacao.Desfaz();
+        std::printf("posse_gravou %d\n", gravou ? 1 : 0);
+    } else if (papel == QLatin1String("conclui")) {
+        int substituicao = 0;
+        {
+            TQuorDB db;
+            db.OpenSQL(QStringLiteral("SELECT ID FROM NF_SUBSTITUICOES WHERE ID_NF = %1 AND SITUACAO = 0").arg(id));
+            if (!db.Query.Eof()) substituicao = db.Query.Fields(0).AsInteger();
+            db.Query.Close();
+            db.Conexao.Commit();
+        }
+        std::printf("posse_gravou %d\n",
+                    ConcluiSubstituicao(substituicao, ssInutilizada, QStringLiteral("Número inutilizado")) ? 1 : 0);
+    } else if (papel == QLatin1String("vincula")) {
+        std::printf("posse_gravou %d\n", NovoNFModel()->vincula(id, 556) ? 1 : 0);
+    } else if (papel == QLatin1String("desvincula")) {
+        std::printf("posse_gravou %d\n", NovoNFModel()->desvinculaVenda(id) ? 1 : 0);
     } else if (papel == QLatin1String("grava217")) {
         // A resposta de uma consulta que a SEFAZ não conhece a chave.
         TRetornoNF r;
@@ -174,9 +203,9 @@ TEST_F(PosseDaEstacao, Estacao)
 }
 
 // A estação toma a nota e para no meio (o processo dela some). A mesma
-// instalação, de volta no mesmo computador (a pasta inteira copiada aqui),
-// retoma na hora; a pasta clonada de outro computador, com o mesmo nome de
-// máquina, é outra estação: não solta a posse pela conta de processos (lá o
+// instalação, de volta no mesmo computador (a pasta inteira copiada aqui, ou
+// com a placa de rede trocada), retoma na hora; a pasta clonada de outro
+// computador, com o mesmo nome de máquina, é outra estação: não solta a posse pela conta de processos (lá o
 // processo dela não existe, aqui pode estar vivo), espera o prazo e diz de
 // quem é a nota e quando fica livre.
 TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
@@ -203,15 +232,16 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
     const TCaso casos[] = {
         {"a mesma instalação depois de parar", nullptr, nullptr, true},
         {"a pasta clonada de outro computador", "maquina-dois", "02:00:00:00:00:02", false},
-        {"clone com o mesmo machine-id e outra placa de rede", "", "02:00:00:00:00:03", false},
+        // A placa de rede trocada (ou outra a mais, a de uma VPN) não faz do
+        // computador outro: o mesmo machine-id, a mesma estação.
+        {"a placa de rede trocada, o mesmo machine-id", "", "02:00:00:00:00:03", true},
     };
     int numero = 1;
     int estacoes = 0;
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
-        // Sem placa de rede neste computador, o machine-id igual decide.
-        if (c.maquina && QString::fromLatin1(c.maquina).isEmpty() && (deste.Rede.isEmpty() || deste.Maquina.isEmpty()))
-            continue;
+        // Só onde este computador tem machine-id.
+        if (c.maquina && QString::fromLatin1(c.maquina).isEmpty() && deste.Maquina.isEmpty()) continue;
         const int id = NotaComEnvioSemDesfecho(banco, numero++);
         QTemporaryDir original, copia;
         ASSERT_TRUE(original.isValid() && copia.isValid());
@@ -376,6 +406,94 @@ TEST_F(PosseDaEstacao, DesfechoDaVersaoSoDentroDaPosse)
             EXPECT_TRUE(GravaDesfechoERetornoNF({versao.ID, reAutorizado, 100, r.xMotivo, r.nProt}, id, r));
             EXPECT_EQ(resultado(), reAutorizado);
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+        }
+    }
+}
+
+// O Transmitir desta estação na nota de outro caixa para no meio (o
+// processo some com a posse): a partida seguinte desta estação a solta na
+// hora, sem esperar o prazo, e não a retoma (a nota é do outro caixa, vivo).
+TEST_F(PosseDaEstacao, PartidaSoltaAPosseDoSeuProcessoParadoNaNotaDeOutraEstacao)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    QTemporaryDir pastaEstacao;
+    ASSERT_TRUE(pastaEstacao.isValid());
+
+    const int id = NotaComEnvioSemDesfecho(banco, 40);
+    banco.Executa(QStringLiteral("UPDATE NF SET ESTACAO = 'CAIXA-DONO' WHERE ID = %1").arg(id));
+    const QString saida = Roda(banco, *servidor, pastaEstacao.path(), id, "toma");
+    ASSERT_EQ(Valor(saida, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saida.toStdString();
+    const QString estacao = Valor(saida, QStringLiteral("posse_estacao"));
+    ASSERT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+
+    Roda(banco, *servidor, pastaEstacao.path(), id, "partida");
+
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 3)
+        << "a posse do processo parado segue presa até o prazo";
+    // A versão que pode ter saído segue à espera da consulta, com a dona.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), reEnviando);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT IIF(ESTACAO = 'CAIXA-DONO', 1, 0) FROM NF WHERE ID = %1").arg(id)), 1);
+    EXPECT_FALSE(estacao.isEmpty());
+}
+
+// Toda gravação numa nota em transmissão passa pela posse: a substituição
+// no caixa (a primeira deixa a venda, com o motivo), o desfecho dela e o
+// vínculo com a venda são gravados na nota livre (rejeitada, com a versão à
+// espera da consulta) e nunca na que esta estação (viva) envia agora.
+TEST_F(PosseDaEstacao, GravacoesNaNotaSoDentroDaPosse)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    QTemporaryDir pastaOutra;
+    ASSERT_TRUE(pastaOutra.isValid());
+
+    struct TCaso {
+        const char* papel;
+        int vendaDepois; // ID_VENDA da nota livre depois da gravação
+        bool mudaMotivo;
+    };
+    const TCaso casos[] = {
+        {"substitui", 0, true},
+        {"conclui", 555, true},
+        {"vincula", 556, false},
+        {"desvincula", 0, false},
+    };
+    int numero = 50;
+    for (const TCaso& c : casos) {
+        for (const bool tomada : {false, true}) {
+            SCOPED_TRACE(std::string(c.papel) + (tomada ? ", nota com esta estação" : ", nota livre"));
+            const int id = NotaComEnvioSemDesfecho(banco, numero++);
+            banco.Executa(QStringLiteral("UPDATE NF SET ID_VENDA = 555, XMOTIVO = 'Enviada' WHERE ID = %1").arg(id));
+            banco.Executa(QStringLiteral("INSERT INTO NF_SUBSTITUICOES (ID_NF, ID_NF_SUBSTITUTA, ID_VENDA, REGISTRO, "
+                                         "SITUACAO) VALUES (%1, %2, 555, CURRENT_TIMESTAMP, 0)")
+                              .arg(id)
+                              .arg(id + 1000));
+            if (tomada) {
+                banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+                banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE "
+                                             "ID_NF = %2")
+                                  .arg(PosseDestaEstacao())
+                                  .arg(id));
+            }
+            const QString saida = Roda(banco, *servidor, pastaOutra.path(), id, c.papel);
+            EXPECT_EQ(Valor(saida, QStringLiteral("posse_gravou")), tomada ? QStringLiteral("0") : QStringLiteral("1"))
+                << saida.toStdString();
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = %1").arg(id)),
+                      tomada ? 555 : c.vendaDepois);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT IIF(XMOTIVO = 'Enviada', 1, 0) FROM NF WHERE ID = %1").arg(id)),
+                      tomada || !c.mudaMotivo ? 1 : 0);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), tomada ? 1 : 3);
         }
     }
 }
