@@ -90,6 +90,34 @@ TEST_F(NFImportaXML, NotaPropriaVoltaComoEstaComOsFilhos)
                                           "antes de importar de novo.").arg(r.ID));
 }
 
+// "ISENTO" na retirada, na entrega e na transportadora volta como está, como
+// a nota é escrita; a IE com pontuação volta só com os dígitos.
+TEST_F(NFImportaXML, IsentoFicaNaRetiradaEntregaETransportadora)
+{
+    TArquivoNF a;
+    a.numero = 130;
+    a.assinada = false;
+    auto local = [](const char* grupo, const char* ie) {
+        return QStringLiteral("<%1><CNPJ>11222333000181</CNPJ><xNome>Local</xNome><xLgr>Rua C</xLgr><nro>3</nro>"
+                              "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF>"
+                              "<IE>%2</IE></%1>")
+            .arg(QLatin1String(grupo), QLatin1String(ie));
+    };
+    QString xml = Xml(a);
+    xml.replace(QStringLiteral("</dest>"), QStringLiteral("</dest>") + local("retirada", "ISENTO") +
+                                               local("entrega", "123456789012"));
+    xml.replace(QStringLiteral("<transp><modFrete>0</modFrete>"),
+                QStringLiteral("<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ>"
+                               "<xNome>Transportes Exemplo</xNome><IE>ISENTO</IE></transporta>"));
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("isento.xml"), ComRespostasAssinadas(AssinaNF(xml))));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(r.ID, nf);
+    EXPECT_EQ(nf->GetRETIRADA_IE(), QStringLiteral("ISENTO"));
+    EXPECT_EQ(nf->GetENTREGA_IE(), QStringLiteral("123456789012"));
+    EXPECT_EQ(nf->GetTRANSP_IE(), QStringLiteral("ISENTO"));
+}
+
 TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
 {
     Config->SetCNPJ(QString());
