@@ -455,6 +455,41 @@ TEST_F(FormaDoArquivo, LidoNaCodificacaoDeclarada)
     }
 }
 
+// A importação confere o arquivo com os schemas da pasta das configurações,
+// a mesma da emissão (aqui, o pacote da NF-e, como o valor padrão), e não com
+// os de ao lado do programa, que aqui não há. Sem schema do tipo na pasta
+// dita, a recusa diz qual pasta conferir.
+TEST_F(FormaDoArquivo, SchemasDaPastaDasConfiguracoes)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    ASSERT_TRUE(QFile::remove(pasta.Arquivo(QStringLiteral("Schemas"))));
+    ASSERT_TRUE(QDir().mkpath(pasta.Arquivo(QStringLiteral("fiscal"))));
+    ASSERT_TRUE(QFile::link(PastaDados() + QStringLiteral("/schemas"), pasta.Arquivo(QStringLiteral("fiscal/xsd"))));
+    int numero = 680;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        Config->SetNFLocalSchemas(QStringLiteral(".\\fiscal\\xsd\\NFe\\PL_010b_V1.30"));
+        QString erro;
+        const TPartes p = Separa(t, t.processado(numero));
+        const QString assinado = AssinaComXmlsec(p.documento, t.pfx, false, &erro);
+        ASSERT_FALSE(assinado.isEmpty()) << erro.toStdString();
+        const QByteArray bytes = (Declaracao + Processado(t, p, assinado)).toUtf8();
+        QString relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"), bytes));
+        EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+        EXPECT_EQ(Linhas(t, p.chave, t.verdadeiro), 1) << relatorio.toStdString();
+
+        const TPartes q = Separa(t, t.processado(numero));
+        Config->SetNFLocalSchemas(pasta.Arquivo(QStringLiteral("vazia")));
+        QDir().mkpath(pasta.Arquivo(QStringLiteral("vazia")));
+        relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"),
+                                     (Declaracao + Processado(t, q, AssinaComXmlsec(q.documento, t.pfx, false, &erro)))
+                                         .toUtf8()));
+        EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+        EXPECT_TRUE(relatorio.contains(QStringLiteral("a pasta de schemas das configurações"))) << relatorio.toStdString();
+        EXPECT_FALSE(relatorio.contains(QStringLiteral("nenhuma"))) << relatorio.toStdString();
+    }
+}
+
 // O cancelamento ao lado do documento verdadeiro (as respostas assinadas pela
 // autorizadora): o da forma oficial o faz entrar cancelado; o de uma raiz
 // desconhecida e o de uma versão de leiaute sem schema ficam de lado com o
