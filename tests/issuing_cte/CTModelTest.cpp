@@ -535,7 +535,7 @@ TEST_F(CTModel, ListaDoPeriodoComStatus)
     const int b = InsereCT(57, 1, 2, 0, QStringLiteral("TOMA_XNOME"), QStringLiteral("'   '"));
     const int c =
         InsereCT(57, 1, 3, 3, QStringLiteral("DATA_EMISSAO, CSTAT"), data(hoje.addDays(-2)) + QStringLiteral(", 539"));
-    const int d = InsereCT(57, 1, 4, 7, QStringLiteral("DATA_EMISSAO"), data(hoje.addDays(-1)));
+    const int d = InsereCT(57, 1, 4, 8, QStringLiteral("DATA_EMISSAO"), data(hoje.addDays(-1)));
     InsereCT(57, 1, 5, 2, QStringLiteral("DATA_EMISSAO"), data(hoje.addDays(-40))); // fora do período
     InsereCT(67, 1, 6, 0);                                                          // outro modelo
 
@@ -600,7 +600,7 @@ TEST_F(CTModel, TravasDeEdicao)
     EXPECT_TRUE(LiberaEdicaoCTe(3));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_FALSE(LiberaEdicaoCTe(1));
-    EXPECT_FALSE(LiberaEdicaoCTe(7));
+    EXPECT_FALSE(LiberaEdicaoCTe(8));
     EXPECT_EQ(dialogos.Avisos(),
               (QStringList{QStringLiteral("Este CT-e está sendo transmitido e não pode mais ser alterado!"),
                            QStringLiteral("Este CT-e está em situação desconhecida e não pode mais ser alterado!")}));

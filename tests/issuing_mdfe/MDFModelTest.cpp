@@ -296,7 +296,8 @@ TEST_F(MDFModel, TextosDaSituacao)
     } casos[] = {
         {0, "em rascunho", "Rascunho"}, {1, "sendo transmitido", "Transmitindo"}, {2, "autorizado", "Autorizado"},
         {3, "rejeitado", "Rejeitado"},  {4, "cancelado", "Cancelado"},            {5, "denegado", "Denegado"},
-        {6, "encerrado", "Encerrado"},  {7, "em situação desconhecida", "-"},     {-1, "em situação desconhecida", "-"},
+        {6, "encerrado", "Encerrado"},  {7, "autorizado na SEFAZ com outro conteúdo", "Autorizado na SEFAZ com outro conteúdo"},
+        {8, "em situação desconhecida", "-"},     {-1, "em situação desconhecida", "-"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(SituacaoTexto(c.situacao), QString::fromUtf8(c.frase));
