@@ -15,6 +15,7 @@
 #include "fiscal/cte/DoxCTeWebServices.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "bridge/QuorDoxDocumento.h"
 #include "platform/EstadosBR.h"
 #include "issuing/nfe/model.nf_comum.h"
@@ -372,8 +373,7 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         const bool carregado = lista.Count() > 0;
         if (!ValidaChave(chave, false) && carregado) chave = ExtraiChave(lista.Items(0).CTe.infCTe.Id);
         if (!ValidaChave(chave, false)) {
-            mensagem = QStringLiteral("Não foi possível descobrir a chave deste CT-e para consultar na SEFAZ.\r\nSem "
-                                      "chave, e sem data de emissão gravada, não há o que perguntar.");
+            mensagem = MotivoSemChaveParaConsultar(ct->GetCHAVE(), QStringLiteral("neste CT-e")).join(QStringLiteral("\r\n"));
             return false;
         }
 
@@ -410,6 +410,7 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         retorno.cStat = consulta.cStat;
         retorno.xMotivo = CorrigeUTF8Duplo(consulta.xMotivo);
         retorno.nProt = consulta.Protocolo;
+        if (consulta.protCTe) retorno.nProtAutorizacao = consulta.protCTe->nProt.trimmed();
         retorno.DataAutorizacao = consulta.dhRecbto;
         retorno.Chave = chave;
         if (retorno.cStat == 0) {
@@ -427,10 +428,19 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         else retorno.Situacao = 0;
         if (retorno.Situacao == 3 && (gravada == 2 || gravada == 4)) retorno.Situacao = 0;
         if (duplicado) retorno.Situacao = 0;
+        // Autorizado na SEFAZ com outro conteúdo: os fatos da SEFAZ ficam no
+        // CT-e (cStat, protocolo, o digest no motivo), nunca os valores daqui
+        // como autorizados.
+        const QString digestSefaz = consulta.protCTe ? consulta.protCTe->digVal.trimmed() : QString();
+        const bool outroConteudo = carregado && !confere && retorno.Situacao == 2;
+        if (outroConteudo) {
+            retorno.Situacao = scOutroConteudo;
+            retorno.xMotivo = DocumentoComum::MotivoOutroConteudo(retorno.xMotivo, digestSefaz);
+        }
         retorno.Sucesso = retorno.Situacao == 2;
 
-        const bool definitivo = retorno.Situacao == 2 || retorno.Situacao == 4;
-        if (carregado && confere && definitivo) {
+        const bool definitivo = retorno.Situacao == 2 || retorno.Situacao == 4 || outroConteudo;
+        if (carregado && confere && definitivo && !outroConteudo) {
             cte::Conhecimento& doc = lista.Items(0);
             retorno.XML = TextoDoConhecimento(doc);
             if (retorno.Situacao == 4) {
@@ -485,6 +495,11 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
                         QStringLiteral(").\r\nO seu CT-e continua como está — troque a SÉRIE ou o NÚMERO e transmita "
                                        "de novo.\r\nO número perdido fica como buraco na sequência: o CT-e 4.00 NÃO tem "
                                        "inutilização.");
+        else if (outroConteudo)
+            mensagem += separa + DocumentoComum::AvisoOutroConteudo(
+                                     QStringLiteral("Este CT-e"), digestSefaz,
+                                     lista.Items(0).CTe.signature.DigestValue.trimmed())
+                                     .join(QStringLiteral("\r\n"));
         else if (carregado && !confere)
             mensagem += separa + QStringLiteral("ATENÇÃO: o XML que temos NÃO é o documento autorizado (a assinatura "
                                                 "não confere).\r\nA situação foi atualizada, mas este CT-e ficou SEM "

@@ -13,6 +13,7 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "issuing/cte/dbo.cte.h"
+#include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
 #include "platform/EstadosBR.h"
 
@@ -122,6 +123,10 @@ bool TDoxTools::ImprimeCTe(int id, QString& mensagem)
     mensagem.clear();
     const std::shared_ptr<ICT> ct = CarregaCTe(id, mensagem);
     if (!ct) return false;
+    if (ct->GetSITUACAO() == scOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Este CT-e"), QStringLiteral("autorizado"));
+        return false;
+    }
     const bool semXML = Tools->TextoVazio(ct->GetXML());
     if (semXML && ct->GetSITUACAO() != 0) {
         mensagem = QStringLiteral("Este CT-e não tem documento para imprimir.");

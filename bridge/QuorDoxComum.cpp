@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -218,4 +219,26 @@ bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QStr
     } catch (const std::exception&) {
         return false;
     }
+}
+
+QStringList MotivoSemChaveParaConsultar(const QString& chaveGravada, const QString& doc)
+{
+    QString digitos = chaveGravada;
+    digitos.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (digitos.size() == 44)
+        return {QStringLiteral("A chave gravada %1 (%2) não é uma chave de acesso válida: o dígito verificador (o "
+                               "último) não confere com os outros 43.")
+                    .arg(doc, digitos),
+                QStringLiteral("A SEFAZ não tem documento com uma chave assim; confira o XML de onde o documento "
+                               "veio e importe o arquivo certo.")};
+    return {QStringLiteral("Não há chave de acesso gravada %1 para consultar na SEFAZ.").arg(doc),
+            QStringLiteral("Sem chave, e sem XML nem data de emissão para refazê-la, não há o que perguntar.")};
+}
+
+QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado)
+{
+    return QStringLiteral("%1 foi %2 na SEFAZ com OUTRO CONTEÚDO: o XML daqui não é o documento %2 e não é "
+                          "impresso.\r\nPara ter o arquivo %2, baixe o XML pela chave no portal da SEFAZ (com o "
+                          "certificado da empresa) ou peça-o a quem o emitiu.")
+        .arg(doc, autorizado);
 }

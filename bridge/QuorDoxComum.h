@@ -5,6 +5,8 @@
 #include "bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 
+#include <QStringList>
+
 #include <QDateTime>
 #include <QString>
 
@@ -195,3 +197,11 @@ QString HoraDaRetomada(int segundos);
 // impressão leem dele). Uma falha de disco não desfaz a autorização.
 void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QString& sufixo,
                             const QString& processado);
+
+// Por que a consulta não tem chave a perguntar: a gravada no documento com o
+// dígito verificador errado, ou nenhuma (sem XML nem data de emissão para
+// refazê-lo). doc é "desta NF", "deste CT-e"...; as linhas da mensagem.
+QStringList MotivoSemChaveParaConsultar(const QString& chaveGravada, const QString& doc);
+// Por que o documento autorizado na SEFAZ com outro conteúdo não é impresso
+// (doc: "Esta NF"; autorizado: "autorizada" ou "autorizado").
+QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado);

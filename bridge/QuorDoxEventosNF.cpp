@@ -17,6 +17,7 @@
 #include "fiscal/nfe/pcnEnvEventoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
@@ -386,8 +387,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         const bool carregada = notas.Count() > 0;
         if (!ValidaChave(chave, false) && carregada) chave = ExtraiChave(notas.Items(0).NFe().infNFe.ID);
         if (!ValidaChave(chave, false)) {
-            mensagem = Linhas({QStringLiteral("Não foi possível descobrir a chave desta NF para consultar na SEFAZ."),
-                               QStringLiteral("Sem chave, e sem data de emissão gravada, não há o que perguntar.")});
+            mensagem = Linhas(MotivoSemChaveParaConsultar(nf->GetCHAVE(), QStringLiteral("nesta NF")));
             return false;
         }
 
@@ -435,6 +435,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         retorno.cStat = consulta.cStat;
         retorno.xMotivo = CorrigeUTF8Duplo(consulta.xMotivo);
         retorno.nProt = consulta.Protocolo;
+        retorno.nProtAutorizacao = consulta.protNFe().nProt.trimmed();
         retorno.DataAutorizacao = consulta.dhRecbto;
         retorno.Chave = chave;
         if (retorno.cStat == 0) {
@@ -446,13 +447,21 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         int situacao = SituacaoDaConsulta(retorno.cStat);
         if (situacao == 3 && (situacaoLinha == 2 || situacaoLinha == 4)) situacao = 0;
         if (ocupado) situacao = 0;
+        // Autorizada na SEFAZ com outro conteúdo: os fatos da SEFAZ ficam na
+        // nota (cStat, protocolo, o digest no motivo), nunca os valores daqui
+        // como autorizados.
+        const bool outroConteudo = carregada && assinaturaDiferente && situacao == 2;
+        if (outroConteudo) {
+            situacao = snOutroConteudo;
+            retorno.xMotivo = DocumentoComum::MotivoOutroConteudo(retorno.xMotivo, digestSefaz);
+        }
         retorno.Situacao = situacao;
 
         // O XML só volta quando é o documento autorizado: o guardado ou o do
         // disco sem assinatura divergente; o refeito só conferido com o digest
         // registrado na SEFAZ.
         const bool serve = carregada && !assinaturaDiferente && (!refeita || assinaturaConferida);
-        retorno.SemArquivo = carregada && assinaturaDiferente && (situacao == 2 || situacao == 4);
+        retorno.SemArquivo = carregada && assinaturaDiferente && (outroConteudo || situacao == 4);
         if (!xmlVersaoAutorizada.isEmpty() && situacao == 2) {
             retorno.XML = xmlVersaoAutorizada;
         } else if (serve && (situacao == 2 || situacao == 4)) {
@@ -469,7 +478,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
             }
         }
 
-        if (!ocupado && (situacao == 2 || situacao == 4))
+        if (!ocupado && (situacao == 2 || situacao == 4 || outroConteudo))
             AtualizaArquivoDaConsulta(*nfe, chave, QStringLiteral("-nfe.xml"), retorno.XML, retorno.SemArquivo);
 
         // O desfecho das versões enviadas: a autorizada (pelo digest) e a que
@@ -511,8 +520,10 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         // muda a situação de uma NF que segue com versão aberta: 217 ou a
         // recusa do pedido de consulta não a tiram da fila nem a dão como
         // rejeitada. O veredito é gravado aqui, enquanto a posse é desta consulta.
-        if (aberta && situacao != 2 && situacao != 4 && situacao != 5 && NFComEnvioPendente(id)) retorno.Situacao = 0;
-        if (aberta && retorno.Situacao >= 2 && retorno.Situacao <= 5) NovoNFModel()->gravaConsulta(id, retorno);
+        if (aberta && situacao != 2 && situacao != 4 && situacao != 5 && !outroConteudo && NFComEnvioPendente(id))
+            retorno.Situacao = 0;
+        if (aberta && ((retorno.Situacao >= 2 && retorno.Situacao <= 5) || outroConteudo))
+            NovoNFModel()->gravaConsulta(id, retorno);
 
         int adicionados = 0;
         int outros = 0;
@@ -535,6 +546,8 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
               << QStringLiteral("O número também não vira buraco na sequência: quem a fecha é o documento que a "
                                 "ocupou.")
               << QStringLiteral("A sua NF continua como está — Editar, pôr um número livre e transmitir de novo.");
+        } else if (outroConteudo) {
+            l << QString() << DocumentoComum::AvisoOutroConteudo(QStringLiteral("Esta NF"), digestSefaz, digestLocal);
         } else if (carregada && assinaturaDiferente) {
             l << QString()
               << QStringLiteral("ATENÇÃO: o XML que temos NÃO é o documento autorizado (a assinatura não confere).")
@@ -685,7 +698,8 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
             TRetornoNF consulta;
             QString resposta;
             AtualizaStatus(QStringLiteral("Esta NF foi enviada sem resposta: consultando antes de inutilizar..."));
-            if (ConsultaNF(id, consulta, resposta) && consulta.Situacao >= 2 && consulta.Situacao <= 5)
+            if (ConsultaNF(id, consulta, resposta) &&
+                ((consulta.Situacao >= 2 && consulta.Situacao <= 5) || consulta.Situacao == snOutroConteudo))
                 NovoNFModel()->gravaConsulta(id, consulta);
             // A SEFAZ não a tem (217): o usuário escolheu inutilizar o número
             // em vez de mandar de novo o mesmo documento; a inutilização

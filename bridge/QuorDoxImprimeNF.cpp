@@ -215,6 +215,10 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
     mensagem.clear();
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
+    if (nf->GetSITUACAO() == snOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Esta NF"), QStringLiteral("autorizada"));
+        return false;
+    }
     const bool semXml = Tools->TextoVazio(nf->GetXML());
     if (semXml && nf->GetSITUACAO() != 0) {
         mensagem = QStringLiteral("Esta NF não tem documento para imprimir.");

@@ -15,6 +15,7 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/documento/model.documento_envio.h"
 #include "issuing/mdfe/model.mdf_evento.h"
 #include "platform/EstadosBR.h"
@@ -285,8 +286,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         }
         if (!ValidaChave(chave, false) && carregado) chave = ExtraiChave(lista.Items(0).MDFe.infMDFe.Id);
         if (!ValidaChave(chave, false)) {
-            mensagem = QStringLiteral("Não foi possível descobrir a chave deste MDF-e para consultar na SEFAZ.") + CRLF +
-                       QStringLiteral("Sem chave, e sem data de emissão gravada, não há o que perguntar.");
+            mensagem = MotivoSemChaveParaConsultar(mdf->GetCHAVE(), QStringLiteral("neste MDF-e")).join(CRLF);
             return false;
         }
 
@@ -326,6 +326,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         retorno.cStat = c.cStat;
         retorno.xMotivo = CorrigeUTF8Duplo(c.xMotivo);
         retorno.nProt = c.Protocolo;
+        if (c.protMDFe) retorno.nProtAutorizacao = c.protMDFe->nProt.trimmed();
         retorno.DataAutorizacao = c.DhRecbto;
         retorno.Chave = chave;
         if (retorno.cStat == 0) {
@@ -348,11 +349,19 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             situacao = 0;
         if (situacao == smAutorizado && anterior == smEncerrado) situacao = 0;
         if (duplicidade) situacao = 0;
+        // Autorizado na SEFAZ com outro conteúdo: os fatos da SEFAZ ficam no
+        // MDF-e (cStat, protocolo, o digest no motivo), nunca os valores
+        // daqui como autorizados.
+        const bool outroConteudo = carregado && !assinaturaConfere && situacao == smAutorizado;
+        if (outroConteudo) {
+            situacao = smOutroConteudo;
+            retorno.xMotivo = DocumentoComum::MotivoOutroConteudo(retorno.xMotivo, sefaz);
+        }
         retorno.Situacao = situacao;
         retorno.Sucesso = situacao == smAutorizado;
 
         if (carregado && !assinaturaConfere &&
-            (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
+            (outroConteudo || situacao == smCancelado || situacao == smEncerrado))
             retorno.SemArquivo = true;
         // O diário de envios acompanha: a versão que a SEFAZ tem fica
         // autorizada; com outra autorizada lá, as versões sem desfecho (e sem
@@ -360,7 +369,8 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         // seguem à espera do reenvio do mesmo texto.
         bool reenvio = false;
         if (!duplicidade) {
-            const bool definitivo = situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado;
+            const bool definitivo = situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado ||
+                                    outroConteudo;
             TEnvioDocumento nossa;
             const QString digest =
                 lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed() : QString();
@@ -387,7 +397,8 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             }
         }
 
-        if (!duplicidade && (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
+        if (!duplicidade &&
+            (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado || outroConteudo))
             AtualizaArquivoDaConsulta(*componente, chave, QStringLiteral("-mdfe.xml"), retorno.XML, retorno.SemArquivo);
 
         int gravados = 0, outros = 0;
@@ -409,6 +420,8 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
                        QStringLiteral(")."),
                    QStringLiteral("O seu MDF-e continua como está — troque a SÉRIE ou o NÚMERO e transmita de novo."),
                    QStringLiteral("O número perdido fica como buraco na sequência: o MDF-e NÃO tem inutilização.")});
+        else if (outroConteudo)
+            bloco(DocumentoComum::AvisoOutroConteudo(QStringLiteral("Este MDF-e"), sefaz, local));
         else if (carregado && !assinaturaConfere)
             bloco({QStringLiteral("ATENÇÃO: o XML que temos NÃO é o documento autorizado (a assinatura não confere)."),
                    QStringLiteral("A situação foi atualizada, mas este MDF-e ficou SEM ARQUIVO — avise a contabilidade.")});

@@ -168,6 +168,10 @@ bool TDoxTools::ImprimeMDFe(int id, QString& mensagem)
     mensagem.clear();
     const std::shared_ptr<IMDF> mdf = CarregaMDF(id, mensagem);
     if (!mdf) return false;
+    if (mdf->GetSITUACAO() == smOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Este MDF-e"), QStringLiteral("autorizado"));
+        return false;
+    }
     const bool rascunho = mdf->GetXML().trimmed().isEmpty();
     if (rascunho && mdf->GetSITUACAO() != 0) {
         mensagem = QStringLiteral("Este MDF-e não tem documento para imprimir.");

@@ -10,7 +10,7 @@ namespace PosComum {
 QString SemDocumentoFiscalDaVenda(const QString& colunaVenda)
 {
     return QStringLiteral("NOT EXISTS(SELECT 1 FROM NF N WHERE N.ID_VENDA = ") + colunaVenda +
-           QStringLiteral("\n  AND (N.SITUACAO IN (1, 2) OR EXISTS(SELECT 1 FROM NF_ENVIOS E\n"
+           QStringLiteral("\n  AND (N.SITUACAO IN (1, 2, 7) OR EXISTS(SELECT 1 FROM NF_ENVIOS E\n"
                           "    WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4))))");
 }
 

@@ -318,9 +318,10 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
     TQuorQuery& q = uso.db().Query;
     try {
         // A NF enviada sem resposta, ou assinada em contingência (o DANFCe
-        // já está com o consumidor), conta como transmitindo.
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO = 2, 2, 1) AS SITUACAO FROM NF\n"
-                                "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2)\n"
+        // já está com o consumidor), conta como transmitindo; a autorizada
+        // na SEFAZ com outro conteúdo, como autorizada (a chave está usada).
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO IN (2, 7), 2, 1) AS SITUACAO FROM NF\n"
+                                "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2, 7)\n"
                                 "  OR EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)))\n"
                                 "ORDER BY ID DESC"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);

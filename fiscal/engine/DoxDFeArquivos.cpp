@@ -32,18 +32,114 @@ QString MensagemArquivoGrandeDFe()
 
 namespace {
 
+// A declaração "<?xml ... encoding="..." ?>" do começo do texto (depois da
+// marca de ordem de bytes, se houver): o nome da codificação, vazio quando não
+// há declaração ou ela não diz a codificação.
+QString CodificacaoDeclarada(const QString& texto)
+{
+    static const QRegularExpression declaracao(
+        QStringLiteral("^<\\?xml\\s[^>]*?encoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    return declaracao.match(texto.left(200)).captured(2);
+}
+
+// O texto já foi convertido: a declaração passa a dizer a codificação em que
+// ele segue adiante.
+void DeclaraUtf8(QString& texto)
+{
+    static const QRegularExpression declaracao(
+        QStringLiteral("^(<\\?xml\\s[^>]*?encoding\\s*=\\s*)([\"'])[A-Za-z][A-Za-z0-9._-]*\\2"));
+    texto.replace(declaracao, QStringLiteral("\\1\\2UTF-8\\2"));
+}
+
+bool EhUtf8(const QString& nome)
+{
+    return nome.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || nome.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// As codificações de um byte por caractere que os sistemas do comércio ainda
+// gravam (ISO-8859-1 e a do Windows, que a estende); o ASCII é parte delas.
+bool EhLatin1(const QString& nome)
+{
+    static const char* const nomes[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1",
+                                        "ISO-IR-100", "CP819", "IBM819", "US-ASCII", "ASCII"};
+    for (const char* n : nomes)
+        if (nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool EhWindows1252(const QString& nome)
+{
+    return nome.compare(QLatin1String("WINDOWS-1252"), Qt::CaseInsensitive) == 0
+        || nome.compare(QLatin1String("CP1252"), Qt::CaseInsensitive) == 0;
+}
+
+// Os bytes 0x80 a 0x9F da codificação do Windows (os demais são os da
+// ISO-8859-1); 0 nos cinco que ela não usa.
+char16_t Windows1252(unsigned char b)
+{
+    static const char16_t faixa[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                       0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
+                                       0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E,
+                                       0x0178};
+    return b >= 0x80 && b <= 0x9F ? faixa[b - 0x80] : char16_t(b);
+}
+
+QString TextoUmBytePorCaractere(const QByteArray& bytes, const QString& nome)
+{
+    if (EhLatin1(nome)) return QString::fromLatin1(bytes);
+    QString texto;
+    texto.reserve(bytes.size());
+    for (char c : bytes) {
+        const char16_t u = Windows1252(static_cast<unsigned char>(c));
+        if (u == 0)
+            throw EDoxDFeException(QStringLiteral("O arquivo diz estar em %1, mas tem bytes que não são caracteres "
+                                                  "dessa codificação: não foi lido. Salve o XML de novo em UTF-8 e "
+                                                  "importe outra vez.")
+                                       .arg(nome));
+        texto += QChar(u);
+    }
+    return texto;
+}
+
 QString TextoXmlDosBytes(const QByteArray& bytes)
 {
     // UTF-16 pela marca de ordem de bytes, ou, sem ela, pelo "<" do começo
-    // com o byte zero ao lado; o resto é UTF-8.
+    // com o byte zero ao lado; sem isso, a codificação que a declaração diz,
+    // e UTF-8 quando ela não diz nenhuma.
     std::optional<QStringConverter::Encoding> utf16;
     if (bytes.startsWith("\xFF\xFE") || (bytes.size() > 1 && bytes.at(0) == '<' && bytes.at(1) == '\0'))
         utf16 = QStringConverter::Utf16LE;
     else if (bytes.startsWith("\xFE\xFF") || (bytes.size() > 1 && bytes.at(0) == '\0' && bytes.at(1) == '<'))
         utf16 = QStringConverter::Utf16BE;
     if (!utf16) {
-        QString texto = QString::fromUtf8(bytes);
-        if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+        const bool marcaUtf8 = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray corpo = marcaUtf8 ? bytes.mid(3) : bytes;
+        // a declaração é ASCII em toda codificação de um byte e em UTF-8
+        const QString declarada = CodificacaoDeclarada(QString::fromLatin1(corpo.left(200)));
+        QString texto;
+        if (!marcaUtf8 && (EhLatin1(declarada) || EhWindows1252(declarada))) {
+            texto = TextoUmBytePorCaractere(corpo, declarada);
+        } else if (declarada.isEmpty() || EhUtf8(declarada) || marcaUtf8) {
+            QStringDecoder decodificador(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            texto = decodificador.decode(corpo);
+            if (decodificador.hasError()) {
+                if (declarada.isEmpty() && !marcaUtf8)
+                    throw EDoxDFeException(QStringLiteral(
+                        "O arquivo não está em UTF-8 e a declaração <?xml ...?> do começo dele não diz em que "
+                        "codificação está (os acentos parecem de ISO-8859-1): não foi lido. Peça o XML a quem o "
+                        "gerou com a declaração encoding=\"ISO-8859-1\", ou salve-o de novo em UTF-8, e importe "
+                        "outra vez."));
+                throw EDoxDFeException(QStringLiteral(
+                    "O arquivo diz estar em UTF-8, mas tem bytes que não são UTF-8 (os acentos parecem de "
+                    "ISO-8859-1): não foi lido. Salve o XML de novo em UTF-8 e importe outra vez."));
+            }
+        } else {
+            throw EDoxDFeException(QStringLiteral("O arquivo diz estar na codificação %1, que o programa não lê: não "
+                                                  "foi lido. Salve o XML de novo em UTF-8 e importe outra vez.")
+                                       .arg(declarada));
+        }
+        DeclaraUtf8(texto);
         return texto;
     }
     QStringDecoder decodificador(*utf16);
@@ -53,15 +149,16 @@ QString TextoXmlDosBytes(const QByteArray& bytes)
                                               "(bytes que não formam caracteres): não foi lido. Salve o XML de novo "
                                               "em UTF-8 ou UTF-16 e importe outra vez."));
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    // O texto já foi convertido: a declaração passa a dizer a codificação
-    // em que ele segue adiante.
-    static const QRegularExpression declaracao(
-        QStringLiteral("^(<\\?xml\\s[^>]*encoding\\s*=\\s*)([\"'])[Uu][Tt][Ff]-?16(?:[LlBb][Ee])?\\2"));
-    texto.replace(declaracao, QStringLiteral("\\1\\2UTF-8\\2"));
+    DeclaraUtf8(texto);
     return texto;
 }
 
 } // namespace
+
+QString TextoXmlDeBytesDFe(const QByteArray& bytes)
+{
+    return TextoXmlDosBytes(bytes);
+}
 
 QString LerArquivoXmlDFe(const QString& arquivo)
 {

@@ -2,6 +2,7 @@
 // Regras de arquivo comuns às listas de documentos dos motores (CT-e,
 // MDF-e): nome completo de um documento, leitura de um arquivo XML e partes
 // de nome vindas de fora.
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -27,11 +28,17 @@ QString MensagemArquivoGrandeDFe();
 // que não abre levanta EDoxDFeException "Não foi possível ler o arquivo ...";
 // um arquivo acima de TamanhoMaximoArquivoDFe é recusado antes de ser lido
 // (EDoxDFeException com MensagemArquivoGrandeDFe).
-// O arquivo em UTF-16 (com a marca de ordem de bytes, ou sem ela e com o
-// "<" do começo em dois bytes) é convertido, e a declaração dele passa a
-// dizer UTF-8; um que começa como UTF-16 e não segue até o fim levanta
-// EDoxDFeException com o motivo.
+// O arquivo é lido na codificação em que está: UTF-16 (com a marca de ordem
+// de bytes, ou sem ela e com o "<" do começo em dois bytes), a que a
+// declaração <?xml ...?> diz (UTF-8, ISO-8859-1, Windows-1252, ASCII) ou, sem
+// declaração, UTF-8; o texto convertido leva a declaração dizendo UTF-8.
+// Bytes que não são da codificação (um arquivo sem declaração que não é
+// UTF-8, um UTF-16 que não segue até o fim) e uma codificação que o programa
+// não lê levantam EDoxDFeException com o motivo.
 QString LerArquivoXmlDFe(const QString& arquivo);
+// O mesmo, para os bytes de um XML que não veio de arquivo (um documento
+// baixado, por exemplo).
+QString TextoXmlDeBytesDFe(const QByteArray& bytes);
 
 // Quantos elementos "<nome" (seguido de espaço, "/" ou ">") o texto tem,
 // contando até limite + 1 (o bastante para saber que passou do limite).

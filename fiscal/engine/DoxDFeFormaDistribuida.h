@@ -10,5 +10,5 @@ struct _xmlDoc;
 
 // Vazio quando a árvore já lida (LeArquivoDeFora) é uma dessas formas e segue
 // o schema dela; senão, o motivo em português (nunca vazio), como o de
-// ConfereFormaOficialDaArvore.
-QString ConfereFormaDistribuidaDaArvore(_xmlDoc* doc);
+// ConfereFormaOficialDaArvore, com a mesma pasta de schemas das configurações.
+QString ConfereFormaDistribuidaDaArvore(_xmlDoc* doc, const QString& pastaSchemas);

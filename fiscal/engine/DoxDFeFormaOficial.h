@@ -1,8 +1,8 @@
 #pragma once
 // A forma de um arquivo de fora antes de qualquer leitura: o texto inteiro
 // segue o schema oficial do tipo, do invólucro e da versão do leiaute que ele
-// diz, com os schemas que o programa leva consigo ("Schemas", ao lado do
-// programa; nada vem da rede). Só depois disso a importação lê algum dado.
+// diz, com os schemas da pasta das configurações, a mesma da emissão (nada
+// vem da rede). Só depois disso a importação lê algum dado.
 #include "fiscal/engine/DoxDFeFormas.h"
 
 #include <QString>
@@ -35,4 +35,7 @@ QString TextoDaRaiz(_xmlDoc* doc, const QString& texto);
 // que diz o que foi achado: a raiz que não é de nenhuma forma do tipo, o
 // namespace dela, a versão do leiaute sem schema no programa, ou o elemento
 // que o schema não permite.
-QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo);
+// pastaSchemas é a pasta de schemas das configurações, a mesma da emissão
+// (a raiz "Schemas", a pasta de um tipo ou o pacote de uma versão; vazia, a
+// "Schemas" do programa).
+QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo, const QString& pastaSchemas);

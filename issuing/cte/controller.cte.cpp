@@ -225,7 +225,8 @@ bool TCTController::Consulta(int id)
                                                 const auto ponte = PonteCT();
                                                 return ponte && ponte->ConsultaCTe(id, retorno, m);
                                             });
-    desfecho.Gravar = retorno.Situacao >= scAutorizado && retorno.Situacao <= scDenegado;
+    desfecho.Gravar = (retorno.Situacao >= scAutorizado && retorno.Situacao <= scDenegado) ||
+                      retorno.Situacao == scOutroConteudo;
     // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
     desfecho.Sucesso = retorno.Situacao == scAutorizado && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("o CT-e");

@@ -15,6 +15,9 @@ struct TRetornoCT {
     QString xMotivo;
     QString Chave;             // chave de acesso (44 caracteres)
     QString nProt;             // protocolo de autorização ou do evento
+    // O protocolo de autorização que a resposta da consulta traz, também
+    // quando o documento está cancelado (nProt é então o do evento).
+    QString nProtAutorizacao;
     QDateTime DataAutorizacao; // inválida quando não há
     QString XML;               // o CT-e assinado com o protocolo (cteProc)
     QString XMLCancelado;      // o evento de cancelamento com a resposta

@@ -433,8 +433,10 @@ void TCTModel::get(QStandardItemModel& dados, int modelo, const QDate& dataInici
         for (const QString& l : DocumentoComum::ColunaStatus(
                  QStringLiteral("C"),
                  {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizado"),
-                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado")},
-                 QString(), QStringLiteral("2, 4")))
+                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado"),
+                  QStringLiteral("-"), QStringLiteral("Autorizado na SEFAZ com outro conteúdo")},
+                 DocumentoComum::StatusAguardandoConfirmacao(QStringLiteral("C"), QStringLiteral("57, 67")),
+                 QStringLiteral("2, 4")))
             q.AddSQL(l);
         const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
         q.AddSQL(QStringLiteral("FROM CTE C"));
@@ -713,14 +715,14 @@ bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)
         return false;
     }
     const int situacao = retorno.Situacao;
-    if (situacao < scAutorizado || situacao > scDenegado) {
+    if ((situacao < scAutorizado || situacao > scDenegado) && situacao != scOutroConteudo) {
         Aviso(QStringLiteral("gravaConsulta"), __LINE__,
-              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 7)!"));
         return false;
     }
     TQuorDB db;
     DocumentoComum::MontaConsulta(db.Query, QStringLiteral("CTE"), id, DocumentoComum::RespostaDe(retorno),
-                                  QStringLiteral("(1, 2, 3, 4, 5)"));
+                                  QStringLiteral("(1, 2, 3, 4, 5, 7)"));
     return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
                            QStringLiteral("Erro ao gravar a consulta do CT-e!"));
 }

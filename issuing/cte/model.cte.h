@@ -34,6 +34,9 @@ enum TSituacaoCT : int16_t {
     scRejeitado = 3,
     scCancelado = 4,
     scDenegado = 5,
+    // A SEFAZ autorizou a chave com outro conteúdo (outro digest), não com o
+    // XML que o CT-e tem (o 6 é o encerrado, que o CT-e não tem).
+    scOutroConteudo = 7,
 };
 
 class ICTModel {

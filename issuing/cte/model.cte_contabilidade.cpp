@@ -42,6 +42,7 @@ QString SituacaoTexto(int situacao)
     case 2: return QStringLiteral("AUTORIZADO");
     case 4: return QStringLiteral("CANCELADO");
     case 5: return QStringLiteral("DENEGADO");
+    case 7: return QStringLiteral("AUTORIZADO NA SEFAZ COM OUTRO CONTEUDO - FALTA O XML AUTORIZADO");
     default: return QStringLiteral("-");
     }
 }
@@ -90,7 +91,7 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
         q.AddSQL(QStringLiteral("FROM CTE C"));
         q.AddSQL(QStringLiteral("WHERE C.MODELO = :MODELO"));
         for (const QString& l : Contabilidade::CondicaoMes(QStringLiteral("C."))) q.AddSQL(l);
-        q.AddSQL(QStringLiteral("  AND C.SITUACAO IN (2, 4, 5)"));
+        q.AddSQL(QStringLiteral("  AND C.SITUACAO IN (2, 4, 5, 7)"));
         q.AddSQL(QStringLiteral("ORDER BY C.SERIE, C.NCT"));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         PoeMes(q, data);
@@ -121,9 +122,14 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
             const TCampo& coluna = comCancelamento ? cancelado : q.FieldByName(QStringLiteral("XML"));
             const QString nome = chave + (comCancelamento ? QStringLiteral("-cte-cancelado.xml") : QStringLiteral("-cte.xml"));
             if (situacao == 4 && !comCancelamento) status = QStringLiteral("CANCELADO (sem o XML do cancelamento)");
-            const bool gravou = !chave.isEmpty() && !coluna.IsNull() && !coluna.AsString().trimmed().isEmpty() &&
-                                GravaTexto(dir.filePath(nome), coluna.AsString());
-            if (!gravou) {
+            // A autorizada com outro conteúdo: o XML daqui não é o autorizado e
+            // não vai no pacote; o valor dela não é o autorizado.
+            const bool outroConteudo = situacao == 7;
+            const bool gravou = !outroConteudo && !chave.isEmpty() && !coluna.IsNull() &&
+                                !coluna.AsString().trimmed().isEmpty() && GravaTexto(dir.filePath(nome), coluna.AsString());
+            if (outroConteudo) {
+                ++semXML;
+            } else if (!gravou) {
                 ++semXML;
                 status += QStringLiteral(" - SEM XML GUARDADO");
             }
@@ -137,7 +143,8 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
               << TipoTexto(q.FieldByName(QStringLiteral("TPCTE")).AsInteger()) << Campo(texto("CFOP"))
               << Campo(texto("NATOP")) << Campo(texto("TOMA_XNOME"))
               << Campo(Tools->FormataCNPJCPF(texto("TOMA_CNPJCPF").trimmed())) << Campo(texto("TOMA_XMUN"))
-              << Campo(texto("TOMA_UF")) << vTPrest.ParaTextoFixo(2, QLatin1Char(',')) << status << chave;
+              << Campo(texto("TOMA_UF")) << (outroConteudo ? QString() : vTPrest.ParaTextoFixo(2, QLatin1Char(',')))
+              << status << chave;
             *linhas << c.join(QLatin1Char(';'));
         }
         *linhas << QString(CamposRelatorio - 1, QLatin1Char(';'));

@@ -866,7 +866,9 @@ TDistribuidoConferido ConfereDistribuido(const QString& xml)
         c.Motivo = motivo;
         return c;
     }
-    if (const QString forma = ConfereFormaDistribuidaDaArvore(arvore.get()); !forma.isEmpty()) {
+    if (const QString forma =
+            ConfereFormaDistribuidaDaArvore(arvore.get(), Config ? Config->GetNFLocalSchemas() : QString());
+        !forma.isEmpty()) {
         c.Motivo = forma;
         return c;
     }
@@ -982,7 +984,8 @@ TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocu
     QString motivo;
     const TArvoreDeFora arvore = LeArquivoDeFora(texto, motivo);
     if (!arvore) return Recusa(motivo);
-    if (const QString forma = ConfereFormaOficialDaArvore(arvore.get(), TipoDoArquivo(doc.Tipo)); !forma.isEmpty())
+    if (const QString forma = ConfereFormaOficialDaArvore(arvore.get(), TipoDoArquivo(doc.Tipo),
+                                                                   Config ? Config->GetNFLocalSchemas() : QString()); !forma.isEmpty())
         return Recusa(forma);
     return ConfereEventoNaArvore(arvore.get(), texto, doc, evento);
 }

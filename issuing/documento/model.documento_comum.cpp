@@ -328,7 +328,7 @@ QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFo
     if (const QString numeros = ConferirNumerosXml(texto, campos); !numeros.isEmpty()) return numeros;
     QString motivo;
     arvore = LeArquivoDeFora(texto, motivo);
-    if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo);
+    if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo, Config ? Config->GetNFLocalSchemas() : QString());
     if (motivo.isEmpty()) return QString();
     arvore.reset();
     return AvisoDaForma(motivo);
@@ -534,6 +534,15 @@ QStringList ColunaStatus(const QString& alias, const QStringList& textos, const 
     return linhas;
 }
 
+QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos)
+{
+    return QStringLiteral("CASE WHEN %1.SITUACAO = 1 AND EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID "
+                          "AND E.MODELO IN (%2) AND E.RESULTADO = 0) AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E "
+                          "WHERE E.ID_DOC = %1.ID AND E.MODELO IN (%2) AND E.RESULTADO = 0 AND E.TENTATIVA IS NOT "
+                          "NULL) THEN 'Aguardando confirmação da SEFAZ' ELSE ")
+        .arg(alias, modelos);
+}
+
 namespace {
 
 QString DataDaLista(const QString& alias, const QStringList& datas)
@@ -663,8 +672,14 @@ void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta
     const QString chave = ChaveLimpa(r.Chave);
     const QString protocolo = ProtocoloLimpo(r.nProt);
     const bool comChave = !chave.isEmpty();
-    const bool comProtocolo = situacao == 2 && !protocolo.isEmpty();
-    const bool comData = situacao == 2 && r.DataAutorizacao.isValid();
+    // O protocolo de autorização: o da resposta autorizada, ou o que a
+    // resposta de um documento cancelado ou denegado traz; nunca apagado por
+    // uma resposta que não o traz.
+    const QString autorizacao = ProtocoloLimpo(r.nProtAutorizacao);
+    const bool autorizado = situacao == 2 || situacao == SituacaoOutroConteudo;
+    const QString protocoloGravado = autorizado && !protocolo.isEmpty() ? protocolo : autorizacao;
+    const bool comProtocolo = situacao >= 2 && situacao <= SituacaoOutroConteudo && !protocoloGravado.isEmpty();
+    const bool comData = autorizado && r.DataAutorizacao.isValid();
     const bool comXML = !r.XML.trimmed().isEmpty();
     const bool comXMLCancelado = !r.XMLCancelado.trimmed().isEmpty();
     QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
@@ -688,7 +703,7 @@ void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta
     q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
     PoeMotivo(q, r.xMotivo);
     if (comChave) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocolo);
+    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocoloGravado);
     if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(r.DataAutorizacao);
     if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(r.XML);
     if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(r.XMLCancelado);
@@ -702,6 +717,7 @@ QString SituacaoNaFrase(int situacao, int ultima)
 {
     static const char* const textos[] = {"em rascunho", "sendo transmitido", "autorizado", "rejeitado",
                                          "cancelado",   "denegado",          "encerrado"};
+    if (situacao == SituacaoOutroConteudo) return QStringLiteral("autorizado na SEFAZ com outro conteúdo");
     if (situacao < 0 || situacao > ultima || situacao > 6) return QStringLiteral("em situação desconhecida");
     return QString::fromUtf8(textos[situacao]);
 }
@@ -742,6 +758,28 @@ int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+}
+
+QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz)
+{
+    // O motivo é gravado em maiúsculas: o digest vai em hexadecimal, que não
+    // muda com isso (o Base64 mudaria).
+    const QByteArray digest = QByteArray::fromBase64(digestSefaz.trimmed().toLatin1());
+    return QStringLiteral("%1 - com outro conteúdo: o digest autorizado na SEFAZ é %2 (hexadecimal)")
+        .arg(xMotivo.trimmed(), QString::fromLatin1(digest.toHex()).toUpper());
+}
+
+QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, const QString& digestLocal)
+{
+    return {QStringLiteral("ATENÇÃO: a SEFAZ autorizou esta chave com OUTRO CONTEÚDO, não com o XML que temos (digest "
+                           "autorizado %1; o do nosso XML, %2).")
+                .arg(digestSefaz.trimmed(), digestLocal.trimmed()),
+            QStringLiteral("%1 fica na situação de documento autorizado na SEFAZ com outro conteúdo: com o protocolo "
+                           "e a situação da SEFAZ, mas sem os valores daqui nos totais, na impressão ou na exportação, "
+                           "que não são os autorizados.")
+                .arg(doc),
+            QStringLiteral("Para ter o arquivo autorizado, baixe o XML pela chave no portal da SEFAZ (com o certificado "
+                           "da empresa) ou peça-o a quem o emitiu, e guarde-o com a contabilidade.")};
 }
 
 QString MotivoAConfirmar(int cStat, const QString& xMotivo)

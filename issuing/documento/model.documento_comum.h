@@ -211,6 +211,11 @@ int IDDevolvido(TQuorQuery& q);
 // sem o XML guardado no banco, o STATUS termina em " - sem o XML no banco"
 // (o arquivo na pasta pode existir; o que falta é a cópia do banco).
 inline const QString ArquivoAusente = QStringLiteral("sem o XML no banco");
+// O `antes` da coluna STATUS do CT-e e do MDF-e (tabela DOC_ENVIOS, modelos
+// da lista "57, 67"): o documento em transmitindo cuja versão sem desfecho
+// ninguém está mandando (a importada à espera da consulta, a enviada que
+// ficou sem resposta) é "Aguardando confirmação da SEFAZ", não "Transmitindo".
+QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos);
 QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString(),
                          const QString& comArquivo = QString());
 // Condição e ordem da lista por período: a data (a primeira não nula das
@@ -246,13 +251,14 @@ struct TResposta {
     QString XML;
     QString XMLCancelado;
     bool SemArquivo = false;
+    QString nProtAutorizacao;
 };
 
 template <typename TRetorno>
 TResposta RespostaDe(const TRetorno& r)
 {
-    return TResposta{r.Situacao,        r.cStat, r.xMotivo,      r.Chave,     r.nProt,
-                     r.DataAutorizacao, r.XML,   r.XMLCancelado, r.SemArquivo};
+    return TResposta{r.Situacao,        r.cStat, r.xMotivo,      r.Chave,      r.nProt,
+                     r.DataAutorizacao, r.XML,   r.XMLCancelado, r.SemArquivo, r.nProtAutorizacao};
 }
 
 // Rascunho ou rejeitado -> transmitindo (1), com a data e a hora de emissão;
@@ -299,6 +305,16 @@ int SituacaoDoDocumento(const QString& tabela, int id);
 // `colunaPai`), numa conexão própria. Os nomes são constantes conferidas por
 // quem chama.
 int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id);
+
+// A situação (a mesma na NF, no CT-e e no MDF-e) do documento que a SEFAZ
+// autorizou com outro conteúdo: nem autorizado com os valores que ele tem,
+// nem contado, impresso ou exportado como tal.
+inline constexpr int SituacaoOutroConteudo = 7;
+// O motivo gravado nele: o da SEFAZ, com o digest que ela registrou.
+QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz);
+// O que fazer com ele (as linhas da mensagem da consulta); doc é "esta NF",
+// "este CT-e"...
+QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, const QString& digestLocal);
 
 // O motivo gravado no documento importado cuja situação só o arquivo diz.
 QString MotivoAConfirmar(int cStat, const QString& xMotivo);

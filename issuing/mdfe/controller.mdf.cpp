@@ -81,7 +81,7 @@ void ConsultaEGrava(IPonteMDF& ponte, int id)
     TRetornoMDF retorno;
     QString mensagem;
     if (ponte.ConsultaMDFe(id, retorno, mensagem) && retorno.Situacao >= smAutorizado &&
-        retorno.Situacao <= smEncerrado)
+        retorno.Situacao <= smOutroConteudo)
         NovoMDFModel()->gravaConsulta(id, retorno);
 }
 
@@ -219,7 +219,7 @@ bool TMDFController::Consulta(int id)
                                                 const auto ponte = PonteMDF();
                                                 return ponte && ponte->ConsultaMDFe(id, retorno, m);
                                             });
-    desfecho.Gravar = retorno.Situacao >= smAutorizado && retorno.Situacao <= smEncerrado;
+    desfecho.Gravar = retorno.Situacao >= smAutorizado && retorno.Situacao <= smOutroConteudo;
     // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
     desfecho.Sucesso = (retorno.Situacao == smAutorizado || retorno.Situacao == smEncerrado) && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("o MDF-e");

@@ -16,6 +16,9 @@ struct TRetornoMDF {
     QString xMotivo;            // motivo da SEFAZ ou a mensagem da própria ponte
     QString Chave;              // 44 dígitos, sem prefixo
     QString nProt;              // protocolo de autorização
+    // O protocolo de autorização que a resposta da consulta traz, também
+    // quando o MDF-e está cancelado ou encerrado.
+    QString nProtAutorizacao;
     QDateTime DataAutorizacao;  // inválida quando não há
     QString XML;                // o MDF-e a guardar (com o protocolo, quando autorizado)
     QString XMLCancelado;       // o XML do cancelamento (só consulta)

@@ -210,9 +210,12 @@ QStringList LinhasDaLista()
     QStringList linhas;
     for (const char* l : SqlLista) linhas << QString::fromUtf8(l);
     QStringList textos;
-    for (int s = smRascunho; s <= smEncerrado; ++s) textos << SituacaoLista(s);
+    for (int s = smRascunho; s <= smOutroConteudo; ++s) textos << SituacaoLista(s);
     const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
-    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos, QString(), QStringLiteral("2, 4, 6"))
+    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos,
+                                           DocumentoComum::StatusAguardandoConfirmacao(QStringLiteral("M"),
+                                                                                        QStringLiteral("58")),
+                                           QStringLiteral("2, 4, 6"))
            << QStringLiteral("FROM MDFE M")
            << QStringLiteral("WHERE M.MODELO = 58") << DocumentoComum::CondicaoPeriodo(QStringLiteral("M"), datas)
            << DocumentoComum::OrdemPeriodo(QStringLiteral("M"), datas);
@@ -581,9 +584,9 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
         return false;
     }
     const int situacao = retorno.Situacao;
-    if (situacao < smAutorizado || situacao > smEncerrado) {
+    if (situacao < smAutorizado || situacao > smOutroConteudo) {
         AvisoMDF(QStringLiteral("gravaConsulta"), __LINE__,
-              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 6)!"));
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5, 6 ou 7)!"));
         return false;
     }
     // Encerramento aceito: as colunas dele, as que vieram.
@@ -603,7 +606,7 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     DocumentoComum::MontaConsulta(q, QStringLiteral("MDFE"), id, DocumentoComum::RespostaDe(retorno),
-                                  QStringLiteral("(1, 2, 3, 4, 5, 6)"), extras);
+                                  QStringLiteral("(1, 2, 3, 4, 5, 6, 7)"), extras);
     if (comDataEnc) q.ParamByName(QStringLiteral("DATA_ENCERRAMENTO")).SetDateTime(retorno.DataEncerramento);
     if (comCMun) q.ParamByName(QStringLiteral("ENC_CMUN")).SetInteger(retorno.EncCMun);
     if (comUF) q.ParamByName(QStringLiteral("ENC_UF")).SetString(Tools->LimpaTexto(retorno.EncUF, true, 2));
@@ -853,6 +856,7 @@ QString SituacaoLista(int situacao)
     case smCancelado: return QStringLiteral("Cancelado");
     case smDenegado: return QStringLiteral("Denegado");
     case smEncerrado: return QStringLiteral("Encerrado");
+    case smOutroConteudo: return QStringLiteral("Autorizado na SEFAZ com outro conteúdo");
     default: return QStringLiteral("-");
     }
 }

@@ -32,6 +32,9 @@ enum TSituacaoMDF : int16_t {
     smCancelado = 4,
     smDenegado = 5,
     smEncerrado = 6,
+    // A SEFAZ autorizou a chave com outro conteúdo (outro digest), não com o
+    // XML que o MDF-e tem.
+    smOutroConteudo = 7,
 };
 
 class IMDFModel {

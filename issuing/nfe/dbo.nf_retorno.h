@@ -13,6 +13,9 @@ struct TRetornoNF {
     QString xMotivo;           // motivo da SEFAZ ou a mensagem da própria ponte
     QString Chave;             // 44 dígitos; vazia quando a nota nunca foi montada
     QString nProt;             // protocolo
+    // O protocolo de autorização que a resposta da consulta traz, também
+    // quando a nota está cancelada (nProt é então o do evento).
+    QString nProtAutorizacao;
     QDateTime DataAutorizacao; // inválida quando não há
     QString XML;               // documento autorizado
     QString XMLCancelado;      // XML do cancelamento

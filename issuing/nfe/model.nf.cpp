@@ -444,7 +444,7 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
                  QStringLiteral("N"),
                  {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizada"),
                   QStringLiteral("Rejeitada"), QStringLiteral("Cancelada"), QStringLiteral("Denegada"),
-                  QStringLiteral("Inutilizada")},
+                  QStringLiteral("Inutilizada"), QStringLiteral("Autorizada na SEFAZ com outro conteúdo")},
                  QStringLiteral("CASE WHEN ") + aguardando +
                      QStringLiteral(" THEN 'Aguardando confirmação da SEFAZ' WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E "
                                     "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' "
@@ -883,7 +883,7 @@ void PoeVeredito(TQuorQuery& q, int id, const TRetornoNF& retorno, bool consulta
         // Rejeitada só vale para quem ainda não tem resposta definitiva: uma
         // nota autorizada, cancelada ou denegada nunca volta a ser editável.
         DocumentoComum::MontaConsulta(
-            q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
+            q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5, 7)"),
             retorno.Situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList(),
             DentroDaPosseNF());
         PoeMotivo(q, retorno.xMotivo, 255);
@@ -941,9 +941,9 @@ bool TNFModel::gravaConsulta(int id, const TRetornoNF& retorno)
         return false;
     }
     const int situacao = retorno.Situacao;
-    if (situacao < snAutorizada || situacao > snDenegada) {
+    if ((situacao < snAutorizada || situacao > snDenegada) && situacao != snOutroConteudo) {
         Aviso(QStringLiteral("gravaConsulta"), __LINE__,
-              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 7)!"));
         return false;
     }
     TQuorDB db;
@@ -1480,6 +1480,7 @@ QString DescricaoSituacaoNF(int situacao)
     case snCancelada: return QStringLiteral("cancelada");
     case snDenegada: return QStringLiteral("denegada");
     case snInutilizada: return QStringLiteral("inutilizada");
+    case snOutroConteudo: return QStringLiteral("autorizada na SEFAZ com outro conteúdo");
     default: return QStringLiteral("em situação desconhecida");
     }
 }

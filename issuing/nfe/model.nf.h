@@ -35,6 +35,10 @@ enum TSituacaoNF : int16_t {
     snCancelada = 4,
     snDenegada = 5,
     snInutilizada = 6,
+    // A SEFAZ autorizou a chave com outro conteúdo (outro digest), não com o
+    // XML que a nota tem: os fatos da SEFAZ (cStat, protocolo, digest no
+    // motivo) ficam na nota, mas os valores dela não são os autorizados.
+    snOutroConteudo = 7,
 };
 
 class INFModel {

@@ -99,12 +99,15 @@ void Pendencias(QStandardItemModel& dados, const QString& tabela, const QString&
         q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
         q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
         q.AddSQL(QStringLiteral("              WHEN 3 THEN '") + rejeitado + QStringLiteral("'"));
+        // autorizado na SEFAZ com outro conteúdo: o arquivo autorizado falta
+        q.AddSQL(QStringLiteral("              WHEN 7 THEN 'Autorizado na SEFAZ com outro conteúdo (falta o XML "
+                                "autorizado)'"));
         q.AddSQL(QStringLiteral("              ELSE '-'"));
         q.AddSQL(QStringLiteral("            END) AS STATUS"));
         q.AddSQL(QStringLiteral("FROM ") + tabela);
         q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
         for (const QString& l : CondicaoMes(QString())) q.AddSQL(l);
-        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3)"));
+        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3, 7)"));
         q.AddSQL(QStringLiteral("ORDER BY ") + colunaNumero);
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         PoeMes(q, periodo);
@@ -169,7 +172,7 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
         q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
         for (const QString& l : Contabilidade::CondicaoMes(QStringLiteral("N."))) q.AddSQL(l);
-        q.AddSQL(QStringLiteral("  AND N.SITUACAO IN (2, 4, 5, 6)"));
+        q.AddSQL(QStringLiteral("  AND N.SITUACAO IN (2, 4, 5, 6, 7)"));
         q.AddSQL(QStringLiteral("ORDER BY N.SERIE, N.NNF"));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         PoeMes(q, periodo);
@@ -204,9 +207,15 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
             case 2: status = QStringLiteral("AUTORIZADA"); break;
             case 4: status = QStringLiteral("CANCELADA"); break;
             case 5: status = QStringLiteral("DENEGADA"); break;
+            case 7: status = QStringLiteral("AUTORIZADA NA SEFAZ COM OUTRO CONTEUDO - FALTA O XML AUTORIZADO"); break;
             default: status = QStringLiteral("INUTILIZADA"); break;
             }
-            if (situacao == 6) {
+            // A autorizada com outro conteúdo: o XML daqui não é o autorizado
+            // e não vai no pacote; o valor dela não é o autorizado.
+            const bool outroConteudo = situacao == 7;
+            if (outroConteudo) {
+                ++semXML;
+            } else if (situacao == 6) {
                 if (xmlInut.trimmed().isEmpty()) {
                     status += QStringLiteral(" - SEM O XML DA INUTILIZACAO");
                 } else if (!GravaTexto(dir.filePath(QStringLiteral("inutilizacao_%1_%2.xml").arg(serie).arg(nnf)),
@@ -244,7 +253,9 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
               << (inutilizada ? QString() : Campo(texto("NATOP"))) << Campo(texto("DESTINATARIO"))
               << Tools->FormataCNPJCPF(texto("DOC").trimmed()) << Campo(texto("DEST_XMUN"))
               << Campo(texto("DEST_UF"))
-              << q.FieldByName(QStringLiteral("VNF")).AsCurrency().ParaTextoFixo(2, QLatin1Char(',')) << status
+              << (outroConteudo ? QString()
+                                : q.FieldByName(QStringLiteral("VNF")).AsCurrency().ParaTextoFixo(2, QLatin1Char(',')))
+              << status
               << chave;
             linhas << c.join(QLatin1Char(';'));
         }

@@ -45,6 +45,14 @@ QString Digitos(const QString& texto)
     return Tools->SoNumeros(texto, true);
 }
 
+// Inscrição estadual: "ISENTO" fica como está, o resto só com os dígitos
+// (como a nota é escrita).
+QString IE(const QString& texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    return t == QLatin1String("ISENTO") ? t : Digitos(t);
+}
+
 // Código do leiaute (texto do conversor) como número; o padrão quando não é número.
 int Codigo(const QString& texto, int padrao)
 {
@@ -617,7 +625,7 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
             q.ParamByName(QStringLiteral("CUF")).SetInteger(r.RefNFP.cUF);
             q.ParamByName(QStringLiteral("AAMM")).SetString(r.RefNFP.AAMM.trimmed());
             q.ParamByName(QStringLiteral("CNPJCPF")).SetString(Tools->LimpaDoc(r.RefNFP.CNPJCPF));
-            q.ParamByName(QStringLiteral("IE")).SetString(Digitos(r.RefNFP.IE));
+            q.ParamByName(QStringLiteral("IE")).SetString(IE(r.RefNFP.IE));
             q.ParamByName(QStringLiteral("MODELO")).SetString(r.RefNFP.mod.trimmed());
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(r.RefNFP.serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(r.RefNFP.nNF);
@@ -736,7 +744,7 @@ template <typename Setter>
 void PoeLocal(const TLocal& l, Setter poe)
 {
     poe(Tools->LimpaDoc(l.CNPJCPF), T(l.xNome, 60), T(l.xLgr, 60), T(l.nro, 60), T(l.xCpl, 60), T(l.xBairro, 60),
-        l.cMun, T(l.xMun, 60), l.UF.trimmed(), l.CEP, Digitos(l.fone), l.email.trimmed(), Digitos(l.IE));
+        l.cMun, T(l.xMun, 60), l.UF.trimmed(), l.CEP, Digitos(l.fone), l.email.trimmed(), IE(l.IE));
 }
 
 bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& retorno)
@@ -873,7 +881,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         nf->SetCRT(int16_t(Codigo(CRTToStr(nfe.Emit.CRT), Config->GetRegime())));
         nf->SetMODFRETE(int16_t(Codigo(ModalidadeFreteToStr(nfe.Transp.modFrete), 9)));
         nf->SetDEST_CNPJCPF(Tools->LimpaDoc(dest.CNPJCPF));
-        nf->SetDEST_IE(Digitos(dest.IE));
+        nf->SetDEST_IE(IE(dest.IE));
         nf->SetDEST_INDIEDEST(int16_t(indIEDest));
         nf->SetDEST_XNOME(T(dest.xNome, 60));
         nf->SetDEST_XLGR(T(dest.EnderDest.xLgr, 60));
@@ -924,7 +932,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         });
         const TTransporta& tr = nfe.Transp.Transporta;
         nf->SetTRANSP_CNPJCPF(Tools->LimpaDoc(tr.CNPJCPF));
-        nf->SetTRANSP_IE(Digitos(tr.IE));
+        nf->SetTRANSP_IE(IE(tr.IE));
         nf->SetTRANSP_XNOME(T(tr.xNome, 60));
         nf->SetTRANSP_XENDER(T(tr.xEnder, 60));
         nf->SetTRANSP_XMUN(T(tr.xMun, 60));
@@ -984,7 +992,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         nf->SetTPEMIS(1);
         nf->SetMODFRETE(int16_t(Codigo(ModalidadeFreteToStr(nfe.Transp.modFrete), 9)));
         nf->SetDEST_CNPJCPF(emitente);
-        nf->SetDEST_IE(Digitos(emissor.IE));
+        nf->SetDEST_IE(IE(emissor.IE));
         nf->SetDEST_INDIEDEST(1);
         nf->SetDEST_XNOME(T(emissor.xNome, 60));
         nf->SetDEST_XLGR(T(emissor.EnderEmit.xLgr, 60));

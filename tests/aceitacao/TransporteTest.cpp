@@ -16,6 +16,7 @@
 #include "issuing/mdfe/model.mdf_filhos.h"
 #include "issuing/mdfe/view.mdf_encerra.h"
 #include "tests/support/CTeDeTeste.h"
+#include "tests/support/CertificadosTeste.h"
 
 #include <QTimeZone>
 
@@ -168,6 +169,59 @@ TEST_F(TransporteNaInstalacaoNova, CTeComCartaDeCorrecaoECancelamento)
 TEST_F(TransporteNaInstalacaoNova, CTeOSComCartaDeCorrecaoECancelamento)
 {
     ConfereCTe(67);
+}
+
+// O CT-e cancelado que volta pela importação (o arquivo dele e o do
+// cancelamento, com as respostas sem assinatura, como a loja os guarda)
+// entra à espera da consulta; o Consultar o dá como cancelado e guarda o
+// protocolo de autorização que a resposta traz.
+TEST_F(TransporteNaInstalacaoNova, CTeImportadoComOCancelamentoGuardaOProtocoloNoConsultar)
+{
+    const int id = CTeGravado(57);
+    ASSERT_GT(id, 0) << Dialogos();
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoCTController()->Transmite(id)) << Dialogos();
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("PRESTACAO NAO REALIZADA A PEDIDO DO TOMADOR"));
+    ASSERT_TRUE(NovoCTController()->Cancela(id)) << Dialogos();
+    const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM CTE WHERE ID = %1").arg(id));
+    ASSERT_EQ(chave.size(), 44);
+    const QString protocolo = sefaz.Documento(chave).Protocolo;
+    ASSERT_FALSE(protocolo.isEmpty());
+    const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-cte.xml").arg(chave));
+    pasta.Grava(QStringLiteral("guardados/%1-cte.xml").arg(chave),
+                Valor(QStringLiteral("SELECT XML FROM CTE WHERE ID = %1").arg(id)).toUtf8());
+    pasta.Grava(QStringLiteral("guardados/%1-cte-cancelado.xml").arg(chave),
+                Valor(QStringLiteral("SELECT XML_CANCELADO FROM CTE WHERE ID = %1").arg(id)).toUtf8());
+    // a AC do certificado de teste entre as "Autoridades extras": a assinatura do emitente vale
+    pasta.Grava(QStringLiteral("autoridades.pem"),
+                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
+                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
+    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    // o CT-e some do banco (a instalação perdida)
+    {
+        TQuorDB db;
+        for (const char* sql : {"DELETE FROM DOC_ENVIOS WHERE ID_DOC = :ID AND MODELO = 57",
+                                "DELETE FROM CTE WHERE ID = :ID"}) {
+            db.Query.SetSQL(QString::fromLatin1(sql));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.ExecSQL();
+        }
+        db.Conexao.Commit();
+    }
+
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({arquivo}).RespondeConfirma(true);
+    NovoCTController()->ImportaXML(57);
+    const int importado = Inteiro(QStringLiteral("SELECT ID FROM CTE WHERE CHAVE = '%1'").arg(chave));
+    ASSERT_GT(importado, 0) << Dialogos();
+
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoCTController()->Consulta(importado)) << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO || '|' || CSTAT || '|' || COALESCE(NPROT, '') FROM CTE WHERE ID = %1")
+                        .arg(importado)),
+              QStringLiteral("4|101|%1").arg(protocolo))
+        << Dialogos();
 }
 
 TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)

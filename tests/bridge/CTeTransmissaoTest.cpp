@@ -418,8 +418,9 @@ TEST_F(CTeTransmissaoTeste, RetomadaQueAutorizaRegravaOArquivoProcessado)
               QString());
 }
 
-// A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da
-// linha (nunca autorizado) sai dela, e do disco também (guardado com outro nome).
+// A SEFAZ autorizou outra versão da chave: o CT-e fica autorizado na SEFAZ com
+// outro conteúdo, com o protocolo e o digest de lá; o XML da linha (nunca
+// autorizado) sai dela, e do disco também (guardado com outro nome).
 TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
 {
     const int id = CTeCompleto();
@@ -435,13 +436,22 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     sefaz.consulta = [](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, QStringLiteral("b3V0cm8=")); };
     QString msg;
     ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
-    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.Situacao, int(scOutroConteudo));
+    EXPECT_FALSE(r.Sucesso);
     EXPECT_TRUE(r.SemArquivo);
     EXPECT_TRUE(r.XML.isEmpty());
-    EXPECT_TRUE(msg.contains(QStringLiteral("ficou SEM ARQUIVO"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("a SEFAZ autorizou esta chave com OUTRO CONTEÚDO"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML pela chave no portal da SEFAZ"))) << msg.toStdString();
     EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
-    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(SituacaoCTe(id), int(scOutroConteudo));
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+    EXPECT_TRUE(Coluna(id, QStringLiteral("XMOTIVO")).contains(QStringLiteral("O DIGEST AUTORIZADO NA SEFAZ É 6F7574726F")))
+        << Coluna(id, QStringLiteral("XMOTIVO")).toStdString();
+    EXPECT_NE(Coluna(id, QStringLiteral("NPROT")), QStringLiteral("<NULL>"));
+    // não é impresso com os valores daqui
+    QString impressao;
+    EXPECT_FALSE(dox->ImprimeCTe(id, impressao));
+    EXPECT_TRUE(impressao.contains(QStringLiteral("OUTRO CONTEÚDO"))) << impressao.toStdString();
     EXPECT_FALSE(noDisco(QStringLiteral("-cte.xml")));
     EXPECT_TRUE(noDisco(QStringLiteral("-cte.xml.nao-autorizado")));
 }

@@ -276,15 +276,20 @@ TEST_F(EventosNFTeste, XMLRecuperadoDoDiscoOuRefeitoEConferidoPeloDigest)
     EXPECT_TRUE(msg.contains(QStringLiteral("O XML desta NF foi REFEITO e conferido"))) << msg.toStdString();
     EXPECT_TRUE(r.XML.contains(QStringLiteral("<nfeProc")));
 
-    // A SEFAZ registrou outra assinatura: situação sim, arquivo não.
+    // A SEFAZ autorizou outra versão: a nota fica autorizada na SEFAZ com
+    // outro conteúdo, com o protocolo e o digest de lá, sem o arquivo daqui.
     sefaz.consultaPorChave = [](const QString& c) {
         return Soap(RetConsSitCom(c, 100, QStringLiteral("Autorizado o uso da NF-e"), QStringLiteral("b3V0cm8=")));
     };
     ASSERT_TRUE(dox->ConsultaNF(id, r, msg)) << msg.toStdString();
-    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.Situacao, int(snOutroConteudo));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.nProt, QStringLiteral("135260000000777"));
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("o digest autorizado na SEFAZ é 6F7574726F"))) << r.xMotivo.toStdString();
     EXPECT_TRUE(r.XML.isEmpty());
     EXPECT_TRUE(r.SemArquivo);
-    EXPECT_TRUE(msg.contains(QStringLiteral("NÃO é o documento autorizado"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("a SEFAZ autorizou esta chave com OUTRO CONTEÚDO"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML pela chave no portal da SEFAZ"))) << msg.toStdString();
 }
 
 TEST_F(EventosNFTeste, CanceladaTrazOsDoisXMLERegistraSoOQueFalta)
@@ -343,7 +348,14 @@ TEST_F(EventosNFTeste, ConsultaRecusadaOuSemResposta)
     // Enviada, sem chave e sem data de emissão: não há o que perguntar.
     banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(rascunho));
     EXPECT_FALSE(dox->ConsultaNF(rascunho, r, msg));
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Não foi possível descobrir a chave desta NF"))) << msg.toStdString();
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Não há chave de acesso gravada nesta NF"))) << msg.toStdString();
+    // Uma chave de 44 dígitos com o dígito verificador errado: a mensagem diz isso.
+    banco.Executa(QStringLiteral("UPDATE NF SET CHAVE = '35260311222333000181650010000000011123456780' WHERE ID = %1")
+                      .arg(rascunho));
+    EXPECT_FALSE(dox->ConsultaNF(rascunho, r, msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("A chave gravada nesta NF (35260311222333000181650010000000011123456780) "
+                                              "não é uma chave de acesso válida: o dígito verificador")))
+        << msg.toStdString();
 
     const int id = Autorizada();
     sefaz.consultaPorChave = [](const QString&) {

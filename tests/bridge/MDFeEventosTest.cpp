@@ -79,8 +79,8 @@ TEST_F(MDFeEventos, ConsultaDaASituacaoPelaRespostaEPelaAnterior)
         {"autorizado segue autorizado", 2, 100, true, QString(), 2, true, QStringLiteral("cStat 100 - ")},
         {"encerrado não volta a autorizado", 6, 100, true, QString(), 0, false, QString()},
         {"217 num autorizado não mexe", 2, 217, true, QString(), 0, false, QStringLiteral("cStat 217 - ")},
-        {"digest diferente: situação sem o XML", 2, 100, false, QString(), 2, false,
-         QStringLiteral("ficou SEM ARQUIVO")},
+        {"digest diferente: autorizado na SEFAZ com outro conteúdo, sem o XML", 2, 100, false, QString(), 7, false,
+         QStringLiteral("a SEFAZ autorizou esta chave com OUTRO CONTEÚDO")},
         {"cancelado, com o evento que faltava", 2, 101, true, ProcEvento(chave, QStringLiteral("110111"), EvCanc, 135,
                                                                          QStringLiteral("935260000000055")),
          4, true, QStringLiteral("1 evento(s) que estavam só na SEFAZ foram registrados neste MDF-e.")},
@@ -144,8 +144,8 @@ TEST_F(MDFeEventos, ConsultaDeDuplicidadeESemChave)
 
     const int semNada = MDFPronto(3);
     EXPECT_FALSE(dox->ConsultaMDFe(semNada, r, mensagem));
-    EXPECT_EQ(mensagem, QStringLiteral("Não foi possível descobrir a chave deste MDF-e para consultar na SEFAZ.\r\n"
-                                       "Sem chave, e sem data de emissão gravada, não há o que perguntar."));
+    EXPECT_EQ(mensagem, QStringLiteral("Não há chave de acesso gravada neste MDF-e para consultar na SEFAZ.\r\n"
+                                       "Sem chave, e sem XML nem data de emissão para refazê-la, não há o que perguntar."));
     EXPECT_FALSE(dox->ConsultaMDFe(MDFPronto(0), r, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("Só dá para consultar MDF-e que já foi enviado à SEFAZ."));
 }

@@ -184,7 +184,7 @@ TEST_F(CTTransmissao, ConsultaNaoApagaOQueEstaGravado)
     EXPECT_FALSE(NovoCTModel()->gravaConsulta(id, invalido));
     EXPECT_FALSE(NovoCTModel()->gravaConsulta(-1, Autorizado()));
     EXPECT_EQ(dialogos.Avisos(),
-              (QStringList{QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"),
+              (QStringList{QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 7)!"),
                            QStringLiteral("CT-e sem ID para gravar a consulta!")}));
 }
 

@@ -9,6 +9,9 @@
 #include "issuing/cte/controller.cte.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/cte/model.cte.h"
+#include "issuing/mdfe/model.mdf.h"
+#include "issuing/nfe/model.nf.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 #include <functional>
 
@@ -303,6 +307,27 @@ protected:
                                          .arg(chave)));
         return int(banco.Inteiro(
             QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE CHAVE = '%1' AND RESULTADO = 0").arg(chave)));
+    }
+    // O STATUS da linha do documento na lista da tela.
+    QString StatusNaLista(const TTipo& t, const QString& chave)
+    {
+        const int modelo = int(
+            banco.Inteiro(QStringLiteral("SELECT MAX(MODELO) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
+        QStandardItemModel dados;
+        const QDate de(2000, 1, 1), ate(2100, 1, 1);
+        if (t.tabela == QLatin1String("NF")) NovoNFModel()->get(dados, modelo, 0, de, ate);
+        else if (t.tabela == QLatin1String("CTE")) NovoCTModel()->get(dados, modelo, de, ate);
+        else NovoMDFModel()->get(dados, de, ate);
+        int colChave = -1, colStatus = -1;
+        for (int c = 0; c < dados.columnCount(); ++c) {
+            const QString nome = dados.headerData(c, Qt::Horizontal).toString();
+            if (nome == QLatin1String("CHAVE")) colChave = c;
+            if (nome == QLatin1String("STATUS")) colStatus = c;
+        }
+        for (int l = 0; l < dados.rowCount(); ++l)
+            if (colChave >= 0 && colStatus >= 0 && dados.index(l, colChave).data().toString() == chave)
+                return dados.index(l, colStatus).data().toString();
+        return QStringLiteral("(fora da lista)");
     }
     int Linhas(const TTipo& t, const QString& chave)
     {
@@ -824,6 +849,10 @@ TEST_F(AssinaturaDeFora, SituacaoSoPelaRespostaLigadaAoDocumento)
             const int esperada = c.fim == AConfirmarFim ? aConfirmar : c.fim == Autorizado ? 2 : 4;
             EXPECT_EQ(Situacao(t, p.chave), esperada) << relatorio.toStdString();
             EXPECT_EQ(AConfirmar(t, p.chave), c.fim == AConfirmarFim ? 1 : 0) << relatorio.toStdString();
+            // à espera da consulta, nada está sendo mandado: a lista diz isso, não "Transmitindo"
+            if (c.fim == AConfirmarFim) {
+                EXPECT_EQ(StatusNaLista(t, p.chave), QStringLiteral("Aguardando confirmação da SEFAZ"));
+            }
         }
     }
 }

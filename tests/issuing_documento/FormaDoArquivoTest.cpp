@@ -395,6 +395,101 @@ TEST_F(FormaDoArquivo, VerdadeiroEntraEmUTF16EComPrefixo)
     }
 }
 
+// O arquivo é lido na codificação que a declaração dele diz: o verdadeiro em
+// ISO-8859-1 ou Windows-1252, com acentos no que foi assinado, entra com os
+// acentos certos; o mesmo arquivo sem a declaração, ou dizendo UTF-8, é
+// recusado pela codificação, não por um campo.
+TEST_F(FormaDoArquivo, LidoNaCodificacaoDeclarada)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    const QString nome = QStringLiteral("AÇÃO COMÉRCIO DE PEÇAS LTDA");
+    int numero = 650;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        const struct {
+            const char* caso;
+            QString declaracao;
+            QString motivo; // vazio: entra
+        } casos[] = {
+            {"ISO-8859-1", QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), {}},
+            {"Windows-1252 com aspas simples", QStringLiteral("<?xml version='1.0' encoding='windows-1252'?>"), {}},
+            {"sem declaração", {}, QStringLiteral("não está em UTF-8 e a declaração <?xml ...?> do começo dele não diz")},
+            {"declarado UTF-8", Declaracao, QStringLiteral("diz estar em UTF-8, mas tem bytes que não são UTF-8")},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.caso);
+            const TPartes p = Separa(t, t.processado(numero));
+            ASSERT_EQ(p.chave.size(), 44);
+            // o nome do emitente, o primeiro <xNome> do documento
+            QString doc = p.documento;
+            const QRegularExpressionMatch primeiro = QRegularExpression(QStringLiteral("<xNome>[^<]*</xNome>")).match(doc);
+            ASSERT_TRUE(primeiro.hasMatch());
+            doc.replace(primeiro.capturedStart(), primeiro.capturedLength(), QStringLiteral("<xNome>%1</xNome>").arg(nome));
+            QString erro;
+            QString assinado = AssinaComXmlsec(doc, t.pfx, false, &erro);
+            ASSERT_FALSE(assinado.isEmpty()) << erro.toStdString();
+            // o assinador escreve os acentos como referências (&#xC7;): o
+            // arquivo os traz como caracteres, o mesmo texto para o XML
+            static const QRegularExpression referencia(QStringLiteral("&#x([0-9A-Fa-f]{2,4});|&#([0-9]{3,5});"));
+            for (qsizetype de = 0;;) {
+                const QRegularExpressionMatch m = referencia.match(assinado, de);
+                if (!m.hasMatch()) break;
+                const uint codigo = m.captured(1).isEmpty() ? m.captured(2).toUInt() : m.captured(1).toUInt(nullptr, 16);
+                de = m.capturedStart() + 1;
+                if (codigo >= 0x80) assinado.replace(m.capturedStart(), m.capturedLength(), QChar(char16_t(codigo)));
+            }
+            TPartes ligado = p;
+            ligado.protocolo = LigaProtocoloAoAssinado(p.protocolo, assinado);
+            const QByteArray bytes = (c.declaracao + Processado(t, ligado, assinado)).toLatin1();
+            ASSERT_TRUE(bytes.contains("\xC7\xC3O")); // os acentos num byte só
+            const QString relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"), bytes));
+            if (c.motivo.isEmpty()) {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, p.chave, nome), 1) << relatorio.toStdString();
+            } else {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, p.chave), 0);
+            }
+        }
+    }
+}
+
+// A importação confere o arquivo com os schemas da pasta das configurações,
+// a mesma da emissão (aqui, o pacote da NF-e, como o valor padrão), e não com
+// os de ao lado do programa, que aqui não há. Sem schema do tipo na pasta
+// dita, a recusa diz qual pasta conferir.
+TEST_F(FormaDoArquivo, SchemasDaPastaDasConfiguracoes)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    ASSERT_TRUE(QFile::remove(pasta.Arquivo(QStringLiteral("Schemas"))));
+    ASSERT_TRUE(QDir().mkpath(pasta.Arquivo(QStringLiteral("fiscal"))));
+    ASSERT_TRUE(QFile::link(PastaDados() + QStringLiteral("/schemas"), pasta.Arquivo(QStringLiteral("fiscal/xsd"))));
+    int numero = 680;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        Config->SetNFLocalSchemas(QStringLiteral(".\\fiscal\\xsd\\NFe\\PL_010b_V1.30"));
+        QString erro;
+        const TPartes p = Separa(t, t.processado(numero));
+        const QString assinado = AssinaComXmlsec(p.documento, t.pfx, false, &erro);
+        ASSERT_FALSE(assinado.isEmpty()) << erro.toStdString();
+        const QByteArray bytes = (Declaracao + Processado(t, p, assinado)).toUtf8();
+        QString relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"), bytes));
+        EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+        EXPECT_EQ(Linhas(t, p.chave, t.verdadeiro), 1) << relatorio.toStdString();
+
+        const TPartes q = Separa(t, t.processado(numero));
+        Config->SetNFLocalSchemas(pasta.Arquivo(QStringLiteral("vazia")));
+        QDir().mkpath(pasta.Arquivo(QStringLiteral("vazia")));
+        relatorio = Importa(t, Grava(QString::number(numero++), QStringLiteral("doc.xml"),
+                                     (Declaracao + Processado(t, q, AssinaComXmlsec(q.documento, t.pfx, false, &erro)))
+                                         .toUtf8()));
+        EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+        EXPECT_TRUE(relatorio.contains(QStringLiteral("a pasta de schemas das configurações"))) << relatorio.toStdString();
+        EXPECT_FALSE(relatorio.contains(QStringLiteral("nenhuma"))) << relatorio.toStdString();
+    }
+}
+
 // O cancelamento ao lado do documento verdadeiro (as respostas assinadas pela
 // autorizadora): o da forma oficial o faz entrar cancelado; o de uma raiz
 // desconhecida e o de uma versão de leiaute sem schema ficam de lado com o

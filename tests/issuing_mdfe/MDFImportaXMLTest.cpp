@@ -445,8 +445,8 @@ TEST_F(MDFImportaXML, ArquivoQueOLeitorNaoLeDizACausa)
         QString mensagem;
     } casos[] = {
         {"dois documentos no arquivo", xml + segundo,
-         QStringLiteral("O arquivo não foi importado: o arquivo traz mais de um documento (5 - Extra content at the end "
-                        "of the document); importe um documento por arquivo.")},
+         QStringLiteral("O arquivo não foi importado: o arquivo traz mais de um documento depois do primeiro; importe "
+                        "um documento por arquivo.")},
         {"entre 10.000.000 bytes e o teto de 10 MiB", xml + QString(grande - bytes, QLatin1Char(' ')),
          QStringLiteral("O arquivo não foi importado: o arquivo tem 10200000 bytes e passa do limite do leitor de XML "
                         "para um documento (10000000 bytes).")},

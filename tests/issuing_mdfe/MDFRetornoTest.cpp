@@ -128,11 +128,11 @@ TEST_F(MDFRetorno, GravaConsultaNaoMexeEmRascunhoNemDesfazResultadoDefinitivo)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(SituacaoDe(rascunho), 0);
 
-    for (int s : {1, 7}) {
+    for (int s : {1, 8}) {
         dialogos.Limpa();
         EXPECT_FALSE(NovoMDFModel()->gravaConsulta(rascunho, Retorno(s)));
         EXPECT_EQ(dialogos.Avisos(),
-                  QStringList{QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 6)!")});
+                  QStringList{QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5, 6 ou 7)!")});
     }
     dialogos.Limpa();
     EXPECT_FALSE(NovoMDFModel()->gravaConsulta(0, Retorno(2)));

@@ -90,6 +90,72 @@ TEST_F(NFImportaXML, NotaPropriaVoltaComoEstaComOsFilhos)
                                           "antes de importar de novo.").arg(r.ID));
 }
 
+// "ISENTO" na retirada, na entrega e na transportadora volta como está, como
+// a nota é escrita; a IE com pontuação volta só com os dígitos.
+TEST_F(NFImportaXML, IsentoFicaNaRetiradaEntregaETransportadora)
+{
+    TArquivoNF a;
+    a.numero = 130;
+    a.assinada = false;
+    auto local = [](const char* grupo, const char* ie) {
+        return QStringLiteral("<%1><CNPJ>11222333000181</CNPJ><xNome>Local</xNome><xLgr>Rua C</xLgr><nro>3</nro>"
+                              "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF>"
+                              "<IE>%2</IE></%1>")
+            .arg(QLatin1String(grupo), QLatin1String(ie));
+    };
+    QString xml = Xml(a);
+    xml.replace(QStringLiteral("</dest>"), QStringLiteral("</dest>") + local("retirada", "ISENTO") +
+                                               local("entrega", "123456789012"));
+    xml.replace(QStringLiteral("<transp><modFrete>0</modFrete>"),
+                QStringLiteral("<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ>"
+                               "<xNome>Transportes Exemplo</xNome><IE>ISENTO</IE></transporta>"));
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("isento.xml"), ComRespostasAssinadas(AssinaNF(xml))));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(r.ID, nf);
+    EXPECT_EQ(nf->GetRETIRADA_IE(), QStringLiteral("ISENTO"));
+    EXPECT_EQ(nf->GetENTREGA_IE(), QStringLiteral("123456789012"));
+    EXPECT_EQ(nf->GetTRANSP_IE(), QStringLiteral("ISENTO"));
+}
+
+// A recusa de um arquivo mal escrito ou fora do schema diz o motivo em
+// português, sem o texto em inglês nem o código do leitor de XML.
+TEST_F(NFImportaXML, RecusaDitaEmPortugues)
+{
+    TArquivoNF a;
+    a.numero = 131;
+    a.assinada = false;
+    const QString xml = Xml(a);
+    a.assinada = true;
+    const QString assinado = Xml(a);
+    const struct {
+        const char* caso;
+        QString texto;
+        QString motivo;
+    } casos[] = {
+        {"cortado no meio", xml.left(xml.indexOf(QStringLiteral("<det "))),
+         QStringLiteral("o arquivo termina antes de fechar a marca <")},
+        {"marca fechada por outra", QString(xml).replace(QStringLiteral("</xNome>"), QStringLiteral("</xNom>")),
+         QStringLiteral("a marca <xNome> (linha 1) é fechada por </xNom>")},
+        {"um & solto", QString(xml).replace(QStringLiteral("Cliente da nota"), QStringLiteral("Cliente & Cia")),
+         QStringLiteral("um \"&\" solto no texto (no XML ele se escreve &amp;)")},
+        {"versão fora do formato no atributo",
+         QString(assinado).replace(QStringLiteral("<protNFe versao=\"4.00\""), QStringLiteral("<protNFe versao=\"4.0x\"")),
+         QStringLiteral("o valor \"4.0x\" no atributo versao de <protNFe> não segue o formato que o schema pede")},
+    };
+    static const QRegularExpression ingles(
+        QStringLiteral("\\b(Element|expected|tag|line|content|attribute|is not|Opening|Premature|EntityRef)\\b"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("mal.xml"), c.texto));
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_TRUE(r.Mensagem.contains(c.motivo)) << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Mensagem.contains(ingles)) << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Mensagem.contains(QStringLiteral(" em o "))) << r.Mensagem.toStdString();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+}
+
 TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
 {
     Config->SetCNPJ(QString());
@@ -171,8 +237,9 @@ TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
     terceiro.assinada = false;
     const TRetornoImportNF semAssinatura = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
     EXPECT_FALSE(semAssinatura.Sucesso);
-    EXPECT_TRUE(semAssinatura.Mensagem.contains(QStringLiteral("falta em <NFe> o elemento")) &&
-                semAssinatura.Mensagem.contains(QStringLiteral("<Signature>")))
+    // a NF-e (55) sem assinatura: o que falta é ela, sem o <infNFeSupl> da NFC-e
+    EXPECT_TRUE(semAssinatura.Mensagem.contains(QStringLiteral("falta em <NFe> a assinatura (o elemento <Signature>)")) &&
+                !semAssinatura.Mensagem.contains(QStringLiteral("infNFeSupl")))
         << semAssinatura.Mensagem.toStdString();
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
     terceiro.assinada = true;

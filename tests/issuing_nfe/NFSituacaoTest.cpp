@@ -4,6 +4,8 @@
 #include "issuing/nfe/model.nf.h"
 #include "tests/issuing_nfe/NFTeste.h"
 
+#include <QStandardItemModel>
+
 #include <atomic>
 #include <thread>
 
@@ -176,9 +178,9 @@ TEST_F(NFSituacao, ArgumentosRecusados)
         {[&] { return m->gravaDestinatario(-1, QString(), QString()); }, QStringLiteral("NF sem ID para gravar o destinatário!")},
         {[&] { return m->gravaConsulta(0, Retorno(2)); }, QStringLiteral("NF sem ID para gravar a consulta!")},
         {[&] { return m->gravaConsulta(id, Retorno(1)); },
-         QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!")},
+         QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 7)!")},
         {[&] { return m->gravaConsulta(id, Retorno(6)); },
-         QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!")},
+         QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 7)!")},
         {[&] { return m->desvinculaVenda(0); }, QStringLiteral("NF sem ID para desvincular a venda!")},
         {[&] { return m->marcaInutilizada(0, 102, QString(), QString()); }, QStringLiteral("NF sem ID para inutilizar!")},
         {[&] { return m->exclui(0); }, QStringLiteral("NF sem ID para excluir!")},
@@ -281,6 +283,47 @@ TEST_F(NFSituacao, ConsultaComOutraAssinaturaDeixaANotaSemArquivo)
     r.SemArquivo = false;
     ASSERT_TRUE(NovoNFModel()->gravaConsulta(outra, r));
     EXPECT_EQ(Texto(outra, QStringLiteral("XML")), QStringLiteral("<NFe>local</NFe>"));
+}
+
+// A consulta achou a chave autorizada com outro conteúdo: a nota guarda os
+// fatos da SEFAZ (situação própria, cStat, protocolo, o digest no motivo),
+// sem o XML daqui; a lista a mostra assim, nunca como autorizada, e uma
+// consulta depois ainda a atualiza (cancelada na SEFAZ).
+TEST_F(NFSituacao, AutorizadaComOutroConteudoFicaApartada)
+{
+    const int id = InsereNF(55, QStringLiteral("1"), 7, 1, QStringLiteral("XML, VNF, DATA_EMISSAO"),
+                            QStringLiteral("'<NFe>local</NFe>', 98765.43, CURRENT_DATE"));
+    TRetornoNF r = Retorno(snOutroConteudo);
+    r.XML.clear();
+    r.SemArquivo = true;
+    r.xMotivo = QStringLiteral("Autorizado o uso da NF-e - com outro conteúdo: o digest autorizado na SEFAZ é 6F7574726F (hexadecimal)");
+    ASSERT_TRUE(NovoNFModel()->gravaConsulta(id, r));
+    EXPECT_EQ(Situacao(id), int(snOutroConteudo));
+    EXPECT_EQ(Texto(id, QStringLiteral("CSTAT")), QStringLiteral("100"));
+    EXPECT_EQ(Texto(id, QStringLiteral("NPROT")), QStringLiteral("135240000000001"));
+    EXPECT_EQ(Texto(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+    EXPECT_TRUE(Texto(id, QStringLiteral("XMOTIVO")).contains(QStringLiteral("6F7574726F"), Qt::CaseInsensitive))
+        << Texto(id, QStringLiteral("XMOTIVO")).toStdString();
+
+    QStandardItemModel dados;
+    NovoNFModel()->get(dados, 55, 0, QDate(2000, 1, 1), QDate(2100, 1, 1));
+    QString status;
+    for (int l = 0; l < dados.rowCount(); ++l)
+        for (int c = 0; c < dados.columnCount(); ++c)
+            if (dados.headerData(c, Qt::Horizontal).toString() == QLatin1String("STATUS")) {
+                for (int k = 0; k < dados.columnCount(); ++k)
+                    if (dados.headerData(k, Qt::Horizontal).toString() == QLatin1String("ID") &&
+                        dados.index(l, k).data().toInt() == id)
+                        status = dados.index(l, c).data().toString();
+            }
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Autorizada na SEFAZ com outro conteúdo"))) << status.toStdString();
+    EXPECT_EQ(DescricaoSituacaoNF(snOutroConteudo), QStringLiteral("autorizada na SEFAZ com outro conteúdo"));
+
+    // cancelada na SEFAZ depois: a consulta ainda a alcança
+    TRetornoNF cancelada = Retorno(snCancelada, 101);
+    cancelada.XML.clear();
+    ASSERT_TRUE(NovoNFModel()->gravaConsulta(id, cancelada));
+    EXPECT_EQ(Situacao(id), int(snCancelada));
 }
 
 TEST_F(NFSituacao, InutilizaExcluiEVinculo)
