@@ -16,6 +16,7 @@
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
 #include "fiscal/nfe/pcnEnvEventoNFe.h"
+#include "issuing/documento/importa_proprio.h"
 #include "platform/EstadosBR.h"
 #include "purchases/model.dfe_distribuicao.h"
 #include "data/QuorConfigPapel.h"
@@ -53,75 +54,43 @@ bool ChaveValida(const QString& chave)
     return dox.ValidaChave(chave, false);
 }
 
-int SituacaoDoResumo(TSituacaoDFe situacao)
-{
-    switch (situacao) {
-    case TSituacaoDFe::snAutorizado: return 1;
-    case TSituacaoDFe::snDenegado: return 2;
-    case TSituacaoDFe::snCancelado: return 3;
-    default: return 0;
-    }
-}
-
-int CodigoEvento(TDoxTipoEvento tipo)
-{
-    return TipoEventoToStr(tipo).toInt();
-}
-
-// Os campos do documento pelo tipo do que a SEFAZ entregou; Tipo 0 para o que
-// não é nota nem evento de NF-e.
-void PreencheDocumento(const TdocZipCollectionItem& item, TDocumentoDFe& d, TRetornoDFe& retorno)
+// Os campos do documento pelo que a SEFAZ entregou, lidos da árvore
+// conferida (o schema da forma, a assinatura da nota e do evento); Tipo 0 e o
+// motivo para o que não passou.
+QString PreencheDocumento(const TdocZipCollectionItem& item, TDocumentoDFe& d, TRetornoDFe& retorno)
 {
     d.NSU = NumeroNSU(item.NSU);
+    const documento::TDistribuidoConferido c = documento::ConfereDistribuido(item.XML);
+    if (!c.Motivo.isEmpty()) return c.Motivo;
     d.XML = item.XML;
-    switch (item.schema) {
-    case TSchemaDFe::schresNFe:
-    case TSchemaDFe::schprocNFe: {
-        const TresDFe& r = item.resDFe;
-        d.Tipo = item.schema == TSchemaDFe::schresNFe ? 1 : 2;
-        d.Chave = r.chDFe;
-        d.CNPJEmit = r.CNPJCPF;
-        d.RazaoEmit = r.xNome;
-        d.IEEmit = r.IE;
-        d.DataEmissao = r.dhEmi;
-        d.VNF = r.vNF;
-        d.NProt = r.nProt;
-        d.Situacao = SituacaoDoResumo(r.cSitDFe);
-        d.TpNF = r.tpNF == TTipoNFe::tnSaida ? 1 : 0;
+    d.Tipo = c.Tipo;
+    d.Chave = c.Chave;
+    d.CNPJEmit = c.Documento;
+    d.DataEmissao = c.Data;
+    d.NProt = c.nProt;
+    switch (c.Tipo) {
+    case 1:
+    case 2:
+        d.RazaoEmit = c.Nome;
+        d.IEEmit = c.IE;
+        d.VNF = Currency::DeTexto(c.vNF).value_or(Currency());
+        d.Situacao = c.Situacao;
+        d.TpNF = c.tpNF == 1 ? 1 : 0;
         if (d.Tipo == 1) ++retorno.Resumos;
         else ++retorno.NotasCompletas;
         break;
-    }
-    case TSchemaDFe::schresEvento: {
-        const TresEvento& r = item.resEvento;
-        d.Tipo = 3;
-        d.Chave = r.chDFe;
-        d.CNPJEmit = r.CNPJCPF;
-        d.DataEmissao = r.dhEvento;
-        d.NProt = r.nProt;
-        d.TpEvento = CodigoEvento(r.tpEvento);
-        d.XEvento = r.xEvento;
-        d.NSeqEvento = r.nSeqEvento;
+    case 3:
+    case 4:
+        d.TpEvento = c.tpEvento;
+        d.XEvento = c.xEvento;
+        d.NSeqEvento = c.nSeqEvento;
         ++retorno.Eventos;
         break;
-    }
-    case TSchemaDFe::schprocEventoNFe: {
-        const TprocEvento& p = item.procEvento;
-        d.Tipo = 4;
-        d.Chave = p.chDFe;
-        d.CNPJEmit = p.CNPJCPF;
-        d.DataEmissao = p.dhEvento;
-        d.NProt = p.RetinfEvento.nProt;
-        d.TpEvento = CodigoEvento(p.tpEvento);
-        d.XEvento = p.RetinfEvento.xEvento.isEmpty() ? p.detEvento.descEvento : p.RetinfEvento.xEvento;
-        d.NSeqEvento = p.nSeqEvento;
-        ++retorno.Eventos;
-        break;
-    }
     default: break;
     }
     const QString chave = Tools->LimpaDoc(d.Chave);
     if (chave.size() == 44) d.Modelo = chave.mid(20, 2).toInt();
+    return QString();
 }
 
 TDoxTipoEvento TipoManifestacao(int manifestacao)
@@ -228,6 +197,7 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
     }
 
     QString falhaLeitura;
+    QStringList recusas;
     try {
         // O componente vive mais que quem solta o certificado dele.
         auto nfe = NovoComponenteNF(55);
@@ -259,8 +229,12 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                 ++retorno.Documentos;
                 TDocumentoDFe d;
                 modelo->limpa(d);
-                PreencheDocumento(item, d, retorno);
-                if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) ++retorno.Novos;
+                if (const QString motivo = PreencheDocumento(item, d, retorno); !motivo.isEmpty()) {
+                    // fica de fora, e a fila segue: o documento não é guardado
+                    recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(motivo);
+                } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
+                    ++retorno.Novos;
+                }
                 if (d.NSU > 0) ultimoGravado = std::max(ultimoGravado, d.NSU);
             }
             if (!resposta.Falha.isEmpty() && resposta.cStat == 138) {
@@ -297,6 +271,8 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                     QStringLiteral("Os %1 documento(s) lidos antes dela foram guardados, e a fila continua de onde "
                                    "parou.")
                         .arg(retorno.Documentos)});
+    } else if (retorno.Sucesso && !recusas.isEmpty()) {
+        retorno.Mensagem = TextoRecusasDFe(recusas);
     } else if (retorno.CStat == 656) {
         retorno.Mensagem =
             Linhas({QStringLiteral("A SEFAZ recusou por CONSUMO INDEVIDO (656)."),
@@ -510,11 +486,79 @@ bool TDoxTools::BaixaXMLCompleto(int id, QString& mensagem)
             }
             return false;
         }
+        // A nota entregue passa pela mesma conferência da fila: a assinatura
+        // do emitente e a resposta ligada a ela; a que não passa não é guardada.
+        if (const documento::TDistribuidoConferido c = documento::ConfereDistribuido(xml); !c.Motivo.isEmpty()) {
+            mensagem = Linhas({QStringLiteral("O XML que a SEFAZ entregou não passou na conferência e não foi guardado:"),
+                               c.Motivo + QLatin1Char('.'), respostaSefaz});
+            return false;
+        }
         if (!modelo->gravaCompleta(d.Chave, xml)) return false;
         mensagem = QStringLiteral("XML completo baixado e guardado.");
         return true;
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao baixar o XML completo: ") + TextoExcecaoNF(e);
+        return false;
+    }
+}
+
+QString TextoRecusasDFe(const QStringList& linhas)
+{
+    return Linhas(QStringList{QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s): não passaram na conferência "
+                                             "do schema oficial ou da assinatura.")
+                                  .arg(linhas.size())} +
+                  linhas);
+}
+
+bool TemRecusasDFe(const QString& mensagem)
+{
+    return mensagem.contains(QStringLiteral(" documento(s) RECUSADO(S) e não guardado(s)"));
+}
+
+bool ConsultaChaveNFe(const QString& chave, TSituacaoChaveNFe& situacao, QString& mensagem)
+{
+    situacao = TSituacaoChaveNFe();
+    mensagem.clear();
+    const QString limpa = Tools->LimpaDoc(chave);
+    if (!ChaveValida(limpa)) {
+        mensagem = QStringLiteral("Esta nota não tem chave de acesso válida para consultar na SEFAZ.");
+        return false;
+    }
+    try {
+        // O componente vive mais que quem solta o certificado dele.
+        auto nfe = NovoComponenteNF(limpa.mid(20, 2).toInt() == 65 ? 65 : 55);
+        TSoltaCertificadoDFe solta{nfe.get()};
+        AtualizaStatus(QStringLiteral("Consultando a situação da nota na SEFAZ..."));
+        TNFeConsulta& consulta = nfe->WebServices().NFeConsulta();
+        QString falha;
+        try {
+            consulta.Clear();
+            consulta.SetNFeChave(limpa);
+            consulta.ExtrairEventos = false;
+            consulta.Executar();
+        } catch (const std::exception& e) {
+            falha = TextoExcecaoNF(e);
+        }
+        situacao.cStat = consulta.cStat;
+        situacao.xMotivo = CorrigeUTF8Duplo(consulta.xMotivo);
+        if (situacao.cStat == 0) {
+            mensagem = falha.isEmpty() ? QStringLiteral("A SEFAZ não respondeu à consulta.")
+                                       : QStringLiteral("Não foi possível consultar a nota na SEFAZ: ") + falha;
+            return false;
+        }
+        // A resposta é desta chave, ou não diz nada sobre a nota.
+        const QString chaveResposta = Tools->LimpaDoc(consulta.protNFe().chDFe);
+        if (!chaveResposta.isEmpty() && chaveResposta != limpa) {
+            situacao = TSituacaoChaveNFe();
+            mensagem = QStringLiteral("A SEFAZ respondeu sobre outra chave (%1): nada foi considerado.").arg(chaveResposta);
+            return false;
+        }
+        situacao.nProt = consulta.Protocolo;
+        situacao.DigVal = consulta.protNFe().digVal.trimmed();
+        situacao.Registro = consulta.dhRecbto;
+        return true;
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao consultar a nota na SEFAZ: ") + TextoExcecaoNF(e);
         return false;
     }
 }

@@ -495,6 +495,16 @@ void TQuorDB::AtualizaEstrutura()
     // bancos de antes dela ficam sem dona, e a partida de uma estação só as
     // retoma quando a posse delas venceu pelo prazo.
     CriaColunaQueFalta(*this, QStringLiteral("NF"), QStringLiteral("ESTACAO"), QStringLiteral("VARCHAR(120)"));
+    // A situação da nota de compra na SEFAZ só pela palavra dela (a resposta
+    // assinada, a consulta ou a distribuição): DIGVAL é o digest da
+    // assinatura conferida do fornecedor, a que a resposta se liga; CSTAT
+    // vazio é "ainda não confirmada". Bancos de antes delas ficam com as
+    // entradas a confirmar.
+    for (const auto& [coluna, tipo] : {std::pair{"DIGVAL", "VARCHAR(60)"}, std::pair{"CSTAT", "SMALLINT"},
+                                       std::pair{"NPROT", "VARCHAR(60)"},
+                                       std::pair{"XMOTIVO", "VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"},
+                                       std::pair{"DATA_AUTORIZACAO", "TIMESTAMP"}})
+        CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

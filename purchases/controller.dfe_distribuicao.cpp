@@ -1,5 +1,6 @@
 #include "purchases/controller.dfe_distribuicao.h"
 
+#include "bridge/QuorDoxDistribuicao.h"
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"
@@ -131,6 +132,7 @@ bool TDFeController::Buscar()
         texto += Paragrafo + QStringLiteral("Fila em dia. A SEFAZ só aceita a próxima consulta às %1 — é a regra de "
                                             "uma por hora quando não há documento novo.")
                                  .arg(r.ProximaConsulta.toString(QStringLiteral("hh:mm")));
+    if (TemRecusasDFe(r.Mensagem)) texto += Paragrafo + r.Mensagem;
     if (r.Resumos > 0)
         texto += Paragrafo + QStringLiteral("RESUMO não tem itens. Para a nota virar entrada de estoque, dê a Ciência "
                                             "nela: é a ")
@@ -325,7 +327,7 @@ bool TDFeController::Importar(int id)
     TRetornoEntradaXml r;
     {
         TCarregando carregando(QStringLiteral("Importando a nota..."));
-        NovoEntradaXmlModel()->importaXml(xml, r);
+        NovoEntradaXmlModel()->importaDistribuido(xml, r);
     }
     if (!r.Sucesso) {
         Tools->Aviso(legenda, r.Mensagem);

@@ -1,5 +1,6 @@
 #include "purchases/controller.entrada_xml.h"
 
+#include "bridge/QuorDoxDistribuicao.h"
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
 #include "data/QuorProgresso.h"
@@ -35,6 +36,7 @@ public:
     bool EstornaEstoque(int id) override;
     bool Exclui(int id) override;
     void ImprimeDANFE(int id) override;
+    bool ConsultaSefaz(int id) override;
 
 private:
     void abre(TTelaId tela)
@@ -211,6 +213,37 @@ void TEntradaXmlController::ImprimeDANFE(int id)
         return;
     }
     if (!Dox->ImprimeDANFeXML(xml, mensagem)) Tools->Aviso(titulo, mensagem);
+}
+
+bool TEntradaXmlController::ConsultaSefaz(int id)
+{
+    const QString titulo = QStringLiteral("Consultar a nota na SEFAZ");
+    if (id <= 0) {
+        Tools->Aviso(titulo, QStringLiteral("Selecione uma nota."));
+        return false;
+    }
+    auto modelo = NovoEntradaXmlModel();
+    QString chave, digVal;
+    if (!modelo->dadosConsulta(id, chave, digVal)) {
+        Tools->Aviso(titulo, QStringLiteral("Esta entrada não foi encontrada."));
+        return false;
+    }
+    TSituacaoChaveNFe situacao;
+    QString mensagem;
+    bool respondeu = false;
+    IPainelCarregando* painel = PainelCarregando();
+    if (painel) painel->MostraProgresso(0, 0, QStringLiteral("Consultando a nota na SEFAZ..."), QString());
+    respondeu = ConsultaChaveNFe(chave, situacao, mensagem);
+    if (painel) painel->MostraProgresso(0, 0, QString(), QString());
+    if (!respondeu) {
+        Tools->Aviso(titulo, Linhas({mensagem, QStringLiteral("Nada mudou nesta entrada: ela continua como estava.")}));
+        return false;
+    }
+    const bool mudou = modelo->gravaConsulta(id, situacao.cStat, situacao.xMotivo, situacao.nProt, situacao.DigVal,
+                                             situacao.Registro, mensagem);
+    if (mudou) Tools->Sucesso(mensagem);
+    else Tools->Aviso(titulo, mensagem);
+    return mudou;
 }
 
 } // namespace

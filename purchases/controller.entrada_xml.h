@@ -17,6 +17,9 @@ public:
     virtual bool EstornaEstoque(int id) = 0;
     virtual bool Exclui(int id) = 0;
     virtual void ImprimeDANFE(int id) = 0;
+    // Pergunta à SEFAZ a situação da nota pela chave e grava o que ela
+    // respondeu (a autorização só da versão guardada); true quando mudou.
+    virtual bool ConsultaSefaz(int id) = 0;
 };
 
 std::shared_ptr<IEntradaXmlController> NovoEntradaXmlController();

@@ -7,6 +7,9 @@
 #include "data/QuorDB.h"
 #include "data/FirebirdCliente.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormaOficial.h"
+#include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnNFe.h"
@@ -92,6 +95,22 @@ QString Valor4(Currency valor)
     return valor.ParaTextoBR(4, false);
 }
 
+bool Cancelada(int cStat)
+{
+    return cStat == 101 || cStat == 151 || cStat == 155;
+}
+
+bool Denegada(int cStat)
+{
+    return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+
+// A SEFAZ disse que a nota deixou de valer (cancelada) ou nunca valeu (denegada).
+bool NaoVale(int cStat)
+{
+    return Cancelada(cStat) || Denegada(cStat);
+}
+
 // Linha de auditoria preparada antes do commit e gravada depois dele.
 struct TAuditoriaEstoque {
     QString Campo;
@@ -104,7 +123,12 @@ struct TAuditoriaEstoque {
 const QString ColunasEntrada = QStringLiteral(
     "SELECT E.ID, E.ID_FORNECEDOR, E.CHAVE, E.MODELO, E.SERIE, E.NNF, E.CNPJ_EMIT, E.RAZAO_EMIT, E.NATOP,\n"
     "  COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) AS DATA, E.DATA_ENTRADA, E.DATA_IMPORTACAO,\n"
-    "  COALESCE(E.VNF, 0) AS VNF, COALESCE(E.IMPORTADO, FALSE) AS IMPORTADO,\n");
+    "  COALESCE(E.VNF, 0) AS VNF, COALESCE(E.IMPORTADO, FALSE) AS IMPORTADO,\n"
+    "  COALESCE(E.CSTAT, 0) AS CSTAT,\n"
+    "  TRIM(CASE WHEN E.CSTAT IN (100, 150) THEN 'Autorizada'\n"
+    "            WHEN E.CSTAT IN (101, 151, 155) THEN 'Cancelada'\n"
+    "            WHEN E.CSTAT IN (110, 301, 302, 303) THEN 'Denegada'\n"
+    "            ELSE 'A confirmar' END) AS SEFAZ,\n");
 
 class TEntradaXmlModel final : public IEntradaXmlModel {
 public:
@@ -118,12 +142,19 @@ public:
     void limpaRetorno(TRetornoEntradaXml& retorno) override { retorno = TRetornoEntradaXml(); }
     bool importaArquivo(const QString& arquivo, TRetornoEntradaXml& retorno) override
     {
-        return importaNota(arquivo, QString(), retorno);
+        return importaNota(arquivo, QString(), false, retorno);
     }
     bool importaXml(const QString& xml, TRetornoEntradaXml& retorno) override
     {
-        return importaNota(QString(), xml, retorno);
+        return importaNota(QString(), xml, false, retorno);
     }
+    bool importaDistribuido(const QString& xml, TRetornoEntradaXml& retorno) override
+    {
+        return importaNota(QString(), xml, true, retorno);
+    }
+    bool dadosConsulta(int id, QString& chave, QString& digVal) override;
+    bool gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt, const QString& digVal,
+                       const QDateTime& registro, QString& mensagem) override;
     bool adicionaEstoque(int id) override;
     bool estornaEstoque(int id) override;
     void get(QStandardItemModel& dados, int situacao, const QDate& dataIni, const QDate& dataFim,
@@ -141,7 +172,7 @@ private:
         Currency Fator = Currency(1);
     };
 
-    bool importaNota(const QString& arquivo, QString xml, TRetornoEntradaXml& retorno);
+    bool importaNota(const QString& arquivo, QString xml, bool distribuido, TRetornoEntradaXml& retorno);
     // O fornecedor do emitente, achado ou cadastrado agora (0: sem documento
     // ou sem nome; -1: outra estação o cadastra e não terminou no prazo).
     int resolveFornecedor(const TEmit& emit, bool& cadastrado);
@@ -156,7 +187,7 @@ private:
 // ---------------------------------------------------------------------------
 // Importação
 
-bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetornoEntradaXml& retorno)
+bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool distribuido, TRetornoEntradaXml& retorno)
 {
     limpaRetorno(retorno);
     auto recusa = [&retorno](const QString& texto) {
@@ -171,24 +202,34 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         const QFileInfo info(arquivo);
         if (!info.exists() || !info.isFile()) return recusa(QStringLiteral("Arquivo não encontrado."));
         if (info.size() > EntradaXml::TamanhoMaximoXml) return recusa(textoGrande);
-        QFile f(arquivo);
-        if (!f.open(QIODevice::ReadOnly))
-            return recusa(QStringLiteral("Não foi possível ler o XML: ") + f.errorString());
-        xml = QString::fromUtf8(f.read(EntradaXml::TamanhoMaximoXml + 1));
+        try {
+            xml = LerArquivoXmlDFe(arquivo);
+        } catch (const std::exception& e) {
+            return recusa(QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e));
+        }
     }
     if (xml.toUtf8().size() > EntradaXml::TamanhoMaximoXml) return recusa(textoGrande);
-    // antes da leitura completa: uma NF-e tem no máximo 990 itens, e cada
-    // número que vai ao estoque e ao custo está na forma do leiaute
+    // antes da leitura completa: uma NF-e tem no máximo 990 itens
     if (ContarElementosXml(xml, QStringLiteral("det"), MaximoItensNFe) > MaximoItensNFe)
         return recusa(QStringLiteral("O XML tem mais de %1 itens, o máximo de uma NF-e: não foi importado.")
                           .arg(MaximoItensNFe));
-    if (const QString numeros = ConferirNumerosXml(xml, CamposNumericosNFe()); !numeros.isEmpty())
-        return recusa(numeros);
 
-    // A leitura da NF-e não carrega DTD nem entidades externas e não usa a rede.
+    // O caminho dos documentos de fora: o texto lido uma vez, inteiro no
+    // schema oficial (os números que vão ao estoque e ao custo na forma do
+    // leiaute), a assinatura do fornecedor conferida na mesma árvore, e a
+    // nota lida dela. A leitura não carrega DTD nem entidades externas e não
+    // usa a rede.
     auto dox = std::make_unique<TDoxNFe>();
+    _xmlDoc* lida = nullptr;
     try {
-        dox->NotasFiscais().LoadFromString(xml, false);
+        TArvoreDeFora arvore;
+        if (const QString forma = DocumentoComum::LeNaFormaOficial(xml, TTipoArquivoDFe::NFe, arvore); !forma.isEmpty())
+            return recusa(forma);
+        if (DocumentoComum::TrazDocumento(arvore.get(), TTipoArquivoDFe::NFe)) {
+            lida = arvore.get();
+            const QString doArquivo = TextoDaRaiz(lida, xml);
+            dox->NotasFiscais().CarregaDaArvore(arvore.release(), doArquivo);
+        }
     } catch (const std::exception& e) {
         return recusa(QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e));
     }
@@ -200,7 +241,6 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     retorno.Modelo = nfe.Ide.mod;
     retorno.Serie = nfe.Ide.serie;
     retorno.NNF = nfe.Ide.nNF;
-    retorno.CStat = nfe.procNFe.cStat;
     retorno.RazaoEmitente = T(nfe.Emit.xNome, 60);
     retorno.VNF = nfe.Total.ICMSTot.vNF;
     retorno.Chave = NovoDoxTools()->ExtraiChave(nfe.infNFe.ID);
@@ -209,6 +249,19 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         return recusa(QStringLiteral("Modelo %1 não é NF-e (55) nem NFC-e (65).").arg(retorno.Modelo));
     if (retorno.Chave.size() != 44) return recusa(QStringLiteral("XML sem chave de acesso válida."));
     if (nfe.Det.Count() == 0) return recusa(QStringLiteral("O XML não tem itens — não há o que dar entrada."));
+
+    // Só o documento que o fornecedor assinou entra, e a situação na SEFAZ
+    // vem só da resposta ligada a ele (a chave e o digVal da assinatura
+    // conferida): assinada por uma autorizadora, ou entregue por ela na
+    // distribuição, é a palavra dela; sem isso é o que o arquivo diz, e a
+    // entrada fica a confirmar pela consulta.
+    const documento::TDocumentoConferido conferido = documento::ConfereDocumentoNaArvore(lida, documento::TTipoProprio::NFe);
+    if (!conferido.Mensagem.isEmpty()) return recusa(conferido.Mensagem);
+    if (conferido.Chave != retorno.Chave)
+        return recusa(QStringLiteral("O documento lido do arquivo não é o que a assinatura conferiu: o arquivo não foi "
+                                     "importado."));
+    retorno.CStat = conferido.cStat;
+    retorno.Confirmada = conferido.cStat != 0 && (conferido.Confirmado || distribuido);
     switch (retorno.CStat) {
     case 0:
     case 100:
@@ -223,7 +276,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     default:
         return recusa(QStringLiteral("Situação %1 na SEFAZ: %2. Só entram 100 e 150 (ou XML sem protocolo).")
                           .arg(retorno.CStat)
-                          .arg(nfe.procNFe.xMotivo.trimmed()));
+                          .arg(conferido.xMotivo.trimmed()));
     }
     retorno.SemProtocolo = retorno.CStat == 0;
     const QString emitente = Tools->LimpaDoc(nfe.Emit.CNPJCPF);
@@ -283,11 +336,11 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
                 "INSERT INTO ENTRADA_XML\n"
                 "  (ID_FORNECEDOR, CHAVE, MODELO, SERIE, NNF, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT, NATOP, DATA_EMISSAO,\n"
                 "   DATA_ENTRADA, VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VICMSST, VNF, XML, IMPORTADO,\n"
-                "   DATA_CADASTRO, HORA_CADASTRO)\n"
+                "   DATA_CADASTRO, HORA_CADASTRO, DIGVAL, CSTAT, NPROT, XMOTIVO, DATA_AUTORIZACAO)\n"
                 "VALUES\n"
                 "  (:ID_FORNECEDOR, :CHAVE, :MODELO, :SERIE, :NNF, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT, :NATOP, :DATA_EMISSAO,\n"
                 "   :DATA_ENTRADA, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :VNF, :XML, FALSE,\n"
-                "   :DATA_CADASTRO, :HORA_CADASTRO)\n"
+                "   :DATA_CADASTRO, :HORA_CADASTRO, :DIGVAL, :CSTAT, :NPROT, :XMOTIVO, :DATA_AUTORIZACAO)\n"
                 "RETURNING(ID)"));
             auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
             if (retorno.IDFornecedor >= 1) par("ID_FORNECEDOR").SetInteger(retorno.IDFornecedor);
@@ -312,6 +365,20 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
             par("VICMSST").SetCurrency(tot.vST);
             par("VNF").SetCurrency(tot.vNF);
             TextoOuNulo(par("XML"), nota.XMLAtual());
+            // A situação na SEFAZ só quando é a palavra dela; senão fica a confirmar.
+            TextoOuNulo(par("DIGVAL"), conferido.Digest.left(60));
+            if (retorno.Confirmada) {
+                par("CSTAT").SetInteger(retorno.CStat);
+                TextoOuNulo(par("NPROT"), DocumentoComum::ProtocoloLimpo(conferido.nProt));
+                TextoOuNulo(par("XMOTIVO"), conferido.xMotivo.trimmed().left(255));
+                if (conferido.Registro.isValid()) par("DATA_AUTORIZACAO").SetDateTime(conferido.Registro);
+                else par("DATA_AUTORIZACAO").Clear();
+            } else {
+                par("CSTAT").Clear();
+                par("NPROT").Clear();
+                par("XMOTIVO").Clear();
+                par("DATA_AUTORIZACAO").Clear();
+            }
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.Open();
             retorno.ID = q.Fields(0).AsInteger();
@@ -328,6 +395,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
             retorno.Chave = cabecalho.Chave;
             retorno.CStat = cabecalho.CStat;
             retorno.SemProtocolo = cabecalho.SemProtocolo;
+            retorno.Confirmada = cabecalho.Confirmada;
             retorno.CNPJEmitente = cabecalho.CNPJEmitente;
             retorno.RazaoEmitente = cabecalho.RazaoEmitente;
             retorno.IDFornecedor = cabecalho.IDFornecedor;
@@ -381,6 +449,10 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     else if (retorno.IDFornecedor == 0)
         retorno.Mensagem += QStringLiteral(" ATENÇÃO: não foi possível resolver o fornecedor — a nota entrou sem ele.");
     if (retorno.SemProtocolo) retorno.Mensagem += QStringLiteral(" O XML veio SEM protocolo de autorização.");
+    if (!retorno.Confirmada)
+        retorno.Mensagem += QStringLiteral(" A autorização desta nota na SEFAZ AINDA NÃO ESTÁ CONFIRMADA: o XML não traz a "
+                                           "resposta assinada pela SEFAZ. Use \"Consultar SEFAZ\" na lista de entradas "
+                                           "para confirmar.");
     return true;
 }
 
@@ -605,6 +677,12 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
             linhaAviso = __LINE__;
         } else if (importado) {
             aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
+            linhaAviso = __LINE__;
+        } else if (const int cStat = conta(QStringLiteral("SELECT COALESCE(CSTAT, 0) FROM ENTRADA_XML WHERE ID = :ID"));
+                   NaoVale(cStat)) {
+            aviso = QStringLiteral("A SEFAZ diz que esta nota está %1 (cStat %2): ela não dá entrada no estoque.")
+                        .arg(EntradaXml::SituacaoSefaz(cStat).toUpper())
+                        .arg(cStat);
             linhaAviso = __LINE__;
         } else if ((n = conta(QStringLiteral("SELECT COUNT(*) QTD FROM ENTRADA_XML_ITENS\n"
                                              "WHERE ID_ENTRADA = :ID AND ID_PRODUTO IS NULL\n"
@@ -898,9 +976,105 @@ void TEntradaXmlModel::getCabecalho(QStandardItemModel& dados, int id)
     }
 }
 
+bool TEntradaXmlModel::dadosConsulta(int id, QString& chave, QString& digVal)
+{
+    chave.clear();
+    digVal.clear();
+    if (id <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT CHAVE, DIGVAL FROM ENTRADA_XML WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool achou = !q.IsEmpty();
+    if (achou) {
+        chave = q.Fields(0).AsString().trimmed();
+        digVal = q.Fields(1).AsString().trimmed();
+    }
+    q.Close();
+    db.Conexao.Commit();
+    return achou;
+}
+
+bool TEntradaXmlModel::gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt,
+                                     const QString& digVal, const QDateTime& registro, QString& mensagem)
+{
+    mensagem.clear();
+    QString chave, guardado;
+    if (!dadosConsulta(id, chave, guardado)) {
+        mensagem = QStringLiteral("Esta entrada não foi encontrada.");
+        return false;
+    }
+    const QString resposta = QStringLiteral("Resposta da SEFAZ: cStat %1 - %2").arg(cStat).arg(xMotivo.trimmed());
+    const bool autorizada = cStat == 100 || cStat == 150;
+    if (cStat == 0) {
+        mensagem = QStringLiteral("A SEFAZ não respondeu à consulta. Nada mudou nesta entrada: ela continua a confirmar.");
+        return false;
+    }
+    if (!autorizada && !NaoVale(cStat)) {
+        mensagem = resposta + QStringLiteral("\r\nA SEFAZ não disse que a nota vale nem que deixou de valer: a entrada "
+                                             "continua A CONFIRMAR.");
+        return false;
+    }
+    // A autorização é da versão assinada que a SEFAZ registrou: só vale para
+    // a guardada quando o digest é o mesmo.
+    if (autorizada && (guardado.isEmpty() || digVal.trimmed() != guardado)) {
+        mensagem = resposta + QStringLiteral("\r\nATENÇÃO: a SEFAZ autorizou OUTRO conteúdo com esta chave — o XML "
+                                             "guardado nesta entrada não é o documento autorizado. A entrada continua A "
+                                             "CONFIRMAR: peça ao fornecedor o XML autorizado (ou baixe-o pela "
+                                             "distribuição de DF-e), exclua esta entrada e importe o certo.");
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        // O que a resposta não traz (o protocolo, o registro) fica como estava.
+        q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,\n"
+                                "  NPROT = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT),\n"
+                                "  DATA_AUTORIZACAO = COALESCE(CAST(:DATA_AUTORIZACAO AS TIMESTAMP), DATA_AUTORIZACAO)\n"
+                                "WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+        TextoOuNulo(q.ParamByName(QStringLiteral("NPROT")), DocumentoComum::ProtocoloLimpo(nProt));
+        TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO")), xMotivo.trimmed().left(255));
+        if (registro.isValid()) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(registro);
+        else q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
+        q.ExecSQL();
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("gravaConsulta"), __LINE__,
+                        QStringLiteral("Erro ao gravar a situação da nota na SEFAZ!"), TextoErro(e));
+    }
+    if (autorizada) {
+        mensagem = resposta + QStringLiteral("\r\nConfirmada: a SEFAZ autorizou esta nota, com este conteúdo.");
+    } else {
+        mensagem = resposta + QStringLiteral("\r\nA nota está %1 na SEFAZ: ela não dá entrada no estoque.")
+                                  .arg(EntradaXml::SituacaoSefaz(cStat).toUpper());
+        TQuorDB le;
+        le.Query.SetSQL(QStringLiteral("SELECT COALESCE(IMPORTADO, FALSE) FROM ENTRADA_XML WHERE ID = :ID"));
+        le.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        le.Query.Open();
+        const bool noEstoque = !le.Query.IsEmpty() && le.Query.Fields(0).AsBoolean();
+        le.Query.Close();
+        le.Conexao.Commit();
+        if (noEstoque)
+            mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque: estorne a entrada para tirar as quantidades.");
+    }
+    return true;
+}
+
 } // namespace
 
 namespace EntradaXml {
+
+QString SituacaoSefaz(int cStat)
+{
+    if (cStat == 100 || cStat == 150) return QStringLiteral("Autorizada");
+    if (Cancelada(cStat)) return QStringLiteral("Cancelada");
+    if (Denegada(cStat)) return QStringLiteral("Denegada");
+    return QStringLiteral("A confirmar");
+}
 
 bool CfopNaoCompra(const QString& cfop)
 {

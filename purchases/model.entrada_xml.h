@@ -16,6 +16,7 @@
 #include "platform/Currency.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -29,8 +30,11 @@ struct TRetornoEntradaXml {
     int Serie = 0;
     int NNF = 0;
     QString Chave;                   // 44 dígitos
-    int CStat = 0;                   // do protocolo; 0 sem protocolo
+    int CStat = 0;                   // do protocolo ligado ao documento; 0 sem protocolo
     bool SemProtocolo = false;
+    // A situação veio da palavra da SEFAZ (a resposta assinada por ela, ou a
+    // entrega pela distribuição); sem isso a nota entra "a confirmar".
+    bool Confirmada = false;
     QString CNPJEmitente;            // CNPJ/CPF do emitente, só letras e dígitos
     QString RazaoEmitente;
     int IDFornecedor = 0;            // 0 quando não resolvido
@@ -54,6 +58,20 @@ public:
     // Erro do banco ao procurar a chave ou resolver o fornecedor lança EQuor.
     virtual bool importaArquivo(const QString& arquivo, TRetornoEntradaXml& retorno) = 0;
     virtual bool importaXml(const QString& xml, TRetornoEntradaXml& retorno) = 0;
+    // O XML completo que a SEFAZ entregou pela distribuição (canal
+    // autenticado): o protocolo ligado ao documento conferido é a palavra
+    // dela. Passa pelas mesmas conferências da importação do arquivo.
+    virtual bool importaDistribuido(const QString& xml, TRetornoEntradaXml& retorno) = 0;
+
+    // A situação da entrada na SEFAZ: a chave e o digest da assinatura
+    // conferida (false sem a entrada).
+    virtual bool dadosConsulta(int id, QString& chave, QString& digVal) = 0;
+    // Grava o que a consulta pela chave respondeu (cStat, motivo, protocolo,
+    // digVal da versão autorizada, registro); mensagem diz o que ficou. A
+    // autorização só vale para a versão guardada (o mesmo digVal); o
+    // cancelamento e a denegação valem para a chave. false quando nada mudou.
+    virtual bool gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt,
+                               const QString& digVal, const QDateTime& registro, QString& mensagem) = 0;
 
     // Dá entrada no estoque / estorna; recusa com aviso e false.
     virtual bool adicionaEstoque(int id) = 0;
@@ -82,6 +100,9 @@ constexpr qint64 TamanhoMaximoXml = 10 * 1024 * 1024;
 bool CfopNaoCompra(const QString& cfop);
 // Custo unitário do item: (vProd - vDesc + vFrete + vSeg + vOutro + vIPI +
 // vICMSST) / qtd com 4 casas, a metade para o par; 0 sem quantidade.
+// A situação da nota na SEFAZ para a lista e os avisos: "Autorizada",
+// "Cancelada", "Denegada" ou "A confirmar" (cStat 0: ninguém confirmou).
+QString SituacaoSefaz(int cStat);
 Currency CustoUnitario(Currency vProd, Currency vDesc, Currency vFrete, Currency vSeg, Currency vOutro, Currency vIPI,
                        Currency vICMSST, Currency qtd);
 } // namespace EntradaXml

@@ -35,6 +35,7 @@ QList<TColunaGrade> Colunas()
         {QStringLiteral("PENDENTES"), QStringLiteral("Pendentes"), {}, 80, true},
         {QStringLiteral("VNF"), QStringLiteral("Valor"), QStringLiteral("#,##0.00"), 110, true},
         {QStringLiteral("STATUS"), QStringLiteral("Situação"), {}, 100, true},
+        {QStringLiteral("SEFAZ"), QStringLiteral("SEFAZ"), {}, 100, true},
     };
 }
 
@@ -141,7 +142,10 @@ TImportaEstoqueXmlView::TImportaEstoqueXmlView(QWidget* dono) : TPadraoView(dono
                      QStringLiteral("Imprime o DANFE da nota do fornecedor"), [this] { btnDANFEClick(); });
     btnExcluir = Botao(this, QStringLiteral("btnExcluir"), QStringLiteral("F5 - Excluir"), QString(),
                        [this] { btnExcluirClick(); });
-    for (TBotao* b : {btnImportar, btnItens, btnDanfe, btnExcluir}) botoes->addWidget(b);
+    btnConsultar = Botao(this, QStringLiteral("btnConsultar"), QStringLiteral("F6 - Consultar SEFAZ"),
+                         QStringLiteral("Confirma na SEFAZ, pela chave, a situação da nota do fornecedor"),
+                         [this] { btnConsultarClick(); });
+    for (TBotao* b : {btnImportar, btnItens, btnDanfe, btnExcluir, btnConsultar}) botoes->addWidget(b);
     for (TBotao* b : findChildren<TBotao*>()) b->AjustaLarguraALegenda();
     botoes->addStretch(1);
     arranjo->addLayout(botoes);
@@ -155,7 +159,8 @@ TImportaEstoqueXmlView::TImportaEstoqueXmlView(QWidget* dono) : TPadraoView(dono
     setTabOrder(btnImportar, btnItens);
     setTabOrder(btnItens, btnDanfe);
     setTabOrder(btnDanfe, btnExcluir);
-    setTabOrder(btnExcluir, btnFecha);
+    setTabOrder(btnExcluir, btnConsultar);
+    setTabOrder(btnConsultar, btnFecha);
     AtualizaBotoes();
     FPronto = true;
 }
@@ -220,6 +225,7 @@ void TImportaEstoqueXmlView::AtualizaBotoes()
     btnItens->setEnabled(tem);
     btnDanfe->setEnabled(tem);
     btnExcluir->setEnabled(tem && !Celula(BufDados, l, QStringLiteral("IMPORTADO")).toBool());
+    btnConsultar->setEnabled(tem);
     btnImportar->setEnabled(true);
 }
 
@@ -278,6 +284,13 @@ void TImportaEstoqueXmlView::btnDANFEClick()
     if (id > 0) NovoEntradaXmlController()->ImprimeDANFE(id);
 }
 
+void TImportaEstoqueXmlView::btnConsultarClick()
+{
+    if (!btnConsultar->isEnabled()) return;
+    const int id = IDAtual();
+    if (id > 0 && NovoEntradaXmlController()->ConsultaSefaz(id)) Carrega();
+}
+
 void TImportaEstoqueXmlView::btnFechaClick()
 {
     if (INavegador* nav = Navegador()) nav->MostraInicio();
@@ -292,5 +305,5 @@ void TImportaEstoqueXmlView::resizeEvent(QResizeEvent* evento)
 void TImportaEstoqueXmlView::AjustaColunas()
 {
     const int largura = DBGridDados->viewport()->width();
-    AjustaLarguras(DBGridDados, Colunas(), std::max(200, largura - 598));
+    AjustaLarguras(DBGridDados, Colunas(), std::max(200, largura - 698));
 }

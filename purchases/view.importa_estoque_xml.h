@@ -34,6 +34,7 @@ public:
     void btnExcluirClick();
     void btnFechaClick();
     void btnDANFEClick();
+    void btnConsultarClick();
 
     QLabel* LabelTitulo = nullptr;
     TBotao* btnFecha = nullptr;
@@ -51,6 +52,7 @@ public:
     TBotao* btnItens = nullptr;
     TBotao* btnDanfe = nullptr;
     TBotao* btnExcluir = nullptr;
+    TBotao* btnConsultar = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;

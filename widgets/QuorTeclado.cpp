@@ -248,7 +248,7 @@ const QList<TLinha>& LinhasF1F6()
         {{T::NFEventos}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
         {{T::CTEventos}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
         {{T::Permissoes}, {"btnAlternar", "—", "—", "—", "—", "—"}},
-        {{T::EntradasXml}, {"btnImportar", "btnItens", "btnDanfe", "btnFiltrar", "btnExcluir", "—"}},
+        {{T::EntradasXml}, {"btnImportar", "btnItens", "btnDanfe", "btnFiltrar", "btnExcluir", "btnConsultar"}},
         {{T::EntradaXmlItens},
          {"TeclaFuncao(1)", "TeclaFuncao(2)", "TeclaFuncao(3)", "TeclaFuncao(4)", "TeclaFuncao(5)", "TeclaFuncao(6)"}},
         {{T::Etiquetas}, {"—", "btnBuscaProduto", "—", "—", "btnExcluir", "btnImprimir"}},

@@ -1,4 +1,5 @@
 #include "fiscal/engine/DoxDFeFormaOficial.h"
+#include "fiscal/engine/DoxDFeFormaDistribuida.h"
 
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
@@ -333,9 +334,42 @@ QString TextoDaRaiz(_xmlDoc* doc, const QString& texto)
     return r;
 }
 
+namespace {
+
+// Os documentos que a distribuição de DF-e entrega da NF-e (o docZip
+// desempacotado): o resumo da nota, a nota processada, o resumo do evento e o
+// evento processado, cada um no schema do pacote da distribuição.
+const TPacoteOficial& PacoteDistribuicao()
+{
+    static const TPacoteOficial distribuicao{"NFe",
+                                             "documento da distribuição de DF-e",
+                                             {{"resNFe", "resNFe"},
+                                              {"nfeProc", "procNFe"},
+                                              {"resEvento", "resEvento"},
+                                              {"procEventoNFe", "procEventoNFe"}}};
+    return distribuicao;
+}
+
+QString ConfereFormaDoPacote(_xmlDoc* doc, const TPacoteOficial& pacote, const QString& ns,
+                             const QString& pastaSchemas);
+
+} // namespace
+
 QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo, const QString& pastaSchemas)
 {
-    const TPacoteOficial& pacote = Pacote(tipo);
+    return ConfereFormaDoPacote(doc, Pacote(tipo), NamespaceDFe(tipo), pastaSchemas);
+}
+
+QString ConfereFormaDistribuidaDaArvore(_xmlDoc* doc, const QString& pastaSchemas)
+{
+    return ConfereFormaDoPacote(doc, PacoteDistribuicao(), NamespaceDFe(TTipoArquivoDFe::NFe), pastaSchemas);
+}
+
+namespace {
+
+QString ConfereFormaDoPacote(_xmlDoc* doc, const TPacoteOficial& pacote, const QString& ns,
+                             const QString& pastaSchemas)
+{
     const TRaiz raiz = RaizDaArvore(doc);
     if (!raiz.Erro.isEmpty()) return raiz.Erro;
 
@@ -345,7 +379,6 @@ QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo, const QS
     if (!forma)
         return QStringLiteral("o arquivo começa por <%1>, que não é uma forma de %2 que o programa importa; esperado %3")
             .arg(raiz.Qualificado, QLatin1String(pacote.Nome), Esperados(pacote));
-    const QString ns = NamespaceDFe(tipo);
     if (raiz.Namespace != ns)
         return QStringLiteral("o arquivo começa por <%1> no namespace \"%2\", e não no da %3 (\"%4\")")
             .arg(raiz.Qualificado, raiz.Namespace, QLatin1String(pacote.Nome), ns);
@@ -400,3 +433,5 @@ QString ConfereFormaOficialDaArvore(_xmlDoc* doc, TTipoArquivoDFe tipo, const QS
     return QStringLiteral("o arquivo não segue o schema oficial de <%1> versão %2 (%3): %4")
         .arg(raiz.Qualificado, raiz.Versao, nomeSchema, erro);
 }
+
+} // namespace

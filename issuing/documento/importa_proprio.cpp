@@ -2,6 +2,7 @@
 
 #include "data/QuorConfigPapel.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormaDistribuida.h"
 #include "fiscal/engine/DoxDFeFormaOficial.h"
 #include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
@@ -775,6 +776,133 @@ TDocumentoConferido ConfereDocumentoNaArvore(_xmlDoc* arvoreLida, TTipoProprio t
     c.xMotivo = r.xMotivo;
     c.nProt = r.nProt;
     c.Registro = QDateTime::fromString(r.Registro, Qt::ISODate);
+    return c;
+}
+
+namespace {
+
+// A situação da nota pelo cStat do protocolo: 1 autorizada, 2 denegada, 3 cancelada.
+int SituacaoDoProtocolo(int cStat)
+{
+    if (cStat == 100 || cStat == 150) return 1;
+    if (cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303) return 2;
+    if (CstatDocumentoCancelado(cStat)) return 3;
+    return 0;
+}
+
+QDateTime DataHora(const QString& texto)
+{
+    return QDateTime::fromString(texto, Qt::ISODate);
+}
+
+// O resumo da nota ou do evento: os filhos da raiz.
+void LeResumo(TLeitor& l, const xmlNode* raiz, bool evento, TDistribuidoConferido& c)
+{
+    c.Tipo = evento ? 3 : 1;
+    c.Chave = SoDigitos(l.Texto(raiz, QStringLiteral("chNFe")));
+    c.Documento = EmitenteEm(l, raiz).Documento();
+    c.nProt = l.Texto(raiz, QStringLiteral("nProt"));
+    if (evento) {
+        c.Data = DataHora(l.Texto(raiz, QStringLiteral("dhEvento")));
+        c.tpEvento = Inteiro(l.Texto(raiz, QStringLiteral("tpEvento")));
+        c.nSeqEvento = Inteiro(l.Texto(raiz, QStringLiteral("nSeqEvento")));
+        c.xEvento = l.Texto(raiz, QStringLiteral("xEvento"));
+        return;
+    }
+    c.Nome = l.Texto(raiz, QStringLiteral("xNome"));
+    c.IE = l.Texto(raiz, QStringLiteral("IE"));
+    c.Data = DataHora(l.Texto(raiz, QStringLiteral("dhEmi")));
+    c.tpNF = Inteiro(l.Texto(raiz, QStringLiteral("tpNF")));
+    c.vNF = l.Texto(raiz, QStringLiteral("vNF"));
+    // cSitNFe: 1 autorizada, 2 denegada, 3 cancelada
+    c.Situacao = Inteiro(l.Texto(raiz, QStringLiteral("cSitNFe")));
+}
+
+// O evento processado: a assinatura do evento (o elemento que se lê) é do
+// autor, ou a resposta assinada de uma autorizadora vem junto.
+void LeEventoDistribuido(TLeitor& l, xmlDoc* arvore, const xmlNode* raiz, TDistribuidoConferido& c)
+{
+    c.Tipo = 4;
+    const std::vector<xmlNode*> respostas = FilhosChamados(raiz, QStringLiteral("retEvento"));
+    if (respostas.size() > 1) {
+        l.Falha(QStringLiteral("o arquivo traz %1 respostas <retEvento> da SEFAZ, e o evento processado traz uma só")
+                    .arg(respostas.size()));
+        return;
+    }
+    xmlNode* infEvento = l.Filho(l.Filho(raiz, QStringLiteral("evento")), QStringLiteral("infEvento"));
+    const TResposta r = LeResposta(l, l.Filho(raiz, QStringLiteral("retEvento")), QStringLiteral("chNFe"),
+                                   QStringLiteral("dhRegEvento"));
+    if (!l.Erro.isEmpty()) return;
+    c.Chave = SoDigitos(l.Texto(infEvento, QStringLiteral("chNFe")));
+    const TEmitente autor = EmitenteEm(l, infEvento);
+    c.Documento = autor.Documento();
+    c.Data = DataHora(l.Texto(infEvento, QStringLiteral("dhEvento")));
+    c.tpEvento = Inteiro(l.Texto(infEvento, QStringLiteral("tpEvento")));
+    c.nSeqEvento = Inteiro(l.Texto(infEvento, QStringLiteral("nSeqEvento")));
+    c.xEvento = l.Texto(l.Filho(infEvento, QStringLiteral("detEvento")), QStringLiteral("descEvento"));
+    c.nProt = r.nProt;
+    if (!l.Erro.isEmpty()) return;
+    const TAssinaturaConferida assinatura = Conferida(arvore, infEvento);
+    if (!assinatura.Valida) {
+        l.Falha(QStringLiteral("a assinatura do evento não confere (%1)").arg(assinatura.Erro));
+        return;
+    }
+    const TOrigem origem = ConfereOrigem(arvore, assinatura, autor, c.Chave, r.Inf ? &r : nullptr, nullptr,
+                                         TTipoProprio::NFe);
+    if (!origem.Motivo.isEmpty())
+        l.Falha(origem.PeloEmitente
+                    ? QStringLiteral("a resposta da SEFAZ não vale para o evento (%1)").arg(origem.Motivo)
+                    : QStringLiteral("o evento não foi assinado pelo autor (%1)").arg(origem.Motivo));
+}
+
+} // namespace
+
+TDistribuidoConferido ConfereDistribuido(const QString& xml)
+{
+    TDistribuidoConferido c;
+    QString motivo;
+    const TArvoreDeFora arvore = LeArquivoDeFora(xml, motivo);
+    if (!arvore) {
+        c.Motivo = motivo;
+        return c;
+    }
+    if (const QString forma =
+            ConfereFormaDistribuidaDaArvore(arvore.get(), Config ? Config->GetNFLocalSchemas() : QString());
+        !forma.isEmpty()) {
+        c.Motivo = forma;
+        return c;
+    }
+    TLeitor l{NamespaceDFe(TTipoArquivoDFe::NFe), {}};
+    xmlNode* raiz = xmlDocGetRootElement(arvore.get());
+    const QString nome = NomeLocal(raiz);
+    if (nome == QLatin1String("resNFe") || nome == QLatin1String("resEvento")) {
+        LeResumo(l, raiz, nome == QLatin1String("resEvento"), c);
+    } else if (nome == QLatin1String("procEventoNFe")) {
+        LeEventoDistribuido(l, arvore.get(), raiz, c);
+    } else {
+        // a nota processada: a assinatura do emitente e a resposta ligada a ela
+        const TDocumentoConferido d = ConfereDocumentoNaArvore(arvore.get(), TTipoProprio::NFe);
+        if (!d.Motivo.isEmpty()) {
+            c.Motivo = d.Motivo;
+            return c;
+        }
+        c.Tipo = 2;
+        c.Chave = d.Chave;
+        c.Documento = d.Emitente;
+        c.nProt = d.nProt;
+        c.Situacao = SituacaoDoProtocolo(d.cStat);
+        const xmlNode* ide = l.Filho(d.Inf, QStringLiteral("ide"));
+        const xmlNode* emitente = l.Filho(d.Inf, QStringLiteral("emit"));
+        c.Data = DataHora(l.Texto(ide, QStringLiteral("dhEmi")));
+        c.tpNF = Inteiro(l.Texto(ide, QStringLiteral("tpNF")));
+        c.Nome = l.Texto(emitente, QStringLiteral("xNome"));
+        c.IE = l.Texto(emitente, QStringLiteral("IE"));
+        c.vNF = l.Texto(l.Filho(l.Filho(d.Inf, QStringLiteral("total")), QStringLiteral("ICMSTot")), QStringLiteral("vNF"));
+    }
+    if (!l.Erro.isEmpty()) {
+        c = TDistribuidoConferido();
+        c.Motivo = l.Erro;
+    }
     return c;
 }
 

@@ -87,6 +87,32 @@ TDocumentoConferido ConfereDocumentoImportado(const QString& xml, TTipoProprio t
 // mesma árvore, que ela não muda.
 TDocumentoConferido ConfereDocumentoNaArvore(_xmlDoc* arvore, TTipoProprio tipo);
 
+// Um documento que a distribuição de DF-e entregou (o docZip desempacotado),
+// pelo mesmo caminho dos arquivos de fora: o texto lido uma vez, inteiro no
+// schema oficial da sua forma; a nota processada com a assinatura do
+// emitente conferida e a resposta ligada a ela (a chave e o digVal); o evento
+// processado com a assinatura do autor conferida (ou a resposta assinada da
+// SEFAZ junto); tudo lido da mesma árvore. O resumo da nota e o do evento não
+// são documentos e o schema deles não tem assinatura: valem só como a palavra
+// da SEFAZ pelo canal autenticado da distribuição, e a nota do resumo só
+// entra no estoque pelo XML completo.
+struct TDistribuidoConferido {
+    QString Motivo;     // vazio: aceito; senão, por que não (frase sem ponto final)
+    int Tipo = 0;       // 1 resumo da nota, 2 nota processada, 3 resumo de evento, 4 evento processado
+    QString Chave;      // a da nota (no evento, a da nota a que ele pertence)
+    QString Documento;  // CNPJ ou CPF do emitente (no evento, do autor), só os dígitos
+    QString Nome, IE;
+    QDateTime Data;     // emissão da nota, ou a hora do evento
+    QString vNF;        // como no documento ("150.00"); vazio sem ele
+    QString nProt;      // protocolo da nota, ou o do evento
+    int Situacao = 0;   // da nota: 1 autorizada, 2 denegada, 3 cancelada; 0 sem resposta
+    int tpNF = 0;
+    int tpEvento = 0;
+    QString xEvento;
+    int nSeqEvento = 0;
+};
+TDistribuidoConferido ConfereDistribuido(const QString& xml);
+
 // Vazio quando o XML do próprio documento traz a assinatura e ela confere;
 // senão, a frase da recusa da importação.
 QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo);

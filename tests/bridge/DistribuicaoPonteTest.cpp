@@ -9,7 +9,11 @@
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "platform/DocumentosBR.h"
 #include "purchases/controller.dfe_distribuicao.h"
+#include "purchases/controller.entrada_xml.h"
 #include "purchases/model.dfe_distribuicao.h"
+#include "purchases/model.entrada_xml.h"
+#include "tests/purchases/NotaFornecedorTeste.h"
+#include "tests/support/Ferramentas.h"
 
 #include <QRegularExpression>
 
@@ -41,15 +45,23 @@ QString ResNFe(const QString& chave, int cSit = 1)
         .arg(cSit);
 }
 
+// A nota completa do fornecedor como a distribuição a entrega: assinada por
+// ele, para a empresa de teste, com o protocolo ligado à assinatura (sem a
+// assinatura da SEFAZ nele). A chave é a de ChaveFornecedor.
+TNotaFornecedor NotaDaChave(const QString& chave)
+{
+    TNotaFornecedor n;
+    n.numero = chave.mid(25, 9).toInt();
+    n.destDoc = QStringLiteral("<CNPJ>%1</CNPJ>").arg(TCertificadosTeste::CNPJEmpresa());
+    return n;
+}
+
 QString ProcNFe(const QString& chave)
 {
-    return QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
-                          "Id=\"NFe%1\" versao=\"4.00\"><ide><dhEmi>2026-03-10T09:00:00-03:00</dhEmi><tpNF>1</tpNF>"
-                          "</ide><emit><CNPJ>45997418000153</CNPJ><xNome>Distribuidora Exemplo</xNome><IE>111222333444"
-                          "</IE></emit><total><ICMSTot><vNF>150.00</vNF></ICMSTot></total></infNFe></NFe><protNFe "
-                          "versao=\"4.00\"><infProt><chNFe>%1</chNFe><nProt>135260000000001</nProt><cStat>100</cStat>"
-                          "</infProt></protNFe></nfeProc>")
-        .arg(chave);
+    QString xml = XmlNota(NotaDaChave(chave));
+    // como o docZip a traz: sem a declaração XML
+    xml.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+    return xml;
 }
 
 QString DocZip(qint64 nsu, const QString& schema, const QString& documento)
@@ -105,6 +117,10 @@ protected:
     void SetUp() override
     {
         TestePonteComSefaz::SetUp();
+        // Os schemas do programa, e a AC de teste em "Autoridades extras": a
+        // assinatura do fornecedor confere pela cadeia dela.
+        pasta.PoeSchemasDoPrograma();
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
         sefaz.servidor.ConfereCom([](const TRequisicaoHttps& r) {
             return r.Rota.startsWith(RotaDistribuicao) ? ConfereDistribuicao(QString::fromUtf8(r.Corpo))
                                                        : ConfereRequisicaoSefaz(r);
@@ -148,6 +164,16 @@ protected:
                           .arg(ult)
                           .arg(max)
                           .arg(-minutosAtras));
+    }
+    // Um valor da primeira linha, como texto ("" para NULL).
+    QString Texto(const QString& sql)
+    {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.Open();
+        const QString t = db.Query.IsEmpty() || db.Query.Fields(0).IsNull() ? QString() : db.Query.Fields(0).AsString();
+        db.Conexao.Commit();
+        return t;
     }
     int QuantosDist()
     {
@@ -502,6 +528,153 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
     dialogos.RespondeTexto(QStringLiteral("1234"));
     EXPECT_FALSE(controle->AdicionarPorChave(id));
     EXPECT_EQ(dialogos.Avisos().last(), QStringLiteral("Chave de acesso inválida."));
+}
+
+// Cada documento da fila passa pelo caminho dos arquivos de fora antes de
+// ser guardado: o schema oficial da forma dele, a assinatura da nota (do
+// fornecedor) e a do evento (do autor). O resumo não tem assinatura no
+// schema e vale como a palavra da SEFAZ pela distribuição. O que não passa
+// fica de fora, com o NSU e o motivo, e a fila segue.
+TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
+{
+    const QString outro = CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=FORNECEDOR:45997418000153"));
+    ASSERT_FALSE(outro.isEmpty());
+    struct TCaso {
+        const char* caso;
+        QString schema, documento;
+        int tipo; // 0: recusado
+        QString motivo;
+    };
+    QString alterada = ProcNFe(ChaveFornecedor(43));
+    alterada.replace(QStringLiteral("<vNF>105.00</vNF>"), QStringLiteral("<vNF>98765.43</vNF>"));
+    QString foraDoSchema = ResNFe(ChaveFornecedor(46));
+    foraDoSchema.replace(QStringLiteral("<cSitNFe>"), QStringLiteral("<obs>guardado</obs><cSitNFe>"));
+    TEventoProcessadoTeste cancelamento;
+    cancelamento.Sufixo = QStringLiteral("NFe");
+    cancelamento.Chave = ChaveFornecedor(41);
+    cancelamento.PFX = EmpresaDeTeste(QStringLiteral("45997418000153"));
+    const QString evento = cancelamento.Xml();
+    ASSERT_FALSE(evento.isEmpty());
+    QString eventoAlterado = evento;
+    eventoAlterado.replace(QStringLiteral("Erro na digitacao do documento"), QStringLiteral("Erro forjado no documento"));
+    const QString procNFe = QStringLiteral("procNFe_v4.00.xsd"), resNFe = QStringLiteral("resNFe_v1.01.xsd"),
+                  procEvento = QStringLiteral("procEventoNFe_v1.00.xsd");
+    const std::vector<TCaso> casos = {
+        {"resumo verdadeiro", resNFe, ResNFe(ChaveFornecedor(40)), 1, {}},
+        {"nota completa assinada pelo fornecedor", procNFe, ProcNFe(ChaveFornecedor(41)), 2, {}},
+        {"nota feita à mão, sem assinatura, dizendo cStat 100", procNFe,
+         XmlNotaSemAssinatura(NotaDaChave(ChaveFornecedor(42))).mid(38), 0, QStringLiteral("não segue o schema oficial de <nfeProc>")},
+        {"nota alterada depois de assinada", procNFe, alterada, 0, QStringLiteral("a assinatura do documento não confere")},
+        {"nota assinada por quem não é o fornecedor", procNFe,
+         AssinaDeVerdade(XmlNotaSemAssinatura(NotaDaChave(ChaveFornecedor(44))), QStringLiteral("NFe"),
+                         QStringLiteral("infNFe"), outro)
+             .mid(38),
+         0, QStringLiteral("não foi assinado pelo emitente")},
+        {"evento de cancelamento assinado pelo emitente", procEvento, evento.mid(evento.indexOf(QLatin1Char('<'))), 4, {}},
+        {"resumo fora do schema", resNFe, foraDoSchema, 0, QStringLiteral("não segue o schema oficial de <resNFe>")},
+        {"evento alterado depois de assinado", procEvento, eventoAlterado, 0,
+         QStringLiteral("a assinatura do evento não confere")},
+    };
+    distribuicao = [&casos](int, const QString&) {
+        QString lote;
+        for (size_t i = 0; i < casos.size(); ++i) lote += DocZip(qint64(i) + 1, casos[i].schema, casos[i].documento);
+        return RetDist(138, qint64(casos.size()), qint64(casos.size()), lote);
+    };
+    TRetornoDFe r;
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    EXPECT_EQ(r.Documentos, int(casos.size()));
+    int aceitos = 0;
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const TCaso& c = casos[i];
+        SCOPED_TRACE(c.caso);
+        const qint64 nsu = qint64(i) + 1;
+        const QString linha = r.Mensagem.split(QStringLiteral("\r\n")).filter(QStringLiteral("NSU %1:").arg(nsu)).value(0);
+        if (c.tipo == 0) {
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE NSU = %1").arg(nsu)), 0);
+            EXPECT_TRUE(linha.contains(c.motivo)) << qPrintable(r.Mensagem);
+        } else {
+            ++aceitos;
+            EXPECT_TRUE(linha.isEmpty()) << qPrintable(linha);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT TIPO FROM DFE WHERE NSU = %1").arg(nsu)), c.tipo);
+        }
+    }
+    EXPECT_EQ(r.Novos, aceitos);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s)")
+                                          .arg(int(casos.size()) - aceitos)))
+        << qPrintable(r.Mensagem);
+    // a nota completa verdadeira: os dados lidos da árvore conferida, e o
+    // cancelamento verdadeiro a marca cancelada
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CNPJ_EMIT || '/' || RAZAO_EMIT || '/' || NPROT || '/' || "
+                                         "CAST(VNF AS NUMERIC(15,2)) FROM DFE WHERE NSU = 2")),
+              QStringLiteral("45997418000153/DISTRIBUIDORA EXEMPLO LTDA/135260000012345/105.00"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM DFE WHERE NSU = 2")), 3);
+    // a fila seguiu até o fim: nada fica para trás por causa dos recusados
+    EXPECT_EQ(r.UltNSU, qint64(casos.size()));
+}
+
+// A nota de compra entra pelo caminho do arquivo: a do fornecedor com o
+// protocolo sem assinatura fica A CONFIRMAR, e a consulta pela chave decide;
+// a que veio da distribuição (a SEFAZ a entregou) entra confirmada.
+TEST_F(DistribuicaoControle, CompraAConfirmarEAConsultaPelaChave)
+{
+    // pela distribuição: entra confirmada
+    distribuicao = [](int, const QString&) {
+        return RetDist(138, 1, 1, DocZip(1, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(ChaveFornecedor(60))));
+    };
+    TRetornoDFe r;
+    ASSERT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    const int daFila = int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 1")));
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(controle->Importar(daFila)) << qPrintable(dialogos.Avisos().join(QLatin1Char('\n')));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CSTAT || '/' || NPROT FROM ENTRADA_XML WHERE CHAVE = '%1'")
+                              .arg(ChaveFornecedor(60))),
+              QStringLiteral("100/135260000012345"));
+    EXPECT_FALSE(dialogos.Dialogos().last().Texto.contains(QStringLiteral("AINDA NÃO ESTÁ CONFIRMADA")));
+
+    // pelo arquivo do fornecedor: a confirmar
+    const QString chave = ChaveFornecedor(61);
+    TRetornoEntradaXml importada;
+    ASSERT_TRUE(NovoEntradaXmlModel()->importaXml(XmlNota(NotaDaChave(chave)), importada)) << qPrintable(importada.Mensagem);
+    EXPECT_FALSE(importada.Confirmada);
+    const int id = importada.ID;
+    const QString digest = Texto(QStringLiteral("SELECT DIGVAL FROM ENTRADA_XML WHERE ID = %1").arg(id));
+    ASSERT_FALSE(digest.isEmpty());
+    auto situacao = [this, id] {
+        return Texto(QStringLiteral("SELECT COALESCE(CAST(CSTAT AS VARCHAR(5)), '-') || '/' || COALESCE(NPROT, '-') "
+                                          "FROM ENTRADA_XML WHERE ID = %1")
+                               .arg(id));
+    };
+    EXPECT_EQ(situacao(), QStringLiteral("-/-"));
+    const struct {
+        const char* caso;
+        int cStat;
+        QString digVal;
+        bool mudou;
+        QString situacao, texto;
+    } casos[] = {
+        {"a SEFAZ não tem a nota", 217, {}, false, QStringLiteral("-/-"), QStringLiteral("continua A CONFIRMAR")},
+        {"a SEFAZ autorizou outro conteúdo", 100, QStringLiteral("b3V0cm8gZGlnZXN0"), false, QStringLiteral("-/-"),
+         QStringLiteral("a SEFAZ autorizou OUTRO conteúdo com esta chave")},
+        {"a SEFAZ autorizou esta versão", 100, digest, true, QStringLiteral("100/135260000000777"),
+         QStringLiteral("Confirmada: a SEFAZ autorizou esta nota")},
+        {"depois, cancelada", 101, {}, true, QStringLiteral("101/135260000000777"),
+         QStringLiteral("A nota está CANCELADA na SEFAZ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        sefaz.consultaPorChave = [&c](const QString& pedida) { return Soap(RetConsSit(pedida, c.cStat, c.digVal)); };
+        dialogos.Limpa();
+        EXPECT_EQ(NovoEntradaXmlController()->ConsultaSefaz(id), c.mudou);
+        EXPECT_EQ(sefaz.chaveConsultada, chave);
+        EXPECT_EQ(situacao(), c.situacao);
+        const QString texto = dialogos.Dialogos().value(0).Texto;
+        EXPECT_TRUE(texto.contains(c.texto)) << qPrintable(texto);
+    }
+    // cancelada na SEFAZ: não dá entrada no estoque
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoEntradaXmlModel()->adicionaEstoque(id));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ diz que esta nota está CANCELADA")))
+        << qPrintable(dialogos.Avisos().value(0));
 }
 
 }  // namespace distribuicao_ponte_test

@@ -3,7 +3,11 @@
 // vínculo e código de barras, o fracionamento reaplicado ou para conferir, e
 // o custo unitário com a metade para o par.
 #include "tests/purchases/ComprasTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/MutacaoXml.h"
+
+#include <QRegularExpression>
+#include <QStandardItemModel>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -18,6 +22,11 @@ namespace {
 
 class EntradaImporta : public TesteCompras {};
 
+// O fim do resumo da nota que entra sem a palavra da SEFAZ.
+const QString AConfirmar = QStringLiteral(" A autorização desta nota na SEFAZ AINDA NÃO ESTÁ CONFIRMADA: o XML não traz a "
+                                          "resposta assinada pela SEFAZ. Use \"Consultar SEFAZ\" na lista de entradas "
+                                          "para confirmar.");
+
 TEST_F(EntradaImporta, RecusasNaoGravamNada)
 {
     struct Caso {
@@ -31,25 +40,36 @@ TEST_F(EntradaImporta, RecusasNaoGravamNada)
         muda(n);
         return XmlNota(n);
     };
-    const QString evento = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-        "versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID2102003526034599741800015355001000000321112345678001\">"
-        "<cOrgao>91</cOrgao><tpEvento>210200</tpEvento></infEvento></evento></procEventoNFe>");
+    // Um evento processado verdadeiro (assinado, no schema): não é uma nota.
+    TEventoProcessadoTeste ev;
+    ev.Sufixo = QStringLiteral("NFe");
+    ev.Chave = ChaveNota(TNotaFornecedor());
+    ev.PFX = EmpresaDeTeste(CnpjFornecedor);
+    const QString evento = ev.Xml();
+    ASSERT_FALSE(evento.isEmpty());
     const QString naoCompra = QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo).");
     const QList<Caso> casos = {
         {"vazio", QStringLiteral("   "), QStringLiteral("Nada a importar: nem arquivo, nem XML.")},
         {"evento", evento, naoCompra},
-        {"outro XML", QStringLiteral("<pedido><item/></pedido>"), naoCompra},
+        {"outro XML", QStringLiteral("<pedido><item/></pedido>"),
+         QStringLiteral("O arquivo não foi importado: o arquivo começa por <pedido>, que não é uma forma de NF-e/NFC-e"),
+         true},
         {"quebrado", QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe1\"><ide></NFe>"),
-         QStringLiteral("Não foi possível ler o XML: "), true},
+         QStringLiteral("O arquivo não foi importado: não é um XML legível"), true},
         {"entidade externa",
          QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>") +
-             nota([](TNotaFornecedor& n) { n.razao = QStringLiteral("&x;"); }).mid(38),
-         QStringLiteral("Não foi possível ler o XML: "), true},
+             nota([](TNotaFornecedor& n) {
+                 n.razao = QStringLiteral("&x;");
+                 n.assinada = false;
+             }).mid(38),
+         QStringLiteral("O arquivo não foi importado: "), true},
+        // o modelo e os itens estão no schema: a nota fora dele não é lida
         {"modelo 57", nota([](TNotaFornecedor& n) { n.modelo = 57; }),
-         QStringLiteral("Modelo 57 não é NF-e (55) nem NFC-e (65).")},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <nfeProc> versão 4.00"),
+         true},
         {"sem itens", nota([](TNotaFornecedor& n) { n.itens.clear(); }),
-         QStringLiteral("O XML não tem itens — não há o que dar entrada.")},
+         QStringLiteral("O arquivo não foi importado: o arquivo não segue o schema oficial de <nfeProc> versão 4.00"),
+         true},
         {"cancelada", nota([](TNotaFornecedor& n) { n.cStat = 101; }), QStringLiteral("Esta nota está CANCELADA na SEFAZ.")},
         {"denegada 110", nota([](TNotaFornecedor& n) { n.cStat = 110; }), QStringLiteral("Esta nota está DENEGADA na SEFAZ.")},
         {"denegada 301", nota([](TNotaFornecedor& n) { n.cStat = 301; }), QStringLiteral("Esta nota está DENEGADA na SEFAZ.")},
@@ -97,6 +117,121 @@ TEST_F(EntradaImporta, RecusasNaoGravamNada)
     EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(TNotaFornecedor()), r));
     EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O CNPJ/CPF da loja não está preenchido na Configuração")));
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 0);
+}
+
+// O caminho dos documentos de fora, para a nota do fornecedor: só entra a
+// nota que ele assinou, e a situação na SEFAZ só vale pela palavra dela (a
+// resposta assinada por uma autorizadora, ligada à assinatura da nota). A
+// nota feita à mão, a alterada depois de assinada, a assinada por outro e a
+// resposta de outra versão ficam de fora com o motivo; a verdadeira com a
+// resposta sem assinatura (como o fornecedor a manda) entra a confirmar.
+TEST_F(EntradaImporta, SoANotaDoFornecedorEASituacaoPelaPalavraDaSefaz)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    const QString fornecedor = EmpresaDeTeste(CnpjFornecedor);
+    const QString autorizadora = AutorizadoraDeTeste(QStringLiteral("nfe"));
+    const QString outro = CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=FORNECEDOR:") + CnpjFornecedor);
+    ASSERT_FALSE(fornecedor.isEmpty());
+    ASSERT_FALSE(autorizadora.isEmpty());
+    ASSERT_FALSE(outro.isEmpty());
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    // O protocolo assinado por quem o pfx diz, como a SEFAZ o junta (o
+    // namespace do invólucro, sem repetir).
+    auto protocoloAssinado = [&ns](QString xml, const QString& pfx) {
+        const qsizetype ini = xml.indexOf(QStringLiteral("<protNFe"));
+        const qsizetype fim = xml.indexOf(QStringLiteral("</protNFe>")) + 10;
+        QString prot = xml.mid(ini, fim - ini);
+        prot.replace(QStringLiteral("<protNFe versao"), QStringLiteral("<protNFe xmlns=\"%1\" versao").arg(ns));
+        prot.replace(QStringLiteral("<infProt>"), QStringLiteral("<infProt Id=\"ID135260000012345\">"));
+        QString erro;
+        QString assinado = AssinaComXmlsec(prot, pfx, true, &erro);
+        EXPECT_FALSE(assinado.isEmpty()) << erro.toStdString();
+        assinado.replace(QStringLiteral(" xmlns=\"%1\"").arg(ns), QString());
+        return xml.left(ini) + assinado + xml.mid(fim);
+    };
+    struct TCaso {
+        const char* caso;
+        QString xml;
+        QString motivo;      // vazio: entra
+        bool confirmada = false;
+    };
+    int numero = 700;
+    auto nota = [&numero](const std::function<void(TNotaFornecedor&)>& muda = {}) {
+        TNotaFornecedor n;
+        n.numero = ++numero;
+        if (muda) muda(n);
+        return n;
+    };
+    std::vector<TCaso> casos;
+    casos.push_back({"verdadeira, com o protocolo sem assinatura (como o fornecedor manda)", XmlNota(nota()), {}});
+    casos.push_back({"verdadeira, sem protocolo", XmlNota(nota([](TNotaFornecedor& n) { n.semProtocolo = true; })), {}});
+    casos.push_back({"verdadeira, com o protocolo assinado pela autorizadora",
+                     protocoloAssinado(XmlNota(nota()), autorizadora), {}, true});
+    casos.push_back({"feita à mão, sem assinatura, dizendo cStat 100",
+                     XmlNotaSemAssinatura(nota()),
+                     QStringLiteral("não segue o schema oficial de <nfeProc>")});
+    {
+        QString alterada = XmlNota(nota());
+        alterada.replace(QStringLiteral("<vNF>105.00</vNF>"), QStringLiteral("<vNF>98765.43</vNF>"));
+        casos.push_back({"alterada depois de assinada", alterada, QStringLiteral("A assinatura da NF-e não confere")});
+    }
+    {
+        const TNotaFornecedor n = nota();
+        casos.push_back({"assinada por quem não é o fornecedor",
+                         AssinaDeVerdade(XmlNotaSemAssinatura(n), QStringLiteral("NFe"), QStringLiteral("infNFe"), outro),
+                         QStringLiteral("não é do emitente")});
+    }
+    {
+        QString outraVersao = XmlNota(nota());
+        outraVersao.replace(QRegularExpression(QStringLiteral("<digVal>[^<]*</digVal>")),
+                            QStringLiteral("<digVal>b3V0cmEgdmVyc2FvIGFzc2luYWRh</digVal>"));
+        casos.push_back({"protocolo de outra versão assinada", outraVersao,
+                         QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento")});
+    }
+    casos.push_back({"protocolo assinado por outra empresa, não pela autorizadora",
+                     protocoloAssinado(XmlNota(nota()), EmpresaDeTeste(QStringLiteral("11111111000191"))),
+                     QStringLiteral("a resposta não foi assinada por uma autorizadora")});
+
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TRetornoEntradaXml r;
+        const bool entrou = NovoEntradaXmlModel()->importaXml(c.xml, r);
+        const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(c.xml).captured(1);
+        ASSERT_EQ(chave.size(), 44);
+        const int linhas = Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML WHERE CHAVE = '%1'").arg(chave));
+        if (!c.motivo.isEmpty()) {
+            EXPECT_FALSE(entrou);
+            EXPECT_TRUE(r.Mensagem.contains(c.motivo)) << r.Mensagem.toStdString();
+            EXPECT_EQ(linhas, 0);
+            continue;
+        }
+        ASSERT_TRUE(entrou) << r.Mensagem.toStdString();
+        EXPECT_EQ(linhas, 1);
+        EXPECT_EQ(r.Confirmada, c.confirmada);
+        const QString situacao =
+            Texto(QStringLiteral("SELECT COALESCE(CAST(CSTAT AS VARCHAR(5)), '-') || '/' || COALESCE(NPROT, '-') "
+                                 "FROM ENTRADA_XML WHERE CHAVE = '%1'")
+                      .arg(chave));
+        if (c.confirmada) {
+            EXPECT_EQ(situacao, QStringLiteral("100/135260000012345"));
+            EXPECT_FALSE(r.Mensagem.contains(QStringLiteral("AINDA NÃO ESTÁ CONFIRMADA")));
+        } else {
+            // a confirmar: nada da SEFAZ gravado, e a mensagem diz como confirmar
+            EXPECT_EQ(situacao, QStringLiteral("-/-"));
+            EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("AINDA NÃO ESTÁ CONFIRMADA"))) << r.Mensagem.toStdString();
+            EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("Consultar SEFAZ"))) << r.Mensagem.toStdString();
+        }
+        // a lista diz a situação na SEFAZ
+        QStandardItemModel lista;
+        NovoEntradaXmlModel()->get(lista, 0, QDate(2026, 1, 1), QDate(2026, 12, 31), chave);
+        ASSERT_EQ(lista.rowCount(), 1);
+        int coluna = -1;
+        for (int i = 0; i < lista.columnCount(); ++i)
+            if (lista.headerData(i, Qt::Horizontal).toString() == QLatin1String("SEFAZ")) coluna = i;
+        ASSERT_GE(coluna, 0);
+        EXPECT_EQ(lista.item(0, coluna)->text(),
+                  c.confirmada ? QStringLiteral("Autorizada") : QStringLiteral("A confirmar"));
+    }
 }
 
 TEST_F(EntradaImporta, NotaEntraComFornecedorNovoEItensCasados)
@@ -153,7 +288,7 @@ TEST_F(EntradaImporta, NotaEntraComFornecedorNovoEItensCasados)
               QStringLiteral("Nota 321, série 1, de DISTRIBUIDORA EXEMPLO LTDA: 6 item(ns) — 1 por vínculo, 1 por código de "
                              "barras, 3 pendente(s). 1 item(ns) entraram IGNORADOS: CFOP que não é de compra, ou item que "
                              "você já ignorou antes deste fornecedor. Fornecedor cadastrado automaticamente pelos dados do "
-                             "XML."));
+                             "XML.") + AConfirmar);
 
     // Cabeçalho da nota.
     const QString e = QStringLiteral(" FROM ENTRADA_XML WHERE ID = %1").arg(r.ID);
@@ -222,7 +357,7 @@ TEST_F(EntradaImporta, NotaEntraComFornecedorNovoEItensCasados)
     EXPECT_FALSE(r2.FornecedorCadastrado);
     EXPECT_EQ(r2.IDFornecedor, r.IDFornecedor);
     EXPECT_TRUE(r2.SemProtocolo);
-    EXPECT_TRUE(r2.Mensagem.endsWith(QStringLiteral(" O XML veio SEM protocolo de autorização.")));
+    EXPECT_TRUE(r2.Mensagem.endsWith(QStringLiteral(" O XML veio SEM protocolo de autorização.") + AConfirmar));
     const TRetornoEntradaXml r3 = Importa(n);
     EXPECT_FALSE(r3.Sucesso);
     EXPECT_EQ(r3.Mensagem, QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente antes "

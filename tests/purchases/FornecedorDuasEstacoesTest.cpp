@@ -28,6 +28,8 @@ const char* const VarPorta = "BALVEX_TESTE_FORNECEDOR_PORTA";
 const char* const VarSenha = "BALVEX_TESTE_FORNECEDOR_SENHA";
 const char* const VarArquivo = "BALVEX_TESTE_FORNECEDOR_XML";
 const char* const VarPrazo = "BALVEX_TESTE_FORNECEDOR_PRAZO";
+// A AC que emitiu o certificado do fornecedor que assinou a nota (a do teste que chama).
+const char* const VarAC = "BALVEX_TESTE_FORNECEDOR_AC";
 
 class FornecedorDuasEstacoes : public TesteComDialogos {
 protected:
@@ -51,7 +53,9 @@ TEST_F(FornecedorDuasEstacoes, Estacao)
     p.Senha = QString::fromUtf8(qgetenv(VarSenha));
     DefineParametrosConexao(p);
     if (const int prazo = qEnvironmentVariableIntValue(VarPrazo); prazo > 0) DefineLimiteEsperaTravaMs(prazo);
+    pasta.PoeSchemasDoPrograma();
     IniciaConfig();
+    Config->SetNFArquivoCA(QString::fromUtf8(qgetenv(VarAC)));
     Config->SetCNPJ(CnpjLoja);
     Config->SetUsuarioID(1);
 
@@ -114,6 +118,7 @@ TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
         env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
         env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
         env.insert(QString::fromLatin1(VarArquivo), arquivo);
+        env.insert(QString::fromLatin1(VarAC), TCertificadosTeste::Instancia().CAPem);
         // Esperando pela outra, a estação tem prazo de sobra; sem confirmação, um curto.
         env.insert(QString::fromLatin1(VarPrazo), caso.outraConfirma ? QStringLiteral("120000") : QStringLiteral("1500"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

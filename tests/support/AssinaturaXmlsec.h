@@ -161,3 +161,35 @@ inline QString ComRespostasAssinadas(const QString& xml, QString* erro = nullptr
     }
     return r + xml.mid(de);
 }
+
+// O PFX de uma empresa de teste (um fornecedor) emitido pela AC de teste, com
+// o CNPJ (ou o CPF) dela no nome ("FORNECEDOR TESTE:<documento>"); feito uma
+// vez por documento e por execução, numa pasta só deste processo. Vazio
+// quando o openssl falhou.
+inline QString EmpresaDeTeste(const QString& documento)
+{
+    static QMap<QString, QString> feitos;
+    if (const auto i = feitos.constFind(documento); i != feitos.constEnd()) return *i;
+    static QTemporaryDir propria(QDir::tempPath() + QStringLiteral("/balvex-empresa-XXXXXX"));
+    if (!propria.isValid()) return {};
+    const TCertificadosTeste& c = TCertificadosTeste::Instancia();
+    const QString pasta = propria.filePath(QStringLiteral("empresa-") + documento);
+    QDir().mkpath(pasta);
+    const QString chave = pasta + QStringLiteral("/empresa.key"), crt = pasta + QStringLiteral("/empresa.pem"),
+                  pfx = pasta + QStringLiteral("/empresa.pfx");
+    if (TCertificadosTeste::Rodar(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-CA"), c.CAPem,
+             QStringLiteral("-CAkey"), c.Pasta + QStringLiteral("/ac.key"), QStringLiteral("-newkey"),
+             QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"),
+             crt, QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+             QStringLiteral("/C=BR/O=ICP-Brasil/CN=FORNECEDOR TESTE:") + documento}) != 0)
+        return {};
+    if (TCertificadosTeste::Rodar(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
+                                   QStringLiteral("-in"), crt, QStringLiteral("-out"), pfx, QStringLiteral("-passout"),
+                                   QStringLiteral("pass:") + c.Senha}) != 0)
+        return {};
+    feitos.insert(documento, pfx);
+    return pfx;
+}
