@@ -9,6 +9,7 @@
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
+#include "data/SenhaBanco.h"
 #include "data/QuorDBReferencia.h"
 #include "data/QuorEstacao.h"
 #include "platform/ArquivoPrivado.h"
@@ -183,7 +184,8 @@ void TInicioThread::Falha(int codigo, const QString& erro)
     // BALVEX_AVISA_CARGA=1 (os testes do programa inteiro): a falha também
     // vai para a saída de erro, para quem não vê a mensagem na tela.
     if (!qEnvironmentVariableIsEmpty("BALVEX_AVISA_CARGA")) {
-        std::fprintf(stderr, "falha na partida: %s\n", qPrintable(QString(erro).replace(QuebraMensagem, QStringLiteral(" "))));
+        std::fprintf(stderr, "%s na partida: %s\n", codigo == 26 ? "aviso" : "falha",
+                     qPrintable(QString(erro).replace(QuebraMensagem, QStringLiteral(" "))));
         std::fflush(stderr);
     }
     Sincroniza(&TInicioThread::SyncErro);
@@ -283,6 +285,8 @@ void TInicioThread::ExecutaInicio()
         try {
             QString retorno;
             ArmaVigia();
+            // O isql para no meio quando o sistema pede o fechamento.
+            DefineInterrupcaoCriacao(TSinaisEncerramento::Pedido());
             db.CriarBanco(retorno);
         } catch (const EBancoNaoCriado& e) {
             motivo = e.Motivo();
@@ -311,6 +315,12 @@ void TInicioThread::ExecutaInicio()
 
     if (Interrompida()) return;
 
+    // O arquivo local é conferido antes de o Firebird abri-lo (a abertura já
+    // grava no cabeçalho): um arquivo que não é um banco que este Firebird
+    // abre, ou em que a verificação da última saída achou danos, fica como
+    // está, e a mensagem diz o que fazer.
+    if (int(Config->GetTipoConexao()) < 2 && !ConfereBancoAntesDeAbrir(db, arquivoBanco)) return;
+
     // 8. Conexão, estrutura e título.
     try {
         QString versao;
@@ -334,8 +344,20 @@ void TInicioThread::ExecutaInicio()
         return;
     } catch (const std::exception& e) {
         DesarmaVigia();
+        // A causa e o que fazer na caixa; o caminho do erro no programa só
+        // no Erros.log.
+        RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), TextoErro(e));
+        const TCausaAbertura causa = CausaFalhaAbertura(db.Conexao.Parametros(), e);
+        if (!causa.Mensagem.isEmpty()) {
+            TituloErro = causa.Titulo;
+            Falha(3, causa.Mensagem);
+            return;
+        }
+        TituloErro = QStringLiteral("Banco de dados não abriu");
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
-                     QuebraMensagem + TextoErro(e));
+                     QuebraMensagem + QStringLiteral("Motivo: ") + CausaErroSenhaBanco(TextoErro(e)) + QuebraMensagem +
+                     QStringLiteral("Se o erro se repetir, chame o suporte (o detalhe ficou no arquivo Erros.log da "
+                                    "pasta do programa)."));
         return;
     }
     // A primeira conexão pôs os tratadores de sinal da biblioteca do Firebird
@@ -422,6 +444,54 @@ void TInicioThread::ExecutaInicio()
     }
 }
 
+bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco)
+{
+    const TParametrosConexao p = db.Conexao.Parametros();
+    if (!QFileInfo::exists(arquivoBanco)) return true;
+    const QString cabecalho = ConfereCabecalhoBanco(p);
+    if (!cabecalho.isEmpty()) {
+        TituloErro = cabecalho.contains(QStringLiteral("versão mais nova")) ? QStringLiteral("Banco de dados de outra versão")
+                                                                          : TituloBancoDanificado;
+        Falha(3, cabecalho);
+        return false;
+    }
+    TVerificacaoBanco v = LeVerificacaoBanco();
+    if (QDir::cleanPath(v.Banco) != QDir::cleanPath(TextoConexao(p))) return true;
+    if (v.Situacao == TSituacaoVerificacao::Avisos) {
+        // Avisos não impedem o uso: a caixa diz o que houve, e a partida segue.
+        TituloErro = QStringLiteral("Verificação do banco de dados");
+        Falha(26, MensagemVerificacaoBanco(v));
+        TituloErro.clear();
+        return true;
+    }
+    if (v.Situacao != TSituacaoVerificacao::Danos) return true;
+    // O arquivo em que a verificação achou danos, do jeito que ela o deixou:
+    // não é aberto. Consertado ou trocado desde então, é conferido de novo.
+    const QFileInfo fi(arquivoBanco);
+    const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
+    if (!mesmoArquivo) {
+        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
+        if (Interrompida() || r.Interrompida) return false;
+        if (r.Executou) {
+            const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
+            v.Quando = QDateTime::currentDateTime();
+            v.Resumo = ResumoDaVerificacao(r.Saida);
+            v.Situacao = agora;
+            const QFileInfo depois(arquivoBanco);
+            v.Tamanho = depois.size();
+            v.Modificado = depois.lastModified();
+            GravaVerificacaoBanco(v);
+            if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
+        } else {
+            RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                             QStringLiteral("verificação do banco não executou: ") + r.Saida);
+        }
+    }
+    TituloErro = QStringLiteral("Banco de dados com danos");
+    Falha(3, MensagemVerificacaoBanco(v));
+    return false;
+}
+
 void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar)
 {
     // Só o terminal 1 põe no banco compartilhado os arquivos novos baixados.
@@ -472,14 +542,20 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
 void TInicioThread::ExecutaBackup()
 {
     try {
-        QString erroLocal, erroOnline;
+        QString erroLocal, erroOnline, avisoVerificacao;
         bool okLocal = false, okOnline = false;
         const bool online = Config->GetBackupOnline() && int(Config->GetTipoConexao()) < 2;
         try {
             TQuorDB db;
             db.Progresso = NovoProgresso();
             try {
+                const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
                 okLocal = db.BackupLocal();
+                // O que a verificação deste backup achou no banco.
+                const TVerificacaoBanco v = LeVerificacaoBanco();
+                if (v.Quando >= inicio &&
+                    (v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos))
+                    avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;
                 erroLocal = TextoErro(e);
@@ -509,6 +585,13 @@ void TInicioThread::ExecutaBackup()
             TipoMensagemBackup = 2;
             MensagemBackup = (online ? QStringLiteral("Backup local: FALHOU!") : QStringLiteral("O backup falhou!")) + CR +
                              erroLocal;
+        } else if (!avisoVerificacao.isEmpty()) {
+            // A cópia foi feita; o banco é que precisa do suporte.
+            TipoMensagemBackup = 1;
+            MensagemBackup = QStringLiteral("Backup local: OK.") + CR +
+                             (online ? (okOnline ? QStringLiteral("Backup online: OK.") : QStringLiteral("Backup online: FALHOU!")) + CR
+                                     : QString()) +
+                             CR + avisoVerificacao;
         } else if (online && !okOnline) {
             TipoMensagemBackup = 1;
             MensagemBackup = QStringLiteral("Backup local: OK.") + CR + QStringLiteral("Backup online: FALHOU!") + CR +
@@ -609,6 +692,9 @@ void TInicioThread::SyncErro()
             Tools->Erro(TituloErro, Erro);
         else
             Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        break;
+    case 26:
+        Tools->Aviso(TituloErro, Erro);
         break;
     case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19: case 20: case 21: case 23: case 24: case 25:

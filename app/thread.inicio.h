@@ -115,6 +115,9 @@ public:
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
+    // O banco local antes da abertura: cabeçalho e o resultado da verificação
+    // da última saída. false quando a partida para (a mensagem já foi dada).
+    bool ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco);
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
 
