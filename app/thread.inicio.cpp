@@ -351,6 +351,24 @@ void TInicioThread::ExecutaInicio()
         if (!causa.Mensagem.isEmpty()) {
             TituloErro = causa.Titulo;
             Falha(3, causa.Mensagem);
+            // A senha recusada pelo servidor: a nova é digitada aqui, guardada
+            // no Config.ini, e o sistema abre de novo com ela.
+            if (causa.SenhaRecusada && !Interrompida()) {
+                Sincroniza(&TInicioThread::SyncPerguntaSenhaBanco);
+                if (!NovaSenhaBanco.isEmpty()) {
+                    try {
+                        GravaSenhaBancoDigitada(NovaSenhaBanco);
+                        NovaSenhaBanco.clear();
+                        Sincroniza(&TInicioThread::SyncReinicia);
+                    } catch (const std::exception& g) {
+                        NovaSenhaBanco.clear();
+                        TituloErro = QStringLiteral("Senha do banco de dados não gravada");
+                        Falha(3, QStringLiteral("A senha nova não pôde ser gravada: ") + TextoErro(g) + QuebraMensagem +
+                                     QStringLiteral("Confira se a pasta do programa aceita gravação e abra o sistema "
+                                                    "de novo."));
+                    }
+                }
+            }
             return;
         }
         TituloErro = QStringLiteral("Banco de dados não abriu");
@@ -676,6 +694,15 @@ void TInicioThread::SyncPerguntaAtualizacao()
                                      QStringLiteral("Existe uma versão nova do sistema.") + CR +
                                          QStringLiteral("Ele será fechado e reaberto automaticamente ao final.") + CR +
                                          CR + QStringLiteral("Atualizar agora?"));
+}
+
+void TInicioThread::SyncPerguntaSenhaBanco()
+{
+    NovaSenhaBanco.clear();
+    if (!Tools) return;
+    QString senha;
+    if (Tools->InputTexto(QStringLiteral("Senha nova do banco de dados"), senha, true, false, true))
+        NovaSenhaBanco = senha;
 }
 
 void TInicioThread::SyncReinicia()

@@ -62,6 +62,7 @@ public:
     // existe; o caminho perguntado.
     bool CriarBancoNovo = false;
     QString BancoPerguntado;
+    QString NovaSenhaBanco;
     QString MensagemBackup;
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
@@ -103,6 +104,8 @@ public:
     void SyncPerguntaAtualizacao();
     void SyncPerguntaCriaBanco();
     void SyncReinicia();
+    // Pede a senha nova do banco, recusada pelo servidor (NovaSenhaBanco).
+    void SyncPerguntaSenhaBanco();
     void SyncErro();
     void SyncResultadoBackup();
     // Aviso das tabelas de referência que ficaram vazias (sem arquivo que o

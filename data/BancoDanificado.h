@@ -39,6 +39,7 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p);
 struct TCausaAbertura {
     QString Titulo;
     QString Mensagem;
+    bool SenhaRecusada = false; // o servidor recusou o usuário e a senha
 };
 TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::exception& e);
 

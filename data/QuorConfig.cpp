@@ -298,6 +298,21 @@ void TConfig::DecifraSenhaBanco()
                        QStringLiteral("Erro: ") + causa;
 }
 
+void GravaSenhaBancoDigitada(const QString& claro)
+{
+    const auto chave = ChaveBancoOuNova();
+    if (!chave)
+        throw EQuor(QStringLiteral("o arquivo \"Banco.chave\", que guarda a chave da senha do banco, não pôde ser lido "
+                                   "nem criado na pasta do programa."));
+    try {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(Secao, kSenhaBanco, Cifra::CifraTexto(claro, *chave, kSenhaBanco));
+        ini.SalvaSoDoDono();
+    } catch (const EArquivoIni& e) {
+        throw EQuor(QStringLiteral("o Config.ini não pôde ser gravado: ") + e.Mensagem());
+    }
+}
+
 QString TConfig::SenhaBanco()
 {
     if (!m_erroSenhaBanco.isEmpty()) throw EQuor(m_erroSenhaBanco);

@@ -486,14 +486,15 @@ TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::except
                                  ? QStringLiteral("O servidor Firebird") +
                                        (p.Servidor.isEmpty() ? QString() : QStringLiteral(" em \"") + p.Servidor + QLatin1Char('"'))
                                  : QStringLiteral("O Firebird");
+        c.SenhaRecusada = true;
         c.Titulo = QStringLiteral("Senha do banco de dados recusada");
         c.Mensagem = onde + QStringLiteral(" recusou o usuário \"") + usuario +
                      QStringLiteral("\" com a senha guardada nesta estação: a senha do servidor foi trocada, ou o "
                                     "usuário não existe nele.") +
                      CR +
                      QStringLiteral("Os dados não foram tocados. Peça a senha nova ao responsável pelo servidor e "
-                                    "digite-a quando o sistema pedir, ao abrir de novo (a senha fica guardada, "
-                                    "cifrada, no Config.ini desta estação).");
+                                    "digite-a na caixa que vem a seguir: ela fica guardada, cifrada, no Config.ini "
+                                    "desta estação, e o sistema abre de novo com ela.");
         return c;
     }
     if (TemCodigoOuTexto(e, EstruturaEmDiscoFirebird)) {

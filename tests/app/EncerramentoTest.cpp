@@ -440,4 +440,128 @@ TEST(EncerramentoPrograma, SinalDuranteUmGfixDaSaidaEncerraAFerramentaESaiComOLo
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
 
+namespace {
+
+QByteArray LeArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool GravaArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dados) == dados.size();
+}
+
+// A página inteira trocada por bytes ao acaso (com o primeiro byte, o tipo
+// da página, sempre errado).
+QByteArray ComPaginaEstragada(const QByteArray& banco, qint64 pagina)
+{
+    const qint64 tamanho = qint64(uchar(banco[16])) | (qint64(uchar(banco[17])) << 8);
+    QByteArray r = banco;
+    quint32 x = quint32(pagina) * 2654435761u + 12345u;
+    for (qint64 i = 0; i < tamanho; ++i) {
+        x = x * 1103515245u + 12345u;
+        r[pagina * tamanho + i] = char((x >> 16) & 0xFF);
+    }
+    r[pagina * tamanho] = char(0x7E);
+    return r;
+}
+
+// Espera o programa terminar sozinho (o fim da saída com backup, ou a partida
+// que parou numa falha e fecha no fim da carga).
+bool TerminaSozinho(ProgramaNaPasta& prog, int limiteMs)
+{
+    const bool saiu = prog.p.waitForFinished(limiteMs);
+    if (!saiu) {
+        prog.p.kill();
+        prog.p.waitForFinished(5000);
+    }
+    prog.saida += prog.p.readAllStandardError();
+    return saiu;
+}
+
+} // namespace
+
+// Um banco de loja com uma página estragada (o cabeçalho, a página 1, a 2,
+// uma do meio e uma do fim): o dano é achado antes de custar um dia. O
+// cabeçalho, a partida o vê antes de abrir o arquivo; as outras páginas, que
+// a partida não lê, a verificação do backup da saída as acha, e a partida
+// seguinte não abre o banco: diz o que houve e qual é a última cópia boa.
+// A partida que recusa o banco não grava nada nele.
+TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << SemSaidaComBackup;
+#endif
+    ProgramaNaPasta prog;
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    ASSERT_TRUE(prog.Prepara());
+    const QString banco = prog.pasta.filePath(QStringLiteral("DB.fdb"));
+    const QString estado = prog.pasta.filePath(QStringLiteral("VerificacaoBanco.txt"));
+    const QString bkp = prog.pasta.filePath(QStringLiteral("bkp"));
+
+    // A primeira partida e a primeira saída: o banco conferido sem danos e a
+    // primeira cópia boa.
+    prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+    ASSERT_TRUE(prog.p.waitForStarted(30000));
+    ASSERT_TRUE(TerminaSozinho(prog, 300000)) << prog.saida.toStdString();
+    const QStringList copias = QDir(bkp).entryList({QStringLiteral("*.fbk")}, QDir::Files);
+    ASSERT_EQ(copias.size(), 1) << prog.saida.toStdString();
+    const QString boa = copias.first();
+    const QByteArray original = LeArquivo(banco);
+    const QByteArray estadoOriginal = LeArquivo(estado);
+    ASSERT_TRUE(estadoOriginal.contains("Situacao=SEM_DANOS")) << estadoOriginal.constData();
+    const qint64 pagina = qint64(uchar(original[16])) | (qint64(uchar(original[17])) << 8);
+    const qint64 paginas = original.size() / pagina;
+    ASSERT_GT(paginas, 20);
+
+    const struct {
+        const char* nome;
+        qint64 pagina;
+    } casos[] = {{"cabeçalho", 0}, {"página 1", 1}, {"página 2", 2}, {"meio", paginas / 2},
+                 {"fim", paginas - paginas / 8}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_TRUE(GravaArquivo(banco, ComPaginaEstragada(original, caso.pagina)));
+        ASSERT_TRUE(GravaArquivo(estado, estadoOriginal));
+
+        // Um dia de uso: a partida e a saída com backup (ou a partida que já
+        // recusa o banco).
+        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        ASSERT_TRUE(TerminaSozinho(prog, 300000)) << prog.saida.toStdString();
+        QByteArray recusa = prog.saida;
+        if (!recusa.contains("falha na partida") && !recusa.contains("aviso na partida")) {
+            // A partida seguinte: o dano achado na saída é mostrado antes do login.
+            const QByteArray antes = LeArquivo(banco);
+            prog.Inicia();
+            ASSERT_TRUE(prog.p.waitForStarted(30000));
+            ASSERT_TRUE(prog.EsperaTexto(" na partida: ", 240000)) << prog.saida.toStdString();
+            if (prog.p.state() == QProcess::Running) {
+                qint64 decorrido = 0;
+                prog.SinalESaida(SIGTERM, 60000, decorrido);
+            } else {
+                TerminaSozinho(prog, 60000);
+            }
+            recusa = prog.saida;
+            if (recusa.contains("falha na partida")) {
+                EXPECT_EQ(LeArquivo(banco), antes) << "a partida gravou no banco que recusou";
+            }
+            const QString texto = QString::fromUtf8(recusa);
+            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de "))) << recusa.toStdString();
+            EXPECT_TRUE(texto.contains(boa)) << recusa.toStdString();
+        } else {
+            // Recusado já na partida: o arquivo ficou como estava.
+            EXPECT_EQ(LeArquivo(banco), ComPaginaEstragada(original, caso.pagina)) << "a partida gravou no banco que recusou";
+            EXPECT_TRUE(recusa.contains("falha na partida")) << recusa.toStdString();
+        }
+        // A mensagem é a do usuário, sem o caminho do erro no programa.
+        EXPECT_FALSE(recusa.contains("TQuorDB - ")) << recusa.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(bkp + QLatin1Char('/') + boa));
+    }
+}
+
 }  // namespace encerramento_test

@@ -739,4 +739,64 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsTresVaoAteOFimSemErro)
     EstacoesJuntasNumBancoNovo(3, QStringLiteral("TRES_ESTACOES.fdb"));
 }
 
+// A senha do servidor foi trocada (ou o usuário não existe nele): a partida
+// diz, em palavras do usuário e sem o caminho do erro no programa, que o
+// servidor recusou o usuário e a senha, e onde digitar a nova; o detalhe
+// técnico fica no Erros.log.
+TEST_F(PartidaDuasEstacoes, SenhaDoServidorTrocadaDizACausaEOQueFazer)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TParametrosConexao banco;
+    banco.Tipo = TTipoConexao::tcRedeLinux;
+    banco.Servidor = QStringLiteral("127.0.0.1");
+    banco.Porta = servidor->Porta();
+    banco.LocalBanco = servidor->PastaDados() + QStringLiteral("/SENHA_TROCADA.fdb");
+    banco.Usuario = servidor->Usuario();
+    banco.Senha = servidor->Senha();
+    ASSERT_TRUE(QDir().mkpath(servidor->PastaDados()));
+    QFile::remove(banco.LocalBanco);
+    TAcessoBanco acesso;
+    acesso.Banco = TextoConexao(banco);
+    acesso.Usuario = banco.Usuario;
+    acesso.Senha = banco.Senha;
+    acesso.Embarcado = false;
+    ASSERT_NO_THROW(CriaBancoFirebird(acesso));
+
+    const struct {
+        const char* nome;
+        QByteArray usuario;
+        QString senha;
+    } casos[] = {{"senha trocada", "SYSDBA", banco.Senha + QStringLiteral("-antiga")},
+                 {"usuário que não existe", "CAIXA", banco.Senha}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        IniciaQuor();
+        const QByteArray conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+                                   QByteArray::number(banco.Porta) + "\r\nLocal Banco=" + banco.LocalBanco.toUtf8() +
+                                   "\r\nUsuario Banco=" + caso.usuario + "\r\nSenha Banco=" +
+                                   Tools->Codifica(caso.senha).toUtf8() + "\r\n";
+        Tools.reset();
+        Programa estacao;
+        ASSERT_TRUE(estacao.Prepara(conexao));
+        ASSERT_TRUE(estacao.Inicia());
+        EXPECT_FALSE(estacao.AteOFimDaCarga(150000));
+        const QString saida = QString::fromUtf8(estacao.saida);
+        EXPECT_TRUE(saida.contains(QStringLiteral("falha na partida: O servidor Firebird em \"127.0.0.1\" recusou o "
+                                                  "usuário \"") + QString::fromUtf8(caso.usuario) +
+                                   QStringLiteral("\" com a senha guardada nesta estação")))
+            << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("digite-a"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("TQuorDB - "))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("Your user name"))) << saida.toStdString();
+        QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
+        ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QStringLiteral("335544472")));
+    }
+}
+
 }  // namespace queda_na_partida_test
