@@ -325,24 +325,29 @@ void TInicioThread::ExecutaInicio()
     try {
         QString versao;
         ArmaVigia();
+        m_naPrimeiraConexao.store(true);
         db.VersaoFirebird(versao);
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         travaCriacao.reset();
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
     } catch (const EBancoEmUso& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         // Segunda estação num banco embarcado: a mensagem diz o que fazer.
         TituloErro = QStringLiteral("Banco de dados em uso");
         Falha(3, TextoErro(e));
         return;
     } catch (const EBancoDanificado& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         TituloErro = TituloBancoDanificado;
         Falha(3, TextoErro(e));
         return;
     } catch (const std::exception& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         // A causa e o que fazer na caixa; o caminho do erro no programa só
         // no Erros.log.
@@ -371,7 +376,6 @@ void TInicioThread::ExecutaInicio()
             }
             return;
         }
-        TituloErro = QStringLiteral("Banco de dados não abriu");
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
                      QuebraMensagem + QStringLiteral("Motivo: ") + CausaErroSenhaBanco(TextoErro(e)) + QuebraMensagem +
                      QStringLiteral("Se o erro se repetir, chame o suporte (o detalhe ficou no arquivo Erros.log da "
@@ -868,6 +872,11 @@ void TInicioThread::ArmaVigia()
 {
     m_vigiaAnexos.store(AnexosRespondidos());
     m_vigiaDesde.store(Instante());
+}
+
+bool TInicioThread::EsperandoPrimeiraConexao() const
+{
+    return m_naPrimeiraConexao.load() && AnexosRespondidos() == m_vigiaAnexos.load();
 }
 
 void TInicioThread::DesarmaVigia()

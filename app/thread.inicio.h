@@ -129,6 +129,9 @@ public:
     // sem mostrar as falhas que o encerramento causou. Os outros modos vão
     // até o fim (o backup da saída não é cortado).
     bool Interrompida() const;
+    // A partida está parada na primeira conexão ao banco, que ainda não
+    // respondeu (a conexão só volta quando o servidor responde ou desiste).
+    bool EsperandoPrimeiraConexao() const;
 
 protected:
     void run() override;
@@ -156,6 +159,7 @@ private:
     QTimer* m_vigia = nullptr;
     std::atomic<qint64> m_vigiaDesde{-1};
     std::atomic<quint64> m_vigiaAnexos{0};
+    std::atomic<bool> m_naPrimeiraConexao{false};
     std::atomic<bool> m_vigiaAvisou{false};
     int m_vigiaTipo = 0;
     QString m_vigiaServidor;

@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@
 #include <memory>
 #include <vector>
 #include <csignal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace queda_na_partida_test {
 
@@ -737,6 +744,54 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
 TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsTresVaoAteOFimSemErro)
 {
     EstacoesJuntasNumBancoNovo(3, QStringLiteral("TRES_ESTACOES.fdb"));
+}
+
+// O sistema fecha o programa (SIGTERM) enquanto a partida espera a primeira
+// conexão a um servidor que aceitou a ligação e nunca responde: o programa
+// sai logo, por conta própria, com status 0 (não pelo prazo final de 20 s,
+// que sai com 3).
+TEST(QuedaNaPartida, PedidoDeSaidaNaPrimeiraConexaoSemRespostaSaiLogoComStatus0)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    // Um servidor que aceita a ligação e não diz nada.
+    const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)), 0);
+    ASSERT_EQ(::listen(escuta, 4), 0);
+    socklen_t tamanho = sizeof(endereco);
+    ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    const int porta = ntohs(endereco.sin_port);
+
+    Programa estacao;
+    ASSERT_TRUE(estacao.Prepara("Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" + QByteArray::number(porta) +
+                                "\r\nLocal Banco=/dados/DB.fdb\r\n"));
+    ASSERT_TRUE(estacao.Inicia());
+    // A partida chegou à primeira conexão quando a ligação chega aqui.
+    pollfd espera{escuta, POLLIN, 0};
+    ASSERT_EQ(::poll(&espera, 1, 240000), 1) << "a partida não chegou à conexão";
+    const int ligacao = ::accept(escuta, nullptr, nullptr);
+    ASSERT_GE(ligacao, 0);
+    QThread::msleep(500);
+    ASSERT_EQ(estacao.p.state(), QProcess::Running);
+
+    ::kill(pid_t(estacao.p.processId()), SIGTERM);
+    QElapsedTimer relogio;
+    relogio.start();
+    const bool saiu = estacao.p.waitForFinished(30000);
+    const qint64 decorrido = relogio.elapsed();
+    if (!saiu) estacao.p.kill();
+    estacao.p.waitForFinished(5000);
+    ::close(ligacao);
+    ::close(escuta);
+    ASSERT_TRUE(saiu);
+    EXPECT_EQ(estacao.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(estacao.p.exitCode(), 0) << "saiu pelo prazo final";
+    EXPECT_LT(decorrido, 15000);
+    EXPECT_FALSE(estacao.saida.contains("falha na partida")) << estacao.saida.toStdString();
 }
 
 // A senha do servidor foi trocada (ou o usuário não existe nele): a partida
