@@ -1,0 +1,152 @@
+#include "issuing/nfe/controller.nf_fluxos.h"
+
+namespace ControleNF {
+
+// O DANFCe de uma NFC-e "a entregar": uma marca nesta máquina (a estação que
+// atende o consumidor) posta antes de a nota ir à SEFAZ ou ser assinada em
+// contingência e tirada quando a nota termina (autorizada, em contingência,
+// rejeitada, cancelada ou inutilizada). Uma marca que sobra é de um programa
+// que parou no meio (queda, fechado à força), ou de uma nota ainda sem
+// desfecho: a partida retoma a nota e oferece o DANFCe.
+QString PastaDANFCeAEntregar()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
+}
+
+QString MarcaDANFCe(int idNF)
+{
+    return QDir(PastaDANFCeAEntregar()).filePath(QString::number(idNF));
+}
+
+void PoeMarcaDANFCe(int idNF)
+{
+    if (idNF <= 0) return;
+    // A marca não gravada vai para o log: a nota sem desfecho é retomada na
+    // partida pelo banco, mas o DANFCe de uma nota que terminar depois de uma
+    // queda não seria oferecido.
+    QString falha;
+    if (!QDir().mkpath(PastaDANFCeAEntregar())) {
+        falha = QStringLiteral("a pasta %1 não pôde ser criada").arg(PastaDANFCeAEntregar());
+    } else {
+        QFile marca(MarcaDANFCe(idNF));
+        if (!marca.open(QIODevice::WriteOnly) || marca.write(QByteArray::number(idNF)) < 0 || !marca.flush())
+            falha = marca.errorString();
+        marca.close();
+        if (falha.isEmpty() && marca.error() != QFileDevice::NoError) falha = marca.errorString();
+    }
+    if (!falha.isEmpty())
+        RegistraErrosLog(QStringLiteral("DANFCe a entregar"),
+                         QStringLiteral("A marca do DANFCe da NF %1 não foi gravada: %2").arg(idNF).arg(falha));
+}
+
+void TiraMarcaDANFCe(int idNF)
+{
+    if (idNF > 0) QFile::remove(MarcaDANFCe(idNF));
+}
+
+// A nota ainda não terminou: uma versão dela saiu fora da contingência e
+// segue sem desfecho (a SEFAZ pode tê-la), ou o banco não pôde dizer.
+bool NotaSemDesfecho(int idNF)
+{
+    try {
+        return NFAguardandoConfirmacao(idNF);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// A venda fechada no caixa cuja NFC-e não pôde ser gerada (a numeração presa
+// por outra estação além das esperas, um erro de leitura): uma marca nesta
+// máquina, com o CPF/CNPJ digitado no caixa dentro, até a venda ter a nota. A
+// partida oferece a emissão dela em contingência.
+QString PastaVendasSemNFCe()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/vendas-sem-nfce"));
+}
+
+void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento)
+{
+    if (idVenda <= 0 || !QDir().mkpath(PastaVendasSemNFCe())) return;
+    QFile marca(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
+    if (marca.open(QIODevice::WriteOnly)) marca.write(Tools->LimpaDoc(documento).toUtf8());
+}
+
+void TiraMarcaVendaSemNFCe(int idVenda)
+{
+    if (idVenda > 0) QFile::remove(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
+}
+
+// O que a própria venda precisa corrigir antes de ter a nota (vazio também
+// com o banco fora do ar: quem chama segue como antes).
+QString RecusaDaVenda(int idVenda)
+{
+    try {
+        return RecusaDaVendaPagaAMais(idVenda);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// As vendas marcadas (ID -> documento do consumidor), em ordem.
+std::vector<std::pair<int, QString>> MarcasVendasSemNFCe()
+{
+    std::vector<std::pair<int, QString>> vendas;
+    const QDir pasta(PastaVendasSemNFCe());
+    for (const QString& n : pasta.entryList(QDir::Files, QDir::Name)) {
+        bool ok = false;
+        const int id = n.toInt(&ok);
+        if (!ok || id <= 0) continue;
+        QFile f(pasta.filePath(n));
+        const QString documento = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        vendas.emplace_back(id, documento);
+    }
+    std::sort(vendas.begin(), vendas.end());
+    return vendas;
+}
+
+// Os IDs das NF marcadas numa pasta de marcas (um arquivo vazio por NF,
+// com o ID como nome), em ordem.
+std::vector<int> IdsDasMarcas(const QString& pasta)
+{
+    std::vector<int> ids;
+    for (const QString& n : QDir(pasta).entryList(QDir::Files, QDir::Name)) {
+        bool ok = false;
+        const int id = n.toInt(&ok);
+        if (ok && id > 0) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<int> MarcasDANFCe()
+{
+    return IdsDasMarcas(PastaDANFCeAEntregar());
+}
+
+// A venda do caixa cuja NFC-e substituta não pôde ser gerada: uma marca nesta
+// máquina com o ID da primeira NFC-e (a que ficou sem desfecho), até a venda
+// ter o documento do consumidor. A partida a consulta e, sem autorização,
+// oferece a substituta de novo.
+QString PastaSubstitutasNaoGeradas()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/substitutas-nao-geradas"));
+}
+
+bool PoeMarcaSubstitutaNaoGerada(int idPrimeira)
+{
+    if (idPrimeira <= 0 || !QDir().mkpath(PastaSubstitutasNaoGeradas())) return false;
+    QFile marca(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(idPrimeira)));
+    return marca.open(QIODevice::WriteOnly) && marca.flush();
+}
+
+void TiraMarcaSubstitutaNaoGerada(int idPrimeira)
+{
+    if (idPrimeira > 0) QFile::remove(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(idPrimeira)));
+}
+
+std::vector<int> MarcasSubstitutasNaoGeradas()
+{
+    return IdsDasMarcas(PastaSubstitutasNaoGeradas());
+}
+
+} // namespace ControleNF
