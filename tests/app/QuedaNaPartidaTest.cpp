@@ -785,6 +785,7 @@ TEST(QuedaNaPartida, PedidoDeSaidaNaPrimeiraConexaoSemRespostaSaiLogoComStatus0)
     const qint64 decorrido = relogio.elapsed();
     if (!saiu) estacao.p.kill();
     estacao.p.waitForFinished(5000);
+    estacao.saida += estacao.p.readAllStandardError();
     ::close(ligacao);
     ::close(escuta);
     ASSERT_TRUE(saiu);
