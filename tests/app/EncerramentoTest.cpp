@@ -469,17 +469,36 @@ QByteArray ComPaginaEstragada(const QByteArray& banco, qint64 pagina)
     return r;
 }
 
-// Espera o programa terminar sozinho (o fim da saída com backup, ou a partida
-// que parou numa falha e fecha no fim da carga).
-bool TerminaSozinho(ProgramaNaPasta& prog, int limiteMs)
+// Roda o programa até a saída de erro trazer uma falha ou um aviso da partida,
+// ou até o Backup.log da pasta terminar (o backup da saída acabou; a caixa do
+// resultado ficaria esperando alguém); então o mata (a caixa aberta não
+// guarda nada). false quando nada disso veio no prazo.
+bool AteAPartidaFalharOuOBackupTerminar(ProgramaNaPasta& prog, int limiteMs)
 {
-    const bool saiu = prog.p.waitForFinished(limiteMs);
-    if (!saiu) {
-        prog.p.kill();
-        prog.p.waitForFinished(5000);
+    const QString log = prog.pasta.filePath(QStringLiteral("Backup.log"));
+    QElapsedTimer relogio;
+    relogio.start();
+    bool chegou = false;
+    while (prog.p.state() == QProcess::Running && relogio.elapsed() < limiteMs) {
+        prog.p.waitForReadyRead(200);
+        prog.saida += prog.p.readAllStandardError();
+        if (prog.saida.contains(" na partida: ")) {
+            chegou = true;
+            break;
+        }
+        const QByteArray texto = LeArquivo(log);
+        if (texto.contains("=== BACKUP FINALIZADO") || texto.contains("[FALHA]") ||
+            texto.contains("=== BACKUP INTERROMPIDO")) {
+            chegou = true;
+            break;
+        }
+    }
+    if (prog.p.state() == QProcess::Running) {
+        ::kill(pid_t(prog.p.processId()), SIGKILL);
+        prog.p.waitForFinished(30000);
     }
     prog.saida += prog.p.readAllStandardError();
-    return saiu;
+    return chegou;
 }
 
 } // namespace
@@ -507,9 +526,9 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
     // primeira cópia boa.
     prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
     ASSERT_TRUE(prog.p.waitForStarted(30000));
-    ASSERT_TRUE(TerminaSozinho(prog, 300000)) << prog.saida.toStdString();
+    ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 300000)) << prog.saida.toStdString();
     const QStringList copias = QDir(bkp).entryList({QStringLiteral("*.fbk")}, QDir::Files);
-    ASSERT_EQ(copias.size(), 1) << prog.saida.toStdString();
+    ASSERT_EQ(copias.size(), 1) << prog.saida.toStdString() << LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log"))).constData();
     const QString boa = copias.first();
     const QByteArray original = LeArquivo(banco);
     const QByteArray estadoOriginal = LeArquivo(estado);
@@ -525,39 +544,38 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
                  {"fim", paginas - paginas / 8}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        ASSERT_TRUE(GravaArquivo(banco, ComPaginaEstragada(original, caso.pagina)));
+        const QByteArray estragado = ComPaginaEstragada(original, caso.pagina);
+        ASSERT_TRUE(GravaArquivo(banco, estragado));
         ASSERT_TRUE(GravaArquivo(estado, estadoOriginal));
+        QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
 
         // Um dia de uso: a partida e a saída com backup (ou a partida que já
         // recusa o banco).
         prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
         ASSERT_TRUE(prog.p.waitForStarted(30000));
-        ASSERT_TRUE(TerminaSozinho(prog, 300000)) << prog.saida.toStdString();
+        ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 300000)) << prog.saida.toStdString();
         QByteArray recusa = prog.saida;
-        if (!recusa.contains("falha na partida") && !recusa.contains("aviso na partida")) {
-            // A partida seguinte: o dano achado na saída é mostrado antes do login.
+        if (recusa.contains("falha na partida")) {
+            // Recusado já na partida, antes de o Firebird abrir o arquivo: ele
+            // ficou como estava.
+            EXPECT_EQ(LeArquivo(banco), estragado) << "a partida gravou no banco que recusou";
+        } else {
+            // A partida seguinte: o dano achado na saída é mostrado antes do
+            // login, e o banco não é aberto.
             const QByteArray antes = LeArquivo(banco);
             prog.Inicia();
             ASSERT_TRUE(prog.p.waitForStarted(30000));
-            ASSERT_TRUE(prog.EsperaTexto(" na partida: ", 240000)) << prog.saida.toStdString();
-            if (prog.p.state() == QProcess::Running) {
-                qint64 decorrido = 0;
-                prog.SinalESaida(SIGTERM, 60000, decorrido);
-            } else {
-                TerminaSozinho(prog, 60000);
-            }
+            ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();
             recusa = prog.saida;
+            const QString texto = QString::fromUtf8(recusa);
+            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de ")))
+                << recusa.toStdString() << LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log"))).constData();
+            EXPECT_TRUE(texto.contains(boa)) << recusa.toStdString();
             if (recusa.contains("falha na partida")) {
                 EXPECT_EQ(LeArquivo(banco), antes) << "a partida gravou no banco que recusou";
             }
-            const QString texto = QString::fromUtf8(recusa);
-            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de "))) << recusa.toStdString();
-            EXPECT_TRUE(texto.contains(boa)) << recusa.toStdString();
-        } else {
-            // Recusado já na partida: o arquivo ficou como estava.
-            EXPECT_EQ(LeArquivo(banco), ComPaginaEstragada(original, caso.pagina)) << "a partida gravou no banco que recusou";
-            EXPECT_TRUE(recusa.contains("falha na partida")) << recusa.toStdString();
         }
+        EXPECT_TRUE(recusa.contains(" na partida: ")) << recusa.toStdString();
         // A mensagem é a do usuário, sem o caminho do erro no programa.
         EXPECT_FALSE(recusa.contains("TQuorDB - ")) << recusa.toStdString();
         EXPECT_TRUE(QFileInfo::exists(bkp + QLatin1Char('/') + boa));
