@@ -319,7 +319,16 @@ void TInicioThread::ExecutaInicio()
     // grava no cabeçalho): um arquivo que não é um banco que este Firebird
     // abre, ou em que a verificação da última saída achou danos, fica como
     // está, e a mensagem diz o que fazer.
-    if (int(Config->GetTipoConexao()) < 2 && !ConfereBancoAntesDeAbrir(db, arquivoBanco)) return;
+    // Sem a senha (num servidor) a conexão já falha com a causa dela.
+    bool senhaLegivel = true;
+    if (int(Config->GetTipoConexao()) != 0) {
+        try {
+            Config->SenhaBanco();
+        } catch (const std::exception&) {
+            senhaLegivel = false;
+        }
+    }
+    if (int(Config->GetTipoConexao()) < 2 && senhaLegivel && !ConfereBancoAntesDeAbrir(db, arquivoBanco)) return;
 
     // 8. Conexão, estrutura e título.
     try {

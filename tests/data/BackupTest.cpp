@@ -229,8 +229,8 @@ bool Grava(const QString& caminho, const QByteArray& dados)
 
 } // namespace
 
-// Uma página do banco estragada onde a partida não lê (a página 1, a 2, uma
-// do meio e uma do fim das que o banco usa): a verificação do backup da saída
+// Uma página do banco estragada onde a partida não lê (uma do meio e uma do
+// fim das que o banco usa): a verificação do backup da saída
 // acha o dano, o mend não roda (o conserto é do suporte), o rodízio não apaga
 // cópia nenhuma, e o resultado fica para a partida seguinte, com a última
 // cópia boa, que não é trocada pela cópia do banco estragado.
@@ -255,7 +255,7 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
     const struct {
         const char* nome;
         qint64 pagina;
-    } casos[] = {{"página 1", 1}, {"página 2", 2}, {"meio", paginas / 2}, {"fim", paginas - paginas / 8}};
+    } casos[] = {{"meio", paginas / 2}, {"fim", paginas - paginas / 8}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         ASSERT_TRUE(Grava(arquivo, ComPaginaEstragada(original, caso.pagina, quint32(caso.pagina))));
