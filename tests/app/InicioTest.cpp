@@ -485,7 +485,12 @@ TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
         EXPECT_TRUE(terminou);
         ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
         const QString caixa = dialogos.Erros().first();
-        EXPECT_TRUE(caixa.contains(QStringLiteral("Erro ao obter a senha do banco de dados!"))) << caixa.toStdString();
+        // A causa logo depois da primeira linha; o caminho do erro no
+        // programa fica no Erros.log.
+        EXPECT_TRUE(caixa.startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados "))) << caixa.toStdString();
+        EXPECT_TRUE(caixa.contains(QStringLiteral("!\rMotivo: ") + QString::fromUtf8(caso.causa).left(20)) ||
+                    caixa.contains(QStringLiteral("!\rMotivo: a linha")) || caixa.contains(QStringLiteral("!\rMotivo: o arquivo")))
+            << caixa.toStdString();
         EXPECT_TRUE(caixa.contains(QString::fromUtf8(caso.causa))) << caixa.toStdString();
         EXPECT_TRUE(caixa.contains(QStringLiteral("apague a linha \"Senha Banco\" do Config.ini"))) << caixa.toStdString();
         EXPECT_EQ(pasta.Le("DB.fdb"), QByteArray("banco da loja"));
