@@ -302,18 +302,20 @@ TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
     // teste lê esse arquivo numa pasta de verificação ao lado, e só então a
     // cópia recebe o nome de backup.
     const QStringList chamadas = falsas.Chamadas();
-    ASSERT_EQ(chamadas.size(), 6);
+    // A verificação das páginas do banco (só leitura) vem antes de tudo.
+    ASSERT_EQ(chamadas.size(), 7);
     const QString banco_ = QDir::cleanPath(banco.Caminho());
     const QString bkp = QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp")));
     const QString momento = QFileInfo(db.ArquivoBackup).completeBaseName();
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString parcial = bkp + QStringLiteral("/.") + momento + QLatin1Char('.') + pid + QStringLiteral(".fbk-parcial");
-    EXPECT_EQ(chamadas[0], QStringLiteral("gfix -rollback all ") + banco_);
-    EXPECT_EQ(chamadas[1], QStringLiteral("gfix -mend ") + banco_);
-    EXPECT_EQ(chamadas[2], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + parcial);
-    EXPECT_EQ(chamadas[4], QStringLiteral("gbak -c -v ") + parcial + QLatin1Char(' ') + bkp + QStringLiteral("/.verificacao-") +
+    EXPECT_EQ(chamadas[0], QStringLiteral("gfix -v -full -n ") + banco_);
+    EXPECT_EQ(chamadas[1], QStringLiteral("gfix -rollback all ") + banco_);
+    EXPECT_EQ(chamadas[2], QStringLiteral("gfix -mend ") + banco_);
+    EXPECT_EQ(chamadas[3], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + parcial);
+    EXPECT_EQ(chamadas[5], QStringLiteral("gbak -c -v ") + parcial + QLatin1Char(' ') + bkp + QStringLiteral("/.verificacao-") +
                                pid + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb"));
-    EXPECT_EQ(chamadas[5], QStringLiteral("gfix -online ") + banco_);
+    EXPECT_EQ(chamadas[6], QStringLiteral("gfix -online ") + banco_);
     EXPECT_EQ(db.ArquivoBackup, bkp + QLatin1Char('/') + momento + QStringLiteral(".fbk"));
 }
 
@@ -809,7 +811,7 @@ TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
     EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QStringLiteral(" | ")).toStdString();
     EXPECT_GT(vistas.load(), 0) << "a vigia não chegou a ver as ferramentas rodando";
     const QStringList chamadas = falsas.Chamadas();
-    EXPECT_EQ(chamadas.size(), 6); // rollback, mend, cópia, teste, online, restauração
+    EXPECT_EQ(chamadas.size(), 7); // verificação, rollback, mend, cópia, teste, online, restauração
     for (const QString& c : chamadas) {
         EXPECT_FALSE(c.contains(senha)) << c.toStdString();
         EXPECT_FALSE(c.contains(QStringLiteral("-pass"))) << c.toStdString();
@@ -818,7 +820,7 @@ TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
     QFile ambiente(falsas.Pasta() + QStringLiteral("/ambiente.log"));
     ASSERT_TRUE(ambiente.open(QIODevice::ReadOnly));
     const QStringList envs = QString::fromUtf8(ambiente.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(envs.size(), 6);
+    EXPECT_EQ(envs.size(), 7);
     for (const QString& e : envs) EXPECT_EQ(e, QStringLiteral("ENV SYSDBA ") + senha);
     // Nem o log da cópia guarda a senha.
     EXPECT_FALSE(QString::fromUtf8(pasta.Le(QStringLiteral("Backup.log"))).contains(senha));
