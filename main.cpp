@@ -2,6 +2,7 @@
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "widgets/QuorJanelaTela.h"
+#include "widgets/QuorControles.h"
 #include "app/QuorSinais.h"
 #include "app/view.principal.h"
 
@@ -111,6 +112,7 @@ int Executa(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Balvex"));
     InstalaTraducoesQt();
+    InstalaRegrasDosControles();
 
     // Fim da sessão, desligamento, Ctrl+C ou o terminal que fechou: fecha como
     // numa saída comum (um backup da saída em andamento é interrompido, sem

@@ -15,6 +15,8 @@
 #include "issuing/nfe/NFTelas.h"
 #include "masterdata/CadastrosTelas.h"
 #include "pos/CaixaTelas.h"
+#include "pos/controller.venda.h"
+#include "issuing/nfe/view.nf_lista.h"
 #include "purchases/ComprasTelas.h"
 #include "restaurant/RestauranteTelas.h"
 
@@ -126,6 +128,11 @@ void RegistraTelasSubsistemas()
     RegistraTelasRestaurante();
     RegistraTelasCompras();
     RegistraTelasNF();
+    // A nota cancelada de uma venda de caixa fechado: o estorno dela no caixa
+    // aberto é oferecido ali mesmo.
+    TNFView::DepoisDeCancelarNotaDaVenda() = [](int venda) {
+        NovoVendaController()->OfereceEstorno(venda, QStringLiteral("Cancelar NF"));
+    };
     RegistraTelasCTe();
     RegistraTelasMDFe();
 }

@@ -648,22 +648,31 @@ void TInicioThread::ExecutaRecarga()
     TQuorApi api;
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, true, true);
-    AvisaTabelasVazias(db);
+    // As vazias entram no resultado da recarga (AvisoResultadoRecarga), que
+    // diz de cada tabela o que houve; sem um segundo aviso do mesmo assunto.
+    if (!Interrompida()) ListaTabelasVazias(db, TabelasVazias);
 }
 
-void TInicioThread::AvisaTabelasVazias(TQuorDB& db)
+bool TInicioThread::ListaTabelasVazias(TQuorDB& db, QStringList& vazias)
 {
-    if (Interrompida()) return;
-    QStringList vazias;
+    vazias.clear();
     try {
         for (const auto& [tabela, nome] : NomesTabelas) {
             if (db.TabelaVazia(QString::fromLatin1(tabela))) vazias << QString::fromUtf8(nome);
         }
     } catch (const std::exception&) {
         // Sem como conferir (a conexão caiu): as falhas de cada tabela já foram mostradas.
-        return;
+        vazias.clear();
+        return false;
     }
-    if (vazias.isEmpty()) return;
+    return true;
+}
+
+void TInicioThread::AvisaTabelasVazias(TQuorDB& db)
+{
+    if (Interrompida()) return;
+    QStringList vazias;
+    if (!ListaTabelasVazias(db, vazias) || vazias.isEmpty()) return;
     TabelasVazias = vazias;
     // O aviso não segura a carga: a partida termina (e o programa atende ao
     // pedido de encerramento) com ele aberto.
@@ -769,19 +778,32 @@ void TInicioThread::AvisoTabelasVazias(const QStringList& vazias)
 void TInicioThread::AvisoResultadoRecarga() const
 {
     if (!Tools) return;
-    if (TabelasNaoBaixadas.isEmpty() && TabelasComErro.isEmpty()) {
+    if (TabelasNaoBaixadas.isEmpty() && TabelasComErro.isEmpty() && TabelasVazias.isEmpty()) {
         Tools->Sucesso(QStringLiteral("Tabelas de apoio atualizadas!"));
         return;
     }
     QStringList linhas;
+    // Só se diz "recarregada do arquivo deste computador" da tabela que tem
+    // linhas depois da recarga: a que ficou vazia não tinha arquivo.
+    QStringList recarregadas;
+    for (const QString& t : TabelasNaoBaixadas)
+        if (!TabelasVazias.contains(t)) recarregadas << t;
     if (!TabelasNaoBaixadas.isEmpty()) {
         linhas << QStringLiteral("O serviço do Balvex não pôde ser consultado para estas tabelas: ") +
-                      TabelasNaoBaixadas.join(QStringLiteral(", ")) + QStringLiteral(".")
-               << QStringLiteral("Elas foram recarregadas dos arquivos que já estavam neste computador, que podem não "
-                                 "ser os mais novos.")
-               << QString()
-               << QStringLiteral("Confira a internet e use \"Atualizar Dados\" de novo.");
+                      TabelasNaoBaixadas.join(QStringLiteral(", ")) + QStringLiteral(".");
+        if (recarregadas.size() == TabelasNaoBaixadas.size())
+            linhas << QStringLiteral("Elas foram recarregadas dos arquivos que já estavam neste computador, que podem "
+                                     "não ser os mais novos.");
+        else if (!recarregadas.isEmpty())
+            linhas << QStringLiteral("Foram recarregadas dos arquivos que já estavam neste computador, que podem não "
+                                     "ser os mais novos: ") +
+                          recarregadas.join(QStringLiteral(", ")) + QStringLiteral(".");
     }
+    if (!TabelasVazias.isEmpty())
+        linhas << QStringLiteral("Continuam vazias (não há arquivo delas neste computador): ") +
+                      TabelasVazias.join(QStringLiteral(", ")) + QStringLiteral(".");
+    if (!TabelasNaoBaixadas.isEmpty() || !TabelasVazias.isEmpty())
+        linhas << QString() << QStringLiteral("Confira a internet e use \"Atualizar Dados\" de novo.");
     if (!TabelasComErro.isEmpty()) {
         if (!linhas.isEmpty()) linhas << QString();
         linhas << QStringLiteral("Não foram atualizadas (o erro de cada uma foi mostrado): ") +

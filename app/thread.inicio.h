@@ -123,6 +123,8 @@ public:
     bool ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco);
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
+    // As tabelas de referência vazias no banco; false quando não se pôde ler.
+    static bool ListaTabelasVazias(TQuorDB& db, QStringList& vazias);
 
     // A partida foi interrompida por um pedido de encerramento (do sistema,
     // ou requestInterruption()): ela para no passo seguinte, sem perguntas e

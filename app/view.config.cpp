@@ -1,5 +1,6 @@
 // Tela de configurações: moldura, carga e a aba "Emissor".
 #include "app/view.config.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
@@ -64,15 +65,32 @@ TConfigView::TConfigView(QWidget* dono)
     // botões do pé da aba Fiscal numa tela de 768 linhas); com espaço, não há
     // barra nenhuma. A página da aba é a área de rolagem e o TabSheet, o
     // conteúdo dela.
+    // Embaixo da área de rolagem, fora dela, o rodapé da aba com os botões
+    // que gravam: sempre à vista, qualquer que seja a altura da tela.
     auto aba = [this](const char* nome, const QString& titulo) {
-        auto* rolagem = new QScrollArea(PageControlConfig);
+        auto* pagina = new QWidget(PageControlConfig);
+        pagina->setObjectName(QStringLiteral("Pagina") + QString::fromLatin1(nome));
+        auto* v = new QVBoxLayout(pagina);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto* rolagem = new QScrollArea(pagina);
         rolagem->setObjectName(QStringLiteral("Rolagem") + QString::fromLatin1(nome));
         rolagem->setFrameShape(QFrame::NoFrame);
         rolagem->setWidgetResizable(true);
+        // A área não é uma parada do Tab: o foco vai direto aos campos.
+        rolagem->setFocusPolicy(Qt::NoFocus);
         auto* w = new QWidget();
         w->setObjectName(QString::fromLatin1(nome));
         rolagem->setWidget(w);
-        PageControlConfig->addTab(rolagem, titulo);
+        v->addWidget(rolagem, 1);
+        auto* rodape = new QWidget(pagina);
+        rodape->setObjectName(QStringLiteral("Rodape") + QString::fromLatin1(nome));
+        auto* h = new QHBoxLayout(rodape);
+        h->setContentsMargins(9, 4, 9, 6);
+        rodape->hide();
+        v->addWidget(rodape);
+        m_rodape.insert(w, rodape);
+        PageControlConfig->addTab(pagina, titulo);
         return w;
     };
     TabSheetPadrao = aba("TabSheetPadrao", QStringLiteral("Padrões"));
@@ -102,6 +120,14 @@ TConfigView::TConfigView(QWidget* dono)
 }
 
 TConfigView::~TConfigView() = default;
+
+QHBoxLayout* TConfigView::RodapeDaAba(QWidget* aba)
+{
+    QWidget* rodape = m_rodape.value(aba);
+    if (!rodape) return nullptr;
+    rodape->show();
+    return static_cast<QHBoxLayout*>(rodape->layout());
+}
 
 bool TConfigView::event(QEvent* evento)
 {
@@ -171,9 +197,10 @@ void TConfigView::MontaEmissor()
     poe(QStringLiteral("Email"), EditEmail, 1);
     ++linha;
     poe(QStringLiteral("Regime"), ComboBoxRegime, 0);
-    ++linha;
-    g->addWidget(btnSalvarEmissor, linha, 3);
     g->setRowStretch(linha + 1, 1);
+    QHBoxLayout* rodape = RodapeDaAba(t);
+    rodape->addStretch(1);
+    rodape->addWidget(btnSalvarEmissor);
 
     LigaTecla(EditCNPJ, &TPadraoView::PadraoDocKeyPress);
     LigaTecla(EditCPF, &TPadraoView::PadraoDocKeyPress);
@@ -463,7 +490,8 @@ void PoeSeVeio(QLineEdit* e, const QString& v)
 void TConfigView::btnBuscaCNPJClick()
 {
     TDadosEmpresa d;
-    Dox->ConsultaCNPJ(EditCNPJ->text(), d);
+    const QString cnpj = EditCNPJ->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CNPJ..."), [&d, cnpj] { Dox->ConsultaCNPJ(cnpj, d); });
     PoeSeVeio(EditRazao, d.Razao);
     PoeSeVeio(EditFantasia, d.Fantasia);
     PoeSeVeio(EditLogradouro, d.Logradouro);
@@ -486,7 +514,8 @@ void TConfigView::btnBuscaCNPJClick()
 void TConfigView::btnBuscaCepClick()
 {
     TDadosEmpresa d;
-    Dox->ConsultaCEP(EditCEP->text(), d);
+    const QString cep = EditCEP->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CEP..."), [&d, cep] { Dox->ConsultaCEP(cep, d); });
     PoeSeVeio(EditLogradouro, d.Logradouro);
     PoeSeVeio(EditBairro, d.Bairro);
     if (!d.UF.trimmed().isEmpty()) {
@@ -501,8 +530,10 @@ void TConfigView::btnBuscaCepClick()
 void TConfigView::btnBuscaCEPLogrClick()
 {
     TDadosEmpresa d;
-    Dox->ConsultaCEP(ComboBoxMunicipio->currentText(), EditLogradouro->text(), ComboBoxUF->currentText(),
-                     EditBairro->text(), d);
+    const QString municipio = ComboBoxMunicipio->currentText(), logradouro = EditLogradouro->text(),
+                  uf = ComboBoxUF->currentText(), bairro = EditBairro->text();
+    EsperaForaDaTela(this, QStringLiteral("Procurando o CEP..."),
+                     [&] { Dox->ConsultaCEP(municipio, logradouro, uf, bairro, d); });
     PoeSeVeio(EditLogradouro, d.Logradouro);
     PoeSeVeio(EditBairro, d.Bairro);
     if (!d.UF.trimmed().isEmpty()) {

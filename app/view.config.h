@@ -30,6 +30,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QHBoxLayout;
 class QButtonGroup;
 class TBotao;
 
@@ -310,6 +311,14 @@ private:
     void MostraStatus(bool ok, const QString& texto);
     bool m_carregando = false;
     QList<QWidget*> m_caixaMista;
+    // O rodapé (fora da rolagem) de cada aba, pelo conteúdo dela.
+    QHash<const QWidget*, QWidget*> m_rodape;
+
+public:
+    // A linha de botões do rodapé da aba, sempre à vista.
+    QHBoxLayout* RodapeDaAba(QWidget* aba);
+
+private:
 
 public:
     // Abas com algo digitado e ainda não salvo (os nomes das abas); vazio

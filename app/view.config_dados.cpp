@@ -1,6 +1,7 @@
 // Tela de configurações: abas "Dados" (esta máquina e a conexão com o banco)
 // e "ADM" (migração, diagnóstico de conexão e ajustes de tributação).
 #include "app/view.config.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
@@ -118,8 +119,10 @@ void TConfigView::MontaDados()
 
     v->addWidget(backup);
     v->addWidget(banco);
-    v->addWidget(btnSalvarDados, 0, Qt::AlignRight);
     v->addStretch(1);
+    QHBoxLayout* rodape = RodapeDaAba(t);
+    rodape->addStretch(1);
+    rodape->addWidget(btnSalvarDados);
 
     connect(GrupoTipoConexao, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado && !m_carregando) AtualizaTipoConexao();
@@ -364,7 +367,8 @@ void TConfigView::btnVerificarConexaoClick()
         PrincipalView->MostraProgresso(0, 0, QStringLiteral("Verificando as conexões..."), QString());
     }
     try {
-        ok = Tools->DiagnosticoConexao(linhas);
+        EsperaForaDaTela(this, QStringLiteral("Verificando as conexões..."),
+                         [&ok, &linhas] { ok = Tools->DiagnosticoConexao(linhas); });
     } catch (...) {
         if (PrincipalView) PrincipalView->Carregando(false, false);
         throw;

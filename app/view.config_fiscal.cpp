@@ -1,10 +1,12 @@
 // Tela de configurações: aba "Fiscal" (modelos, séries e números, ambiente,
 // contingência, certificado, pastas, exportação e testes de status).
 #include "app/view.config.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
 #include "widgets/libCombos.h"
+#include "widgets/QuorOrdemTab.h"
 #include "app/view.config_apoio.h"
 #include "app/view.principal.h"
 #include "bridge/QuorDox.h"
@@ -216,7 +218,7 @@ void TConfigView::MontaFiscal()
     // As legendas inteiras, em qualquer largura de janela.
     for (TBotao* b : {btnTestarSEFAZ, btnTestarSEFAZCTe, btnTestarSEFAZMDFe, btnSalvarFiscal})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
-    auto* botoes = new QHBoxLayout();
+    QHBoxLayout* botoes = RodapeDaAba(t);
     botoes->addWidget(btnTestarSEFAZ);
     botoes->addWidget(btnTestarSEFAZCTe);
     botoes->addWidget(btnTestarSEFAZMDFe);
@@ -231,12 +233,16 @@ void TConfigView::MontaFiscal()
     // à vista (numa coluna de uma tela de 1024 pontos só se via o fim dele).
     g->addWidget(cert, 2, 0, 1, 3);
     g->addWidget(locais, 3, 0, 1, 3);
-    g->addLayout(botoes, 4, 0, 1, 3);
-    g->setRowStretch(5, 1);
+    g->setRowStretch(4, 1);
     // Três colunas de grupos numa tela de 1024 pontos: o rótulo comprido vai
     // acima do campo em vez de alargar a aba.
     for (QFormLayout* formulario : t->findChildren<QFormLayout*>())
         formulario->setRowWrapPolicy(QFormLayout::WrapLongRows);
+
+    // O Tab na ordem em que a aba se lê: a primeira linha de grupos da
+    // esquerda para a direita, depois o certificado, as pastas e os botões.
+    EncadeiaTab({tipos, numeros, outros, cupom, cert, locais, btnTestarSEFAZ, btnTestarSEFAZCTe, btnTestarSEFAZMDFe,
+                 btnSalvarFiscal});
 
     LigaTecla(EditIDCSC, &TPadraoView::PadraoNumeroKeyPress);
     ::LigaSaida(EditIDCSC, [this](QObject*) { EditIDCSCExit(); });
@@ -585,7 +591,10 @@ void TConfigView::btnTestarSEFAZClick()
 {
     SalvaFiscal();
     QString texto;
-    const bool ok = Dox->StatusServicoNF(Config->GetNFAtiva65() ? 65 : 55, texto);
+    bool ok = false;
+    const int modelo = Config->GetNFAtiva65() ? 65 : 55;
+    EsperaForaDaTela(this, QStringLiteral("Consultando a SEFAZ..."),
+                     [&] { ok = Dox->StatusServicoNF(modelo, texto); });
     MostraStatus(ok, texto);
 }
 
@@ -596,7 +605,10 @@ void TConfigView::btnTestarSEFAZCTeClick()
     // O CT-e (57) quando está ligado; o CT-e OS (67) só quando é o único dos dois.
     const bool so67 = CheckGroupTiposFiscais[4]->isChecked() && !CheckGroupTiposFiscais[2]->isChecked();
     const int modelo = so67 ? 67 : 57;
-    const bool ok = StatusCTe() ? StatusCTe()(modelo, texto) : Dox->StatusServicoCTe(modelo, texto);
+    bool ok = false;
+    EsperaForaDaTela(this, QStringLiteral("Consultando a SEFAZ..."), [&] {
+        ok = StatusCTe() ? StatusCTe()(modelo, texto) : Dox->StatusServicoCTe(modelo, texto);
+    });
     MostraStatus(ok, texto);
 }
 
@@ -605,6 +617,8 @@ void TConfigView::btnTestarSEFAZMDFeClick()
     SalvaFiscal();
     QString texto;
     // Os testes da tela trocam a consulta; senão, a da ponte fiscal.
-    const bool ok = StatusMDFe() ? StatusMDFe()(58, texto) : Dox->StatusServicoMDFe(texto);
+    bool ok = false;
+    EsperaForaDaTela(this, QStringLiteral("Consultando a SEFAZ..."),
+                     [&] { ok = StatusMDFe() ? StatusMDFe()(58, texto) : Dox->StatusServicoMDFe(texto); });
     MostraStatus(ok, texto);
 }

@@ -129,8 +129,10 @@ void TConfigView::MontaPadrao()
     g->addWidget(credito, 3, 0);
     g->addWidget(pizza, 4, 0);
     g->addWidget(balanca, 0, 1, 5, 1);
-    g->addWidget(btnSalvarPadrao, 5, 1);
-    g->setRowStretch(6, 1);
+    g->setRowStretch(5, 1);
+    QHBoxLayout* rodape = RodapeDaAba(t);
+    rodape->addStretch(1);
+    rodape->addWidget(btnSalvarPadrao);
 
     LigaTecla(EditMultaPadrao, &TPadraoView::PadraoValorKeyPress);
     LigaTecla(EditJurosPadrao, &TPadraoView::PadraoValorKeyPress);
@@ -328,7 +330,7 @@ void TConfigView::MontaImpressao()
     btnTestarImpressao = Botao(t, "btnTestarImpressao", QStringLiteral("Testar Impressão"));
     btnAbrirGaveta = Botao(t, "btnAbrirGaveta", QStringLiteral("Testar Abrir Gaveta"));
     btnCarregarDadosEmissor = Botao(t, "btnCarregarDadosEmissor", QStringLiteral("Carregar Dados do Emissor"));
-    auto* botoes = new QHBoxLayout();
+    QHBoxLayout* botoes = RodapeDaAba(t);
     botoes->addWidget(btnCarregarDadosEmissor);
     botoes->addStretch(1);
     botoes->addWidget(btnTestarImpressao);
@@ -336,8 +338,7 @@ void TConfigView::MontaImpressao()
     botoes->addWidget(btnSalvarImpressao);
     g->addLayout(f, 0, 0);
     g->addLayout(f2, 0, 1);
-    g->addLayout(botoes, 1, 0, 1, 2);
-    g->setRowStretch(2, 1);
+    g->setRowStretch(1, 1);
 
     btnSalvarImpressao->OnClick = [this] { btnSalvarImpressaoClick(); };
     btnTestarImpressao->OnClick = [this] { btnTestarImpressaoClick(); };

@@ -10,6 +10,7 @@
 #include "widgets/QuorTeclado.h"
 #include "app/libTecladoPrincipal.h"
 #include "widgets/QuorJanelaTela.h"
+#include "widgets/QuorControles.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
@@ -252,6 +253,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     : QMainWindow(pai)
 {
     InstalaTraducoesQt();
+    InstalaRegrasDosControles();
     PrincipalView = this;
     DefineNavegacao(this);
     DefineNavegador(this);

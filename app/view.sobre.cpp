@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/QuorTextoTela.h"
+#include "widgets/QuorForaDaTela.h"
 #include "data/QuorApi.h"
 
 #include <QApplication>
@@ -24,11 +25,6 @@ namespace {
 const QString ClasseSobreView = QStringLiteral("TSobreView");
 const QString CRLF = QStringLiteral("\r\n");
 
-// Ampulheta enquanto o objeto existe.
-struct TCursorEspera {
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 // Rótulo que avisa o clique.
 class TRotuloClicavel : public QLabel {
@@ -148,26 +144,40 @@ void TSobreView::FormActivate()
 {
     if (Verificado) return;
     Verificado = true;
-    bool existe = false;
-    bool alcancado = false;
-    {
-        TCursorEspera espera;
-        try {
+    Procurando = true;
+    btnAtualizar->setEnabled(false);
+    LabelVersaoDisponivel->setText(QStringLiteral("Procurando versão nova no serviço da Velmarde..."));
+    LabelVersaoDisponivel->show();
+    // A consulta pela rede roda fora da janela, com o prazo do cliente do
+    // serviço: a janela atende enquanto isso e mostra que está procurando.
+    struct TProcura {
+        bool existe = false;
+        bool alcancado = false;
+    };
+    auto procura = std::make_shared<TProcura>();
+    RodaForaDaTela(
+        this,
+        [procura] {
             const std::unique_ptr<TQuorApi> api = NovaApi();
-            existe = api->ExisteAtualizacao();
-            alcancado = api->ServicoAlcancado;
-        } catch (...) {
-            existe = false;
-        }
-    }
+            procura->existe = api->ExisteAtualizacao();
+            procura->alcancado = api->ServicoAlcancado;
+        },
+        [this, procura] { MostraProcura(procura->existe, procura->alcancado); });
+}
+
+void TSobreView::MostraProcura(bool existe, bool alcancado)
+{
+    Procurando = false;
     // Sem resposta do serviço não se sabe se há versão nova: a janela diz
     // que a procura não foi feita, em vez de parecer que não há nada.
     if (existe) LabelVersaoDisponivel->setText(QStringLiteral("Uma nova versão está disponível"));
-    else if (!alcancado)
+    else if (alcancado) LabelVersaoDisponivel->clear();
+    else
         LabelVersaoDisponivel->setText(QStringLiteral("Não foi possível consultar o serviço da Velmarde.\n"
                                                       "Confira a conexão com a internet e abra esta janela de novo."));
     LabelVersaoDisponivel->setVisible(existe || !alcancado);
     btnAtualizar->setEnabled(existe);
+    emit ProcuraTerminada();
 }
 
 void TSobreView::btnAtualizarClick()
@@ -181,11 +191,10 @@ void TSobreView::btnAtualizarClick()
     }
     bool ok = false;
     try {
-        {
-            TCursorEspera espera;
+        EsperaForaDaTela(this, QStringLiteral("Baixando e instalando a versão nova..."), [&ok] {
             std::unique_ptr<TQuorApi> api = NovaApi();
             if (api->ExisteAtualizacao()) ok = api->AtualizaSistema();
-        }
+        });
         if (ok) {
             // A próxima partida confere as tabelas de referência de novo.
             Config->SetUltimaVerificacaoTabelas(TConfig::DiasParaData(0));

@@ -21,13 +21,16 @@ public:
     QLabel* LabelVersaoDisponivel = nullptr;
     QLabel* LabelSite = nullptr;
 
-    // A procura por versão nova já rodou nesta exibição.
+    // A procura por versão nova já rodou (ou roda) nesta exibição.
     bool Verificado = false;
+    // A procura está em andamento, fora da thread da janela.
+    bool Procurando = false;
     // Uma versão nova foi instalada (a janela principal reinicia o sistema).
     bool Atualizou = false;
 
     void FormCreate();
-    // Na primeira ativação: pergunta ao serviço se há versão nova.
+    // Na primeira ativação: pergunta ao serviço, fora da thread da janela, se
+    // há versão nova; volta já, e a resposta aparece quando chega.
     void FormActivate();
     void btnAtualizarClick();
     void LabelSiteClick();
@@ -39,7 +42,14 @@ public:
     // executável a trocar para a pasta temporária).
     static std::function<void(TQuorApi&)> AjustaApi;
 
+signals:
+    // A procura terminou e a janela já mostra o resultado.
+    void ProcuraTerminada();
+
 protected:
     bool event(QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+
+private:
+    void MostraProcura(bool existe, bool alcancado);
 };

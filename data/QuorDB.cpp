@@ -1,4 +1,5 @@
 #include "data/QuorDB.h"
+#include "data/QuorDBConflitos.h"
 
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
@@ -1726,9 +1727,27 @@ bool TEsperaConflito::NoPrazo() const
     return m_relogio.elapsed() < LimiteEsperaTravaMs();
 }
 
+namespace {
+std::atomic<quint64> g_pausasPorConflito{0};
+std::atomic<quint64> g_msDormidosEmConflito{0};
+} // namespace
+
+quint64 PausasPorConflito()
+{
+    return g_pausasPorConflito.load();
+}
+
+quint64 MsDormidosEmConflito()
+{
+    return g_msDormidosEmConflito.load();
+}
+
 void TEsperaConflito::Pausa()
 {
-    QThread::msleep(ulong(m_pausa + QRandomGenerator::global()->bounded(m_pausa + 1)));
+    const int ms = m_pausa + QRandomGenerator::global()->bounded(m_pausa + 1);
+    ++g_pausasPorConflito;
+    g_msDormidosEmConflito += quint64(ms);
+    QThread::msleep(ulong(ms));
     m_pausa = std::min(m_pausa * 2, 40);
 }
 

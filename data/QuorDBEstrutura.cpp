@@ -626,6 +626,11 @@ void TQuorDB::AtualizaEstrutura()
     // também volta para a mesa ou o pedido.
     AdicionaColuna(QStringLiteral("VENDA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));
     AdicionaColuna(QStringLiteral("VENDA_ITENS"), QStringLiteral("ID_PEDIDO_ITEM"), QStringLiteral("INTEGER"));
+    // O estorno de uma venda de caixa já fechado é um pagamento negativo no
+    // caixa aberto marcado como tal, e a venda guarda quanto dela foi
+    // estornado (recalculado com a situação dela).
+    AdicionaColuna(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO_VENDA"), QStringLiteral("BOOLEAN"));
+    AdicionaColuna(QStringLiteral("VENDAS"), QStringLiteral("ESTORNADO"), QStringLiteral("NUMERIC(15,4)"));
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();

@@ -1,4 +1,5 @@
 #include "masterdata/view.cadastro_cliente_fornecedor.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
@@ -346,7 +347,6 @@ void TCadastroClienteFornecedorView::VerificaDuplicidade()
 void TCadastroClienteFornecedorView::EditRazaoExit()
 {
     EditRazao->setText(Tools->LimpaTexto(EditRazao->text(), true, 0));
-    if (EditFantasia->text().trimmed().isEmpty()) EditFantasia->setText(EditRazao->text());
     DefineCorFundo(EditRazao, VerificaValor(QStringLiteral("RAZAO"), EditRazao->text()) ? CorCampoInvalido
                                                                                          : CorCampoValido);
     EditFantasiaExit();
@@ -459,7 +459,9 @@ void TCadastroClienteFornecedorView::btnBuscaCNPJClick()
 {
     if (!btnBuscaCNPJ->isEnabled()) return;
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCNPJ(EditCNPJ->text(), d);
+    const QString cnpj = EditCNPJ->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CNPJ..."),
+                     [&d, cnpj] { ConsultasCadastro().ConsultaCNPJ(cnpj, d); });
     auto poe = [](QLineEdit* e, const QString& v) {
         if (!v.trimmed().isEmpty()) e->setText(v);
     };
@@ -482,7 +484,8 @@ void TCadastroClienteFornecedorView::btnBuscaCepClick()
 {
     if (!btnBuscaCep->isEnabled()) return;
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCEP(EditCEP->text(), d);
+    const QString cep = EditCEP->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CEP..."), [&d, cep] { ConsultasCadastro().ConsultaCEP(cep, d); });
     if (!d.Logradouro.trimmed().isEmpty()) EditLogradouro->setText(d.Logradouro);
     if (!d.Bairro.trimmed().isEmpty()) EditBairro->setText(d.Bairro);
     if (!d.UF.trimmed().isEmpty()) SelecionaUFMunicipio(d.UF, d.Municipio);
@@ -493,8 +496,10 @@ void TCadastroClienteFornecedorView::btnBuscaCEPLogrClick()
 {
     if (!btnBuscaCEPLogr->isEnabled()) return;
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCEP(ComboBoxMunicipio->currentText(), EditLogradouro->text(), d, EditBairro->text(),
-                                    ComboBoxUF->currentText());
+    const QString municipio = ComboBoxMunicipio->currentText(), logradouro = EditLogradouro->text(),
+                  bairro = EditBairro->text(), uf = ComboBoxUF->currentText();
+    EsperaForaDaTela(this, QStringLiteral("Procurando o CEP..."),
+                     [&] { ConsultasCadastro().ConsultaCEP(municipio, logradouro, d, bairro, uf); });
     if (!d.Logradouro.trimmed().isEmpty()) EditLogradouro->setText(d.Logradouro);
     if (!d.Bairro.trimmed().isEmpty()) EditBairro->setText(d.Bairro);
     if (!d.UF.trimmed().isEmpty()) SelecionaUFMunicipio(d.UF, d.Municipio);

@@ -51,6 +51,14 @@ void TDataOpcional::keyPressEvent(QKeyEvent* evento)
     QDateEdit::keyPressEvent(evento);
 }
 
+bool TDataOpcional::focusNextPrevChild(bool seguinte)
+{
+    // Vazia, a data não tem partes por onde o Tab ande (só o texto em
+    // branco): ele passa ao controle seguinte em vez de ficar preso nela.
+    if (Vazia()) return QWidget::focusNextPrevChild(seguinte);
+    return QDateEdit::focusNextPrevChild(seguinte);
+}
+
 bool TDataOpcional::eventFilter(QObject* alvo, QEvent* evento)
 {
     // O calendário de uma data vazia abre no mês de hoje.

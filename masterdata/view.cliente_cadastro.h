@@ -23,6 +23,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
     bool eventFilter(QObject* alvo, QEvent* evento) override;
+    bool focusNextPrevChild(bool seguinte) override;
 };
 
 class TClienteCadastroView : public TCadastroClienteFornecedorView {

@@ -458,12 +458,9 @@ void TProdutoCadastroView::ClonaProduto()
 
 void TProdutoCadastroView::EditCPRODExit()
 {
+    // O código não vai sozinho para as caixas de código de barras: cada
+    // campo tem só o que o usuário digitou nele.
     const QString d = Tools->SoNumeros(EditCPROD->text(), true);
-    if (GTINValido(d, false)) {
-        for (QLineEdit* e : {EditCEAN, EditCEANTrib, EditCBARRA, EditCBARRATRIB}) e->setText(d);
-        EditCEANExit(EditCEAN);
-        EditCEANExit(EditCEANTrib);
-    }
     QString codigo;
     NovoProdutoModel()->DefinirOperacao(FModo).GeraCPROD(d, FID, codigo);
     EditCPROD->setText(codigo);

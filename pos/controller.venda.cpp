@@ -82,86 +82,152 @@ bool DoPagamento(TPedidoVenda pedido)
     return pedido == TPedidoVenda::ExcluirPagamento || pedido == TPedidoVenda::RestaurarPagamento;
 }
 
-// A venda com NF autorizada (ou ainda transmitindo) não perde nem ganha o
-// que a nota declarou: a venda não é excluída e os pagamentos dela não são
-// excluídos nem restaurados (a nota continuaria valendo na SEFAZ com outros
-// valores). Avisa e responde true quando é o caso.
-bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titulo, TPedidoVenda pedido)
+QString NomeDoc(int mod)
 {
-    int mod = 0, numero = 0, situacao = 0;
-    if (!modelo.documentoFiscal(idVenda, mod, numero, situacao)) return false;
-    const QString doc = mod == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
-    if (situacao == 1) {
-        Tools->Aviso(titulo, QStringLiteral("A %1 nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada "
-                                            "na SEFAZ.\r\nConsulte a nota antes: na lista de vendas, o botão Gerar "
-                                            "NFC 65 (ou Gerar NFE 55) consulta a nota desta venda. Autorizada, "
-                                            "cancele-a primeiro; só depois %3.")
-                                 .arg(doc)
-                                 .arg(numero)
-                                 .arg(AcaoPedida(pedido)));
-        return true;
-    }
-    if (DoPagamento(pedido)) {
-        const bool excluir = pedido == TPedidoVenda::ExcluirPagamento;
-        Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ, que declarou o que foi "
-                                            "pago: o pagamento não pode ser %4. Nada foi alterado.\r\n"
+    return mod == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+}
+
+// O que pesa sobre um pedido numa venda: o documento fiscal em vigor dela
+// (situação 0 sem documento, 1 transmitindo, 2 autorizada) e o caixa fechado
+// em que o pagamento ou a venda conta.
+struct TFatosDaVenda {
+    int Modelo = 0;
+    int Numero = 0;
+    int Situacao = 0;
+    PosComum::TCaixaFechado Caixa;
+};
+
+TFatosDaVenda FatosDaVenda(IVendaModel& modelo, int idPagamento, int idVenda, TPedidoVenda pedido)
+{
+    TFatosDaVenda f;
+    if (!modelo.documentoFiscal(idVenda, f.Modelo, f.Numero, f.Situacao)) f.Situacao = 0;
+    TQuorDB db;
+    TTransacao transacao(db);
+    f.Caixa = DoPagamento(pedido)
+                  ? PosComum::CaixaFechadoDaLinha(db, PosComum::TLinhaDoCaixa::Pagamento, idPagamento)
+                  : PosComum::CaixaFechadoDaVenda(db, idVenda);
+    transacao.Confirma();
+    return f;
+}
+
+// A saída que funciona para desfazer a venda que tem nota em vigor e conta
+// num caixa fechado: a nota primeiro, o estorno no caixa aberto depois.
+QString SaidaComNotaECaixaFechado(const TFatosDaVenda& f)
+{
+    if (f.Situacao == 1)
+        return QStringLiteral("Consulte a nota primeiro: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) "
+                              "consulta a nota desta venda. Autorizada, cancele-a (Cancelar, na tela de NF, dentro do "
+                              "prazo de cancelamento) e aceite o estorno da venda no caixa aberto, que o programa "
+                              "oferece em seguida; rejeitada, o estorno é oferecido no Excluir da lista de vendas.");
+    return QStringLiteral("Para devolver o dinheiro ao cliente, cancele a nota (Cancelar, na tela de NF, dentro do "
+                          "prazo de cancelamento) e aceite o estorno da venda no caixa aberto, que o programa oferece "
+                          "em seguida. Passado o prazo, a nota continua valendo e a venda fica como está.");
+}
+
+QString FatoDaNota(const TFatosDaVenda& f)
+{
+    if (f.Situacao == 1)
+        return QStringLiteral("A %1 nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.")
+            .arg(NomeDoc(f.Modelo))
+            .arg(f.Numero);
+    return QStringLiteral("A venda tem a %1 nº %2 AUTORIZADA na SEFAZ.").arg(NomeDoc(f.Modelo)).arg(f.Numero);
+}
+
+// A recusa do pedido numa venda, com todos os motivos de uma vez e a saída
+// que funciona (nenhum texto manda fazer o que a conferência seguinte
+// recusa). Avisa e responde true quando o pedido é recusado. A exclusão de
+// uma venda de caixa fechado sem nota em vigor não é dita aqui: quem chama
+// oferece o estorno.
+bool AvisaRecusa(const TFatosDaVenda& f, int idPagamento, int idVenda, const QString& descr, const QString& titulo,
+                 TPedidoVenda pedido)
+{
+    // A restauração da venda não tira nada da nota: só o caixa conta.
+    const bool notaConta = pedido != TPedidoVenda::RestaurarVenda && (f.Situacao == 1 || f.Situacao == 2);
+    if (!f.Caixa.Fechado()) {
+        if (!notaConta) return false;
+        if (f.Situacao == 1) {
+            Tools->Aviso(titulo, FatoDaNota(f) +
+                                     QStringLiteral("\r\nConsulte a nota antes: na lista de vendas, o botão Gerar "
+                                                    "NFC 65 (ou Gerar NFE 55) consulta a nota desta venda. Autorizada, "
+                                                    "cancele-a primeiro; só depois %1.")
+                                         .arg(AcaoPedida(pedido)));
+            return true;
+        }
+        if (DoPagamento(pedido)) {
+            const bool excluir = pedido == TPedidoVenda::ExcluirPagamento;
+            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ, que declarou o que "
+                                                "foi pago: o pagamento não pode ser %4. Nada foi alterado.\r\n"
+                                                "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
+                                                "cancelamento) e depois %5. Passado o prazo, a nota continua valendo e "
+                                                "os pagamentos da venda ficam como estão.")
+                                     .arg(idVenda)
+                                     .arg(NomeDoc(f.Modelo))
+                                     .arg(f.Numero)
+                                     .arg(excluir ? QStringLiteral("excluído") : QStringLiteral("restaurado"),
+                                          AcaoPedida(pedido)));
+            return true;
+        }
+        Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ e não pode ser excluída.\r\n"
                                             "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
-                                            "cancelamento) e depois %5. Passado o prazo, a nota continua valendo e "
-                                            "os pagamentos da venda ficam como estão.")
+                                            "cancelamento) e depois exclua a venda. Passado o prazo, a nota continua "
+                                            "valendo e a venda fica.")
                                  .arg(idVenda)
-                                 .arg(doc)
-                                 .arg(numero)
-                                 .arg(excluir ? QStringLiteral("excluído") : QStringLiteral("restaurado"),
-                                      AcaoPedida(pedido)));
+                                 .arg(NomeDoc(f.Modelo))
+                                 .arg(f.Numero));
         return true;
     }
-    Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ e não pode ser excluída.\r\n"
-                                        "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
-                                        "cancelamento) e depois exclua a venda. Passado o prazo, a nota continua "
-                                        "valendo e a venda fica.")
-                             .arg(idVenda)
-                             .arg(doc)
-                             .arg(numero));
+    // Caixa fechado: o fechamento conferiu aquele caixa com o que entrou nele,
+    // e o que conta nele não muda mais. A correção é uma entrada nova no
+    // caixa aberto, ligada à venda.
+    QString texto;
+    if (DoPagamento(pedido)) {
+        texto = QStringLiteral("O pagamento %1 (ID %2) da Venda Nº %3 é do %4: o fechamento daquele caixa conferiu "
+                               "este valor, e o pagamento não é mais %5.")
+                    .arg(descr)
+                    .arg(idPagamento)
+                    .arg(idVenda)
+                    .arg(f.Caixa.Texto(), pedido == TPedidoVenda::ExcluirPagamento ? QStringLiteral("excluído")
+                                                                                 : QStringLiteral("restaurado"));
+    } else {
+        if (pedido == TPedidoVenda::ExcluirVenda && !notaConta) return false;
+        texto = QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda e os "
+                               "pagamentos dela, e ela não é mais %3.")
+                    .arg(idVenda)
+                    .arg(f.Caixa.Texto(), pedido == TPedidoVenda::ExcluirVenda ? QStringLiteral("excluída")
+                                                                             : QStringLiteral("restaurada"));
+    }
+    if (notaConta) texto += QStringLiteral(" ") + FatoDaNota(f);
+    texto += QStringLiteral(" Nada foi alterado.\r\n");
+    if (notaConta) {
+        texto += SaidaComNotaECaixaFechado(f);
+    } else if (pedido == TPedidoVenda::RestaurarVenda || pedido == TPedidoVenda::RestaurarPagamento) {
+        texto += QStringLiteral("A correção entra no caixa aberto: para cobrar de novo, lance uma venda nova (ou um "
+                                "pagamento novo na venda).");
+    } else {
+        auto vendas = NovoVendaModel();
+        const bool aMaior = vendas->descoberto(idVenda, false) < Currency();
+        texto += aMaior ? QStringLiteral("A correção entra no caixa aberto, com o número da venda: o que o cliente "
+                                         "pagou a mais volta a ele pelo Estornar Diferença desta tela; para devolver "
+                                         "a venda toda, estorne a venda (o Excluir da lista de vendas oferece o "
+                                         "estorno).")
+                        : QStringLiteral("A correção entra no caixa aberto, com o número da venda: para devolver o "
+                                         "dinheiro ao cliente, estorne a venda (o Excluir da lista de vendas oferece "
+                                         "o estorno); o que falta, o cliente paga em um pagamento novo.");
+    }
+    Tools->Aviso(titulo, texto);
     return true;
 }
 
-// O pagamento ou a venda conta num caixa já fechado: o fechamento conferiu
-// aquele caixa com o que entrou nele, e o que conta nele não muda mais. A
-// correção é uma entrada nova no caixa aberto, com o número da venda. Avisa
-// e responde true quando é o caso.
-bool AvisaCaixaFechado(int idPagamento, int idVenda, const QString& descr, const QString& titulo, TPedidoVenda pedido)
+// A falha de uma gravação, para o operador: a recusa do caixa (fechado em
+// outra estação nesse meio) é dita como aviso, só com o motivo e o que fazer;
+// o resto é erro, com o texto do banco.
+void MostraFalha(const QString& titulo, const QString& frase, const std::exception& e)
 {
-    TQuorDB db;
-    TTransacao transacao(db);
-    const PosComum::TCaixaFechado caixa =
-        DoPagamento(pedido) ? PosComum::CaixaFechadoDaLinha(db, PosComum::TLinhaDoCaixa::Pagamento, idPagamento)
-                            : PosComum::CaixaFechadoDaVenda(db, idVenda);
-    transacao.Confirma();
-    if (!caixa.Fechado()) return false;
-    if (DoPagamento(pedido)) {
-        Tools->Aviso(titulo,
-                     QStringLiteral("O pagamento %1 (ID %2) da Venda Nº %3 é do %4: o fechamento daquele caixa "
-                                    "conferiu este valor, e o pagamento não é mais %5. Nada foi alterado.\r\n"
-                                    "A correção entra no caixa aberto, com o número da venda: o que o cliente pagou "
-                                    "a mais volta a ele pelo Estornar Diferença desta tela; o que falta, ele paga "
-                                    "em um pagamento novo.")
-                         .arg(descr)
-                         .arg(idPagamento)
-                         .arg(idVenda)
-                         .arg(caixa.Texto(), pedido == TPedidoVenda::ExcluirPagamento ? QStringLiteral("excluído")
-                                                                                      : QStringLiteral("restaurado")));
-        return true;
+    if (dynamic_cast<const PosComum::ECaixaNaoAberto*>(&e)) {
+        Tools->Aviso(titulo, TextoErro(e));
+        return;
     }
-    Tools->Aviso(titulo,
-                 QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda e os "
-                                "pagamentos dela, e ela não é mais %3. Nada foi alterado.\r\n"
-                                "A correção entra no caixa aberto: para devolver dinheiro ao cliente, lance a "
-                                "devolução em Despesas (F5 no caixa) com o número da venda; para cobrar algo a mais, "
-                                "lance uma venda nova.")
-                     .arg(idVenda)
-                     .arg(caixa.Texto(), pedido == TPedidoVenda::ExcluirVenda ? QStringLiteral("excluída")
-                                                                              : QStringLiteral("restaurada")));
-    return true;
+    Tools->Erro(titulo, frase + QStringLiteral("\r\nErro: ") + TextoErro(e));
 }
 
 } // namespace
@@ -227,6 +293,20 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             denovo = false;
             try {
                 TTransacao transacao(db);
+                // O caixa fica travado (uma vez, para a venda inteira: a venda,
+                // as parcelas e os pagamentos dela passam pela mesma trava) até a
+                // confirmação: um fechamento em outra estação espera esta venda e
+                // a soma, ou esta encontra o caixa fechado e não grava nada.
+                PosComum::TTravaUnica travaUnica(db);
+                PosComum::TCaixaFechado fechado;
+                if (!PosComum::TravaCaixa(db, caixa, &fechado)) {
+                    transacao.Desfaz();
+                    Tools->Aviso(titulo, PosComum::TextoCaixaNaoAberto(
+                                             caixa, fechado,
+                                             QStringLiteral("a venda não foi gravada, e o carrinho continua como "
+                                                            "estava")));
+                    return false;
+                }
                 // O carrinho é lido na própria transação da venda: vazio (já
                 // fechado, aqui ou em outra estação) não vira venda, e os
                 // pagamentos têm de fechar com o total que vai ser gravado.
@@ -312,8 +392,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             }
         }
     } catch (const std::exception& e) {
-        Tools->Erro(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ") +
-                                TextoErro(e));
+        MostraFalha(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido."), e);
         return false;
     }
     idVenda = id;
@@ -455,9 +534,8 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
         if (vendaAnterior != 0) NovoVendaModel()->reanalisa(vendaAnterior);
     } catch (const std::exception& e) {
         troco = Currency();
-        Tools->Erro(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram "
-                                           "mantidos.\r\nErro: ") +
-                                TextoErro(e));
+        MostraFalha(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram mantidos."),
+                    e);
         return false;
     }
     troco = trocoTotal;
@@ -546,8 +624,7 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
         NovoVendaModel()->reanalisa(idVenda);
         return true;
     } catch (const std::exception& e) {
-        Tools->Erro(QStringLiteral("Adicionar Pagamento"),
-                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoErro(e));
+        MostraFalha(QStringLiteral("Adicionar Pagamento"), QStringLiteral("Não foi possível registrar o pagamento."), e);
         return false;
     }
 }
@@ -581,7 +658,7 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         }
         NovoVendaModel()->reanalisa(idVenda);
     } catch (const std::exception& e) {
-        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoErro(e));
+        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o estorno."), e);
         return false;
     }
     Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),
@@ -598,8 +675,8 @@ bool TVendaController::PodeExcluirRestaurarPagamento(int idPagamento, int idVend
     const TPedidoVenda pedido = excluir ? TPedidoVenda::ExcluirPagamento : TPedidoVenda::RestaurarPagamento;
     try {
         auto vendas = NovoVendaModel();
-        if (AvisaDocumentoFiscal(*vendas, idVenda, titulo, pedido)) return false;
-        return !AvisaCaixaFechado(idPagamento, idVenda, descr, titulo, pedido);
+        return !AvisaRecusa(FatosDaVenda(*vendas, idPagamento, idVenda, pedido), idPagamento, idVenda, descr, titulo,
+                            pedido);
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
@@ -612,8 +689,15 @@ bool TVendaController::PodeExcluirRestaurarVenda(int idVenda, bool excluir)
     const TPedidoVenda pedido = excluir ? TPedidoVenda::ExcluirVenda : TPedidoVenda::RestaurarVenda;
     try {
         auto modelo = NovoVendaModel();
-        if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo, pedido)) return false;
-        return !AvisaCaixaFechado(0, idVenda, QString(), titulo, pedido);
+        const TFatosDaVenda fatos = FatosDaVenda(*modelo, 0, idVenda, pedido);
+        if (AvisaRecusa(fatos, 0, idVenda, QString(), titulo, pedido)) return false;
+        // A venda de caixa fechado sem nota em vigor não é excluída: o que
+        // funciona é o estorno dela no caixa aberto, oferecido aqui.
+        if (excluir && fatos.Caixa.Fechado()) {
+            OfereceEstorno(idVenda, titulo);
+            return false;
+        }
+        return true;
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
@@ -675,6 +759,144 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
+    }
+}
+
+bool TVendaController::PodeLancarNoCaixa(const QString& titulo, const QString& acao)
+{
+    try {
+        return CaixaAberto(titulo, acao) > 0;
+    } catch (const std::exception& e) {
+        MostraFalha(titulo, QStringLiteral("Não foi possível conferir o caixa do terminal."), e);
+        return false;
+    }
+}
+
+bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString& justificativa)
+{
+    const QString titulo = QStringLiteral("Estornar Venda");
+    if (idVenda <= 0) return false;
+    try {
+        auto vendas = NovoVendaModel();
+        const TFatosDaVenda fatos = FatosDaVenda(*vendas, 0, idVenda, TPedidoVenda::ExcluirVenda);
+        if (!fatos.Caixa.Fechado()) {
+            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 é do caixa aberto: ela ainda pode ser corrigida nela "
+                                                "mesma (Excluir, na lista de vendas, ou os pagamentos dela). Nada foi "
+                                                "estornado.")
+                                     .arg(idVenda));
+            return false;
+        }
+        if (fatos.Situacao != 0) {
+            Tools->Aviso(titulo, FatoDaNota(fatos) + QStringLiteral(" O estorno desfaria o que a nota declarou. Nada "
+                                                                     "foi estornado.\r\n") +
+                                     SaidaComNotaECaixaFechado(fatos));
+            return false;
+        }
+        const int caixa = CaixaAberto(titulo, QStringLiteral("estornar a venda"));
+        if (caixa == 0) return false;
+        const QString descr = QStringLiteral("ESTORNO DA VENDA Nº %1 \u2014 %2").arg(idVenda).arg(justificativa);
+        enum class TFim { Feito, Nada, Passou };
+        TFim fim = TFim::Feito;
+        Currency restante;
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            auto modelo = NovoVendaModel();
+            modelo->DefinirConexao(&db);
+            // A situação da venda é refeita antes de ler o que resta estornar:
+            // a linha da venda fica presa até o fim, e um estorno ao mesmo tempo
+            // em outra estação espera este e lê o que ficou.
+            modelo->reanalisa(idVenda);
+            Currency recebido, estornado;
+            int forma = FormasPagamento::Dinheiro, bandeira = 0;
+            modelo->dadosEstorno(idVenda, recebido, estornado, forma, bandeira);
+            restante = recebido - estornado;
+            if (restante <= Currency()) {
+                fim = TFim::Nada;
+                return false;
+            }
+            if (valor <= Currency() || valor > restante) {
+                fim = TFim::Passou;
+                return false;
+            }
+            int id = 0;
+            NovoPagamentoModel()->DefinirConexao(&db).estornaVenda(idVenda, caixa, forma, Config->GetUsuarioID(),
+                                                                   bandeira, valor, descr, id);
+            modelo->reanalisa(idVenda);
+            transacao.Confirma();
+            fim = TFim::Feito;
+            return true;
+        });
+        if (fim == TFim::Nada) {
+            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 não tem mais o que estornar: o que ela recebeu já foi "
+                                                "estornado. Nada foi gravado.")
+                                     .arg(idVenda));
+            return false;
+        }
+        if (fim == TFim::Passou) {
+            Tools->Aviso(titulo, QStringLiteral("O estorno da Venda Nº %1 vai de R$ 0,01 a R$ %2 (o que ela recebeu e "
+                                                "ainda não foi estornado). Nada foi gravado.")
+                                     .arg(idVenda)
+                                     .arg(restante.ParaTextoBR()));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o estorno da venda. Nada foi gravado."), e);
+        return false;
+    }
+    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO DA VENDA"), Travessao,
+           QStringLiteral("R$ ") + valor.ParaTextoBR(),
+           QStringLiteral("ESTORNO de R$ %1 da Venda Nº %2 no caixa aberto - Justificativa: %3")
+               .arg(valor.ParaTextoBR())
+               .arg(idVenda)
+               .arg(justificativa));
+    return true;
+}
+
+bool TVendaController::OfereceEstorno(int idVenda, const QString& titulo)
+{
+    try {
+        auto vendas = NovoVendaModel();
+        const TFatosDaVenda fatos = FatosDaVenda(*vendas, 0, idVenda, TPedidoVenda::ExcluirVenda);
+        if (!fatos.Caixa.Fechado()) return false;
+        // Com nota em vigor, a nota vem antes (o estorno seria recusado).
+        if (fatos.Situacao != 0) return true;
+        Currency recebido, estornado;
+        int forma = FormasPagamento::Dinheiro, bandeira = 0;
+        vendas->dadosEstorno(idVenda, recebido, estornado, forma, bandeira);
+        const Currency restante = recebido - estornado;
+        const QString cabeca = QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda "
+                                              "e os pagamentos dela, e ela não é mais excluída nem alterada.")
+                                   .arg(idVenda)
+                                   .arg(fatos.Caixa.Texto());
+        if (restante <= Currency()) {
+            Tools->Aviso(titulo, cabeca + (estornado > Currency()
+                                               ? QStringLiteral("\r\nEla já foi ESTORNADA em R$ %1 no caixa aberto: "
+                                                                "não há mais o que devolver. Nada foi alterado.")
+                                                     .arg(estornado.ParaTextoBR())
+                                               : QStringLiteral("\r\nEla não recebeu nada: não há o que devolver. "
+                                                                "Nada foi alterado.")));
+            return true;
+        }
+        if (!Tools->Confirma(titulo, cabeca + QStringLiteral("\r\nA devolução ao cliente entra no caixa aberto deste "
+                                                             "terminal como ESTORNO da venda (até R$ %1), e a venda "
+                                                             "fica marcada como estornada.\r\nEstornar a venda?")
+                                                  .arg(restante.ParaTextoBR())))
+            return true;
+        if (!PodeLancarNoCaixa(QStringLiteral("Estornar Venda"), QStringLiteral("estornar a venda"))) return true;
+        Currency valor = restante;
+        if (!Tools->InputValor(QStringLiteral("Valor a devolver ao cliente"), valor, 2)) return true;
+        QString justificativa;
+        if (!Tools->InputTexto(QStringLiteral("Justificativa do Estorno"), justificativa, true, false, false))
+            return true;
+        if (EstornarVenda(idVenda, valor, justificativa))
+            Tools->Sucesso(QStringLiteral("Venda Nº %1 estornada: R$ %2 devolvidos no caixa aberto.")
+                               .arg(idVenda)
+                               .arg(valor.ParaTextoBR()));
+        return true;
+    } catch (const std::exception& e) {
+        MostraFalha(titulo, QStringLiteral("Não foi possível conferir a venda."), e);
+        return true;
     }
 }
 

@@ -82,6 +82,21 @@ public:
                                            Currency valor, const QString& justificativa) = 0;
     virtual bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                        const QString& justificativa) = 0;
+    // O estorno de uma venda de caixa já fechado (que não muda mais): um
+    // pagamento negativo de valor no caixa aberto, ligado à venda, que fica
+    // marcada com quanto dela foi estornado. Recusado (com o aviso) quando a
+    // venda não é de caixa fechado, tem nota em vigor ou o valor passa do que
+    // ela recebeu e ainda não foi estornado.
+    virtual bool EstornarVenda(int idVenda, Currency valor, const QString& justificativa) = 0;
+    // Onde o usuário quer desfazer a venda (excluí-la, cancelar a nota dela):
+    // quando ela é de caixa fechado e tem o que estornar, diz isso e oferece
+    // o estorno no caixa aberto (pergunta, valor e justificativa). true
+    // quando a venda é de caixa fechado (estornada ou não): quem chamou não
+    // segue com a exclusão.
+    virtual bool OfereceEstorno(int idVenda, const QString& titulo) = 0;
+    // Há caixa aberto neste terminal para lançar? false com o aviso; a tela
+    // pergunta depois disso.
+    virtual bool PodeLancarNoCaixa(const QString& titulo, const QString& acao) = 0;
     virtual bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) = 0;
 };
 
@@ -112,6 +127,9 @@ public:
                                    const QString& justificativa) override;
     bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                const QString& justificativa) override;
+    bool EstornarVenda(int idVenda, Currency valor, const QString& justificativa) override;
+    bool OfereceEstorno(int idVenda, const QString& titulo) override;
+    bool PodeLancarNoCaixa(const QString& titulo, const QString& acao) override;
     bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) override;
 
 private:

@@ -127,7 +127,7 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
         TQuorQuery& q = db.Query;
         try {
             TTransacao transacao(db);
-            if (!TravaCaixaAberto(db, id)) {
+            if (!TravaCaixa(db, id)) {
                 transacao.Desfaz();
                 resultado = TResultado::JaFechado;
                 break;
@@ -206,6 +206,12 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
         TQuorQuery& q = db.Query;
         try {
             TTransacao transacao(db);
+            // O troco conta no caixa como as outras entradas: o ajuste passa pela
+            // mesma trava do caixa aberto.
+            if (!TravaCaixa(db, id)) {
+                transacao.Desfaz();
+                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+            }
             q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO, PDV FROM ABERTURAS_CAIXAS\n"
                                     "WHERE ID = :ID AND ABERTO = TRUE"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);

@@ -340,7 +340,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             // O caixa fica travado até o fim da transação: o fechamento dele, em
             // outra estação, espera esta despesa e a soma.
             const int caixa = CaixaAbertoDoPDV(db, pdv);
-            if (caixa == 0 || !TravaCaixaAberto(db, caixa)) {
+            if (caixa == 0 || !TravaCaixa(db, caixa)) {
                 transacao.Desfaz();
                 Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                              QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));

@@ -13,15 +13,6 @@ using namespace PosComum;
 
 namespace {
 const QString ClasseDespesaModel = QStringLiteral("TDespesaModel");
-
-QString AvisoCaixaFechadoDespesa(const TCaixaFechado& caixa, int id)
-{
-    return QStringLiteral("A despesa (ID %1) é do %2: o fechamento daquele caixa conferiu este valor, e ela não muda "
-                          "mais (nem é excluída ou restaurada). Nada foi alterado.\r\n"
-                          "A correção entra no caixa aberto: lance uma despesa nova com a diferença.")
-        .arg(id)
-        .arg(caixa.Texto());
-}
 }
 
 IDespesaModel& TDespesaModel::DefinirModo(int modo)
@@ -58,7 +49,7 @@ bool TDespesaModel::podeMudar(int id)
         }
     }
     if (!fechado.Fechado()) return true;
-    Tools->Aviso(Local(ClasseDespesaModel, QStringLiteral("podeMudar"), __LINE__), AvisoCaixaFechadoDespesa(fechado, id));
+    Tools->Aviso(Local(ClasseDespesaModel, QStringLiteral("podeMudar"), __LINE__), AvisoLinhaDeCaixaFechado(TLinhaDoCaixa::Despesa, id, fechado));
     return false;
 }
 
@@ -102,21 +93,11 @@ bool TDespesaModel::salvar(int& id)
             // O caixa em que a linha conta fica travado até o fim da transação: o
             // fechamento dele, em outra estação, espera esta mudança e a soma (ou
             // esta espera o fechamento e encontra o caixa fechado).
-            // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
-            if (FModo == 1 && !TravaCaixaAberto(db, caixa)) {
+            const QString recusa =
+                RecusaDoCaixa(db, TLinhaDoCaixa::Despesa, FModo, caixa, id, Config->GetTerminal());
+            if (!recusa.isEmpty()) {
                 transacao.Desfaz();
-                return aviso(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar despesas!")
-                                           .arg(Config->GetTerminal()));
-            }
-            // A linha de um caixa já fechado não muda mais: o fechamento conferiu
-            // o caixa com ela. A correção é um lançamento novo no caixa aberto.
-            if (FModo >= 2 && FModo <= 4) {
-                TravaCaixaDaLinha(db, TLinhaDoCaixa::Despesa, id);
-                const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Despesa, id);
-                if (fechado.Fechado()) {
-                    transacao.Desfaz();
-                    return aviso(__LINE__, AvisoCaixaFechadoDespesa(fechado, id));
-                }
+                return aviso(__LINE__, recusa);
             }
             switch (FModo) {
             case 1:

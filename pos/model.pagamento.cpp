@@ -32,7 +32,7 @@ int TPagamentoModel::Quantidade()
     return n;
 }
 
-bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool apagaSempre, int idVenda,
+bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, TTipoInclusao tipo, int idVenda,
                              int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira, int idParcela,
                              Currency valor, Currency multa, Currency juros, Currency troco, const QString& descr,
                              int& id)
@@ -44,27 +44,18 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
         try {
             // O pagamento conta no caixa em que é lançado: só no caixa aberto (um
             // caixa fechado nesse meio por outra estação não recebe mais nada).
-            // O caixa fica travado até o fim da transação: um fechamento em outra
-            // estação espera este pagamento e o soma.
-            if (!TravaCaixaAberto(uso.db(), idAberturaCaixa))
-                throw std::runtime_error(
-                    QStringLiteral("O caixa nº %1 não está aberto: o pagamento não foi gravado. Abra o caixa do terminal "
-                                   "e lance o pagamento de novo.")
-                        .arg(idAberturaCaixa)
-                        .toStdString());
-            if (apagaSempre || idFormaPagamento != FormasPagamento::SemPagamento) {
-                q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
-                             .arg(FormasPagamento::SemPagamento));
-                q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-                q.ExecSQL();
-            }
+            ExigeCaixaAberto(uso.db(), idAberturaCaixa,
+                             tipo == TTipoInclusao::EstornoVenda ? QStringLiteral("o estorno não foi gravado")
+                                                                 : QStringLiteral("o pagamento não foi gravado"));
+            if (tipo == TTipoInclusao::Parcela || idFormaPagamento != FormasPagamento::SemPagamento)
+                TiraSemPagamentoDaVenda(uso.db(), idVenda);
             q.SetSQL(QStringLiteral(
                 "INSERT INTO PAGAMENTOS\n"
                 "  (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, ID_BANDEIRA, ID_PARCELA,\n"
-                "   VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO)\n"
+                "   VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO, ESTORNO_VENDA)\n"
                 "VALUES\n"
                 "  (:ID_VENDA, :ID_ABERTURA_CAIXA, :ID_FORMA_PAGAMENTO, :ID_USUARIO, :ID_BANDEIRA, :ID_PARCELA,\n"
-                "   :VALOR, :MULTA, :JUROS, :TROCO, :DESCR, :DATA, :HORA, TRUE)\n"
+                "   :VALOR, :MULTA, :JUROS, :TROCO, :DESCR, :DATA, :HORA, TRUE, :ESTORNO_VENDA)\n"
                 "RETURNING(ID)"));
             q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
             q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
@@ -83,6 +74,7 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
             q.ParamByName(QStringLiteral("JUROS")).SetCurrency(juros.ArredondaCasas(2));
             q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco.ArredondaCasas(2));
             q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
+            q.ParamByName(QStringLiteral("ESTORNO_VENDA")).SetBoolean(tipo == TTipoInclusao::EstornoVenda);
             PoeAgoraDoCaixa(q);
             q.Open();
             const int novo = q.Fields(0).AsInteger();
@@ -90,6 +82,8 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
             uso.Confirma();
             id = novo;
             return true;
+        } catch (const ECaixaNaoAberto&) {
+            throw;
         } catch (const std::exception& e) {
             LancaErroMetodo(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
         }
@@ -99,18 +93,26 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
 bool TPagamentoModel::grava(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
                             Currency valor, Currency troco, const QString& descr, int& id)
 {
-    return Insere(QStringLiteral("grava"), QStringLiteral("Erro ao gravar o pagamento!"), false, idVenda,
-                  idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, 0, valor, Currency(), Currency(), troco,
-                  descr, id);
+    return Insere(QStringLiteral("grava"), QStringLiteral("Erro ao gravar o pagamento!"), TTipoInclusao::Pagamento,
+                  idVenda, idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, 0, valor, Currency(), Currency(),
+                  troco, descr, id);
 }
 
 bool TPagamentoModel::recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario,
                                     int idBandeira, int idParcela, Currency valor, Currency multa, Currency juros,
                                     Currency troco, const QString& descr, int& id)
 {
-    return Insere(QStringLiteral("recebeParcela"), QStringLiteral("Erro ao gravar o recebimento da parcela!"), true,
-                  idVenda, idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, idParcela, valor, multa, juros,
-                  troco, descr, id);
+    return Insere(QStringLiteral("recebeParcela"), QStringLiteral("Erro ao gravar o recebimento da parcela!"),
+                  TTipoInclusao::Parcela, idVenda, idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, idParcela,
+                  valor, multa, juros, troco, descr, id);
+}
+
+bool TPagamentoModel::estornaVenda(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario,
+                                   int idBandeira, Currency valor, const QString& descr, int& id)
+{
+    return Insere(QStringLiteral("estornaVenda"), QStringLiteral("Erro ao gravar o estorno da venda!"),
+                  TTipoInclusao::EstornoVenda, idVenda, idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, 0,
+                  -valor, Currency(), Currency(), Currency(), descr, id);
 }
 
 void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)

@@ -1,6 +1,7 @@
 #pragma once
 // Modelo de pagamentos: grava pagamentos de venda e recebimentos de parcela,
-// lista e liga/desliga. Não confere nada; quem decide é o controlador. A forma
+// lista e liga/desliga. Confere só o caixa (toda inclusão passa pela trava do
+// caixa aberto); o resto quem decide é o controlador. A forma
 // 90 ("SEM PAGAMENTO") é a linha que marca a venda consignada: some assim que
 // a venda recebe um pagamento de verdade ou uma parcela.
 #include "platform/Currency.h"
@@ -24,6 +25,11 @@ public:
     virtual bool recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
                                int idParcela, Currency valor, Currency multa, Currency juros, Currency troco,
                                const QString& descr, int& id) = 0;
+    // O estorno de uma venda: um pagamento negativo de -valor no caixa dado,
+    // marcado como estorno da venda (a situação dela passa a dizer quanto
+    // dela foi estornado).
+    virtual bool estornaVenda(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                              Currency valor, const QString& descr, int& id) = 0;
     virtual void get(QStandardItemModel& dados, int idVenda, bool ativo) = 0;
     // false quando nada mudou (a linha já estava assim, ou não existe).
     virtual bool ativo(int id, bool ativo) = 0;
@@ -38,11 +44,15 @@ public:
     bool recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
                        int idParcela, Currency valor, Currency multa, Currency juros, Currency troco,
                        const QString& descr, int& id) override;
+    bool estornaVenda(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                      Currency valor, const QString& descr, int& id) override;
     void get(QStandardItemModel& dados, int idVenda, bool ativo) override;
     bool ativo(int id, bool ativo) override;
 
 private:
-    bool Insere(const QString& metodo, const QString& frase, bool apagaSempre, int idVenda, int idAberturaCaixa,
+    // O que cada inclusão grava além das colunas comuns.
+    enum class TTipoInclusao { Pagamento, Parcela, EstornoVenda };
+    bool Insere(const QString& metodo, const QString& frase, TTipoInclusao tipo, int idVenda, int idAberturaCaixa,
                 int idFormaPagamento, int idUsuario, int idBandeira, int idParcela, Currency valor, Currency multa,
                 Currency juros, Currency troco, const QString& descr, int& id);
     TQuorDB* FConexao = nullptr;

@@ -122,10 +122,7 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
-                     .arg(FormasPagamento::SemPagamento));
-        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-        q.ExecSQL();
+        TiraSemPagamentoDaVenda(uso.db(), idVenda);
         q.SetSQL(QStringLiteral("INSERT INTO PARCELAS\n"
                                 "  (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, VENCIMENTO, ATIVO)\n"
                                 "VALUES\n"

@@ -1,9 +1,14 @@
 #include "pos/model.pos_comum.h"
 
 #include "data/QuorTypes.h"
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace PosComum {
 
@@ -40,17 +45,181 @@ TCaixaFechado LeCaixaFechado(TQuorQuery& q)
 
 } // namespace
 
+namespace {
+
+// Nome da tabela: constante daqui, nunca texto de fora.
+QString TabelaDaLinha(TLinhaDoCaixa tabela)
+{
+    return tabela == TLinhaDoCaixa::Pagamento ? QStringLiteral("PAGAMENTOS")
+           : tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("SANGRIAS")
+                                              : QStringLiteral("DESPESAS");
+}
+
+// Os caixas já travados por conexão com um TTravaUnica aberto (só na thread
+// que o abriu: cada conexão é usada por uma thread).
+thread_local std::map<const TQuorDB*, std::set<int>> TravasLembradas;
+
+bool JaTravado(const TQuorDB& db, int idCaixa)
+{
+    const auto it = TravasLembradas.find(&db);
+    return it != TravasLembradas.end() && it->second.count(idCaixa) > 0;
+}
+
+void LembraTrava(const TQuorDB& db, int idCaixa)
+{
+    const auto it = TravasLembradas.find(&db);
+    if (it != TravasLembradas.end()) it->second.insert(idCaixa);
+}
+
+// O caixa dado como ele está, quando não está aberto (lido na transação de
+// quem chama, só no caminho da recusa).
+TCaixaFechado CaixaComoEsta(TQuorDB& db, int idCaixa)
+{
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT A.ID, A.PDV, A.DATA_FECHAMENTO, A.HORA_FECHAMENTO\n"
+                                              "FROM ABERTURAS_CAIXAS A WHERE A.ID = :ID"),
+                               db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idCaixa);
+    return LeCaixaFechado(q);
+}
+
+} // namespace
+
+bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
+{
+    if (fechado) *fechado = TCaixaFechado();
+    if (idCaixa > 0 && JaTravado(db, idCaixa)) return true;
+    bool aberto = false;
+    if (idCaixa > 0) {
+        TQuorQuery& q = ComandoSQL(db,
+                                   QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
+                                                  "WHERE A.ID = :ID AND A.ABERTO = TRUE\n"
+                                                  "WITH LOCK"),
+                                   db.Query2);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idCaixa);
+        q.Open();
+        aberto = !q.IsEmpty();
+        q.Close();
+    }
+    if (aberto) {
+        LembraTrava(db, idCaixa);
+        return true;
+    }
+    if (fechado && idCaixa > 0) *fechado = CaixaComoEsta(db, idCaixa);
+    return false;
+}
+
+TTravaUnica::TTravaUnica(TQuorDB& db) : m_db(db)
+{
+    TravasLembradas[&m_db].clear();
+}
+
+TTravaUnica::~TTravaUnica()
+{
+    TravasLembradas.erase(&m_db);
+}
+
+QString TextoCaixaNaoAberto(int idCaixa, const TCaixaFechado& fechado, const QString& naoGravado)
+{
+    if (!fechado.Fechado())
+        return QStringLiteral("O caixa nº %1 não existe: %2.\r\nAbra o caixa do terminal e faça de novo.")
+            .arg(idCaixa)
+            .arg(naoGravado);
+    return QStringLiteral("O %1 não recebe mais lançamentos (o fechamento dele conferiu o que entrou e saiu): %2.\r\n"
+                          "Abra o caixa do terminal, se ainda não estiver aberto, e faça de novo: a correção entra "
+                          "no caixa aberto.")
+        .arg(fechado.Texto(), naoGravado);
+}
+
+void ExigeCaixaAberto(TQuorDB& db, int idCaixa, const QString& naoGravado)
+{
+    TCaixaFechado fechado;
+    if (!TravaCaixa(db, idCaixa, &fechado)) throw ECaixaNaoAberto(TextoCaixaNaoAberto(idCaixa, fechado, naoGravado));
+}
+
+namespace {
+
+// O ID do caixa em que a linha conta; 0 quando ela não existe.
+int CaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
+{
+    TQuorQuery& q = ComandoSQL(
+        db, QStringLiteral("SELECT L.ID_ABERTURA_CAIXA FROM %1 L WHERE L.ID = :ID").arg(TabelaDaLinha(tabela)),
+        db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int caixa = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return caixa;
+}
+
+} // namespace
+
+TCaixaFechado TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
+{
+    const int caixa = CaixaDaLinha(db, tabela, id);
+    TCaixaFechado fechado;
+    if (caixa > 0) TravaCaixa(db, caixa, &fechado);
+    return fechado;
+}
+
+TCaixaFechado TravaCaixasDaVenda(TQuorDB& db, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(
+        db,
+        QStringLiteral("SELECT V.ID_ABERTURA_CAIXA FROM VENDAS V WHERE V.ID = :ID\n"
+                       "UNION\n"
+                       "SELECT P.ID_ABERTURA_CAIXA FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_P"),
+        db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.ParamByName(QStringLiteral("ID_P")).SetInteger(idVenda);
+    q.Open();
+    QList<int> caixas;
+    for (q.First(); !q.Eof(); q.Next()) caixas << q.Fields(0).AsInteger();
+    q.Close();
+    std::sort(caixas.begin(), caixas.end());
+    TCaixaFechado primeiro;
+    for (int caixa : caixas) {
+        TCaixaFechado fechado;
+        if (!TravaCaixa(db, caixa, &fechado) && fechado.Fechado() && !primeiro.Fechado()) primeiro = fechado;
+    }
+    return primeiro;
+}
+
+QString RecusaDoCaixa(TQuorDB& db, TLinhaDoCaixa tabela, int modo, int caixa, int id, int pdv)
+{
+    const QString nome = tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("sangria") : QStringLiteral("despesa");
+    if (modo == 1) {
+        // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
+        if (TravaCaixa(db, caixa)) return QString();
+        return QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar %2s!")
+            .arg(pdv)
+            .arg(nome);
+    }
+    if (modo < 2 || modo > 4) return QString();
+    // A linha de um caixa já fechado não muda mais: o fechamento conferiu o
+    // caixa com ela. A correção é um lançamento novo no caixa aberto.
+    const TCaixaFechado fechado = TravaCaixaDaLinha(db, tabela, id);
+    return fechado.Fechado() ? AvisoLinhaDeCaixaFechado(tabela, id, fechado) : QString();
+}
+
+QString AvisoLinhaDeCaixaFechado(TLinhaDoCaixa tabela, int id, const TCaixaFechado& fechado)
+{
+    const QString nome = tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("sangria") : QStringLiteral("despesa");
+    return QStringLiteral("A %1 (ID %2) é do %3: o fechamento daquele caixa conferiu este valor, e ela não muda "
+                          "mais (nem é excluída ou restaurada). Nada foi alterado.\r\n"
+                          "A correção entra no caixa aberto: lance uma %1 nova com a diferença.")
+        .arg(nome)
+        .arg(id)
+        .arg(fechado.Texto());
+}
+
 TCaixaFechado CaixaFechadoDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
 {
-    // Nome da tabela: constante daqui, nunca texto de fora.
-    const QString nome = tabela == TLinhaDoCaixa::Pagamento ? QStringLiteral("PAGAMENTOS")
-                         : tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("SANGRIAS")
-                                                            : QStringLiteral("DESPESAS");
     TQuorQuery& q = ComandoSQL(db,
                                QStringLiteral("SELECT A.ID, A.PDV, A.DATA_FECHAMENTO, A.HORA_FECHAMENTO FROM %1 L\n"
                                               "JOIN ABERTURAS_CAIXAS A ON A.ID = L.ID_ABERTURA_CAIXA\n"
                                               "WHERE L.ID = :ID AND A.ABERTO IS NOT TRUE")
-                                   .arg(nome),
+                                   .arg(TabelaDaLinha(tabela)),
                                db.Query2);
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     return LeCaixaFechado(q);
@@ -89,61 +258,17 @@ QString VendaSemCaixaFechado(const QString& colunaVenda)
            colunaVenda + QStringLiteral(" AND PF.ATIVO = TRUE AND AF.ABERTO IS NOT TRUE)");
 }
 
-namespace {
-
-// Busca com trava: cada linha lida fica presa até o fim da transação.
-int TravaCaixas(TQuorQuery& q)
+void TiraSemPagamentoDaVenda(TQuorDB& db, int idVenda)
 {
-    q.Open();
-    int travados = 0;
-    for (q.First(); !q.Eof(); q.Next()) ++travados;
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("DELETE FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_VENDA AND "
+                                              "P.ID_FORMA_PAGAMENTO = %1\n  AND ")
+                                       .arg(FormasPagamento::SemPagamento) +
+                                   NoCaixaAberto(QStringLiteral("P.ID_ABERTURA_CAIXA")),
+                               db.Query2);
+    q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+    q.ExecSQL();
     q.Close();
-    return travados;
-}
-
-} // namespace
-
-bool TravaCaixaAberto(TQuorDB& db, int idCaixa)
-{
-    TQuorQuery& q = ComandoSQL(db,
-                               QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
-                                              "WHERE A.ID = :ID AND A.ABERTO = TRUE\n"
-                                              "WITH LOCK"),
-                               db.Query2);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idCaixa);
-    return TravaCaixas(q) > 0;
-}
-
-void TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id)
-{
-    // Nome da tabela: constante daqui, nunca texto de fora.
-    const QString nome = tabela == TLinhaDoCaixa::Pagamento ? QStringLiteral("PAGAMENTOS")
-                         : tabela == TLinhaDoCaixa::Sangria ? QStringLiteral("SANGRIAS")
-                                                            : QStringLiteral("DESPESAS");
-    TQuorQuery& q = ComandoSQL(db,
-                               QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
-                                              "WHERE A.ABERTO = TRUE\n"
-                                              "  AND A.ID = (SELECT L.ID_ABERTURA_CAIXA FROM %1 L WHERE L.ID = :ID)\n"
-                                              "WITH LOCK")
-                                   .arg(nome),
-                               db.Query2);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    TravaCaixas(q);
-}
-
-void TravaCaixasDaVenda(TQuorDB& db, int idVenda)
-{
-    TQuorQuery& q = ComandoSQL(
-        db,
-        QStringLiteral("SELECT A.ID FROM ABERTURAS_CAIXAS A\n"
-                       "WHERE A.ABERTO = TRUE\n"
-                       "  AND (A.ID = (SELECT V.ID_ABERTURA_CAIXA FROM VENDAS V WHERE V.ID = :ID)\n"
-                       "    OR A.ID IN (SELECT P.ID_ABERTURA_CAIXA FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_P))\n"
-                       "WITH LOCK"),
-        db.Query2);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-    q.ParamByName(QStringLiteral("ID_P")).SetInteger(idVenda);
-    TravaCaixas(q);
 }
 
 bool RepeteNoConflito(TQuorDB* emprestada, const std::function<bool()>& operacao)

@@ -6,6 +6,7 @@
 // das exceções, o desfazer, o dinheiro em texto, o arredondamento e a leitura
 // de valores digitados têm casa própria (data/QuorTypes.h, data/QuorDB.h e
 // Currency).
+#include "data/QuorTypes.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -44,6 +45,64 @@ struct TCaixaFechado {
 // As linhas que contam nos totais de um caixa pelo caixa em que foram lançadas.
 enum class TLinhaDoCaixa { Pagamento, Sangria, Despesa };
 
+// Recusa de uma gravação num caixa que não está aberto (fechado aqui ou em
+// outra estação, ou inexistente). O texto é para o operador: diz o caixa, o
+// que não foi gravado e o que fazer. Os modelos a deixam subir como está.
+class ECaixaNaoAberto : public EQuor {
+public:
+    using EQuor::EQuor;
+};
+
+// A porta de toda gravação que conta num caixa (a venda e as parcelas dela,
+// um pagamento, um estorno, uma despesa, uma sangria, o ajuste do troco) e
+// do fechamento dele: trava a linha do caixa (SELECT ... WITH LOCK, na
+// transação de quem chama) e confere, na mesma transação, que ele está
+// aberto. O fechamento trava a mesma linha antes de somar: das duas
+// transações, a que chega por último esbarra no conflito e é repetida
+// inteira; o fechamento soma o que ficou gravado, e a gravação que chega
+// depois dele encontra o caixa fechado. Um caixa fechado não é travado
+// (nada o reabre). O conflito sobe como erro do banco
+// (TQuorDB::ConflitoDeBloqueio).
+// Dentro de um TTravaUnica na conexão, a trava pega vale para as gravações
+// seguintes da mesma transação no mesmo caixa (os pagamentos de uma venda não
+// voltam ao banco).
+// true quando o caixa está aberto (e travado); senão false, com o caixa
+// fechado em `fechado` (ID 0 quando o caixa não existe).
+bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado = nullptr);
+// Escopo de uma transação que grava várias linhas no mesmo caixa (o
+// fechamento de uma venda): enquanto ele existe, o caixa travado por
+// TravaCaixa nesta conexão não é travado de novo. Declarado logo depois da
+// transação (TTransacao) e dentro do escopo dela: sai antes dela, e a trava
+// lembrada nunca passa para a transação seguinte.
+class TTravaUnica {
+public:
+    explicit TTravaUnica(TQuorDB& db);
+    ~TTravaUnica();
+    TTravaUnica(const TTravaUnica&) = delete;
+    TTravaUnica& operator=(const TTravaUnica&) = delete;
+
+private:
+    TQuorDB& m_db;
+};
+// O mesmo, lançando ECaixaNaoAberto quando o caixa não está aberto;
+// `naoGravado` diz o que ficou sem gravar ("o pagamento não foi gravado").
+void ExigeCaixaAberto(TQuorDB& db, int idCaixa, const QString& naoGravado);
+// O texto de ExigeCaixaAberto.
+QString TextoCaixaNaoAberto(int idCaixa, const TCaixaFechado& fechado, const QString& naoGravado);
+// Trava o caixa em que a linha conta; responde o caixa fechado dela (vazio
+// quando ele está aberto, e travado, ou quando a linha não existe).
+TCaixaFechado TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id);
+// Trava o caixa da venda e os caixas dos pagamentos dela; responde o
+// primeiro deles que já está fechado (vazio quando nenhum).
+TCaixaFechado TravaCaixasDaVenda(TQuorDB& db, int idVenda);
+// A conferência de caixa da gravação de uma despesa ou de uma sangria, na
+// transação de quem grava: no modo 1 (inclusão no caixa dado, aberto no
+// terminal pdv) e nos modos 2 a 4 (a linha id muda) trava o caixa em que
+// ela conta. Vazio quando pode gravar; senão o aviso para o operador.
+QString RecusaDoCaixa(TQuorDB& db, TLinhaDoCaixa tabela, int modo, int caixa, int id, int pdv);
+// O aviso de que a despesa ou a sangria id é do caixa fechado dado.
+QString AvisoLinhaDeCaixaFechado(TLinhaDoCaixa tabela, int id, const TCaixaFechado& fechado);
+
 // O caixa fechado em que a linha conta (lido na transação de quem chama).
 TCaixaFechado CaixaFechadoDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id);
 // O caixa fechado que a venda toca: o caixa em que ela foi feita ou o de um
@@ -55,20 +114,12 @@ TCaixaFechado CaixaFechadoDaVenda(TQuorDB& db, int idVenda);
 QString NoCaixaAberto(const QString& colunaCaixa);
 QString VendaSemCaixaFechado(const QString& colunaVenda);
 
-// Trava (SELECT ... WITH LOCK, na transação de quem chama) a linha de cada
-// caixa ainda aberto em que a mudança conta, antes de mudar. O fechamento
-// trava a mesma linha antes de somar: das duas transações, a que chega por
-// último esbarra no conflito e é repetida inteira; o fechamento soma o que
-// ficou gravado, e a mudança que chega depois dele encontra o caixa fechado.
-// Um caixa já fechado não é travado (nada o reabre): a conferência de caixa
-// fechado de cada comando continua valendo. O conflito sobe como erro do
-// banco (TQuorDB::ConflitoDeBloqueio).
-// O caixa dado; true quando ele está aberto (e ficou travado).
-bool TravaCaixaAberto(TQuorDB& db, int idCaixa);
-// O caixa em que a linha (pagamento, sangria ou despesa) conta.
-void TravaCaixaDaLinha(TQuorDB& db, TLinhaDoCaixa tabela, int id);
-// O caixa da venda e os caixas dos pagamentos dela.
-void TravaCaixasDaVenda(TQuorDB& db, int idVenda);
+// Tira o pagamento "SEM PAGAMENTO" (o marcador da consignada) da venda que
+// recebeu outro pagamento ou uma parcela, na transação de quem chama. O de
+// um caixa já fechado fica: uma correção não apaga nem muda linha de caixa
+// fechado (o valor dele é zero, e a situação da venda o ignora quando o
+// resto dela fecha com o total).
+void TiraSemPagamentoDaVenda(TQuorDB& db, int idVenda);
 
 // Roda a operação e, quando ela esbarra numa linha presa por outra estação
 // (o caixa no meio de um fechamento), a repete inteira, com pausas, até o

@@ -13,15 +13,6 @@ using namespace PosComum;
 
 namespace {
 const QString ClasseSangriaModel = QStringLiteral("TSangriaModel");
-
-QString AvisoCaixaFechadoSangria(const TCaixaFechado& caixa, int id)
-{
-    return QStringLiteral("A sangria (ID %1) é do %2: o fechamento daquele caixa conferiu este valor, e ela não muda "
-                          "mais (nem é excluída ou restaurada). Nada foi alterado.\r\n"
-                          "A correção entra no caixa aberto: lance uma sangria nova com a diferença.")
-        .arg(id)
-        .arg(caixa.Texto());
-}
 }
 
 ISangriaModel& TSangriaModel::DefinirModo(int modo)
@@ -76,21 +67,11 @@ bool TSangriaModel::salvar(int& id)
             // O caixa em que a linha conta fica travado até o fim da transação: o
             // fechamento dele, em outra estação, espera esta mudança e a soma (ou
             // esta espera o fechamento e encontra o caixa fechado).
-            // Fechado entre a procura e a trava: como se não houvesse caixa aberto.
-            if (FModo == 1 && !TravaCaixaAberto(db, caixa)) {
+            const QString recusa =
+                RecusaDoCaixa(db, TLinhaDoCaixa::Sangria, FModo, caixa, id, Config->GetTerminal());
+            if (!recusa.isEmpty()) {
                 transacao.Desfaz();
-                return aviso(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar sangrias!")
-                                           .arg(Config->GetTerminal()));
-            }
-            // A linha de um caixa já fechado não muda mais: o fechamento conferiu
-            // o caixa com ela. A correção é um lançamento novo no caixa aberto.
-            if (FModo >= 2 && FModo <= 4) {
-                TravaCaixaDaLinha(db, TLinhaDoCaixa::Sangria, id);
-                const TCaixaFechado fechado = CaixaFechadoDaLinha(db, TLinhaDoCaixa::Sangria, id);
-                if (fechado.Fechado()) {
-                    transacao.Desfaz();
-                    return aviso(__LINE__, AvisoCaixaFechadoSangria(fechado, id));
-                }
+                return aviso(__LINE__, recusa);
             }
             switch (FModo) {
             case 1:

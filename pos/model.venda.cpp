@@ -17,9 +17,13 @@ const QString ClasseVendaModel = QStringLiteral("TVendaModel");
 
 const QString JuncaoItens = QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(TOTAL) AS VALOR\n"
                                            "           FROM VENDA_ITENS GROUP BY ID_VENDA) I ON I.ID_VENDA = V.ID\n");
+// O que a venda recebeu: os pagamentos ativos, fora os estornos dela (o
+// estorno de uma venda de caixa fechado é uma entrada do caixa aberto, e a
+// venda o guarda à parte em ESTORNADO).
 const QString JuncaoPagos =
     QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO\n"
-                   "           FROM PAGAMENTOS WHERE ATIVO = TRUE GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n");
+                   "           FROM PAGAMENTOS WHERE ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
+                   "           GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n");
 
 } // namespace
 
@@ -44,6 +48,10 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
+        // A venda conta no caixa em que é feita: só no caixa aberto, travado
+        // até o fim da transação (o fechamento em outra estação espera a
+        // venda inteira e a soma, ou esta encontra o caixa fechado).
+        ExigeCaixaAberto(uso.db(), idAberturaCaixa, QStringLiteral("a venda não foi gravada"));
         q.SetSQL(QStringLiteral(
             "INSERT INTO VENDAS\n"
             "  (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA)\n"
@@ -61,6 +69,8 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         uso.Confirma();
         idVenda = id;
         return true;
+    } catch (const ECaixaNaoAberto&) {
+        throw;
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
     }
@@ -93,23 +103,32 @@ bool TVendaModel::reanalisa(int idVenda)
             "  PAGA =\n"
             "    (COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0) > 0\n"
             "     AND COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
-            "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE), 0) =\n"
+            "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE\n"
+            "                     AND P.ESTORNO_VENDA IS NOT TRUE), 0) =\n"
             "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)),\n"
+            "  ESTORNADO = -COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
+            "                         WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE AND P.ESTORNO_VENDA = TRUE), 0),\n"
             "  ID_TIPO_VENDA = CASE\n"
             "    WHEN COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I\n"
             "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN %1\n"
             "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
             "                WHERE PM.ID_VENDA = V.ID AND PM.ATIVO = TRUE\n"
-            "                  AND PM.ID_FORMA_PAGAMENTO = %2) THEN %3\n"
+            "                  AND PM.ID_FORMA_PAGAMENTO = %2\n"
+            "                  AND NOT EXISTS(SELECT 1 FROM ABERTURAS_CAIXAS AM\n"
+            "                                 WHERE AM.ID = PM.ID_ABERTURA_CAIXA AND AM.ABERTO IS NOT TRUE))\n"
+            "      THEN %3\n"
             "    WHEN COALESCE((SELECT SUM(PC.VALOR) FROM PARCELAS PC\n"
             "                   WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE), 0)\n"
             "       + COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
             "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE\n"
-            "                     AND P.ID_PARCELA IS NULL), 0) =\n"
+            "                     AND P.ID_PARCELA IS NULL AND P.ESTORNO_VENDA IS NOT TRUE), 0) =\n"
             "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)\n"
             "    THEN CASE WHEN EXISTS(SELECT 1 FROM PARCELAS PC2\n"
             "                          WHERE PC2.ID_VENDA = V.ID AND PC2.ATIVO = TRUE)\n"
             "              THEN %4 ELSE %5 END\n"
+            "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
+            "                WHERE PM.ID_VENDA = V.ID AND PM.ATIVO = TRUE\n"
+            "                  AND PM.ID_FORMA_PAGAMENTO = %2) THEN %3\n"
             "    ELSE %1\n"
             "  END\n"
             "WHERE V.ID = :ID")
@@ -260,7 +279,7 @@ Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
              QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS VALOR\n"
                             "           FROM PARCELAS WHERE ATIVO = TRUE GROUP BY ID_VENDA) PC ON PC.ID_VENDA = V.ID\n"
                             "LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO\n"
-                            "           FROM PAGAMENTOS WHERE ATIVO = TRUE\n"
+                            "           FROM PAGAMENTOS WHERE ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
                             "             AND ID_PARCELA IS NULL GROUP BY ID_VENDA) PG ON PG.ID_VENDA = V.ID\n") +
              (clienteTodo ? QStringLiteral("WHERE V.ID_CLIENTE = (SELECT ID_CLIENTE FROM VENDAS WHERE ID = :ID) "
                                            "AND V.ATIVO = TRUE")
@@ -340,6 +359,46 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
     }
 }
 
+bool TVendaModel::dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma, int& idBandeira)
+{
+    recebido = Currency();
+    estornado = Currency();
+    idForma = FormasPagamento::Dinheiro;
+    idBandeira = 0;
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral(
+            "SELECT COALESCE(P.PAGO, 0) AS PAGO, COALESCE(V.ESTORNADO, 0) AS ESTORNADO,\n"
+            "       (SELECT FIRST 1 F.ID_FORMA_PAGAMENTO FROM PAGAMENTOS F\n"
+            "        WHERE F.ID_VENDA = V.ID AND F.ATIVO = TRUE AND F.VALOR > 0 AND F.ESTORNO_VENDA IS NOT TRUE\n"
+            "        ORDER BY F.VALOR DESC, F.ID) AS FORMA,\n"
+            "       (SELECT FIRST 1 F.ID_BANDEIRA FROM PAGAMENTOS F\n"
+            "        WHERE F.ID_VENDA = V.ID AND F.ATIVO = TRUE AND F.VALOR > 0 AND F.ESTORNO_VENDA IS NOT TRUE\n"
+            "        ORDER BY F.VALOR DESC, F.ID) AS BANDEIRA\n"
+            "FROM VENDAS V\n") +
+                 JuncaoPagos + QStringLiteral("WHERE V.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        const bool achou = !q.IsEmpty();
+        if (achou) {
+            recebido = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
+            estornado = q.FieldByName(QStringLiteral("ESTORNADO")).AsCurrency();
+            if (!q.FieldByName(QStringLiteral("FORMA")).IsNull())
+                idForma = q.FieldByName(QStringLiteral("FORMA")).AsInteger();
+            if (!q.FieldByName(QStringLiteral("BANDEIRA")).IsNull())
+                idBandeira = q.FieldByName(QStringLiteral("BANDEIRA")).AsInteger();
+        }
+        q.Close();
+        uso.Confirma();
+        return achou;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("dadosEstorno"), __LINE__,
+                        QStringLiteral("Erro ao buscar o que a venda recebeu!"), TextoErro(e));
+    }
+}
+
 void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
                       const QDate& inicio, const QDate& fim, bool ativo)
 {
@@ -352,14 +411,17 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
             "       COALESCE(P.PAGO, 0) AS PAGO,\n"
             "       COALESCE(P.TROCO, 0) AS TROCO,\n"
             "       COALESCE(I.VALOR, 0) - COALESCE(P.PAGO, 0) AS RESTANTE,\n"
-            "       CASE WHEN V.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
+            "       CASE WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA'\n"
+            "            WHEN V.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
+            "       COALESCE(V.ESTORNADO, 0) AS ESTORNADO,\n"
             "       V.ID_CLIENTE, V.ID_TIPO_VENDA, V.ATIVO\n"
             "FROM VENDAS V\n"
             "JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
             "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n");
         sql += JuncaoItens;
         sql += QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO, SUM(TROCO) AS TROCO\n"
-                              "           FROM PAGAMENTOS WHERE ATIVO = TRUE GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n"
+                              "           FROM PAGAMENTOS WHERE ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
+                              "           GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n"
                               "WHERE V.ATIVO = :ATIVO\n"
                               "  AND V.DATA BETWEEN :DTINI AND :DTFIM\n");
         if (idTipoVenda >= 1) sql += QStringLiteral("  AND V.ID_TIPO_VENDA = :TIPO\n");

@@ -46,6 +46,11 @@ public:
     // A NF mais nova da venda que está autorizada (2) ou transmitindo (1):
     // modelo, número e situação; false quando não há.
     virtual bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) = 0;
+    // O que o estorno da venda pode devolver: o que ela recebeu (pagamentos
+    // ativos, fora os estornos dela), o que já foi estornado e a forma (e a
+    // bandeira) do maior pagamento; false quando a venda não existe.
+    virtual bool dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma,
+                              int& idBandeira) = 0;
     // Lista de vendas. tipo ≥ 1, situação 1 (paga) / 2 (pendente), cliente
     // ≥ 1 e forma ≥ 1 filtram; outros valores não.
     virtual void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
@@ -66,6 +71,7 @@ public:
     Currency descoberto(int idVenda, bool clienteTodo) override;
     bool ativo(int idVenda, bool ativo) override;
     bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) override;
+    bool dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma, int& idBandeira) override;
     void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
              const QDate& inicio, const QDate& fim, bool ativo) override;
 

@@ -81,7 +81,8 @@ QString CaixaFechado(TQuorDB& db, int idVenda)
                           "descontos e os acréscimos dela não mudam mais, para o fechamento daquele caixa continuar "
                           "igual às vendas dele. Nada foi alterado.\r\n"
                           "A correção entra no caixa aberto: para cobrar um item a mais, lance uma venda nova; para "
-                          "devolver dinheiro ao cliente, lance a devolução em Despesas (F5 no caixa).")
+                          "devolver dinheiro ao cliente, estorne a venda (o Excluir da lista de vendas oferece o estorno no "
+                          "caixa aberto).")
         .arg(idVenda)
         .arg(caixa)
         .arg(pdv)
@@ -92,7 +93,17 @@ QString CaixaFechado(TQuorDB& db, int idVenda)
 QString Bloqueio(TQuorDB& db, int idVenda)
 {
     const QString vigor = NotaEmVigor(db, idVenda);
-    return vigor.isEmpty() ? CaixaFechado(db, idVenda) : vigor;
+    const QString caixa = CaixaFechado(db, idVenda);
+    if (vigor.isEmpty() || caixa.isEmpty()) return vigor.isEmpty() ? caixa : vigor;
+    // As duas coisas ao mesmo tempo: cancelar a nota não deixa a venda mudar
+    // (o caixa dela está fechado). A saída que funciona é desfazer a venda:
+    // a nota primeiro, o estorno no caixa aberto depois.
+    return caixa.left(caixa.indexOf(QStringLiteral(" Nada foi alterado."))) +
+           QStringLiteral(" Além disso, ela tem nota fiscal em vigor (ou em transmissão). Nada foi alterado.\r\n"
+                          "Para devolver o dinheiro ao cliente, consulte a nota (Gerar NFC 65 ou Gerar NFE 55, na "
+                          "lista de vendas), cancele-a (Cancelar, na tela de NF, dentro do prazo de cancelamento) e "
+                          "aceite o estorno da venda no caixa aberto, que o programa oferece em seguida; para cobrar "
+                          "um item a mais, lance uma venda nova.");
 }
 
 // A quantidade tirada do item volta a ficar aberta na mesa ou no pedido só

@@ -237,6 +237,7 @@ void TSangriaView::btnCancelarClick()
         HabilitaEdicao(false);
         EditDescr->clear();
         EditValor->clear();
+        FocoNaLista();
         return;
     }
     if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
@@ -284,6 +285,13 @@ void TSangriaView::btnSalvarClick()
     FID = id;
     CarregaDados();
     btnCancelarClick();
+}
+
+void TSangriaView::FocoNaLista()
+{
+    // Fim da edição: o foco vai à lista, na linha gravada, e não a um botão
+    // (um Enter a mais não abre a exclusão do que acabou de ser salvo).
+    if (DBGridDados->isEnabled()) DBGridDados->setFocus(Qt::OtherFocusReason);
 }
 
 void TSangriaView::btnExcluirClick()

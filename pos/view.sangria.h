@@ -45,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    void FocoNaLista();
     int LinhaAtual() const;
     QVariant Campo(int linha, const QString& campo) const;
     int FModo = 0;

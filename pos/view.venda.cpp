@@ -550,7 +550,11 @@ void TVendasView::btnExcluirVendaClick()
     // A nota em vigor e o caixa fechado recusam antes de perguntar qualquer
     // coisa ao usuário; a gravação confere de novo.
     auto controle = NovoVendaController();
-    if (!controle->PodeExcluirRestaurarVenda(id, excluir)) return;
+    if (!controle->PodeExcluirRestaurarVenda(id, excluir)) {
+        // A venda de caixa fechado pode ter sido estornada no lugar da exclusão.
+        CarregaDados();
+        return;
+    }
     QString pergunta = QStringLiteral("Confirma %1 da Venda Nº %2 de %3 no valor de R$ %4?")
                            .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"))
                            .arg(id)
@@ -660,6 +664,23 @@ void TVendasView::DataSourceDadosDataChange()
     AtualizaStatusFiscal();
 }
 
+// A venda estornada (o dinheiro dela já voltou ao cliente no caixa aberto)
+// só ganha nota nova depois de uma pergunta que diz isso.
+bool TVendasView::ConfirmaNotaDeVendaEstornada(int idVenda, int modelo)
+{
+    Currency recebido, estornado;
+    int forma = 0, bandeira = 0;
+    if (!NovoVendaModel()->dadosEstorno(idVenda, recebido, estornado, forma, bandeira) || estornado <= Currency())
+        return true;
+    return Tools->Confirma(QStringLiteral("Gerar NF"),
+                           QStringLiteral("A Venda Nº %1 foi ESTORNADA: R$ %2 já foram devolvidos ao cliente no caixa. "
+                                          "Uma %3 nova declara à SEFAZ uma venda que foi desfeita.\r\n"
+                                          "Emitir a %3 desta venda estornada mesmo assim?")
+                               .arg(idVenda)
+                               .arg(estornado.ParaTextoBR(), modelo == 55 ? QStringLiteral("NF-e")
+                                                                         : QStringLiteral("NFC-e")));
+}
+
 void TVendasView::GeraNF(int modelo)
 {
     const QString titulo = QStringLiteral("Gerar NF");
@@ -687,10 +708,14 @@ void TVendasView::GeraNF(int modelo)
             return;
         case snAutorizada: NovoNFController()->Imprime(idNF, 0); return;
         default:
+            if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo)) return;
             if (!NovoNFModel()->desvinculaVenda(idNF)) return;
-            break;
+            NovoNFController()->EmiteDaVenda(idVenda, modelo, QString());
+            AtualizaStatusFiscal();
+            return;
         }
     }
+    if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo)) return;
     NovoNFController()->EmiteDaVenda(idVenda, modelo, QString());
     AtualizaStatusFiscal();
 }

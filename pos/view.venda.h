@@ -49,6 +49,7 @@ public:
     bool RestauraFiltro();
     void LocalizaVenda(int idVenda);
     bool VoltaParaNF();
+    bool ConfirmaNotaDeVendaEstornada(int idVenda, int modelo);
     void GeraNF(int modelo);
     // NF da venda sem desfecho: rascunho é transmitido; transmitindo ou
     // rejeitada é consultada e, continuando rejeitada, transmitida de novo

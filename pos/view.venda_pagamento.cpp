@@ -290,6 +290,8 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
         quantia = descoberto;
         troco = valor - descoberto;
     }
+    // Sem caixa aberto no terminal não há onde lançar: dito antes da pergunta.
+    if (!NovoVendaController()->PodeLancarNoCaixa(titulo, QStringLiteral("registrar"))) return;
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o pagamento de R$ %1 (%2) na Venda Nº %3?")
                                      .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())
                                      .arg(FIDVenda)))
@@ -329,6 +331,7 @@ void TVendaPagamentoView::EstornarDiferenca()
         EditValor->setFocus();
         return;
     }
+    if (!NovoVendaController()->PodeLancarNoCaixa(titulo, QStringLiteral("estornar"))) return;
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o ESTORNO de R$ %1 (%2) ao cliente na Venda Nº %3?")
                                      .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())
                                      .arg(FIDVenda)))

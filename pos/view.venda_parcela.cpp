@@ -413,6 +413,7 @@ void TVendaParcelaView::btnReceberParcelasSelecionadasClick()
         EditValor->setFocus();
         return;
     }
+    if (!NovoVendaController()->PodeLancarNoCaixa(titulo, QStringLiteral("receber"))) return;
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o recebimento de R$ %1 (%2)?")
                                      .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())))
         return;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -333,6 +334,14 @@ class TApresentadorQt final : public IApresentadorDialogos, public IApresentador
 public:
     void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
     {
+        // Um trabalho fora da thread da janela (uma consulta pela rede) que
+        // avisa: a caixa abre na thread da janela, e o trabalho espera por ela.
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { Mensagem(tipo, legenda, titulo, texto); },
+                Qt::BlockingQueuedConnection);
+            return;
+        }
         QMessageBox::Icon icone = QMessageBox::Warning;
         if (tipo == TTipoDialogo::Erro) icone = QMessageBox::Critical;
         if (tipo == TTipoDialogo::Sucesso) icone = QMessageBox::Information;

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -783,11 +784,16 @@ void TQuorTeclado::FormKeyPress(QChar& tecla)
 bool TQuorTeclado::EnterParaProximo(QWidget* foco)
 {
     if (!EnterComoTab || !foco || !m_janela) return false;
-    // Botões tratam o Enter eles mesmos (clique).
-    if (qobject_cast<TBotao*>(foco) || qobject_cast<QAbstractButton*>(foco)) return false;
+    // Botões tratam o Enter eles mesmos (clique); a caixa de marcar não (a
+    // barra de espaço a marca), e o Enter segue adiante dela.
+    const bool marca = qobject_cast<QCheckBox*>(foco) != nullptr;
+    if (!marca && (qobject_cast<TBotao*>(foco) || qobject_cast<QAbstractButton*>(foco))) return false;
     for (QWidget* w = foco->nextInFocusChain(); w && w != foco; w = w->nextInFocusChain()) {
         if (w->window() != m_janela.data() || w->focusProxy()) continue;
         if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        // O Enter anda pelos campos de digitar: as caixas de marcar ficam
+        // para o Tab.
+        if (qobject_cast<QCheckBox*>(w)) continue;
         w->setFocus(Qt::TabFocusReason);
         return true;
     }

@@ -368,8 +368,9 @@ void estiloControle(QWidget* w)
         rotulo->setPalette(pal);
         return;
     }
-    if (auto* marca = qobject_cast<QCheckBox*>(w)) {
-        marca->setFocusPolicy(Qt::ClickFocus);
+    if (qobject_cast<QCheckBox*>(w)) {
+        // A caixa de marcar fica no Tab como os outros controles: todo
+        // controle ao alcance do teclado (a barra de espaço marca).
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {

@@ -170,7 +170,11 @@ QColor TBotao::CorFonteAtual() const
 
 QString TBotao::TextoAtual() const
 {
-    if (m_aguardando && !m_textoAguarde.isEmpty()) return m_textoAguarde;
+    // O texto de espera só onde cabe inteiro: num botão estreito (o X de
+    // fechar) ficaria cortado ("Agu") e diria outra coisa; lá fica a legenda.
+    if (m_aguardando && !m_textoAguarde.isEmpty() &&
+        QFontMetrics(font()).horizontalAdvance(m_textoAguarde) + 4 <= width())
+        return m_textoAguarde;
     return m_caption;
 }
 

@@ -69,6 +69,8 @@ bool TCTController::ImportaXML(int modelo)
     QStringList linhasArquivo(total);
     QList<int> soCancelamento;
     QHash<QString, int> cancelamentoLido; // arquivo de cancelamento aceito -> nº do CT-e
+    QHash<QString, bool> cteDaLista;      // chave de um CT-e desta lista -> entrou
+    QHash<QString, int> numeroDaLista;    // chave de um CT-e desta lista -> nº
     {
         TCarregandoImportacao carregando(QStringLiteral("Importando os XMLs..."));
         for (int i = 0; i < total; ++i) {
@@ -88,8 +90,12 @@ bool TCTController::ImportaXML(int modelo)
                 cancelamentoLido.insert(retorno.ArquivoCancelamento, retorno.Numero);
             if (retorno.SoCancelamento) {
                 soCancelamento << i;
-                linhasArquivo[i] = retorno.Mensagem;
+                linhasArquivo[i] = retorno.Chave + QLatin1Char('|') + retorno.Mensagem;
                 continue;
+            }
+            if (!retorno.Chave.isEmpty()) {
+                cteDaLista[retorno.Chave] = cteDaLista.value(retorno.Chave) || retorno.Sucesso;
+                numeroDaLista[retorno.Chave] = retorno.Numero;
             }
             if (retorno.Sucesso) {
                 ++importados;
@@ -113,7 +119,23 @@ bool TCTController::ImportaXML(int modelo)
             linhasArquivo[i] = QStringLiteral("OK     %1: Cancelamento lido junto com o CT-e nº %2.").arg(nome).arg(*lido);
         } else {
             ++recusados;
-            linhasArquivo[i] = QStringLiteral("RECUSADO  %1: %2").arg(nome, linhasArquivo[i]);
+            const qsizetype barra = linhasArquivo[i].indexOf(QLatin1Char('|'));
+            const QString chave = linhasArquivo[i].left(barra);
+            QString motivo = linhasArquivo[i].mid(barra + 1);
+            // O CT-e desta chave veio nesta mesma lista: a linha diz o que
+            // houve com ele, em vez de mandar importar o que já se importou.
+            if (!chave.isEmpty() && cteDaLista.contains(chave)) {
+                motivo = cteDaLista.value(chave)
+                             ? QStringLiteral("Este arquivo é o cancelamento do CT-e nº %1, importado agora por outro "
+                                              "arquivo desta lista, mas não entrou com ele: o CT-e está no sistema sem "
+                                              "o cancelamento. Consulte o CT-e na SEFAZ pela listagem para trazer a "
+                                              "situação dele.")
+                                   .arg(numeroDaLista.value(chave))
+                             : QStringLiteral("Este arquivo é o cancelamento do CT-e nº %1, que foi recusado acima: o "
+                                              "cancelamento só entra junto com o seu CT-e.")
+                                   .arg(numeroDaLista.value(chave));
+            }
+            linhasArquivo[i] = QStringLiteral("RECUSADO  %1: %2").arg(nome, motivo);
         }
     }
     QString linhas;
@@ -144,6 +166,8 @@ bool TCTController::ImportaXML(int modelo)
         Tools->Aviso(TituloImportacao, relatorio);
         return false;
     }
-    Tools->Sucesso(relatorio);
+    // Com um arquivo recusado, o lote não é um sucesso: a caixa é de aviso.
+    if (recusados > 0) Tools->Aviso(TituloImportacao, relatorio);
+    else Tools->Sucesso(relatorio);
     return true;
 }

@@ -233,7 +233,6 @@ QWidget* TCTCadastroView::MontaIBSCBS()
 void TCTCadastroView::EditVTPrestExit()
 {
     PadraoValorExit(EditVTPrest);
-    if (Valor(EditVRec) <= Currency()) EditVRec->setText(EditVTPrest->text());
     CarregaBaseIBSCBS();
     AtualizaTotalDocumento();
 }

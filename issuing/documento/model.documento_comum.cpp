@@ -4,6 +4,7 @@
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
+#include "data/QuorEstacao.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeFormaOficial.h"
 
@@ -14,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 
 namespace DocumentoComum {
 
@@ -153,6 +155,27 @@ namespace {
 // espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
+// Linha da CONFIG com o último número que esta estação tomou do contador
+// (uma por contador e estação). No programa só a thread da tela grava
+// documentos, e a anotação é a da estação; outra thread do mesmo processo
+// gravando ao mesmo tempo tem a sua (senão as duas pegariam o mesmo número
+// anotado, cada uma sem ver o documento ainda aberto da outra).
+QString CampoTomado(const QString& campo)
+{
+    static std::atomic<int> proxima{0};
+    thread_local const int vaga = proxima++;
+    return campo + QLatin1Char('_') + IdDaEstacao() + (vaga == 0 ? QString() : QStringLiteral("_%1").arg(vaga));
+}
+
+// O número da primeira coluna: sem linha, nulo, vazio, negativo ou não
+// numérico é 0 (ler só os algarismos faria do "-1" o número 1).
+int NumeroLido(TQuorQuery& r)
+{
+    bool ok = false;
+    const int numero = r.Eof() || r.Fields(0).IsNull() ? 0 : r.Fields(0).AsString().trimmed().toInt(&ok);
+    return ok && numero > 0 ? numero : 0;
+}
+
 } // namespace
 
 void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria)
@@ -164,24 +187,56 @@ void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEm
 
 int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado)
 {
-    int numero = 0;
-    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-        TQuorQuery& r = db.Query;
-        PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
-                   QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
-                   QStringLiteral("RETURNING OLD.VALOR")});
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    // O número sai do contador numa transação própria e curta: a linha do
+    // contador fica presa só no incremento, e nenhuma estação espera outra
+    // terminar de gravar um documento (uma venda inteira). Na mesma transação
+    // fica anotado que esta estação o tomou; o documento que o usa é gravado
+    // depois, na transação de quem chama. Se ela não chega ao fim (uma falha,
+    // um conflito, o programa derrubado no meio), o número anotado segue sem
+    // documento e é o desta estação na próxima reserva: todo número do
+    // contador acaba num documento.
+    const QString anotacao = CampoTomado(campo);
+    TQuorDB proprio(db.Conexao.Parametros());
+    return RepeteNoConflito([&] {
+        TTransacao transacao(proprio);
+        TQuorQuery& r = proprio.Query;
+        PoeSQL(r, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO")});
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
         r.Open();
-        // Sem a linha (o UPDATE devolve nulos), vazio, negativo ou não
-        // numérico: 0, e quem chama recusa o documento. Ler só os algarismos
-        // faria do "-1" o número 1 e deixaria o contador em 0.
-        bool ok = false;
-        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : r.Fields(0).AsString().trimmed().toInt(&ok);
-        if (!ok) numero = 0;
+        const int anotado = NumeroLido(r);
         r.Close();
-        if (numero <= 0 || !tomado(numero)) break;
-    }
-    return numero;
+        // O tomado antes e ainda sem documento (tomado olha na transação de
+        // quem chama, que vê os documentos já gravados de todas as estações).
+        if (anotado > 0 && !tomado(anotado)) {
+            transacao.Confirma();
+            return anotado;
+        }
+        int numero = 0;
+        for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+            PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                       QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
+                       QStringLiteral("RETURNING OLD.VALOR")});
+            r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            r.Open();
+            // Sem a linha (o UPDATE devolve nulos) ou sem um número válido:
+            // 0, e quem chama recusa o documento.
+            numero = NumeroLido(r);
+            r.Close();
+            if (numero <= 0 || !tomado(numero)) break;
+        }
+        // Sem número válido o contador fica como estava (quem chama recusa).
+        if (numero <= 0) {
+            transacao.Desfaz();
+            return 0;
+        }
+        PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+        r.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero));
+        r.ExecSQL();
+        r.Close();
+        transacao.Confirma();
+        return numero;
+    });
 }
 
 bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero,

@@ -72,11 +72,15 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // -modelo. Confirma a transação do db: chame antes de gravar qualquer coisa nela.
 void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria);
 
-// Reserva o próximo número do contador na transação do db (a linha fica presa
-// até ela terminar: outra estação espera, e o número nunca é o mesmo). Um
-// número que `tomado` diz já existir na série (documento importado ou
-// renumerado à mão em cima do contador) é pulado, até 1000 seguidos. 0 quando
-// o contador não existe ou não tem número. Usa db.Query.
+// Reserva o próximo número do contador para esta estação, numa transação
+// própria e curta (a linha do contador fica presa só no incremento), que
+// também anota o número como tomado por ela; quem chama grava o documento
+// com ele na sua transação. Um número anotado e ainda sem documento (a
+// gravação anterior desta estação falhou ou foi cortada) é devolvido de novo
+// antes de tomar outro. Um número que `tomado` diz já existir na série
+// (documento importado ou renumerado à mão em cima do contador) é pulado, até
+// 1000 seguidos. 0 quando o contador não existe ou não tem número. `tomado`
+// usa a conexão do db (na transação de quem chama).
 int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado);
 
 // Já existe outro documento da tabela com o modelo, a série e o número (fora o

@@ -513,7 +513,7 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
         q.AddSQL(QStringLiteral("       COALESCE(DESCR, '') AS DESCR"));
         q.AddSQL(QStringLiteral("FROM PAGAMENTOS"));
         q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND VALOR <> 0"));
-        q.AddSQL(QStringLiteral("  AND ID_PARCELA IS NULL"));
+        q.AddSQL(QStringLiteral("  AND ID_PARCELA IS NULL AND ESTORNO_VENDA IS NOT TRUE"));
         q.AddSQL(QStringLiteral("ORDER BY ID"));
         q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
         q.Open();

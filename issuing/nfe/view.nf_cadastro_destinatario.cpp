@@ -3,6 +3,7 @@
 // transportadora e veículo) e a aba "Entrega / Retirada", com as consultas de
 // CNPJ e de CEP.
 #include "issuing/nfe/view.nf_cadastro.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
@@ -553,7 +554,9 @@ void TNFCadastroView::btnBuscaTranspCNPJClick()
         return;
     }
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCNPJ(EditTranspCNPJCPF->text(), d);
+    const QString cnpj = EditTranspCNPJCPF->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CNPJ..."),
+                     [&d, cnpj] { ConsultasCadastro().ConsultaCNPJ(cnpj, d); });
     if (!d.Razao.isEmpty()) EditTranspXNome->setText(d.Razao);
     if (!d.Logradouro.isEmpty()) {
         QString ender = d.Logradouro;
@@ -611,7 +614,9 @@ void TNFCadastroView::BuscaLocalCNPJ(TLocal& local, const char* rotina)
         return;
     }
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCNPJ(local.CNPJCPF->text(), d);
+    const QString cnpj = local.CNPJCPF->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CNPJ..."),
+                     [&d, cnpj] { ConsultasCadastro().ConsultaCNPJ(cnpj, d); });
     // Só o que a consulta trouxe troca o campo.
     auto poe = [](QLineEdit* e, const QString& v) {
         if (!v.isEmpty()) e->setText(v);
@@ -634,7 +639,8 @@ void TNFCadastroView::BuscaLocalCNPJ(TLocal& local, const char* rotina)
 void TNFCadastroView::BuscaLocalCEP(TLocal& local)
 {
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCEP(local.CEP->text(), d);
+    const QString cep = local.CEP->text();
+    EsperaForaDaTela(this, QStringLiteral("Consultando o CEP..."), [&d, cep] { ConsultasCadastro().ConsultaCEP(cep, d); });
     if (!d.Logradouro.isEmpty()) local.XLgr->setText(d.Logradouro);
     if (!d.Bairro.isEmpty()) local.XBairro->setText(d.Bairro);
     if (!d.UF.isEmpty()) {
@@ -647,8 +653,10 @@ void TNFCadastroView::BuscaLocalCEP(TLocal& local)
 void TNFCadastroView::BuscaLocalCEPLgr(TLocal& local)
 {
     TDadosEmpresa d;
-    ConsultasCadastro().ConsultaCEP(local.XMun->currentText(), local.XLgr->text(), d, local.XBairro->text(),
-                                    local.UF->currentText());
+    const QString municipio = local.XMun->currentText(), logradouro = local.XLgr->text(),
+                  bairro = local.XBairro->text(), uf = local.UF->currentText();
+    EsperaForaDaTela(this, QStringLiteral("Procurando o CEP..."),
+                     [&] { ConsultasCadastro().ConsultaCEP(municipio, logradouro, d, bairro, uf); });
     if (!d.Logradouro.isEmpty()) local.XLgr->setText(d.Logradouro);
     if (!d.Bairro.isEmpty()) local.XBairro->setText(d.Bairro);
     if (!d.UF.isEmpty()) {

@@ -625,8 +625,19 @@ void TNFView::btnCancelarClick()
         Tools->Aviso(TituloAviso("btnCancelarClick"), QStringLiteral("Somente NF AUTORIZADA pode ser cancelada!"));
         return;
     }
-    NovoNFController()->Cancela(Inteiro(BufDados, l, QStringLiteral("ID")));
+    const int venda = Inteiro(BufDados, l, QStringLiteral("ID_VENDA"));
+    const bool cancelou = NovoNFController()->Cancela(Inteiro(BufDados, l, QStringLiteral("ID")));
     CarregaLista();
+    // A nota cancelada de uma venda de caixa já fechado: a venda não é mais
+    // excluída, e o dinheiro volta ao cliente pelo estorno no caixa aberto,
+    // oferecido aqui.
+    if (cancelou && venda > 0 && DepoisDeCancelarNotaDaVenda()) DepoisDeCancelarNotaDaVenda()(venda);
+}
+
+std::function<void(int)>& TNFView::DepoisDeCancelarNotaDaVenda()
+{
+    static std::function<void(int)> depois;
+    return depois;
 }
 
 void TNFView::btnInutilizarClick()

@@ -52,6 +52,10 @@ class TNFView : public TPadraoView {
 public:
     explicit TNFView(QWidget* dono = nullptr);
     ~TNFView() override;
+    // O que roda depois do cancelamento da nota de uma venda (com o ID da
+    // venda): o caixa oferece o estorno da venda de caixa já fechado. Posto
+    // na partida por quem monta as telas.
+    static std::function<void(int)>& DepoisDeCancelarNotaDaVenda();
 
     // ID da nota que a troca de tela pede para selecionar.
     int GetID() override { return FIDTela; }

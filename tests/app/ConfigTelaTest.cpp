@@ -11,6 +11,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/RodaETab.h"
 #include "tests/support/ServidorFalso.h"
 
 #include <QButtonGroup>
@@ -25,9 +26,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace config_tela_test {
 
@@ -68,12 +74,96 @@ protected:
         return v;
     }
     static bool Vermelho(QLabel* l) { return l->property("corErro").toBool(); }
+    static void MostraAba(TConfigView& t, QWidget* aba)
+    {
+        for (int i = 0; i < t.PageControlConfig->count(); ++i)
+            if (t.PageControlConfig->widget(i)->isAncestorOf(aba)) t.PageControlConfig->setCurrentIndex(i);
+        QApplication::processEvents();
+    }
 
     TBancoTeste banco{true};
     std::unique_ptr<TConfigView> tela;
 };
 
 // --- moldura e Emissor ----------------------------------------------------
+
+// Cada aba pelo teclado: o Tab passa uma vez por cada controle dela (as
+// caixas de "Tipos de Documentos" e "Item novo da NF..." da aba Fiscal
+// também) e a volta fecha no primeiro.
+TEST_F(ConfigTela, TabPassaUmaVezPorCadaControleDeCadaAba)
+{
+    TConfigView& t = Abre();
+    t.resize(1366, 740);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(&t).join(QLatin1Char('\n')).toStdString(), "");
+    if (QWidget* fiscal = t.TabSheetFiscal) {
+        MostraAba(t, fiscal);
+        QApplication::processEvents();
+        const std::vector<QWidget*> volta = roda_e_tab::VoltaDoTab(t.CheckGroupTiposFiscais[0]);
+        for (QWidget* c : {static_cast<QWidget*>(t.CheckGroupTiposFiscais[4]), static_cast<QWidget*>(t.CheckBoxContigencia),
+                           static_cast<QWidget*>(t.CheckBoxRepeteNCM)})
+            EXPECT_EQ(std::count(volta.begin(), volta.end(), c), 1) << c->objectName().toStdString();
+        // Em ordem de leitura: a linha de cima da esquerda para a direita,
+        // depois o certificado, as pastas e o Salvar.
+        auto posicao = [&volta](QWidget* w) { return std::find(volta.begin(), volta.end(), w) - volta.begin(); };
+        const QWidget* ordem[] = {t.CheckGroupTiposFiscais[0], t.EditSerie[0], t.EditIDCSC, t.EditLarguraNFC,
+                                  t.ComboBoxTipoCertificado, t.EditLocalSchemas, t.btnSalvarFiscal};
+        for (size_t i = 0; i + 1 < std::size(ordem); ++i)
+            EXPECT_LT(posicao(const_cast<QWidget*>(ordem[i])), posicao(const_cast<QWidget*>(ordem[i + 1])))
+                << ordem[i]->objectName().toStdString() << " antes de " << ordem[i + 1]->objectName().toStdString();
+    }
+}
+
+// Em cada aba o botão que grava fica à vista, numa tela de 1024x768 e
+// numa de 1366x768 (a aba rola por cima dele).
+TEST_F(ConfigTela, SalvarDeCadaAbaSempreAVista)
+{
+    TConfigView& t = Abre();
+    t.show();
+    for (const QSize tamanho : {QSize(1024, 620), QSize(1366, 620)}) {
+        t.resize(tamanho);
+        const std::pair<QWidget*, TBotao*> abas[] = {{t.TabSheetPadrao, t.btnSalvarPadrao},
+                                                     {t.TabSheetDados, t.btnSalvarDados},
+                                                     {t.TabSheetEmissor, t.btnSalvarEmissor},
+                                                     {t.TabSheetImpressao, t.btnSalvarImpressao},
+                                                     {t.TabSheetFiscal, t.btnSalvarFiscal}};
+        for (const auto& [aba, salvar] : abas) {
+            SCOPED_TRACE(aba->objectName().toStdString() + " " + std::to_string(tamanho.width()));
+            MostraAba(t, aba);
+            EXPECT_LE(t.minimumSizeHint().height(), tamanho.height());
+            ASSERT_TRUE(salvar->isVisible());
+            const QRect naTela(salvar->mapTo(&t, QPoint(0, 0)), salvar->size());
+            EXPECT_TRUE(t.rect().contains(naTela));
+            EXPECT_EQ(salvar->visibleRegion().boundingRect(), salvar->rect()) << "o Salvar está coberto ou cortado";
+        }
+    }
+}
+
+// A roda do mouse rolando a aba Fiscal até o Salvar não troca o tipo do
+// certificado que passa sob o ponteiro.
+TEST_F(ConfigTela, RodaSobreOTipoDoCertificadoRolaEmVezDeTrocar)
+{
+    TConfigView& t = Abre();
+    t.resize(1024, 420);
+    t.show();
+    MostraAba(t, t.TabSheetFiscal);
+    auto* rolagem = t.findChild<QScrollArea*>(QStringLiteral("RolagemTabSheetFiscal"));
+    ASSERT_NE(rolagem, nullptr);
+    rolagem->ensureWidgetVisible(t.ComboBoxTipoCertificado);
+    QApplication::processEvents();
+    rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->value() - 10);
+    t.EditCSC->setFocus();
+    QApplication::processEvents();
+    const QString tipo = t.ComboBoxTipoCertificado->currentText();
+    const int antes = rolagem->verticalScrollBar()->value();
+    ASSERT_LT(antes, rolagem->verticalScrollBar()->maximum());
+    roda_e_tab::GiraRoda(t.ComboBoxTipoCertificado, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(t.ComboBoxTipoCertificado->currentText(), tipo) << "a roda trocou o tipo do certificado";
+    EXPECT_GT(rolagem->verticalScrollBar()->value(), antes) << "a aba não rolou";
+}
 
 TEST_F(ConfigTela, AbreNaAbaPadroesComAsSeisAbas)
 {
@@ -299,15 +389,31 @@ TEST_F(ConfigTela, AtualizarDadosSoDizSucessoQuandoOServicoRespondeu)
     const struct {
         const char* caso;
         bool comRede;
-    } casos[] = {{"serviço no ar", true}, {"sem rede", false}};
+        bool semArquivoNCM;
+    } casos[] = {{"serviço no ar", true, false}, {"sem rede", false, false},
+                 {"sem rede e sem os arquivos de NCM e CEST", false, true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        if (c.semArquivoNCM) {
+            QFile::remove(pasta.Arquivo(QStringLiteral("data/NCMs.txt")));
+            QFile::remove(pasta.Arquivo(QStringLiteral("data/cest.csv")));
+            banco.Executa(QStringLiteral("DELETE FROM CEST"));
+            banco.Executa(QStringLiteral("DELETE FROM NCM"));
+        }
         if (c.comRede) servidor.ConfiguraPrograma();
         else GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
         dialogos.Limpa();
         TConfigView& t = Abre();
         dialogos.RespondeConfirma(true);
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 atendeuEm = -1;
+        QTimer::singleShot(0, &t, [&] { atendeuEm = relogio.elapsed(); });
         t.btnAtualizarDadosClick();
+        // A janela atende enquanto a recarga espera o serviço.
+        while (atendeuEm < 0 && relogio.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_GE(atendeuEm, 0);
+        EXPECT_LT(atendeuEm, 1000) << "a janela ficou presa esperando o serviço";
         // A recarga roda numa thread; o resultado chega pelo laço de eventos.
         QElapsedTimer espera;
         espera.start();
@@ -317,6 +423,20 @@ TEST_F(ConfigTela, AtualizarDadosSoDizSucessoQuandoOServicoRespondeu)
         if (c.comRede) {
             EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Tabelas de apoio atualizadas!")});
             EXPECT_EQ(dialogos.Avisos(), QStringList());
+        } else if (c.semArquivoNCM) {
+            // Sem arquivo não há o que recarregar: a caixa não diz que houve.
+            TQuorDB db;
+            ASSERT_TRUE(db.TabelaVazia(QStringLiteral("NCM")));
+            ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(dialogos.Avisos().value(0),
+                      QStringLiteral("O serviço do Balvex não pôde ser consultado para estas tabelas: Municípios, "
+                                     "NCM, IBPT (impostos aproximados), CEST, ANP (combustíveis), CBENEF, CFOP, "
+                                     "Enquadramento do IPI, cClassTrib, Contabilidades.\r\n"
+                                     "Foram recarregadas dos arquivos que já estavam neste computador, que podem não "
+                                     "ser os mais novos: Municípios, IBPT (impostos aproximados), ANP (combustíveis), "
+                                     "CBENEF, CFOP, Enquadramento do IPI, cClassTrib, Contabilidades.\r\n"
+                                     "Continuam vazias (não há arquivo delas neste computador): NCM, CEST.\r\n\r\n"
+                                     "Confira a internet e use \"Atualizar Dados\" de novo."));
         } else {
             EXPECT_FALSE(dialogos.Mensagens().contains(QStringLiteral("Tabelas de apoio atualizadas!")));
             ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();

@@ -8,9 +8,13 @@
 #include "app/view.sobre.h"
 #include "data/QuorApi.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/PortaMuda.h"
 #include "tests/support/ServidorFalso.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <QDate>
 #include <QFileInfo>
 #include <QLabel>
@@ -278,6 +282,14 @@ protected:
         servidor.Publica(TQuorApi::PacoteSistema(), pasta.Le(QStringLiteral("pacote.zip")));
         QFile::remove(zip);
     }
+    // A procura roda fora da janela: espera a resposta aparecer.
+    static void EsperaProcura(TSobreView& sobre)
+    {
+        QElapsedTimer prazo;
+        prazo.start();
+        while (sobre.LabelVersaoDisponivel->text().startsWith(QStringLiteral("Procurando")) && prazo.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     int Verificacoes() const
     {
         return servidor.Contagem(QByteArrayLiteral("/api/download/hash/") + TQuorApi::PacoteSistema().toUtf8());
@@ -298,6 +310,7 @@ TEST_F(Sobre, SemVersaoNovaNadaEOferecido)
     EXPECT_TRUE(sobre.LabelVersaoDisponivel->isHidden());
     EXPECT_EQ(sobre.btnAtualizar->Caption(), QStringLiteral("Atualizar Sistema"));
     sobre.FormActivate();
+    EsperaProcura(sobre);
     EXPECT_TRUE(sobre.Verificado);
     EXPECT_FALSE(sobre.btnAtualizar->isEnabled());
     EXPECT_TRUE(sobre.LabelVersaoDisponivel->isHidden());
@@ -332,6 +345,7 @@ TEST_F(Sobre, ServicoQueNaoRespondeNaoPareceSemVersaoNova)
         if (c.semRede) GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
         TSobreView sobre;
         sobre.FormActivate();
+        EsperaProcura(sobre);
         EXPECT_EQ(sobre.btnAtualizar->isEnabled(), c.oferece);
         EXPECT_EQ(!sobre.LabelVersaoDisponivel->isHidden(), *c.aviso != 0);
         if (*c.aviso) {
@@ -348,6 +362,7 @@ TEST_F(Sobre, ProcuraUmaVezPorExibicao)
         TSobreView sobre;
         sobre.FormActivate();
         sobre.FormActivate(); // ativada de novo: não repete
+        EsperaProcura(sobre);
         EXPECT_EQ(Verificacoes(), 1);
         EXPECT_TRUE(sobre.btnAtualizar->isEnabled());
         EXPECT_FALSE(sobre.LabelVersaoDisponivel->isHidden());
@@ -360,7 +375,44 @@ TEST_F(Sobre, ProcuraUmaVezPorExibicao)
     TSobreView outra;
     outra.exec();
     EXPECT_TRUE(outra.Verificado);
+    EsperaProcura(outra);
     EXPECT_EQ(Verificacoes(), 2);
+}
+
+// Sem rede (um serviço que aceita a conexão e não responde), a janela abre e
+// atende já: a procura roda fora da thread da janela e diz, enquanto isso,
+// que está procurando; a resposta vem dentro do prazo do cliente do serviço.
+TEST_F(Sobre, ServicoMudoNaoPrendeAJanela)
+{
+    TPortaMuda muda;
+    ASSERT_TRUE(muda.Ok());
+    GravaConfigIni({{QStringLiteral("Api Endereco"), muda.Url()}});
+    QThread* threadDaProcura = nullptr;
+    TSobreView::AjustaApi = [this, &threadDaProcura](TQuorApi& api) {
+        api.CaminhoExecutavel = executavel;
+        threadDaProcura = QThread::currentThread();
+    };
+    TSobreView sobre;
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 atendeuEm = -1;
+    // Uma entrada qualquer na fila logo atrás da abertura: a janela a atende
+    // enquanto o serviço não responde.
+    QTimer::singleShot(0, &sobre, [&] { atendeuEm = relogio.elapsed(); });
+    sobre.FormActivate();
+    QElapsedTimer fila;
+    fila.start();
+    while (atendeuEm < 0 && fila.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(atendeuEm, 0);
+    EXPECT_LT(atendeuEm, 1000) << "a janela ficou presa esperando o serviço";
+    EsperaProcura(sobre);
+    EXPECT_NE(threadDaProcura, nullptr);
+    EXPECT_NE(threadDaProcura, QCoreApplication::instance()->thread()) << "a procura rodou na thread da janela";
+    EXPECT_EQ(sobre.LabelVersaoDisponivel->text(),
+              QStringLiteral("Não foi possível consultar o serviço da Velmarde.\n"
+                             "Confira a conexão com a internet e abra esta janela de novo."));
+    EXPECT_FALSE(sobre.btnAtualizar->isEnabled());
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
 TEST_F(Sobre, RecusarAConfirmacaoNaoBaixaNada)
@@ -368,6 +420,7 @@ TEST_F(Sobre, RecusarAConfirmacaoNaoBaixaNada)
     PublicaVersaoNova();
     TSobreView sobre;
     sobre.FormActivate();
+    EsperaProcura(sobre);
     dialogos.RespondeConfirma(false);
     sobre.btnAtualizarClick();
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Atualizar o sistema"));
@@ -386,6 +439,7 @@ TEST_F(Sobre, AtualizacaoQueFalhaAvisaEAJanelaFica)
     servidor.Publica(TQuorApi::PacoteSistema(), "pacote", TServidorFalso::Sha1("outro"));
     TSobreView sobre;
     sobre.FormActivate();
+    EsperaProcura(sobre);
     ASSERT_TRUE(sobre.btnAtualizar->isEnabled());
     dialogos.RespondeConfirma(true);
     sobre.btnAtualizarClick();
@@ -403,6 +457,7 @@ TEST_F(Sobre, AtualizacaoInstaladaMarcaERecarregaAsTabelas)
     Config->SetUltimaVerificacaoTabelas(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
     TSobreView sobre;
     sobre.FormActivate();
+    EsperaProcura(sobre);
     dialogos.RespondeConfirma(true);
     sobre.btnAtualizarClick();
     EXPECT_TRUE(sobre.Atualizou);

@@ -386,8 +386,9 @@ TEST_F(CTImportaClona, ClonaCopiaColunaNovaDoEsquema)
               1);
 }
 
-// Uma falha no meio do clone desfaz tudo, o número incluído.
-TEST_F(CTImportaClona, ClonaQueFalhaNaoDeixaNadaNemGastaNumero)
+// Uma falha no meio do clone desfaz tudo; o número que ele tomou fica com a
+// estação, e o próximo CT-e dela o usa.
+TEST_F(CTImportaClona, ClonaQueFalhaNaoDeixaNadaNemPerdeONumero)
 {
     const int origem = NovoPeloModelo(57);
     banco.Executa(QStringLiteral("INSERT INTO CTE_COMP (ID_CTE, XNOME, VCOMP) VALUES (%1, 'X', 4)").arg(origem));
@@ -409,7 +410,10 @@ TEST_F(CTImportaClona, ClonaQueFalhaNaoDeixaNadaNemGastaNumero)
     EXPECT_EQ(novo, 0);
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE")), linhas);
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE_COMP")), 1);
-    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), antes);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")).toInt(), antes.toInt() + 1);
+    const int seguinte = NovoPeloModelo(57);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT NCT FROM CTE WHERE ID = %1").arg(seguinte)), antes.toInt());
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")).toInt(), antes.toInt() + 1);
 }
 
 } // namespace

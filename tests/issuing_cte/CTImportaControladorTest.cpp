@@ -79,7 +79,10 @@ TEST_F(CTImportaControlador, RelatorioComUmaLinhaPorArquivo)
                        "cadastro.") +
         QStringLiteral("\r\n\r\nAtenção: esta listagem abre no MÊS CORRENTE. O CT-e importado com data de emissão de "
                        "outro mês entrou no banco — mude o PERÍODO da tela, ou use as setas ao lado dele, para vê-lo.");
-    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Sucesso);
+    // Um arquivo recusado: a caixa é de aviso, nunca "Sucesso!".
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Importar XMLs de CT-e"));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Sucesso).isEmpty());
     EXPECT_EQ(dialogos.Ultimo().Texto, esperado);
     EXPECT_EQ(janelaCT->Chamadas.first(), QStringLiteral("carregando Importando os XMLs..."));
     EXPECT_EQ(janelaCT->Chamadas.at(1), QStringLiteral("detalhe Arquivo 1 de 4: proprio.xml"));
@@ -206,6 +209,37 @@ TEST_F(CTImportaControlador, CancelamentoComONomeQueOSistemaDaAoEvento)
             EXPECT_TRUE(relatorio.contains(QStringLiteral("\r\n") + linha)) << relatorio.toStdString();
         }
     }
+}
+
+// O cancelamento escolhido com o seu CT-e, que foi recusado (já estava no
+// sistema): a linha do cancelamento diz isso, não manda importar o CT-e da
+// mesma pasta, que acabou de ser escolhido.
+TEST_F(CTImportaControlador, CancelamentoComOCTeRecusadoNaoMandaImportarDeNovo)
+{
+    TCTeXmlTeste x;
+    x.Numero = 90;
+    const QString nomeCTe = QStringLiteral("cte90.xml");
+    dialogos.RespondeArquivos({Grava(nomeCTe, x)}).RespondeConfirma(true);
+    ASSERT_TRUE(NovoCTController()->ImportaXML(57)) << dialogos.Ultimo().Texto.toStdString();
+
+    TEventoProcessadoTeste e;
+    e.Sufixo = QStringLiteral("CTe");
+    e.Chave = x.Chave();
+    e.nProt = QStringLiteral("135260000000999");
+    const QString texto = ComRespostasAssinadas(e.Xml());
+    ASSERT_FALSE(texto.isEmpty());
+    const QString nomeEvento = QStringLiteral("110111") + x.Chave() + QStringLiteral("001-procEventoCTe.xml");
+    pasta.Grava(nomeEvento, texto.toUtf8());
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({pasta.Arquivo(nomeCTe), pasta.Arquivo(nomeEvento)}).RespondeConfirma(true);
+    EXPECT_FALSE(NovoCTController()->ImportaXML(57));
+    const QString relatorio = dialogos.Ultimo().Texto;
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("\r\nRECUSADO  %1: Este arquivo é o cancelamento do CT-e nº 90, que foi "
+                                                  "recusado acima: o cancelamento só entra junto com o seu CT-e.")
+                                       .arg(nomeEvento)))
+        << relatorio.toStdString();
+    EXPECT_FALSE(relatorio.contains(QStringLiteral("importe o XML do CT-e"))) << relatorio.toStdString();
 }
 
 }  // namespace ct_importa_controlador_test

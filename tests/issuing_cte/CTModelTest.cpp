@@ -222,7 +222,9 @@ public:
     QString GetNATOP() const override { return QString(61, QLatin1Char('N')); }
 };
 
-TEST_F(CTModel, InclusaoQueFalhaNaoGastaNumeroNemDeixaLinhas)
+// O número que a inclusão que falhou tomou fica com esta estação (o próximo
+// CT-e dela o usa), e nenhuma linha fica.
+TEST_F(CTModel, InclusaoQueFalhaNaoPerdeONumeroNemDeixaLinhas)
 {
     GravaConfig(QStringLiteral("NF_NUMERO_57"), QStringLiteral("5"));
     std::shared_ptr<ICT> real;
@@ -239,7 +241,7 @@ TEST_F(CTModel, InclusaoQueFalhaNaoGastaNumeroNemDeixaLinhas)
     EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("TCTModel - salvar: Linha: ")));
     EXPECT_EQ(linhas[1], QStringLiteral("Erro ao salvar o CT-e!"));
     EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Erro: ")));
-    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("5"));
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("6"));
     EXPECT_EQ(Linhas(QStringLiteral("CTE")), 0);
     EXPECT_EQ(Linhas(QStringLiteral("CTE_IBSCBS")), 0);
     EXPECT_EQ(real->GetNCT(), Config->GetNFNumero57()); // o registro não mudou
@@ -247,10 +249,18 @@ TEST_F(CTModel, InclusaoQueFalhaNaoGastaNumeroNemDeixaLinhas)
     // Falha no grupo IBS/CBS, depois do cabeçalho: nada fica, nem o cabeçalho.
     banco.Executa(
         QStringLiteral("ALTER TABLE CTE_IBSCBS ADD CONSTRAINT CHK_TESTE_CCLASS CHECK (CCLASSTRIB <> 'FALHA')"));
+    const QString cClassTrib = real->GetIBSCBS()->GetCCLASSTRIB();
     real->GetIBSCBS()->SetCCLASSTRIB(QStringLiteral("falha"));
     EXPECT_THROW(NovoCTModel()->DefinirAcao(1).DefinirCT(real).salvar(), EQuor);
-    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("5"));
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("6"));
     EXPECT_EQ(Linhas(QStringLiteral("CTE")), 0);
+
+    // Sem a falha, o CT-e sai com o número que ficou com a estação.
+    real->GetIBSCBS()->SetCCLASSTRIB(cClassTrib);
+    int id = 0;
+    ASSERT_TRUE(NovoCTModel()->DefinirAcao(1).DefinirCT(real).salvar(id));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT NCT FROM CTE WHERE ID = %1").arg(id)), 5);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("6"));
 }
 
 TEST_F(CTModel, ConferenciasAntesDoBanco)

@@ -16,6 +16,7 @@
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "masterdata/view.cliente_cadastro.h"
+#include "tests/support/RodaETab.h"
 #include "tests/issuing_cte/CTeTeste.h"
 
 #include <QAbstractSpinBox>
@@ -498,9 +499,10 @@ TEST_F(CTeCadastroTela, IBSCBSComReducaoCalculaAliquotasEfetivasValoresETotal)
     TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetValores);
+    const QString recebeAntes = t->EditVRec->text();
     Digita(t->EditVTPrest, QStringLiteral("1234,5"));
     EXPECT_EQ(t->EditVTPrest->text(), QStringLiteral("1234,50"));
-    EXPECT_EQ(t->EditVRec->text(), QStringLiteral("1234,50")) << "a receber zerado herda a prestação";
+    EXPECT_EQ(t->EditVRec->text(), recebeAntes) << "o valor a receber só muda pela mão do usuário";
     Digita(t->EditVRec, QStringLiteral("1000"));
     Digita(t->EditVTPrest, QStringLiteral("1234,5"));
     EXPECT_EQ(t->EditVRec->text(), QStringLiteral("1000,00")) << "a receber digitado fica";
@@ -692,6 +694,15 @@ TEST_F(CTeCadastroTela, FecharGravaORascunhoENaoTocaNoAutorizado)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Este CT-e está autorizado e não pode mais ser alterado!")});
     EXPECT_EQ(janela->TelaAtual, TTelaId::CTeCadastro);
     EXPECT_EQ(Linha(id), antes);
+}
+
+// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+TEST_F(CTeCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
+{
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    QApplication::setActiveWindow(t->window());
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(t).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(CTeCadastroTela, TodoBotaoECampoDeCadaAbaSeAlcancaPeloTab)

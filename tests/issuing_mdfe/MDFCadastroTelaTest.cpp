@@ -7,6 +7,7 @@
 #include "issuing/mdfe/dbo.mdf.h"
 #include "issuing/mdfe/view.mdf.h"
 #include "issuing/mdfe/view.mdf_cadastro.h"
+#include "tests/support/RodaETab.h"
 #include "tests/issuing_mdfe/MDFTelaTeste.h"
 
 #include <QComboBox>
@@ -402,6 +403,15 @@ TEST_F(MDFCadastroTela, SemMDFeGravadoCadaListaPedeParaGravarAntes)
     tela.btnCarregaExcluirClick();
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+}
+
+// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+TEST_F(MDFCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
+{
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, 0, 1);
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(tela->window());
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(MDFCadastroTela, TodoCampoEBotaoDeCadaAbaSeAlcancaPeloTab)

@@ -7,8 +7,8 @@
 // tempo esgotar.
 //
 // No fim, depois de consultar cada NFC-e pendente (como o usuário faria),
-// confere e imprime: vendas feitas e gravadas, números usados (sem repetição
-// e sem buraco), o que a autorizadora guarda contra o que o banco diz que
+// confere e imprime: vendas feitas e gravadas, números usados (sem repetição,
+// e todo número da série usado uma vez ou inutilizado), o que a autorizadora guarda contra o que o banco diz que
 // está autorizado, notas enviadas duas vezes e carrinhos que sobraram.
 //
 // Cada estação fecha as vendas pelo mesmo caminho da tela de fechamento
@@ -583,6 +583,14 @@ public:
                                            "GROUP BY SERIE, NNF HAVING COUNT(*) > 1)")),
                   0)
             << "número usado duas vezes";
+        // Todo número que o contador deu está numa nota (usado, ou
+        // inutilizado, que guarda o número).
+        const int64_t contador =
+            b.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(DISTINCT NNF) FROM NF WHERE MODELO = 65 AND NNF BETWEEN 1 AND %1")
+                                .arg(contador - 1)),
+                  contador - 1)
+            << "número da série sem uso e sem inutilização";
         EXPECT_EQ(falhasFechamento, 0) << "venda que não fechou";
         EXPECT_EQ(feitas, r.Estacoes * r.Vendas);
     }
@@ -777,13 +785,20 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     }
     db.Query.Close();
     int duplicados = sefaz.Contagem().NumeroRepetido, buracos = 0, numeros = 0;
+    std::set<int> usadosNaSerie;
     for (const auto& [serie, usados] : porSerie) {
         for (const auto& [numero, n] : usados) {
             numeros += 1;
             duplicados += n - 1;
+            usadosNaSerie.insert(numero);
         }
-        if (!usados.empty()) buracos += usados.rbegin()->first - usados.begin()->first + 1 - int(usados.size());
     }
+    // Todo número que o contador deu está numa nota: usado, ou inutilizado
+    // (a nota inutilizada guarda o número).
+    QString contadorNoFim;
+    db.getConfig(QStringLiteral("NF_NUMERO_65"), contadorNoFim);
+    for (int n = 1; n < contadorNoFim.toInt(); ++n)
+        if (!usadosNaSerie.count(n)) ++buracos;
     for (const auto& [chave, n] : porChaveNoBanco) duplicados += n - 1;
 
     // O que a autorizadora guarda contra o que o banco diz autorizado.
@@ -826,7 +841,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     std::printf("chaos_sales_without_nfce %d count\n", vendasSemNota);
     std::printf("chaos_nfce_numbers_used %d count\n", numeros);
     std::printf("chaos_numbers_duplicated %d count\n", duplicados);
-    std::printf("chaos_numbers_gaps %d count\n", buracos);
+    std::printf("chaos_numbers_neither_used_nor_voided %d count\n", buracos);
     std::printf("chaos_authority_sends %d count\n", c.Envios);
     std::printf("chaos_authority_faults_108_109 %d count\n", c.Paralisadas);
     std::printf("chaos_authority_faults_lost_answer %d count\n", c.Perdidas);
@@ -856,7 +871,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     EXPECT_EQ(falhasItem, 0) << "item que não entrou no carrinho";
     EXPECT_EQ(falhasFechamento, 0) << "venda que não fechou";
     EXPECT_EQ(duplicados, 0) << "número usado duas vezes";
-    EXPECT_EQ(buracos, 0) << "buraco na numeração";
+    EXPECT_EQ(buracos, 0) << "número da série sem uso e sem inutilização";
     EXPECT_EQ(divergentes, 0) << "autorizadora e banco discordam";
     EXPECT_EQ(c.Repetidas, 0) << "nota enviada duas vezes";
     EXPECT_EQ(xmlPerdido, 0) << "documento autorizado sem o XML enviado";

@@ -9,6 +9,7 @@
 #include "issuing/nfe/view.nf_cadastro.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 #include "masterdata/dbo.cliente.h"
+#include "tests/support/RodaETab.h"
 #include "tests/issuing_nfe/NFTelaTeste.h"
 
 #include <QAbstractSpinBox>
@@ -880,6 +881,15 @@ TEST_F(NFCadastroTela, TransportadoraEscolhidaVaiParaOsCampos)
     tela->btnBuscaTranspCNPJClick();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe um CNPJ / CPF válido para a consulta!")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFCadastroView - btnBuscaTranspCNPJClick"));
+}
+
+// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+TEST_F(NFCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
+{
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(janela.get());
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(NFCadastroTela, TodoCampoDeCadaAbaAlcancavelPeloTab)

@@ -109,7 +109,9 @@ TEST_F(NFModel, DatasDoCadastroNoRelogioDoEstadoEmQualquerFuso)
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(NFModel, InclusaoQueFalhaNaoGastaNumero)
+// O número que a inclusão que falhou tomou fica com esta estação: a próxima
+// nota dela o usa, e a série fica sem número perdido.
+TEST_F(NFModel, InclusaoQueFalhaNaoPerdeONumero)
 {
     GravaConfig(QStringLiteral("NF_NUMERO_65"), QStringLiteral("5"));
     // Um valor maior que a coluna faz o INSERT falhar depois da reserva.
@@ -128,8 +130,14 @@ TEST_F(NFModel, InclusaoQueFalhaNaoGastaNumero)
     EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("TNFModel - salvar: Linha: ")));
     EXPECT_EQ(linhas[1], QStringLiteral("Erro ao salvar a NF!"));
     EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Erro: ")));
-    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("5"));
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("6"));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+
+    nf->SetNATOP(QStringLiteral("VENDA"));
+    int id = 0;
+    ASSERT_TRUE(NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar(id));
+    EXPECT_EQ(nf->GetNNF(), 5);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("6"));
 }
 
 // Um contador que não dá um número positivo (zero, negativo) recusa a nota

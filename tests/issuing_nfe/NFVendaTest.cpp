@@ -318,8 +318,8 @@ TEST_F(NFVenda, VendaSemItensFicaComoRascunho)
 }
 
 // Uma falha no meio da nota (o banco recusa o 3º item) desfaz tudo: nenhuma
-// linha da nota, a venda sem NF e o número não gasto; sem a falha, a mesma
-// venda gera a nota com esse número.
+// linha da nota e a venda sem NF; o número que ela tomou fica com a estação,
+// e sem a falha a mesma venda gera a nota com ele.
 TEST_F(NFVenda, FalhaNoMeioNaoDeixaNotaPelaMetade)
 {
     const int venda = Venda();
@@ -336,7 +336,8 @@ TEST_F(NFVenda, FalhaNoMeioNaoDeixaNotaPelaMetade)
     EXPECT_EQ(idNF, 0);
     for (const char* tabela : {"NF", "NF_ITENS", "NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS", "NF_PAG"})
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabela))), 0) << tabela;
-    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("7"));
+    // O 7 saiu do contador e ficou com esta estação até estar numa nota.
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("8"));
     EXPECT_EQ(dialogos.Avisos(),
               QStringList{QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
                               .arg(venda)});
@@ -349,6 +350,7 @@ TEST_F(NFVenda, FalhaNoMeioNaoDeixaNotaPelaMetade)
     std::shared_ptr<INF> nf;
     NovoNFModel()->find(idNF, nf);
     EXPECT_EQ(nf->GetNNF(), 7);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("8"));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(idNF)), 4);
     EXPECT_EQ(Soma(QStringLiteral("SELECT VNF FROM NF WHERE ID = %1").arg(idNF)), V("27"));
 }

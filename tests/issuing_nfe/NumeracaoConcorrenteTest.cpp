@@ -112,9 +112,12 @@ void QuatroEstacoes(bool semContador, int notas)
     std::vector<int> numeros;
     for (; !db.Query.Eof(); db.Query.Next()) numeros.push_back(db.Query.Fields(0).AsInteger());
     ASSERT_EQ(int(numeros.size()), Estacoes * notas);
-    for (int i = 0; i < int(numeros.size()); ++i) ASSERT_EQ(numeros[size_t(i)], i + 1) << "número faltando ou repetido";
+    // Todo número que o contador deu está numa nota (usado, ou inutilizado,
+    // que guarda o número) uma vez só.
     QString contador;
     db.getConfig(QStringLiteral("NF_NUMERO_65"), contador);
+    std::multiset<int> usados(numeros.begin(), numeros.end());
+    for (int n = 1; n < contador.toInt(); ++n) ASSERT_EQ(usados.count(n), 1u) << "número " << n << " sem uso ou repetido";
     EXPECT_EQ(contador, QString::number(Estacoes * notas + 1));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 1);
 }

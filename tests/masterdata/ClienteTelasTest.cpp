@@ -7,6 +7,7 @@
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
 #include "platform/ValidaIE.h"
+#include "tests/support/RodaETab.h"
 #include "tests/masterdata/ClienteFornecedorTelas.h"
 
 #include <QCheckBox>
@@ -39,6 +40,15 @@ protected:
     }
     TClienteCadastroView* Novo() { return Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, 0, 1); }
 };
+
+// A volta do Tab no cadastro: cada controle à vista alcançado uma vez.
+TEST_F(ClienteTelas, TabPassaUmaVezPorCadaControle)
+{
+    TClienteCadastroView* tela = Novo();
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(tela->window());
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
+}
 
 TEST_F(ClienteTelas, CadastroNovoComecaLimpo)
 {
@@ -117,7 +127,10 @@ TEST_F(ClienteTelas, DocumentosEnquantoDigita)
     // Nome repetido: vermelho, mas não impede salvar.
     Digita(tela->EditRazao, "ja existe", tela->EditLogradouro);
     EXPECT_EQ(tela->EditRazao->text(), "JA EXISTE");
-    EXPECT_EQ(tela->EditFantasia->text(), "JA EXISTE");
+    // Sair da Razão não escreve na Fantasia: ela tem só o que se digita nela.
+    EXPECT_EQ(tela->EditFantasia->text(), "");
+    Digita(tela->EditFantasia, "loja itapeva", tela->EditLogradouro);
+    EXPECT_EQ(tela->EditFantasia->text(), "LOJA ITAPEVA");
     EXPECT_EQ(CorFundo(tela->EditRazao), CorCampoInvalido);
     Digita(tela->EditRazao, "nome novo", tela->EditLogradouro);
     EXPECT_EQ(CorFundo(tela->EditRazao), CorCampoValido);

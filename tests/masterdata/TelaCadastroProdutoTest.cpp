@@ -5,6 +5,7 @@
 #include "platform/EstadosBR.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/view.produto_cadastro.h"
+#include "tests/support/RodaETab.h"
 #include "tests/masterdata/ProdutosTeste.h"
 #include "tests/support/FusoDaMaquina.h"
 
@@ -47,6 +48,17 @@ protected:
     }
 };
 
+// A volta do Tab no cadastro: cada controle à vista alcançado uma vez.
+TEST_F(TelaCadastroProduto, TabPassaUmaVezPorCadaControle)
+{
+    auto tela = Abre(1, 0);
+    tela->resize(1024, 700);
+    tela->show();
+    QApplication::setActiveWindow(tela.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela.get()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 TEST_F(TelaCadastroProduto, NovoGTINCodigoSugeridoEPrecoPeloCustoEMargem)
 {
     Grava(QStringLiteral("7"), QStringLiteral("JA EXISTE"));
@@ -66,12 +78,17 @@ TEST_F(TelaCadastroProduto, NovoGTINCodigoSugeridoEPrecoPeloCustoEMargem)
     tela->EditCPRODExit();
     EXPECT_EQ(tela->EditCPROD->text(), QStringLiteral("2"));
 
-    // GTIN válido vai para as quatro caixas e fica como código.
+    // GTIN válido fica como código; as caixas de código de barras ficam com
+    // o que o usuário digitou nelas (nada vem de outro campo).
+    tela->EditCEANTrib->setText(QStringLiteral("7891000100110"));
     tela->EditCPROD->setText(QStringLiteral("7891000100103"));
     tela->EditCPRODExit();
     EXPECT_EQ(tela->EditCPROD->text(), QStringLiteral("7891000100103"));
-    for (QLineEdit* e : {tela->EditCEAN, tela->EditCEANTrib, tela->EditCBARRA, tela->EditCBARRATRIB})
-        EXPECT_EQ(e->text(), QStringLiteral("7891000100103")) << e->objectName().toStdString();
+    for (QLineEdit* e : {tela->EditCEAN, tela->EditCBARRA, tela->EditCBARRATRIB})
+        EXPECT_EQ(e->text(), QString()) << e->objectName().toStdString();
+    EXPECT_EQ(tela->EditCEANTrib->text(), QStringLiteral("7891000100110"));
+    tela->EditCEAN->setText(QStringLiteral("7891000100103"));
+    tela->EditCEANExit(tela->EditCEAN);
     EXPECT_EQ(CorFundo(tela->EditCEAN), CorCampoValido);
     // GTIN com dígito errado: só a cor avisa.
     tela->EditCEAN->setText(QStringLiteral("7891000100104"));

@@ -3,7 +3,7 @@
 // terminal num servidor Firebird ao mesmo tempo.
 #include "pos/model.abertura_caixa.h"
 #include "tests/pos/PosTeste.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -166,40 +166,24 @@ TEST_F(AberturaCaixa, DadosDaAbertura)
 
 // --- dois processos -----------------------------------------------------------
 
-const char* const VarSaida = "BALVEX_TESTE_ABERTURA_SAIDA";
-
 // Roda só como filho do teste abaixo: abre o caixa do terminal 7 no momento
 // combinado e escreve "1 <id>" ou "0" no arquivo de saída.
 class AberturaCaixaFilho : public TesteComDialogos {};
 
 TEST_F(AberturaCaixaFilho, AbreNoMomentoCombinado)
 {
-    const QByteArray saida = qgetenv(VarSaida);
-    if (saida.isEmpty()) GTEST_SKIP() << "só roda como processo filho";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue("BALVEX_TESTE_ABERTURA_PORTA");
-    p.LocalBanco = qEnvironmentVariable("BALVEX_TESTE_ABERTURA_BANCO");
-    p.Usuario = qEnvironmentVariable("BALVEX_TESTE_ABERTURA_USUARIO");
-    p.Senha = qEnvironmentVariable("BALVEX_TESTE_ABERTURA_SENHA");
-    DefineParametrosConexao(p);
-    IniciaConfig();
-    Config->SetUsuarioID(1);
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
     {
         // Conecta antes, para os dois chegarem juntos ao comando.
         TQuorDB db;
         db.OpenSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     }
-    const qint64 momento = qEnvironmentVariable("BALVEX_TESTE_ABERTURA_MOMENTO").toLongLong();
+    const qint64 momento = TOutraEstacao::Variavel("MOMENTO").toLongLong();
     while (QDateTime::currentMSecsSinceEpoch() < momento) QThread::msleep(1);
     int id = 0;
     const bool ok = NovoAberturaCaixaModel()->Abrir(7, Currency(10), id);
-    QFile f(QString::fromLocal8Bit(saida));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ok ? QByteArray("1 ") + QByteArray::number(id) : QByteArray("0"));
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::AvisaPai(QStringLiteral("resultado"), ok ? QByteArray("1 ") + QByteArray::number(id) : QByteArray("0"));
+    TOutraEstacao::Desconecta();
 }
 
 class AberturaCaixaServidor : public TesteComPasta {
@@ -217,41 +201,25 @@ TEST_P(AberturaCaixaServidorRodada, DoisTerminaisAbrindoJuntosSoUmAbre)
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
-    QTemporaryDir dir;
     {
         const int rodada = GetParam();
         SCOPED_TRACE(rodada);
         banco.Executa(QStringLiteral("DELETE FROM ABERTURAS_CAIXAS"));
         const qint64 momento = QDateTime::currentMSecsSinceEpoch() + 2500;
-        std::vector<std::unique_ptr<QProcess>> filhos;
-        QStringList saidas;
+        std::vector<std::unique_ptr<TOutraEstacao>> filhos;
         for (int i = 0; i < 2; ++i) {
-            const QString saida = dir.filePath(QStringLiteral("filho%1_%2.txt").arg(rodada).arg(i));
-            saidas << saida;
-            auto filho = std::make_unique<QProcess>();
-            QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-            amb.insert(QString::fromLatin1(VarSaida), saida);
-            amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_PORTA"), QString::number(servidor->Porta()));
-            amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_BANCO"), banco.Parametros().LocalBanco);
-            amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_USUARIO"), servidor->Usuario());
-            amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_SENHA"), servidor->Senha());
-            amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_MOMENTO"), QString::number(momento));
-            amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            FilhoSemBuscaDeVazamentos(amb);
-            filho->setProcessEnvironment(amb);
-            filho->setProcessChannelMode(QProcess::MergedChannels);
-            filho->start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--gtest_filter=AberturaCaixaFilho.AbreNoMomentoCombinado")});
-            ASSERT_TRUE(filho->waitForStarted(5000));
+            auto filho = std::make_unique<TOutraEstacao>(*servidor, banco.Parametros().LocalBanco);
+            filho->Variavel(QStringLiteral("MOMENTO"), QString::number(momento));
+            ASSERT_TRUE(filho->Inicia(QStringLiteral("AberturaCaixaFilho.AbreNoMomentoCombinado")));
             filhos.push_back(std::move(filho));
         }
         int abriram = 0;
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(filhos[size_t(i)]->waitForFinished(30000));
-            EXPECT_EQ(filhos[size_t(i)]->exitCode(), 0) << filhos[size_t(i)]->readAll().toStdString();
-            QFile f(saidas[i]);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << filhos[size_t(i)]->readAll().toStdString();
-            if (f.readAll().startsWith('1')) ++abriram;
+        for (auto& filho : filhos) {
+            QByteArray saida;
+            EXPECT_TRUE(filho->Termina(saida, 30000)) << saida.toStdString();
+            const QByteArray resultado = filho->Le(QStringLiteral("resultado"));
+            ASSERT_FALSE(resultado.isEmpty()) << saida.toStdString();
+            if (resultado.startsWith('1')) ++abriram;
         }
         EXPECT_EQ(abriram, 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ABERTURAS_CAIXAS WHERE PDV = 7 AND ABERTO")), 1);

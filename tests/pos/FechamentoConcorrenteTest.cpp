@@ -3,12 +3,16 @@
 // pela tela de fechamento. Em qualquer ordem, o caixa fechado guarda os
 // totais das linhas que ficaram nele: ou a mudança é recusada e o fechamento
 // conta sem ela, ou o fechamento conta com ela.
+#include "pos/controller.venda.h"
+#include "data/QuorCodigosVenda.h"
+#include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_movimento.h"
 #include "pos/model.pagamento.h"
+#include "pos/model.pos_comum.h"
 #include "pos/view.caixa_movimento.h"
 #include "tests/pos/CaixaTelasTeste.h"
 #include "tests/pos/ValorTeste.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -25,37 +29,6 @@ namespace fechamento_concorrente_test {
 
 namespace {
 
-const char* const VarPasta = "BALVEX_TESTE_FECHAMENTO_PASTA";
-
-QString Variavel(const char* nome)
-{
-    return qEnvironmentVariable(nome);
-}
-
-// Espera o arquivo aparecer (o outro processo chegou ao ponto combinado), até
-// o limite; false quando não apareceu.
-bool EsperaArquivo(const QString& caminho, int limiteMs, QProcess* filho = nullptr)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!QFile::exists(caminho)) {
-        if (relogio.elapsed() > limiteMs) return false;
-        if (filho && filho->state() == QProcess::NotRunning) return QFile::exists(caminho);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void CriaArquivo(const QString& caminho, const QByteArray& conteudo = {})
-{
-    QFile f(caminho + QStringLiteral(".tmp"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(conteudo);
-        f.close();
-        QFile::rename(caminho + QStringLiteral(".tmp"), caminho);
-    }
-}
-
 // Roda só como filho do teste abaixo: a outra estação. Abre a transação,
 // exclui ou lança o pagamento nela (antes ou depois do fechamento, conforme a
 // ordem) e só confirma quando o teste manda; escreve o que aconteceu.
@@ -63,25 +36,12 @@ class FechamentoConcorrenteFilho : public TesteComDialogos {};
 
 TEST_F(FechamentoConcorrenteFilho, MudaOPagamentoNumaTransacaoAberta)
 {
-    const QString pasta = Variavel(VarPasta);
-    if (pasta.isEmpty()) GTEST_SKIP() << "só roda como processo filho";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue("BALVEX_TESTE_FECHAMENTO_PORTA");
-    p.LocalBanco = Variavel("BALVEX_TESTE_FECHAMENTO_BANCO");
-    p.Usuario = Variavel("BALVEX_TESTE_FECHAMENTO_USUARIO");
-    p.Senha = Variavel("BALVEX_TESTE_FECHAMENTO_SENHA");
-    DefineParametrosConexao(p);
-    IniciaConfig();
-    Config->SetUsuarioID(1);
-    const bool mudancaAntes = Variavel("BALVEX_TESTE_FECHAMENTO_ORDEM") == QLatin1String("mudanca");
-    const bool exclui = Variavel("BALVEX_TESTE_FECHAMENTO_ACAO") == QLatin1String("exclui");
-    const int caixa = qEnvironmentVariableIntValue("BALVEX_TESTE_FECHAMENTO_CAIXA");
-    const int venda = qEnvironmentVariableIntValue("BALVEX_TESTE_FECHAMENTO_VENDA");
-    const int pagamento = qEnvironmentVariableIntValue("BALVEX_TESTE_FECHAMENTO_PAGAMENTO");
-    const QString segurando = pasta + QStringLiteral("/segurando");
-    const QString confirma = pasta + QStringLiteral("/confirma");
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
+    const bool mudancaAntes = TOutraEstacao::Variavel("ORDEM") == QLatin1String("mudanca");
+    const bool exclui = TOutraEstacao::Variavel("ACAO") == QLatin1String("exclui");
+    const int caixa = TOutraEstacao::Inteiro("CAIXA");
+    const int venda = TOutraEstacao::Inteiro("VENDA");
+    const int pagamento = TOutraEstacao::Inteiro("PAGAMENTO");
 
     QByteArray resultado;
     {
@@ -96,16 +56,15 @@ TEST_F(FechamentoConcorrenteFilho, MudaOPagamentoNumaTransacaoAberta)
                     int novo = 0;
                     return NovoPagamentoModel()->DefinirConexao(&db).grava(venda, caixa, 1, 1, 0, C("25"), Currency(),
                                                                           QStringLiteral("NOVO"), novo);
-                } catch (const std::exception& e) {
+                } catch (const PosComum::ECaixaNaoAberto&) {
                     // Caixa fechado: o pagamento novo é recusado.
-                    if (TextoErro(e).contains(QStringLiteral("não está aberto"))) return false;
-                    throw;
+                    return false;
                 }
             };
             bool mudou = false;
             if (mudancaAntes) mudou = muda();
-            CriaArquivo(segurando);
-            if (!EsperaArquivo(confirma, 120000)) throw std::runtime_error("o teste não mandou confirmar");
+            TOutraEstacao::AvisaPai(QStringLiteral("segurando"));
+            if (!TOutraEstacao::EsperaPai(QStringLiteral("confirma"))) throw std::runtime_error("o teste não mandou confirmar");
             if (!mudancaAntes) mudou = muda();
             transacao.Confirma();
             resultado = mudou ? "1" : "0";
@@ -113,9 +72,49 @@ TEST_F(FechamentoConcorrenteFilho, MudaOPagamentoNumaTransacaoAberta)
             resultado = "E " + TextoErro(e).toUtf8();
         }
     }
-    CriaArquivo(pasta + QStringLiteral("/resultado"), resultado);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::AvisaPai(QStringLiteral("resultado"), resultado);
+    TOutraEstacao::Desconecta();
+}
+
+// Roda só como filho do teste de fechamento da venda: a outra estação fecha
+// o carrinho do terminal 3 numa venda (só em parcelas ou em dinheiro). Na
+// ordem "venda", segura a transação da venda, já gravada, até o teste mandar
+// confirmar; na ordem "fechamento", avisa que vai começar e fecha (o teste
+// fecha o caixa nesse meio). Escreve "1" (venda gravada) ou "0|<avisos>".
+TEST_F(FechamentoConcorrenteFilho, FechaAVenda)
+{
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
+    DefineLimiteEsperaTravaMs(120000);
+    Config->SetTerminal(3);
+    const bool vendaAntes = TOutraEstacao::Variavel("ORDEM") == QLatin1String("venda");
+    const bool soParcelas = TOutraEstacao::Variavel("PAGA") == QLatin1String("parcelas");
+    const int cliente = TOutraEstacao::Inteiro("CLIENTE");
+    QList<TPagamentoFechamento> pagamentos;
+    QList<TParcelaFechamento> parcelas;
+    if (soParcelas)
+        parcelas << TParcelaFechamento{QStringLiteral("1/1"), C("30"), QDate::currentDate().addDays(30)};
+    else
+        pagamentos << TPagamentoFechamento{1, 0, C("30"), Currency(), QStringLiteral("DINHEIRO")};
+    TNaTransacaoDaVenda segura;
+    if (vendaAntes)
+        segura = [](TQuorDB&, int) {
+            TOutraEstacao::AvisaPai(QStringLiteral("segurando"));
+            return TOutraEstacao::EsperaPai(QStringLiteral("confirma"));
+        };
+    else
+        TOutraEstacao::AvisaPai(QStringLiteral("pronto"));
+    int id = 0;
+    const bool fechou = NovoVendaController()->FecharVenda(
+        cliente, soParcelas ? TiposVenda::Parcelada : TiposVenda::AVista, pagamentos, parcelas, id, segura);
+    QByteArray resultado = "1";
+    if (!fechou) {
+        QStringList textos = dialogos.Avisos();
+        for (const TDialogoRegistrado& d : dialogos.DoTipo(TTipoDialogo::Erro)) textos << QStringLiteral("ERRO ") + d.Texto;
+        resultado = "0|" + textos.join(QLatin1Char('|')).toUtf8();
+    }
+    TOutraEstacao::AvisaPai(QStringLiteral("resultado"), resultado);
+    DefineLimiteEsperaTravaMs(0);
+    TOutraEstacao::Desconecta();
 }
 
 class FechamentoConcorrente : public TesteTelasCaixa, public testing::WithParamInterface<std::pair<const char*, const char*>> {
@@ -138,8 +137,6 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
         TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
         ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
     } esperaLonga;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
 
     const int caixa = AbreCaixa(3, C("50"));
     const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
@@ -158,30 +155,16 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
     ASSERT_TRUE(f);
     ASSERT_EQ(Texto("LabelEmCaixa"), "R$ 150,00");
 
-    QProcess filho;
-    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    amb.insert(QString::fromLatin1(VarPasta), dir.path());
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_PORTA"), QString::number(servidor->Porta()));
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_BANCO"), rede.Parametros().LocalBanco);
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_USUARIO"), servidor->Usuario());
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_SENHA"), servidor->Senha());
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_ORDEM"), ordem);
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_ACAO"), acao);
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_CAIXA"), QString::number(caixa));
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_VENDA"), QString::number(venda));
-    amb.insert(QStringLiteral("BALVEX_TESTE_FECHAMENTO_PAGAMENTO"), QString::number(pagamento));
-    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    FilhoSemBuscaDeVazamentos(amb);
-    filho.setProcessEnvironment(amb);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FechamentoConcorrenteFilho.MudaOPagamentoNumaTransacaoAberta")});
-    ASSERT_TRUE(filho.waitForStarted(30000));
-    const QString confirma = dir.filePath(QStringLiteral("confirma"));
+    TOutraEstacao outra(*servidor, rede.Parametros().LocalBanco);
+    outra.Variavel(QStringLiteral("ORDEM"), ordem);
+    outra.Variavel(QStringLiteral("ACAO"), acao);
+    outra.Variavel(QStringLiteral("CAIXA"), caixa);
+    outra.Variavel(QStringLiteral("VENDA"), venda);
+    outra.Variavel(QStringLiteral("PAGAMENTO"), pagamento);
+    ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.MudaOPagamentoNumaTransacaoAberta")));
     // A outra estação está com a transação aberta (com a mudança já feita,
     // na ordem "mudança antes").
-    ASSERT_TRUE(EsperaArquivo(dir.filePath(QStringLiteral("segurando")), 120000, &filho))
-        << filho.readAll().toStdString();
+    ASSERT_TRUE(outra.Espera(QStringLiteral("segurando"))) << outra.Processo().readAll().toStdString();
 
     // Fechar pela tela. Na ordem "mudança antes" a outra estação confirma
     // logo depois que o fechamento começa (ou ao fim dele): o fechamento que
@@ -192,7 +175,7 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
         sinal = std::thread([&] {
             while (!fechando.load()) QThread::msleep(5);
             QThread::msleep(300);
-            CriaArquivo(confirma);
+            outra.Avisa(QStringLiteral("confirma"));
         });
     dialogos.Limpa();
     dialogos.RespondeOpcao(6);
@@ -200,14 +183,11 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
     f->btnFecharClick();
     Processa();
     if (sinal.joinable()) sinal.join();
-    if (!QFile::exists(confirma)) CriaArquivo(confirma);
-    // O filho pode já ter terminado (e o fim já ter sido tratado nos eventos da tela).
-    ASSERT_TRUE(filho.state() == QProcess::NotRunning || filho.waitForFinished(120000));
-    const QByteArray saida = filho.readAll();
-    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-    QFile arquivo(dir.filePath(QStringLiteral("resultado")));
-    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << saida.toStdString();
-    const QByteArray resultado = arquivo.readAll();
+    outra.Avisa(QStringLiteral("confirma"));
+    QByteArray saida;
+    EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
+    const QByteArray resultado = outra.Le(QStringLiteral("resultado"));
+    ASSERT_FALSE(resultado.isEmpty()) << saida.toStdString();
 
     if (mudancaAntes) {
         // A mudança ficou; o primeiro fechamento viu que o caixa mudou e não
@@ -245,6 +225,128 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
 INSTANTIATE_TEST_SUITE_P(Ordens, FechamentoConcorrente,
                          testing::Values(std::pair{"mudanca", "exclui"}, std::pair{"mudanca", "lanca"},
                                          std::pair{"fechamento", "exclui"}, std::pair{"fechamento", "lanca"}));
+
+} // namespace
+
+} // namespace fechamento_concorrente_test
+
+namespace fechamento_concorrente_test {
+
+namespace {
+
+// Duas estações: uma fecha uma venda (só em parcelas, ou em dinheiro) no
+// caixa que a outra fecha ao mesmo tempo. A venda e o fechamento passam pela
+// mesma trava do caixa: ou a venda entra inteira antes e o fechamento espera
+// por ela (e a soma), ou o fechamento vem antes e a venda é recusada com nada
+// gravado e o carrinho como estava. Nunca uma venda num caixa já fechado.
+class FechamentoComVenda : public TesteTelasCaixa,
+                           public testing::WithParamInterface<std::pair<const char*, const char*>> {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+
+TEST_P(FechamentoComVenda, VendaNuncaEntraNoCaixaFechado)
+{
+    const bool vendaAntes = QString::fromLatin1(GetParam().first) == QLatin1String("venda");
+    const QString paga = QString::fromLatin1(GetParam().second);
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste rede(*servidor, true);
+    struct TEsperaLonga {
+        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
+        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
+    } esperaLonga;
+
+    const int caixa = AbreCaixa(3, C("50"));
+    const int produto = Produto(QStringLiteral("P1"), C("30"));
+    const int cliente = Insere(QStringLiteral("INSERT INTO CLIENTES (RAZAO, FANTASIA, ATIVO, LIMITE) VALUES "
+                                              "('CLIENTE', 'CLIENTE', TRUE, 0) RETURNING ID"));
+    Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
+                                        "VALOR, QTD, DESCONTO, DATA, HORA) VALUES (3, 1, 1, %1, 'ITEM', 30, 1, 0, "
+                                        "CURRENT_DATE, CURRENT_TIME) RETURNING ID")
+                             .arg(produto)));
+
+    TOutraEstacao outra(*servidor, rede.Parametros().LocalBanco);
+    outra.Variavel(QStringLiteral("ORDEM"), QString::fromLatin1(GetParam().first));
+    outra.Variavel(QStringLiteral("PAGA"), paga);
+    outra.Variavel(QStringLiteral("CLIENTE"), cliente);
+
+    const auto fecha = [&] {
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        return NovoAberturaCaixaModel()->Fechar(caixa, t.Receitas - t.Estornos, t.Despesas, t.EmCaixa());
+    };
+    if (vendaAntes) {
+        ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.FechaAVenda")));
+        ASSERT_TRUE(outra.Espera(QStringLiteral("segurando"))) << outra.Processo().readAll().toStdString();
+        // A venda está gravada e a transação dela aberta: o fechamento espera
+        // por ela (a estação da venda confirma 300 ms depois).
+        const TTotaisCaixa lidos = TotaisCaixa(caixa);
+        std::thread sinal([&] {
+            QThread::msleep(300);
+            outra.Avisa(QStringLiteral("confirma"));
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        dialogos.Limpa();
+        const bool fechou =
+            NovoAberturaCaixaModel()->Fechar(caixa, lidos.Receitas - lidos.Estornos, lidos.Despesas, lidos.EmCaixa());
+        const qint64 esperou = relogio.elapsed();
+        sinal.join();
+        EXPECT_GE(esperou, 250) << "o fechamento não esperou a venda que estava sendo gravada no caixa";
+        if (!fechou) {
+            // O dinheiro da venda entrou no meio: o caixa não fecha com os
+            // totais lidos antes; fecha de novo com os de agora.
+            EXPECT_EQ(paga, QStringLiteral("dinheiro"));
+            ASSERT_TRUE(fecha());
+        }
+    } else {
+        // O carrinho fica preso por um instante nesta estação: a venda da outra
+        // começa (com o caixa ainda aberto), esbarra nele e tenta de novo;
+        // nesse meio o caixa fecha.
+        TQuorDB trava;
+        TTransacao transacaoTrava(trava);
+        trava.Query.SetSQL(QStringLiteral("UPDATE CAIXA_ITENS SET QTD = QTD WHERE PDV = 3"));
+        trava.Query.ExecSQL();
+        ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.FechaAVenda")));
+        ASSERT_TRUE(outra.Espera(QStringLiteral("pronto"))) << outra.Processo().readAll().toStdString();
+        QThread::msleep(1500);
+        dialogos.Limpa();
+        ASSERT_TRUE(fecha());
+        transacaoTrava.Desfaz();
+    }
+    QByteArray saida;
+    EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
+    const QByteArray resultado = outra.Le(QStringLiteral("resultado"));
+    ASSERT_FALSE(resultado.isEmpty()) << saida.toStdString();
+
+    const int vendas = int(rede.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")));
+    if (vendaAntes) {
+        EXPECT_EQ(resultado, "1") << saida.toStdString();
+        EXPECT_EQ(vendas, 1);
+    } else {
+        // Recusada: nada gravado, o carrinho como estava, e o operador lê o
+        // motivo (o caixa fechado), não o texto interno de um modelo.
+        EXPECT_TRUE(resultado.startsWith("0|")) << resultado.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(resultado).contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO").arg(caixa)))
+            << resultado.toStdString();
+        EXPECT_FALSE(resultado.contains("Linha:")) << resultado.toStdString();
+        EXPECT_EQ(vendas, 0);
+        EXPECT_EQ(rede.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PARCELAS")), 0);
+        EXPECT_EQ(rede.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS")), 0);
+        EXPECT_EQ(rede.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE PDV = 3")), 1);
+    }
+    // O fechamento gravado é o que as linhas do caixa somam.
+    const TTotaisCaixa t = TotaisCaixa(caixa);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO, RECEITAS, EM_CAIXA FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)),
+              QStringList{QStringLiteral("false|%1|%2").arg((t.Receitas - t.Estornos).ParaTexto(),
+                                                            t.EmCaixa().ParaTexto())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, FechamentoComVenda,
+                         testing::Values(std::pair{"venda", "parcelas"}, std::pair{"venda", "dinheiro"},
+                                         std::pair{"fechamento", "parcelas"}, std::pair{"fechamento", "dinheiro"}));
 
 } // namespace
 

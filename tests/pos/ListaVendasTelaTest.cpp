@@ -8,6 +8,7 @@
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.balanco.h"
 #include "pos/model.caixa_movimento.h"
+#include "pos/model.pos_comum.h"
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"
 #include "pos/view.venda_pagamento.h"
@@ -362,9 +363,9 @@ TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
         const char* comNota;
     } casos[] = {
         {"restaurar o cartão excluído", Onde::Pagamentos, a, false, "não é mais restaurado",
-         "o pagamento não pode ser restaurado"},
-        {"excluir o dinheiro", Onde::Pagamentos, a, true, "não é mais excluído", "o pagamento não pode ser excluído"},
-        {"excluir a venda", Onde::Lista, b, true, "não é mais excluída", "AUTORIZADA na SEFAZ e não pode ser excluída"},
+         "não é mais restaurado"},
+        {"excluir o dinheiro", Onde::Pagamentos, a, true, "não é mais excluído", "não é mais excluído"},
+        {"excluir a venda", Onde::Lista, b, true, "não é mais excluída", "não é mais excluída"},
         {"restaurar a venda excluída", Onde::Lista, d, false, "não é mais restaurada", "não é mais restaurada"},
     };
     for (const bool comNota : {false, true}) {
@@ -376,7 +377,13 @@ TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
         for (const auto& k : casos) {
             SCOPED_TRACE(std::string(k.caso) + (comNota ? " com nota" : " sem nota"));
             dialogos.Limpa();
-            dialogos.RespondeConfirma(true).RespondeTexto("engano");
+            // Excluir a venda sem nota em vigor: o que funciona é o estorno
+            // dela no caixa aberto, oferecido no lugar da exclusão (aqui recusado).
+            const bool ofereceEstorno = k.onde == Onde::Lista && k.ativos && !comNota;
+            if (ofereceEstorno)
+                dialogos.RespondeConfirma(false);
+            else
+                dialogos.RespondeConfirma(true).RespondeTexto("engano");
             if (k.onde == Onde::Pagamentos) {
                 auto* tela = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, k.venda);
                 ASSERT_NE(tela, nullptr);
@@ -391,6 +398,17 @@ TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
                 PosicionaLinha(lista->DBGridDados, linha);
                 Tecla(Qt::Key_E);
             }
+            if (ofereceEstorno) {
+                const auto perguntas = dialogos.DoTipo(TTipoDialogo::Confirma);
+                ASSERT_EQ(perguntas.size(), 1);
+                EXPECT_TRUE(perguntas.at(0).Texto.contains(QStringLiteral("Estornar a venda?")))
+                    << perguntas.at(0).Texto.toStdString();
+                EXPECT_TRUE(perguntas.at(0).Texto.contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO em ").arg(caixa)))
+                    << perguntas.at(0).Texto.toStdString();
+                EXPECT_TRUE(dialogos.Avisos().isEmpty());
+                EXPECT_EQ(figuras(), antes);
+                continue;
+            }
             // Recusado antes de perguntar: nem confirmação, nem justificativa.
             EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
             EXPECT_EQ(dialogos.Pendentes(), 2);
@@ -398,17 +416,25 @@ TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
             ASSERT_EQ(avisos.size(), 1) << avisos.join(QStringLiteral(" | ")).toStdString();
             EXPECT_TRUE(avisos.at(0).contains(QString::fromUtf8(comNota ? k.comNota : k.semNota)))
                 << avisos.at(0).toStdString();
-            if (!comNota || k.venda == d) {
-                EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO em ").arg(caixa)))
+            // Os dois fatos de uma vez: o caixa fechado e a nota em vigor; a
+            // saída dita é a que funciona (nunca "exclua depois de cancelar").
+            EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("caixa nº %1 (PDV 3), FECHADO em ").arg(caixa)))
+                << avisos.at(0).toStdString();
+            if (comNota && k.venda != d) {
+                EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("AUTORIZADA na SEFAZ"))) << avisos.at(0).toStdString();
+                EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("aceite o estorno da venda no caixa aberto")))
                     << avisos.at(0).toStdString();
             }
+            EXPECT_FALSE(avisos.at(0).contains(QStringLiteral("e depois exclua"))) << avisos.at(0).toStdString();
+            EXPECT_FALSE(avisos.at(0).contains(QStringLiteral("e depois restaure"))) << avisos.at(0).toStdString();
             EXPECT_EQ(figuras(), antes);
         }
     }
 
     // Um pagamento não entra no caixa fechado nem quando alguém o pede direto.
     int id = 0;
-    EXPECT_ANY_THROW(NovoPagamentoModel()->grava(c, caixa, 1, 1, 0, Currency(5), Currency(), QString(), id));
+    EXPECT_THROW(NovoPagamentoModel()->grava(c, caixa, 1, 1, 0, Currency(5), Currency(), QString(), id),
+                 PosComum::ECaixaNaoAberto);
     EXPECT_EQ(figuras(), antes);
 
     // A correção: os 15,00 pagos a mais em C voltam ao cliente no caixa de
@@ -428,6 +454,81 @@ TEST_F(TelaListaVendas, CaixaFechadoNaoMudaEACorrecaoEntraNoCaixaAberto)
     EXPECT_EQ(deHoje.Saldo().ParaTextoBR(), "-15,00");
     const QStringList depois = figuras();
     EXPECT_EQ(depois.mid(0, 5), antes.mid(0, 5));
+}
+
+// A venda de um caixa já fechado cuja nota foi cancelada é desfeita pelo
+// estorno: o Excluir da lista o oferece no lugar da exclusão, e ele entra no
+// caixa aberto como Estornos, ligado à venda, que fica marcada com o valor
+// estornado; o caixa fechado fica como foi fechado. Uma nota nova para a
+// venda estornada só sai depois de uma pergunta que diz isso.
+TEST_F(TelaListaVendas, EstornoDaVendaDeCaixaFechadoEntraNoCaixaAberto)
+{
+    const int venda = VendaEm(hoje, "52");
+    Pagamento(venda, 1, "52");
+    banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (65, 1, 7, %1, %2)")
+                      .arg(int(snCancelada))
+                      .arg(venda));
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    const int aberto = AbreCaixa(3, Currency(100));
+    const auto fechado = [&] {
+        return Linhas(QStringLiteral("SELECT RECEITAS, DESPESAS, EM_CAIXA, ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1")
+                          .arg(caixa)) +
+               Linhas(QStringLiteral("SELECT ID, VALOR, ATIVO FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = %1").arg(caixa));
+    };
+    const QStringList antes = fechado();
+
+    ASSERT_TRUE(AbreLista());
+    PosicionaLinha(lista->DBGridDados, LinhaDoID(lista->BufDados, venda));
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeValor(Currency(52)).RespondeTexto("nota cancelada, produto devolvido");
+    Tecla(Qt::Key_E);
+    ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.contains(QStringLiteral("Estornar a venda?")));
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{QStringLiteral("Venda Nº %1 estornada: R$ 52,00 devolvidos no caixa aberto.").arg(venda)});
+
+    // O estorno é uma entrada do caixa aberto, ligada à venda.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_VENDA, VALOR, ESTORNO_VENDA FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = %1")
+                         .arg(aberto)),
+              QStringList{QStringLiteral("%1|-52|true").arg(venda)});
+    const TTotaisCaixa agora = TotaisCaixa(aberto);
+    EXPECT_EQ(agora.Receitas.ParaTextoBR(), "0,00");
+    EXPECT_EQ(agora.Estornos.ParaTextoBR(), "52,00");
+    EXPECT_EQ(agora.EmCaixa().ParaTextoBR(), "48,00");
+    QStandardItemModel estornos;
+    NovoBalancoModel()->estornos(estornos, 0, hoje, hoje, -1);
+    EXPECT_EQ(SomaValor(estornos).ParaTextoBR(), "52,00");
+    // A venda fica marcada como estornada, pelo valor; o caixa dela não muda.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ESTORNADO, PAGA, ATIVO FROM VENDAS WHERE ID = %1").arg(venda)),
+              QStringList{"52|true|true"});
+    EXPECT_EQ(fechado(), antes);
+    // A lista recarregada mostra a venda estornada.
+    const int linha = LinhaDoID(lista->BufDados, venda);
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(VendasTela::Texto(lista->BufDados, linha, "SITUACAO"), "ESTORNADA");
+
+    // De novo: não há mais o que estornar.
+    dialogos.Limpa();
+    PosicionaLinha(lista->DBGridDados, linha);
+    Tecla(Qt::Key_E);
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().at(0).contains(QStringLiteral("já foi ESTORNADA em R$ 52,00")))
+        << dialogos.Avisos().at(0).toStdString();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
+
+    // Gerar NFC 65 para a venda estornada pergunta antes; recusado, nada sai.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(false);
+    PosicionaLinha(lista->DBGridDados, linha);
+    Tecla(Qt::Key_G);
+    ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.contains(QStringLiteral("foi ESTORNADA")))
+        << dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.toStdString();
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_VENDA FROM NF")), QStringList{QString::number(venda)});
 }
 
 // Impressão: lista vazia avisa; Cancelar não imprime; a folha A4 recebe as

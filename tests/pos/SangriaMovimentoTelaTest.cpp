@@ -114,6 +114,28 @@ TEST_F(SangriaMovimentoTela, SangriaNovaEditadaExcluidaERestaurada)
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 }
 
+// Gravada a sangria, o Enter que o caixa ainda aperta não abre a exclusão
+// da linha que acabou de ser salva.
+TEST_F(SangriaMovimentoTela, EnterDepoisDeSalvarNaoAbreAExclusao)
+{
+    auto* t = Abre<TSangriaView>(TTelaId::Sangrias);
+    ASSERT_TRUE(t);
+    Tecla(Qt::Key_F1);
+    t->EditDescr->setText("troco do dia");
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(t->EditValor->hasFocus());
+    t->EditValor->setText("20,00");
+    Tecla(Qt::Key_F3);
+    ASSERT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS"), QStringList{"TROCO DO DIA|20|true"});
+    dialogos.Limpa();
+    QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
+    Tecla(Qt::Key_Return);
+    Processa();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::InputTexto).isEmpty()) << dialogos.Ultimo().Titulo.toStdString();
+    EXPECT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS"), QStringList{"TROCO DO DIA|20|true"});
+    EXPECT_FALSE(t->btnSalvar->isEnabled());
+}
+
 TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
 {
     const int venda = Venda();

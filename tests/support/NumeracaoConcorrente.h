@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -144,9 +145,17 @@ TEST_P(NumeracaoConcorrente, ProcessosNumServidorNuncaRepetemNumero)
     std::vector<int> numeros;
     for (; !db.Query.Eof(); db.Query.Next()) numeros.push_back(db.Query.Fields(0).AsInteger());
     ASSERT_EQ(int(numeros.size()), total);
-    for (int i = 0; i < int(numeros.size()); ++i) ASSERT_EQ(numeros[size_t(i)], i + 1) << "número faltando ou repetido";
-    EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = '%1'").arg(campo)),
-              total + 1);
+    // Todo número que o contador deu, do 1 ao anterior a ele, está num
+    // documento (usado, ou inutilizado, que guarda o número) uma vez só.
+    const int contador = int(
+        doServidor.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = '%1'").arg(campo)));
+    std::vector<int> vezes(size_t(std::max(contador, 1)), 0);
+    for (const int n : numeros) {
+        ASSERT_TRUE(n >= 1 && n < contador) << "número " << n << " fora do que o contador deu (" << contador << ")";
+        ++vezes[size_t(n)];
+    }
+    for (int n = 1; n < contador; ++n) ASSERT_EQ(vezes[size_t(n)], 1) << "número " << n << " sem uso ou repetido";
+    EXPECT_EQ(contador, total + 1);
     EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = '%1'").arg(campo)), 1);
     if (tipo.ConfereFim) tipo.ConfereFim(doServidor, tipo);
 }

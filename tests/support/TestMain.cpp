@@ -1,6 +1,7 @@
 // main dos testes: GUI sem tela (offscreen) e GoogleTest.
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/MatrizTestes.h"
+#include "widgets/QuorControles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         // nenhum teste pode ficar preso num diálogo de verdade
         InstalaDialogosDeTestePadrao();
+        // as regras dos controles (roda do mouse, Tab) como no programa
+        InstalaRegrasDosControles();
         ::testing::InitGoogleTest(&argc, argv);
         resultado = RUN_ALL_TESTS();
     }

@@ -116,6 +116,15 @@ TEST_F(Botao, CliqueDentroDoCliqueEhIgnoradoEMostraEspera)
     botao.OnClick = [&] { texto = botao.TextoAtual(); };
     botao.Click();
     EXPECT_EQ(texto, "Salvar");
+
+    // Num botão estreito (o X de fechar uma tela) o texto de espera não cabe:
+    // fica a legenda, nunca um pedaço dele ("Agu").
+    TBotao fechar;
+    fechar.SetCaption("X");
+    fechar.setFixedSize(34, 34);
+    fechar.OnClick = [&] { texto = fechar.TextoAtual(); };
+    fechar.Click();
+    EXPECT_EQ(texto, "X");
 }
 
 TEST_F(Botao, TratadorQueFalhaDeixaOBotaoUsavel)

@@ -1,0 +1,428 @@
+// Mede várias estações vendendo ao mesmo tempo num só servidor: sobe um
+// servidor Firebird próprio numa porta livre (banco com gravação forçada, como
+// o que o programa cria) e uma autorizadora falsa em 127.0.0.1 que autoriza
+// na hora, e roda 1, 2, 4 e 8 estações, cada uma um processo (este mesmo
+// programa com --estacao) com o seu terminal e o seu caixa, fechando vendas
+// com NFC-e pelo caminho da tela de fechamento (FechaVendaComNF: a venda, a
+// NFC-e dela, a transmissão e o DANFCe, sem impressora) o mais rápido que
+// consegue. Cada rodada tem o seu banco novo.
+//
+// Saída (NOME VALOR UNIDADE): stations_<n>_sales_per_second, stations_<n>_p95
+// (ms, do fechamento à NFC-e autorizada, uma venda), stations_<n>_retries_per_sale
+// (pausas por linha presa) e stations_<n>_sleep_per_sale (ms dormidos nelas)
+// para n = 1, 2, 4, 8; stations_8_to_1_ratio. Confere no fim de cada rodada:
+// toda venda gravada com uma NFC-e autorizada, nenhum número repetido e todo
+// número da série usado uma vez ou inutilizado; sai com código 1 quando não.
+// Alvo numa máquina de 8 núcleos: a razão de 8 para 1 de pelo menos 4 e o p95
+// de 8 estações abaixo de 1 s.
+//
+// --vendas N: vendas por estação (padrão 40); --estacoes "1 2 4 8".
+#include "bench/ApoioBench.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxNF.h"
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "data/QuorDBConflitos.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "issuing/nfe/controller.nf.h"
+#include "masterdata/dbo.vendedor.h"
+#include "masterdata/model.produto.h"
+#include "platform/ArquivoIni.h"
+#include "platform/RelatorioBandas.h"
+#include "pos/controller.venda.h"
+#include "pos/dbo.caixa_item.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
+#include "tests/bridge/PonteApoio.h"
+#include "tests/bridge/SefazFalsa.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/ProcessoFilho.h"
+#include "tests/support/ServidorFirebird.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Produtos = 5;
+constexpr int PrimeiroProduto = 501;
+constexpr int ItensPorVenda = 3;
+
+const char* const VarBanco = "BALVEX_ESTACOES_BANCO";
+const char* const VarPorta = "BALVEX_ESTACOES_PORTA";
+const char* const VarSenha = "BALVEX_ESTACOES_SENHA";
+const char* const VarEstacao = "BALVEX_ESTACOES_ESTACAO";
+const char* const VarVendas = "BALVEX_ESTACOES_VENDAS";
+const char* const VarSefaz = "BALVEX_ESTACOES_SEFAZ";
+const char* const VarCA = "BALVEX_ESTACOES_CA";
+const char* const VarPFX = "BALVEX_ESTACOES_PFX";
+const char* const VarSenhaPFX = "BALVEX_ESTACOES_SENHA_PFX";
+const char* const VarChaveCifra = "BALVEX_ESTACOES_CHAVE_CIFRA";
+const char* const VarLargada = "BALVEX_ESTACOES_LARGADA";
+
+using Relogio = std::chrono::steady_clock;
+
+[[noreturn]] void Falha(const QString& texto)
+{
+    std::fprintf(stderr, "stations: %s\n", texto.toUtf8().constData());
+    std::exit(1);
+}
+
+QString Env(const char* nome)
+{
+    return QString::fromUtf8(qgetenv(nome));
+}
+
+// O operador: mensagens na saída de erro, "não" a toda pergunta, sem CPF.
+class TOperador final : public IApresentadorDialogos {
+public:
+    int Mensagens = 0;
+    void Mensagem(TTipoDialogo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        ++Mensagens;
+        std::fprintf(stderr, "%s %s: %s\n", legenda.toUtf8().constData(), titulo.toUtf8().constData(),
+                     texto.toUtf8().constData());
+    }
+    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
+    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+int Inteiro(TQuorDB& db, const QString& sql)
+{
+    db.OpenSQL(sql);
+    const int v = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+    db.Query.Close();
+    return v;
+}
+
+// Uma estação (processo filho): abre o seu caixa, espera a largada, fecha as
+// suas vendas e imprime o tempo de cada uma e as pausas por linha presa.
+int Estacao()
+{
+    TPastaTemporaria pasta;
+    const int estacao = qEnvironmentVariableIntValue(VarEstacao);
+    const int vendas = qEnvironmentVariableIntValue(VarVendas);
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("127.0.0.1");
+    p.Porta = qEnvironmentVariableIntValue(VarPorta);
+    p.LocalBanco = Env(VarBanco);
+    p.Usuario = QStringLiteral("SYSDBA");
+    p.Senha = Env(VarSenha);
+    DefineParametrosConexao(p);
+    auto operador = std::make_shared<TOperador>();
+    DefineApresentadorPadrao(nullptr);
+    DefineApresentador(operador);
+    {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.Salva();
+    }
+    IniciaQuor();
+    IniciaConfig();
+    Config->CarregaConfig();
+    Config->SetTerminal(estacao);
+    Config->SetUsuarioID(1);
+    Config->SetNFCertificadoA1(Env(VarPFX));
+    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
+    Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+    const QString endereco = Env(VarSefaz);
+    const QString ca = Env(VarCA);
+    DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(ca);
+    });
+    // O DANFCe vai para a pré-visualização (nenhuma) em vez da impressora.
+    TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+    RegistraPonteNF();
+
+    int idCaixa = 0;
+    if (!NovoAberturaCaixaModel()->Abrir(estacao, Currency(100), idCaixa)) Falha(QStringLiteral("o caixa não abriu"));
+    int tipoVenda = 0;
+    {
+        TQuorDB db;
+        tipoVenda = Inteiro(db, QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA"));
+    }
+    auto vendedor = NovoVendedor();
+    vendedor->SetID(1);
+    std::vector<std::shared_ptr<IProduto>> produtos;
+    for (int i = 0; i < Produtos; ++i) {
+        std::shared_ptr<IProduto> produto;
+        NovoProdutoModel()->find(PrimeiroProduto + i, produto);
+        produtos.push_back(produto);
+    }
+
+    const QString largada = Env(VarLargada);
+    {
+        QFile pronta(largada + QStringLiteral(".pronta%1").arg(estacao));
+        if (!pronta.open(QIODevice::WriteOnly)) Falha(QStringLiteral("sem a pasta da largada"));
+    }
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(largada)) {
+        if (espera.elapsed() > 300000) Falha(QStringLiteral("a largada não veio"));
+        QThread::msleep(2);
+    }
+
+    const quint64 pausasAntes = PausasPorConflito();
+    const quint64 dormidosAntes = MsDormidosEmConflito();
+    int autorizadas = 0;
+    for (int v = 0; v < vendas; ++v) {
+        for (int i = 0; i < ItensPorVenda; ++i) {
+            auto item = NovoCaixaItem();
+            item->SetProduto(produtos[size_t((v + i) % Produtos)]);
+            item->SetVendedor(vendedor);
+            item->SetDESCR(QStringLiteral("E%1 V%2 I%3").arg(estacao).arg(v).arg(i));
+            item->SetVALOR(produtos[size_t((v + i) % Produtos)]->GetVENDA());
+            item->SetQTD(Currency(1 + i));
+            if (!NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar())
+                Falha(QStringLiteral("o item não entrou no carrinho"));
+        }
+        const Currency total = NovoCaixaItemModel()->TotalPDV(estacao);
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        nf.Controlador = NovoNFController();
+        int idVenda = 0;
+        bool emitida = false;
+        const auto inicio = Relogio::now();
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                            {{1, 0, total, Currency(), QString()}}, {}, nf, idVenda, emitida);
+        const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+        if (!fechou) Falha(QStringLiteral("a venda não fechou na estação %1").arg(estacao));
+        if (emitida) ++autorizadas;
+        std::printf("estacao_venda %d %.3f\n", estacao, ms);
+    }
+    std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d\n", estacao, autorizadas,
+                static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
+                static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens);
+    std::fflush(stdout);
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    DefinePreparoComponente(nullptr);
+    DefinePonteNF(nullptr);
+    Config.reset();
+    Tools.reset();
+    DefineApresentador(nullptr);
+    DefineParametrosConexao(std::nullopt);
+    LiberaConexoesBanco();
+    return 0;
+}
+
+struct TRodada {
+    double VendasPorSegundo = 0;
+    double P95 = 0;
+    double PausasPorVenda = 0;
+    double DormidoPorVenda = 0;
+};
+
+double Percentil(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = size_t(std::ceil(p * double(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+// Uma rodada de n estações num banco novo do servidor.
+TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, const TPastaTemporaria& pasta,
+             int estacoes, int vendas)
+{
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    TBancoTeste banco(servidor, true, TGravacao::Forcada);
+    IniciaConfig();
+    NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
+    Config->SetNFAtiva65(true);
+    EmpresaTesteNasConfiguracoes();
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    for (int p = 0; p < Produtos; ++p)
+        banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                     "QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (%1, 1, 1, 1, '%1', "
+                                     "'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
+                          .arg(PrimeiroProduto + p)
+                          .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
+    const QString chaveCifra =
+        TArquivoIni(TConfig::CaminhoArquivo()).LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    Config.reset();
+    LiberaConexoesBanco();
+
+    const QString pastaLargada = pasta.Arquivo(QStringLiteral("largada%1").arg(estacoes));
+    QDir().mkpath(pastaLargada);
+    const QString largada = pastaLargada + QStringLiteral("/largada");
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 1; i <= estacoes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
+        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
+        env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
+        env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
+        env.insert(QString::fromLatin1(VarVendas), QString::number(vendas));
+        env.insert(QString::fromLatin1(VarSefaz), sefaz.servidor.Endereco());
+        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
+        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
+        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+        env.insert(QString::fromLatin1(VarLargada), largada);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--estacao")});
+        filhos.push_back(std::move(p));
+    }
+    QElapsedTimer espera;
+    espera.start();
+    for (int i = 1; i <= estacoes; ++i)
+        while (!QFile::exists(largada + QStringLiteral(".pronta%1").arg(i))) {
+            if (espera.elapsed() > 300000 || filhos[size_t(i - 1)]->state() == QProcess::NotRunning)
+                Falha(QStringLiteral("a estação %1 não ficou pronta: %2")
+                          .arg(i)
+                          .arg(QString::fromUtf8(filhos[size_t(i - 1)]->readAllStandardError())));
+            QThread::msleep(5);
+        }
+    QElapsedTimer relogio;
+    relogio.start();
+    {
+        QFile f(largada);
+        if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
+    }
+    std::vector<double> tempos;
+    quint64 pausas = 0, dormidos = 0;
+    int autorizadas = 0;
+    for (auto& p : filhos) {
+        if (!p->waitForFinished(3600000)) Falha(QStringLiteral("estação parada"));
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        const QString erros = QString::fromUtf8(p->readAllStandardError());
+        if (p->exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p->exitCode()).arg(erros));
+        for (const QString& linha : saida.split(QLatin1Char('\n'))) {
+            const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
+            if (c.size() >= 10 && c[0] == QLatin1String("estacao_fim")) {
+                autorizadas += c[3].toInt();
+                pausas += c[5].toULongLong();
+                dormidos += c[7].toULongLong();
+            }
+        }
+    }
+    const double segundos = double(relogio.elapsed()) / 1000.0;
+
+    // As contas do banco: toda venda com uma NFC-e autorizada, nenhum número
+    // repetido e todo número da série usado uma vez ou inutilizado.
+    const int total = estacoes * vendas;
+    if (int(tempos.size()) != total || autorizadas != total)
+        Falha(QStringLiteral("%1 estações: %2 vendas medidas e %3 autorizadas de %4")
+                  .arg(estacoes)
+                  .arg(tempos.size())
+                  .arg(autorizadas)
+                  .arg(total));
+    if (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")) != total ||
+        banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65 AND SITUACAO = 2 AND ID_VENDA IS NOT NULL")) !=
+            total)
+        Falha(QStringLiteral("vendas ou NFC-e autorizadas faltando no banco"));
+    if (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM (SELECT SERIE, NNF FROM NF WHERE MODELO = 65 GROUP BY SERIE, "
+                                     "NNF HAVING COUNT(*) > 1)")) != 0)
+        Falha(QStringLiteral("número usado duas vezes"));
+    const int64_t contador =
+        banco.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+    const int64_t usados = banco.Inteiro(
+        QStringLiteral("SELECT COUNT(DISTINCT NNF) FROM NF WHERE MODELO = 65 AND NNF BETWEEN 1 AND %1").arg(contador - 1));
+    if (usados != contador - 1)
+        Falha(QStringLiteral("números da série sem uso nem inutilização: %1 de %2").arg(contador - 1 - usados).arg(contador - 1));
+    if (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")) != 0) Falha(QStringLiteral("carrinho sobrando"));
+    Config.reset();
+    LiberaConexoesBanco();
+
+    TRodada r;
+    r.VendasPorSegundo = segundos > 0 ? double(total) / segundos : 0;
+    r.P95 = Percentil(tempos, 0.95);
+    r.PausasPorVenda = double(pausas) / total;
+    r.DormidoPorVenda = double(dormidos) / total;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    int vendas = 40;
+    std::vector<int> rodadas{1, 2, 4, 8};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--estacao") return Estacao();
+        if (a == "--vendas" && i + 1 < argc) vendas = std::atoi(argv[++i]);
+        if (a == "--estacoes" && i + 1 < argc) {
+            rodadas.clear();
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                rodadas.push_back(n.toInt());
+        }
+    }
+    if (vendas <= 0) Falha(QStringLiteral("--vendas pede um número positivo"));
+    DefineApresentadorPadrao(nullptr);
+    DefineApresentador(nullptr);
+    std::map<int, TRodada> medidas;
+    try {
+        TPastaTemporaria pasta;
+        const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+        if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
+        TServidorFirebird servidor;
+        QString erro;
+        if (!servidor.Inicia(erro)) Falha(QStringLiteral("servidor Firebird: ") + erro);
+        TServidorHttpsFalso::TOpcoes opcoes;
+        opcoes.LimiteSegundos = 0;
+        opcoes.RequisicoesGuardadas = 16;
+        opcoes.Simultaneas = true;
+        SefazFalsa::TAutorizadora sefaz(opcoes);
+        if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+        IniciaQuor();
+        for (int n : rodadas) {
+            if (n <= 0) Falha(QStringLiteral("--estacoes pede números positivos"));
+            medidas[n] = Roda(servidor, sefaz, pasta, n, vendas);
+        }
+        Tools.reset();
+        LiberaConexoesBanco();
+        servidor.Para();
+    } catch (const std::exception& e) {
+        Falha(TextoErro(e));
+    }
+    for (const auto& [n, r] : medidas) {
+        std::printf("stations_%d_sales_per_second %.2f sales/s\n", n, r.VendasPorSegundo);
+        std::printf("stations_%d_p95 %.0f ms\n", n, r.P95);
+        std::printf("stations_%d_retries_per_sale %.2f per_sale\n", n, r.PausasPorVenda);
+        std::printf("stations_%d_sleep_per_sale %.1f ms\n", n, r.DormidoPorVenda);
+    }
+    if (medidas.count(1) && medidas.count(8) && medidas[1].VendasPorSegundo > 0)
+        std::printf("stations_8_to_1_ratio %.2f x\n", medidas[8].VendasPorSegundo / medidas[1].VendasPorSegundo);
+    return 0;
+}

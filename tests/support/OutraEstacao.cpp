@@ -1,0 +1,145 @@
+#include "tests/support/OutraEstacao.h"
+
+#include "data/QuorCore.h"
+#include "tests/support/ProcessoFilho.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+const char* const VarPasta = "BALVEX_OUTRA_ESTACAO_PASTA";
+
+QString NomeVariavel(const QString& nome)
+{
+    return QStringLiteral("BALVEX_OUTRA_ESTACAO_") + nome;
+}
+
+QString PastaDoFilho()
+{
+    return qEnvironmentVariable(VarPasta);
+}
+
+} // namespace
+
+TOutraEstacao::TOutraEstacao(const TServidorFirebird& servidor, const QString& banco)
+    : m_ambiente(QProcessEnvironment::systemEnvironment())
+{
+    m_ambiente.insert(QString::fromLatin1(VarPasta), m_pasta.path());
+    m_ambiente.insert(NomeVariavel(QStringLiteral("PORTA")), QString::number(servidor.Porta()));
+    m_ambiente.insert(NomeVariavel(QStringLiteral("BANCO")), banco);
+    m_ambiente.insert(NomeVariavel(QStringLiteral("USUARIO")), servidor.Usuario());
+    m_ambiente.insert(NomeVariavel(QStringLiteral("SENHA")), servidor.Senha());
+    m_ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    FilhoSemBuscaDeVazamentos(m_ambiente);
+}
+
+TOutraEstacao::~TOutraEstacao()
+{
+    if (m_processo.state() != QProcess::NotRunning) {
+        m_processo.kill();
+        m_processo.waitForFinished(10000);
+    }
+}
+
+void TOutraEstacao::Variavel(const QString& nome, const QString& valor)
+{
+    m_ambiente.insert(NomeVariavel(nome), valor);
+}
+
+bool TOutraEstacao::Inicia(const QString& testeFilho)
+{
+    m_processo.setProcessEnvironment(m_ambiente);
+    m_processo.setProcessChannelMode(QProcess::MergedChannels);
+    m_processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testeFilho});
+    return m_processo.waitForStarted(30000);
+}
+
+bool TOutraEstacao::Espera(const QString& arquivo, int limiteMs)
+{
+    return EsperaArquivo(m_pasta.filePath(arquivo), limiteMs, &m_processo);
+}
+
+void TOutraEstacao::Avisa(const QString& arquivo, const QByteArray& conteudo)
+{
+    CriaArquivo(m_pasta.filePath(arquivo), conteudo);
+}
+
+bool TOutraEstacao::Termina(QByteArray& saida, int limiteMs)
+{
+    const bool terminou = m_processo.state() == QProcess::NotRunning || m_processo.waitForFinished(limiteMs);
+    saida = m_processo.readAll();
+    return terminou && m_processo.exitStatus() == QProcess::NormalExit && m_processo.exitCode() == 0;
+}
+
+QByteArray TOutraEstacao::Le(const QString& arquivo) const
+{
+    QFile f(m_pasta.filePath(arquivo));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TOutraEstacao::ConectaComoFilho()
+{
+    if (PastaDoFilho().isEmpty()) return false;
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("127.0.0.1");
+    p.Porta = Inteiro("PORTA");
+    p.LocalBanco = Variavel("BANCO");
+    p.Usuario = Variavel("USUARIO");
+    p.Senha = Variavel("SENHA");
+    DefineParametrosConexao(p);
+    IniciaConfig();
+    Config->SetUsuarioID(1);
+    return true;
+}
+
+void TOutraEstacao::Desconecta()
+{
+    Config.reset();
+    DefineParametrosConexao(std::nullopt);
+}
+
+QString TOutraEstacao::Variavel(const char* nome)
+{
+    return qEnvironmentVariable(NomeVariavel(QString::fromLatin1(nome)).toLatin1().constData());
+}
+
+int TOutraEstacao::Inteiro(const char* nome)
+{
+    return Variavel(nome).toInt();
+}
+
+void TOutraEstacao::AvisaPai(const QString& arquivo, const QByteArray& conteudo)
+{
+    CriaArquivo(PastaDoFilho() + QLatin1Char('/') + arquivo, conteudo);
+}
+
+bool TOutraEstacao::EsperaPai(const QString& arquivo, int limiteMs)
+{
+    return EsperaArquivo(PastaDoFilho() + QLatin1Char('/') + arquivo, limiteMs);
+}
+
+bool TOutraEstacao::EsperaArquivo(const QString& caminho, int limiteMs, QProcess* filho)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFile::exists(caminho)) {
+        if (relogio.elapsed() > limiteMs) return false;
+        if (filho && filho->state() == QProcess::NotRunning) return QFile::exists(caminho);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void TOutraEstacao::CriaArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho + QStringLiteral(".tmp"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(conteudo);
+        f.close();
+        QFile::rename(caminho + QStringLiteral(".tmp"), caminho);
+    }
+}

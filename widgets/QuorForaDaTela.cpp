@@ -1,0 +1,70 @@
+#include "widgets/QuorForaDaTela.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim)
+{
+    QThread* t = QThread::create([trabalho = std::move(trabalho)] {
+        try {
+            trabalho();
+        } catch (...) {
+            // quem chama põe o resultado no que o trabalho devolve
+        }
+    });
+    t->setObjectName(QStringLiteral("ForaDaTela"));
+    QObject::connect(t, &QThread::finished, contexto, [fim = std::move(fim)] {
+        if (fim) fim();
+    });
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
+
+void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho)
+{
+    auto erro = std::make_shared<std::exception_ptr>();
+    std::unique_ptr<QThread> t(QThread::create([erro, trabalho = std::move(trabalho)] {
+        try {
+            trabalho();
+        } catch (...) {
+            *erro = std::current_exception();
+        }
+    }));
+    t->setObjectName(QStringLiteral("EsperaForaDaTela"));
+    QEventLoop laco;
+    bool terminou = false;
+    QObject::connect(t.get(), &QThread::finished, &laco, [&laco, &terminou] {
+        terminou = true;
+        laco.quit();
+    });
+    // A caixa de espera: modal, sem botão (nem o Esc a fecha); some quando o
+    // trabalho termina.
+    QWidget caixa(dono ? dono->window() : nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    caixa.setObjectName(QStringLiteral("CaixaEspera"));
+    caixa.setWindowTitle(QStringLiteral("Aguarde"));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    auto* v = new QVBoxLayout(&caixa);
+    auto* rotulo = new QLabel(texto, &caixa);
+    rotulo->setObjectName(QStringLiteral("LabelEspera"));
+    v->addWidget(rotulo);
+    auto* barra = new QProgressBar(&caixa);
+    barra->setRange(0, 0);
+    barra->setTextVisible(false);
+    v->addWidget(barra);
+    t->start();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        caixa.show();
+        if (!terminou) laco.exec();
+        caixa.hide();
+    }
+    t->wait();
+    if (*erro) std::rethrow_exception(*erro);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Trabalho demorado (rede, arquivos grandes) fora da thread da janela: a
+// janela continua desenhando e atendendo enquanto ele roda.
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// Roda `trabalho` numa thread própria e volta já; quando ele termina, `fim`
+// roda na thread da janela, se `contexto` ainda existe. `trabalho` não toca
+// em widget nenhum.
+void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim);
+
+// Roda `trabalho` numa thread própria e espera por ele com uma caixa que diz
+// `texto` à vista (sobre `dono`), com a janela desenhando e atendendo, sem
+// aceitar outro comando até o fim. Uma exceção do trabalho é lançada de novo
+// aqui.
+void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho);

@@ -1,0 +1,11 @@
+#pragma once
+// Ordem do Tab em ordem de leitura quando os blocos de uma tela foram criados
+// em outra ordem que a da posição deles.
+#include <QList>
+
+class QWidget;
+
+// Encadeia o Tab pelos blocos na ordem dada e, dentro de cada bloco, pelos
+// controles na ordem em que foram criados (a de leitura dentro do bloco).
+// O último controle do último bloco segue para onde o Tab já ia depois dele.
+void EncadeiaTab(const QList<QWidget*>& blocos);
