@@ -91,6 +91,11 @@ bool TSinaisEncerramento::PedidoRecebido()
     return g_pedido.load();
 }
 
+const std::atomic<bool>* TSinaisEncerramento::Pedido()
+{
+    return &g_pedido;
+}
+
 void TSinaisEncerramento::Reinstala()
 {
     if (g_instalados.load() && g_pipe[1] >= 0) PoeTratadores();

@@ -6,6 +6,8 @@
 // programa fecha como numa saída comum, sem perguntas.
 #include <QObject>
 
+#include <atomic>
+
 class QSocketNotifier;
 
 class TSinaisEncerramento : public QObject {
@@ -29,6 +31,9 @@ public:
     // no próximo passo e não abrir pergunta nem mensagem de erro. Volta a
     // falso quando o objeto que instalou os tratadores é destruído.
     static bool PedidoRecebido();
+    // O mesmo pedido, para quem para uma ferramenta no meio (o isql da
+    // criação do banco, o gfix da verificação).
+    static const std::atomic<bool>* Pedido();
     // Põe de novo os tratadores, se algum objeto já os instalou (a biblioteca
     // do Firebird troca os tratadores ao abrir a primeira conexão, também
     // numa thread de trabalho). Sem objeto instalado não faz nada.

@@ -9,6 +9,7 @@
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
+#include "data/SenhaBanco.h"
 #include "data/QuorDBReferencia.h"
 #include "data/QuorEstacao.h"
 #include "platform/ArquivoPrivado.h"
@@ -183,7 +184,8 @@ void TInicioThread::Falha(int codigo, const QString& erro)
     // BALVEX_AVISA_CARGA=1 (os testes do programa inteiro): a falha também
     // vai para a saída de erro, para quem não vê a mensagem na tela.
     if (!qEnvironmentVariableIsEmpty("BALVEX_AVISA_CARGA")) {
-        std::fprintf(stderr, "falha na partida: %s\n", qPrintable(QString(erro).replace(QuebraMensagem, QStringLiteral(" "))));
+        std::fprintf(stderr, "%s na partida: %s\n", codigo == 26 ? "aviso" : "falha",
+                     qPrintable(QString(erro).replace(QuebraMensagem, QStringLiteral(" "))));
         std::fflush(stderr);
     }
     Sincroniza(&TInicioThread::SyncErro);
@@ -283,6 +285,8 @@ void TInicioThread::ExecutaInicio()
         try {
             QString retorno;
             ArmaVigia();
+            // O isql para no meio quando o sistema pede o fechamento.
+            DefineInterrupcaoCriacao(TSinaisEncerramento::Pedido());
             db.CriarBanco(retorno);
         } catch (const EBancoNaoCriado& e) {
             motivo = e.Motivo();
@@ -311,31 +315,80 @@ void TInicioThread::ExecutaInicio()
 
     if (Interrompida()) return;
 
+    // O arquivo local é conferido antes de o Firebird abri-lo (a abertura já
+    // grava no cabeçalho): um arquivo que não é um banco que este Firebird
+    // abre, ou em que a verificação da última saída achou danos, fica como
+    // está, e a mensagem diz o que fazer.
+    // Sem a senha (num servidor) a conexão já falha com a causa dela.
+    bool senhaLegivel = true;
+    if (int(Config->GetTipoConexao()) != 0) {
+        try {
+            Config->SenhaBanco();
+        } catch (const std::exception&) {
+            senhaLegivel = false;
+        }
+    }
+    if (int(Config->GetTipoConexao()) < 2 && senhaLegivel && !ConfereBancoAntesDeAbrir(db, arquivoBanco)) return;
+
     // 8. Conexão, estrutura e título.
     try {
         QString versao;
         ArmaVigia();
+        m_naPrimeiraConexao.store(true);
         db.VersaoFirebird(versao);
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         travaCriacao.reset();
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
     } catch (const EBancoEmUso& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         // Segunda estação num banco embarcado: a mensagem diz o que fazer.
         TituloErro = QStringLiteral("Banco de dados em uso");
         Falha(3, TextoErro(e));
         return;
     } catch (const EBancoDanificado& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
         TituloErro = TituloBancoDanificado;
         Falha(3, TextoErro(e));
         return;
     } catch (const std::exception& e) {
+        m_naPrimeiraConexao.store(false);
         DesarmaVigia();
+        // A causa e o que fazer na caixa; o caminho do erro no programa só
+        // no Erros.log.
+        RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), TextoErro(e));
+        const TCausaAbertura causa = CausaFalhaAbertura(db.Conexao.Parametros(), e);
+        if (!causa.Mensagem.isEmpty()) {
+            TituloErro = causa.Titulo;
+            Falha(3, causa.Mensagem);
+            // A senha recusada pelo servidor: a nova é digitada aqui, guardada
+            // no Config.ini, e o sistema abre de novo com ela.
+            if (causa.SenhaRecusada && !Interrompida()) {
+                Sincroniza(&TInicioThread::SyncPerguntaSenhaBanco);
+                if (!NovaSenhaBanco.isEmpty()) {
+                    try {
+                        GravaSenhaBancoDigitada(NovaSenhaBanco);
+                        NovaSenhaBanco.clear();
+                        Sincroniza(&TInicioThread::SyncReinicia);
+                    } catch (const std::exception& g) {
+                        NovaSenhaBanco.clear();
+                        TituloErro = QStringLiteral("Senha do banco de dados não gravada");
+                        Falha(3, QStringLiteral("A senha nova não pôde ser gravada: ") + TextoErro(g) + QuebraMensagem +
+                                     QStringLiteral("Confira se a pasta do programa aceita gravação e abra o sistema "
+                                                    "de novo."));
+                    }
+                }
+            }
+            return;
+        }
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
-                     QuebraMensagem + TextoErro(e));
+                     QuebraMensagem + QStringLiteral("Motivo: ") + CausaErroSenhaBanco(TextoErro(e)) + QuebraMensagem +
+                     QStringLiteral("Se o erro se repetir, chame o suporte (o detalhe ficou no arquivo Erros.log da "
+                                    "pasta do programa)."));
         return;
     }
     // A primeira conexão pôs os tratadores de sinal da biblioteca do Firebird
@@ -422,6 +475,54 @@ void TInicioThread::ExecutaInicio()
     }
 }
 
+bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco)
+{
+    const TParametrosConexao p = db.Conexao.Parametros();
+    if (!QFileInfo::exists(arquivoBanco)) return true;
+    const QString cabecalho = ConfereCabecalhoBanco(p);
+    if (!cabecalho.isEmpty()) {
+        TituloErro = cabecalho.contains(QStringLiteral("versão mais nova")) ? QStringLiteral("Banco de dados de outra versão")
+                                                                          : TituloBancoDanificado;
+        Falha(3, cabecalho);
+        return false;
+    }
+    TVerificacaoBanco v = LeVerificacaoBanco();
+    if (QDir::cleanPath(v.Banco) != QDir::cleanPath(TextoConexao(p))) return true;
+    if (v.Situacao == TSituacaoVerificacao::Avisos) {
+        // Avisos não impedem o uso: a caixa diz o que houve, e a partida segue.
+        TituloErro = QStringLiteral("Verificação do banco de dados");
+        Falha(26, MensagemVerificacaoBanco(v));
+        TituloErro.clear();
+        return true;
+    }
+    if (v.Situacao != TSituacaoVerificacao::Danos) return true;
+    // O arquivo em que a verificação achou danos, do jeito que ela o deixou:
+    // não é aberto. Consertado ou trocado desde então, é conferido de novo.
+    const QFileInfo fi(arquivoBanco);
+    const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
+    if (!mesmoArquivo) {
+        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
+        if (Interrompida() || r.Interrompida) return false;
+        if (r.Executou) {
+            const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
+            v.Quando = QDateTime::currentDateTime();
+            v.Resumo = ResumoDaVerificacao(r.Saida);
+            v.Situacao = agora;
+            const QFileInfo depois(arquivoBanco);
+            v.Tamanho = depois.size();
+            v.Modificado = depois.lastModified();
+            GravaVerificacaoBanco(v);
+            if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
+        } else {
+            RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                             QStringLiteral("verificação do banco não executou: ") + r.Saida);
+        }
+    }
+    TituloErro = QStringLiteral("Banco de dados com danos");
+    Falha(3, MensagemVerificacaoBanco(v));
+    return false;
+}
+
 void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar)
 {
     // Só o terminal 1 põe no banco compartilhado os arquivos novos baixados.
@@ -472,14 +573,20 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
 void TInicioThread::ExecutaBackup()
 {
     try {
-        QString erroLocal, erroOnline;
+        QString erroLocal, erroOnline, avisoVerificacao;
         bool okLocal = false, okOnline = false;
         const bool online = Config->GetBackupOnline() && int(Config->GetTipoConexao()) < 2;
         try {
             TQuorDB db;
             db.Progresso = NovoProgresso();
             try {
+                const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
                 okLocal = db.BackupLocal();
+                // O que a verificação deste backup achou no banco.
+                const TVerificacaoBanco v = LeVerificacaoBanco();
+                if (v.Quando >= inicio &&
+                    (v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos))
+                    avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;
                 erroLocal = TextoErro(e);
@@ -509,6 +616,13 @@ void TInicioThread::ExecutaBackup()
             TipoMensagemBackup = 2;
             MensagemBackup = (online ? QStringLiteral("Backup local: FALHOU!") : QStringLiteral("O backup falhou!")) + CR +
                              erroLocal;
+        } else if (!avisoVerificacao.isEmpty()) {
+            // A cópia foi feita; o banco é que precisa do suporte.
+            TipoMensagemBackup = 1;
+            MensagemBackup = QStringLiteral("Backup local: OK.") + CR +
+                             (online ? (okOnline ? QStringLiteral("Backup online: OK.") : QStringLiteral("Backup online: FALHOU!")) + CR
+                                     : QString()) +
+                             CR + avisoVerificacao;
         } else if (online && !okOnline) {
             TipoMensagemBackup = 1;
             MensagemBackup = QStringLiteral("Backup local: OK.") + CR + QStringLiteral("Backup online: FALHOU!") + CR +
@@ -604,6 +718,15 @@ void TInicioThread::SyncPerguntaAtualizacao()
                                          CR + QStringLiteral("Atualizar agora?"));
 }
 
+void TInicioThread::SyncPerguntaSenhaBanco()
+{
+    NovaSenhaBanco.clear();
+    if (!Tools) return;
+    QString senha;
+    if (Tools->InputTexto(QStringLiteral("Senha nova do banco de dados"), senha, true, false, true))
+        NovaSenhaBanco = senha;
+}
+
 void TInicioThread::SyncReinicia()
 {
     if (IJanelaInicio* janela = Janela()) janela->ReiniciaSistema();
@@ -618,6 +741,9 @@ void TInicioThread::SyncErro()
             Tools->Erro(TituloErro, Erro);
         else
             Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        break;
+    case 26:
+        Tools->Aviso(TituloErro, Erro);
         break;
     case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19: case 20: case 21: case 23: case 24: case 25:
@@ -777,6 +903,11 @@ void TInicioThread::ArmaVigia()
 {
     m_vigiaAnexos.store(AnexosRespondidos());
     m_vigiaDesde.store(Instante());
+}
+
+bool TInicioThread::EsperandoPrimeiraConexao() const
+{
+    return m_naPrimeiraConexao.load() && AnexosRespondidos() == m_vigiaAnexos.load();
 }
 
 void TInicioThread::DesarmaVigia()

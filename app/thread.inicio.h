@@ -62,6 +62,7 @@ public:
     // existe; o caminho perguntado.
     bool CriarBancoNovo = false;
     QString BancoPerguntado;
+    QString NovaSenhaBanco;
     QString MensagemBackup;
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
@@ -103,6 +104,8 @@ public:
     void SyncPerguntaAtualizacao();
     void SyncPerguntaCriaBanco();
     void SyncReinicia();
+    // Pede a senha nova do banco, recusada pelo servidor (NovaSenhaBanco).
+    void SyncPerguntaSenhaBanco();
     void SyncErro();
     void SyncResultadoBackup();
     // Aviso das tabelas de referência que ficaram vazias (sem arquivo que o
@@ -115,6 +118,9 @@ public:
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
+    // O banco local antes da abertura: cabeçalho e o resultado da verificação
+    // da última saída. false quando a partida para (a mensagem já foi dada).
+    bool ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco);
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
     // As tabelas de referência vazias no banco; false quando não se pôde ler.
@@ -125,6 +131,9 @@ public:
     // sem mostrar as falhas que o encerramento causou. Os outros modos vão
     // até o fim (o backup da saída não é cortado).
     bool Interrompida() const;
+    // A partida está parada na primeira conexão ao banco, que ainda não
+    // respondeu (a conexão só volta quando o servidor responde ou desiste).
+    bool EsperandoPrimeiraConexao() const;
 
 protected:
     void run() override;
@@ -152,6 +161,7 @@ private:
     QTimer* m_vigia = nullptr;
     std::atomic<qint64> m_vigiaDesde{-1};
     std::atomic<quint64> m_vigiaAnexos{0};
+    std::atomic<bool> m_naPrimeiraConexao{false};
     std::atomic<bool> m_vigiaAvisou{false};
     int m_vigiaTipo = 0;
     QString m_vigiaServidor;

@@ -1,6 +1,10 @@
 #include "app/view.principal.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "data/QuorCore.h"
+#include "platform/ArquivoPrivado.h"
 #include "data/QuorPermissoes.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/QuorTeclado.h"
@@ -1166,6 +1170,16 @@ void TPrincipalView::EncerraPorPedidoDoSistema()
     // quando ela termina (TerminaCarregando, TerminaBackup); a partida para
     // no passo seguinte.
     if (m_partidaRodando && m_partida) m_partida->requestInterruption();
+    // A partida parada na primeira conexão ao banco, que não responde: a
+    // conexão não volta antes de o servidor responder, e esta partida ainda
+    // não gravou nada no banco. O programa sai já, por conta própria (sem
+    // esperar o prazo final).
+    if (m_partidaRodando && m_partida && m_partida->EsperandoPrimeiraConexao()) {
+        RegistraErrosLog(QStringLiteral("TPrincipalView - EncerraPorPedidoDoSistema"),
+                         QStringLiteral("fechado pelo sistema enquanto a partida esperava a resposta do banco"));
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     // O backup da saída para já: a ferramenta é encerrada e o arquivo que ela
     // gravava sai (só uma cópia inteira e verificada tem nome de backup); a
     // saída vem quando a thread dele termina.

@@ -4,6 +4,9 @@
 // erro em qualquer leitura e o que dizer ao usuário.
 #include "data/QuorDB.h"
 
+#include <QDateTime>
+
+#include <atomic>
 #include <exception>
 
 // A mensagem já é a do usuário (o que houve e o que fazer) e passa adiante
@@ -21,3 +24,59 @@ bool BancoDanificado(const std::exception& e);
 // responde) a mensagem começa por não apagar, chamar o suporte e onde estão
 // os backups; num servidor, nunca manda apagar. Sem `db`, o arquivo nem abriu.
 QString MensagemBancoDanificado(const TParametrosConexao& p, const std::exception& e, TQuorDB* db = nullptr);
+
+// Antes de o Firebird abrir um banco local (a abertura já grava no cabeçalho
+// do arquivo): o arquivo tem o cabeçalho de um banco que o Firebird deste
+// programa abre? Vazio quando sim (ou quando o arquivo não se lê daqui, e
+// quem decide é o servidor); senão a mensagem para o usuário, com o que
+// fazer. Nada é gravado no arquivo.
+QString ConfereCabecalhoBanco(const TParametrosConexao& p);
+
+// A causa de uma falha da abertura do banco em palavras do usuário, com o
+// que fazer (o título da caixa e o texto); vazia quando o erro não é um
+// destes: usuário e senha recusados pelo servidor, estrutura em disco mais
+// nova do que a que o Firebird do programa lê.
+struct TCausaAbertura {
+    QString Titulo;
+    QString Mensagem;
+    bool SenhaRecusada = false; // o servidor recusou o usuário e a senha
+};
+TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::exception& e);
+
+// Verificação do banco. Cada backup de saída confere as páginas do banco com
+// o gfix (-v -full, só leitura) antes de copiá-lo, e guarda o resultado na
+// pasta do programa ("VerificacaoBanco.txt", ao lado do Backup.log): a próxima partida mostra os
+// danos achados e o que fazer. Enquanto o banco tiver danos o rodízio não
+// apaga cópia nenhuma: a última cópia boa (de um banco sem danos, conferida
+// pela restauração de teste) fica até outra cópia boa a substituir.
+enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou };
+struct TVerificacaoBanco {
+    TSituacaoVerificacao Situacao = TSituacaoVerificacao::NuncaFeita;
+    QDateTime Quando;       // quando a verificação rodou
+    QString Banco;          // o arquivo verificado
+    QString UltimaCopiaBoa; // caminho da última cópia boa (vazio: nenhuma conhecida)
+    QString Resumo;         // o resumo do gfix quando achou algo
+    // Tamanho e modificação do arquivo quando os danos foram achados: um
+    // arquivo que mudou desde então (consertado ou trocado) é conferido de novo.
+    qint64 Tamanho = -1;
+    QDateTime Modificado;
+};
+// A situação pela saída do gfix -v (ele termina com 0 também quando acha
+// danos: o que diz é o "Summary of validation errors").
+TSituacaoVerificacao SituacaoDaVerificacao(const QString& saidaGfix);
+// O resumo do gfix sem linhas vazias, numa linha só.
+QString ResumoDaVerificacao(const QString& saidaGfix);
+TVerificacaoBanco LeVerificacaoBanco();
+// Grava inteira (nome provisório, trocado quando completa); false na falha.
+bool GravaVerificacaoBanco(const TVerificacaoBanco& v);
+// Roda a verificação (gfix -v -full -n) no banco de p; a saída classificada
+// por SituacaoDaVerificacao.
+TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p,
+                                             const std::atomic<bool>* interromper = nullptr);
+// O que dizer a quem abre o sistema: o que a verificação achou, quando, e o
+// que fazer (com a última cópia boa, quando conhecida).
+QString MensagemVerificacaoBanco(const TVerificacaoBanco& v);
+
+// A criação do banco (isql) é encerrada no meio quando o indicador dado fica
+// verdadeiro (o programa sendo fechado pelo sistema); nulo: nunca.
+void DefineInterrupcaoCriacao(const std::atomic<bool>* interromper);

@@ -166,6 +166,13 @@ std::optional<QByteArray> LeChaveBanco()
     return Cifra::ChaveDeTexto(QString::fromLatin1(f.read(256)));
 }
 
+// O arquivo da chave se deixa abrir para leitura por este usuário?
+bool ChaveBancoLegivel()
+{
+    QFile f(TConfig::CaminhoChaveBanco());
+    return f.open(QIODevice::ReadOnly);
+}
+
 // A chave desta instalação; sem o arquivo, uma nova: gravada inteira (nome
 // provisório, no disco antes da troca), só do dono, e nunca por cima de
 // outra (duas partidas juntas ficam com a mesma, a do arquivo).
@@ -265,6 +272,15 @@ void TConfig::DecifraSenhaBanco()
                                    "\"Banco.chave\" da instalação de onde veio o Config.ini para a pasta do programa; "
                                    "sem ele, ") +
                     ApagueALinha;
+        } else if (QFileInfo::exists(CaminhoChaveBanco()) && !ChaveBancoLegivel()) {
+            // O arquivo está lá, inteiro ou não: quem não o lê é o usuário
+            // que abriu o programa (as permissões do arquivo).
+            causa = QStringLiteral("o arquivo \"Banco.chave\" da pasta do programa, que guarda a chave da senha do "
+                                   "banco, não pode ser lido pelo usuário que abriu o programa (as permissões do "
+                                   "arquivo não deixam). O arquivo não precisa ser copiado de novo: dê a esse "
+                                   "usuário permissão de leitura nele (nas propriedades do arquivo, ou peça ao "
+                                   "responsável pelo computador) e abra o programa outra vez; sem isso, ") +
+                    ApagueALinha;
         } else if (QFileInfo::exists(CaminhoChaveBanco())) {
             causa = QStringLiteral("o arquivo \"Banco.chave\" da pasta do programa, que guarda a chave da senha do "
                                    "banco, está danificado. Copie o arquivo \"Banco.chave\" de novo da instalação de "
@@ -280,6 +296,21 @@ void TConfig::DecifraSenhaBanco()
     m_erroSenhaBanco = Local(QStringLiteral("TConfig"), QStringLiteral("SenhaBanco"), __LINE__) + QuebraMensagem +
                        QStringLiteral("Erro ao decifrar a senha do banco de dados!") + QuebraMensagem +
                        QStringLiteral("Erro: ") + causa;
+}
+
+void GravaSenhaBancoDigitada(const QString& claro)
+{
+    const auto chave = ChaveBancoOuNova();
+    if (!chave)
+        throw EQuor(QStringLiteral("o arquivo \"Banco.chave\", que guarda a chave da senha do banco, não pôde ser lido "
+                                   "nem criado na pasta do programa."));
+    try {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(Secao, kSenhaBanco, Cifra::CifraTexto(claro, *chave, kSenhaBanco));
+        ini.SalvaSoDoDono();
+    } catch (const EArquivoIni& e) {
+        throw EQuor(QStringLiteral("o Config.ini não pôde ser gravado: ") + e.Mensagem());
+    }
 }
 
 QString TConfig::SenhaBanco()

@@ -2,6 +2,7 @@
 // restauração de teste, rodízio das cópias, ".\Backup.log") e a execução das
 // ferramentas do Firebird como processos filhos.
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
@@ -407,11 +408,162 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
 }
 
 // ---------------------------------------------------------------------------
+// Verificação do banco
+
+namespace {
+
+// Ao lado do Backup.log: o resultado é desta estação, como o backup.
+QString CaminhoVerificacao()
+{
+    return CaminhoPrograma(QStringLiteral(".\\VerificacaoBanco.txt"));
+}
+
+const char* const NomesSituacao[] = {"NUNCA", "SEM_DANOS", "AVISOS", "DANOS", "NAO_EXECUTOU"};
+
+QString DataHoraVerificacao(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")) : QStringLiteral("(data desconhecida)");
+}
+
+} // namespace
+
+TSituacaoVerificacao SituacaoDaVerificacao(const QString& saidaGfix)
+{
+    if (!saidaGfix.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
+        return TSituacaoVerificacao::SemDanos;
+    // "Number of <tipo> errors : n" e "Number of <tipo> warnings : n".
+    static const QRegularExpression contagem(
+        QStringLiteral("Number of .*?(errors|warnings)\\s*:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    bool avisos = false;
+    auto it = contagem.globalMatch(saidaGfix);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(2).toLongLong() <= 0) continue;
+        if (m.captured(1).compare(QLatin1String("errors"), Qt::CaseInsensitive) == 0) return TSituacaoVerificacao::Danos;
+        avisos = true;
+    }
+    // O resumo sem contagens legíveis: o gfix achou algo, e não se sabe o
+    // quê; conta como danos.
+    return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::Danos;
+}
+
+QString ResumoDaVerificacao(const QString& saidaGfix)
+{
+    QStringList linhas;
+    for (const QString& l : saidaGfix.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        if (!l.trimmed().isEmpty()) linhas << l.simplified();
+    return linhas.join(QStringLiteral("; "));
+}
+
+TVerificacaoBanco LeVerificacaoBanco()
+{
+    TVerificacaoBanco v;
+    QFile f(CaminhoVerificacao());
+    if (!f.open(QIODevice::ReadOnly)) return v;
+    for (const QString& linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString chave = linha.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString valor = linha.section(QLatin1Char('='), 1).trimmed();
+        if (chave == QLatin1String("Situacao")) {
+            for (int i = 0; i < int(std::size(NomesSituacao)); ++i)
+                if (valor == QLatin1String(NomesSituacao[i])) v.Situacao = TSituacaoVerificacao(i);
+        } else if (chave == QLatin1String("Quando")) {
+            v.Quando = QDateTime::fromString(valor, Qt::ISODate);
+        } else if (chave == QLatin1String("Banco")) {
+            v.Banco = valor;
+        } else if (chave == QLatin1String("UltimaCopiaBoa")) {
+            v.UltimaCopiaBoa = valor;
+        } else if (chave == QLatin1String("Resumo")) {
+            v.Resumo = valor;
+        } else if (chave == QLatin1String("Tamanho")) {
+            v.Tamanho = valor.toLongLong();
+        } else if (chave == QLatin1String("Modificado")) {
+            v.Modificado = QDateTime::fromString(valor, Qt::ISODateWithMs);
+        }
+    }
+    return v;
+}
+
+bool GravaVerificacaoBanco(const TVerificacaoBanco& v)
+{
+    const QString caminho = CaminhoVerificacao();
+    QByteArray texto;
+    const auto linha = [&](const char* chave, const QString& valor) {
+        texto += QByteArray(chave) + '=' + QString(valor).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n';
+    };
+    linha("Situacao", QString::fromLatin1(NomesSituacao[int(v.Situacao)]));
+    linha("Quando", v.Quando.toString(Qt::ISODate));
+    linha("Banco", v.Banco);
+    linha("UltimaCopiaBoa", v.UltimaCopiaBoa);
+    linha("Resumo", v.Resumo);
+    linha("Tamanho", QString::number(v.Tamanho));
+    linha("Modificado", v.Modificado.toString(Qt::ISODateWithMs));
+    const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
+    {
+        QFile f(provisorio);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        if (f.write(texto) != texto.size() || !f.flush()) {
+            f.close();
+            QFile::remove(provisorio);
+            return false;
+        }
+        f.close();
+    }
+    SincronizaNoDisco(provisorio);
+    QFile::remove(caminho);
+    if (!QFile::rename(provisorio, caminho)) {
+        QFile::remove(provisorio);
+        return false;
+    }
+    return true;
+}
+
+TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const std::atomic<bool>* interromper)
+{
+    return ExecutaFerramentaFirebird(Ferramenta(TArquivoExterno::Gfix, p.Tipo),
+                                     {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
+                                      TextoConexao(p)},
+                                     p, interromper);
+}
+
+QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
+{
+    const QString CR = QuebraMensagem;
+    const QString banco = QDir::toNativeSeparators(v.Banco);
+    const QString copia =
+        v.UltimaCopiaBoa.isEmpty()
+            ? QStringLiteral("Nenhuma cópia feita de um banco sem danos é conhecida: o suporte escolhe a cópia a "
+                             "voltar entre as da pasta de backup.")
+            : QStringLiteral("A última cópia boa (feita de um banco sem danos e conferida) é \"") +
+                  QDir::toNativeSeparators(v.UltimaCopiaBoa) +
+                  QStringLiteral("\": ela fica guardada até uma nova cópia boa a substituir (nenhuma cópia é "
+                                 "apagada enquanto isso).");
+    if (v.Situacao == TSituacaoVerificacao::Avisos)
+        return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
+               QStringLiteral(" achou avisos no arquivo \"") + banco +
+               QStringLiteral("\" (páginas que o banco não usa, ou marcas de alteração que não conferem).") + CR +
+               QStringLiteral("O sistema pode ser usado. Chame o suporte nos próximos dias para conferir o banco.") +
+               CR + copia + CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
+    return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
+           QStringLiteral(" achou danos no arquivo \"") + banco +
+           QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
+                          "disco, por exemplo).") +
+           CR +
+           QStringLiteral("Não use o sistema e não apague nem substitua o arquivo do banco: chame o suporte, que "
+                          "conserta o banco ou volta a última cópia boa.") +
+           CR + copia + CR +
+           QStringLiteral("Quando o arquivo do banco for consertado ou trocado, o sistema o confere de novo ao abrir "
+                          "e, sem danos, segue normalmente.") +
+           CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
+}
+
+// ---------------------------------------------------------------------------
 // Criação do banco
 
 namespace {
 
 const QString SufixoCriacao = QStringLiteral(".criando");
+
+std::atomic<const std::atomic<bool>*> g_interrupcaoCriacao{nullptr};
 
 QMutex g_travaSincronizacao;
 TSincronizacaoDisco g_sincronizacaoCriacao;
@@ -476,6 +628,11 @@ bool TrocaNomeSemCobrir(const QString& de, const QString& para)
 QString ArquivoEmCriacao(const QString& arquivoBanco)
 {
     return arquivoBanco + QLatin1Char('.') + QString::number(ProcessoAtual()) + SufixoCriacao;
+}
+
+void DefineInterrupcaoCriacao(const std::atomic<bool>* interromper)
+{
+    g_interrupcaoCriacao.store(interromper);
 }
 
 void DefineSincronizacaoCriacao(TSincronizacaoDisco sincroniza)
@@ -558,7 +715,7 @@ void TQuorDB::CriarBanco(QString& retorno)
                           QStringLiteral("DEFAULT CHARACTER SET UTF8;\n") + QStringLiteral("COMMIT;\n") +
                           QStringLiteral("QUIT;\n");
     const TResultadoFerramenta r =
-        ExecutaFerramentaFirebird(isql, {QStringLiteral("-bail"), QStringLiteral("-quiet")}, p, nullptr,
+        ExecutaFerramentaFirebird(isql, {QStringLiteral("-bail"), QStringLiteral("-quiet")}, p, g_interrupcaoCriacao.load(),
                                   texto.toUtf8());
     bool criado = r.Executou;
     // Uma ferramenta que diz ter terminado bem sem criar o arquivo local falhou.
@@ -567,7 +724,9 @@ void TQuorDB::CriarBanco(QString& retorno)
         if (local) QFile::remove(provisorio);
         const QString saida = r.Saida.trimmed();
         QString motivo;
-        if (r.Derrubada)
+        if (r.Interrompida)
+            motivo = QStringLiteral("a criação foi interrompida: o programa está sendo fechado.");
+        else if (r.Derrubada)
             motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) foi encerrada antes de terminar.");
         else if (r.TempoEsgotado)
             motivo = QStringLiteral("a ferramenta do Firebird que cria o banco (isql) não terminou no tempo limite.");
@@ -779,6 +938,41 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     };
     pedidoDeParada();
 
+    // Verificação das páginas do banco (só leitura), antes de qualquer
+    // ferramenta que grave nele: um dano acha-se aqui, na saída, e não no dia
+    // em que a página for lida.
+    TVerificacaoBanco verificacao = LeVerificacaoBanco();
+    verificacao.Banco = banco;
+    verificacao.Quando = QDateTime::currentDateTime();
+    verificacao.Resumo.clear();
+    bool bancoComProblema = false;
+    if (!interrompido) {
+        progresso(QStringLiteral("Verificando o banco de dados..."));
+        const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (r.Interrompida) {
+            registraInterrupcao();
+            verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+        } else if (!r.Executou) {
+            log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + saida);
+            verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+        } else {
+            verificacao.Situacao = SituacaoDaVerificacao(saida);
+            verificacao.Resumo = ResumoDaVerificacao(saida);
+            if (verificacao.Situacao == TSituacaoVerificacao::SemDanos) {
+                log.Add(QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"));
+            } else if (verificacao.Situacao == TSituacaoVerificacao::Avisos) {
+                log.Add(QStringLiteral("[AVISO] Verificação do banco: avisos encontrados (chame o suporte nos próximos dias)"));
+                log.Add(saida);
+                bancoComProblema = true;
+            } else {
+                log.Add(QStringLiteral("[ERRO] Verificação do banco: DANOS ENCONTRADOS! Chame o suporte antes de usar o sistema."));
+                log.Add(saida);
+                bancoComProblema = true;
+            }
+        }
+    }
+
     // 7. Transações em limbo
     if (!interrompido) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
@@ -789,8 +983,11 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Transações em limbo: nenhuma encontrada"));
         else log.Add(QStringLiteral("[INFO] Transações em limbo: ") + saida);
     }
-    // 8. Mend
-    if (!pedidoDeParada()) {
+    // 8. Mend (num banco com danos o conserto é do suporte: o mend apagaria
+    // os registros estragados, e o dano deixaria de aparecer).
+    if (bancoComProblema && !interrompido) {
+        log.Add(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte."));
+    } else if (!pedidoDeParada()) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) registraInterrupcao();
@@ -929,19 +1126,46 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) log.Add(QStringLiteral("[INFO] gfix -online encerrado: o programa está sendo fechado pelo sistema."));
+        // "Target shutdown mode is invalid": o banco não estava fora do ar
+        // (nenhum passo do backup o tira), e não havia o que liberar.
+        else if (!r.Executou && saida.contains(QLatin1String("shutdown mode is invalid"), Qt::CaseInsensitive))
+            log.Add(QStringLiteral("[OK] Banco liberado para conexões (ele não tinha saído do ar)"));
         else if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -online não executou: ") + saida);
         else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Banco liberado para conexões"));
         else log.Add(QStringLiteral("[INFO] Liberar conexões: ") + saida);
     }
     log.Add(Hifens);
 
-    // 12. Rodízio
-    try {
-        RotacionaBackups(pasta, BackupsMantidos, log.Lista());
-    } catch (const std::exception& e) {
-        log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoErro(e));
+    // 12. Rodízio (suspenso enquanto o banco tiver danos ou avisos: a
+    // última cópia boa fica até outra cópia boa a substituir).
+    if (bancoComProblema) {
+        log.Add(QStringLiteral("[INFO] Rodízio suspenso: nenhuma cópia é apagada enquanto o banco não for conferido "
+                               "pelo suporte."));
+    } else {
+        try {
+            RotacionaBackups(pasta, BackupsMantidos, log.Lista());
+        } catch (const std::exception& e) {
+            log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoErro(e));
+        }
     }
     log.Add(Hifens);
+
+    // O resultado da verificação fica para a próxima partida; a cópia de um
+    // banco sem danos, conferida, passa a ser a última cópia boa.
+    if (verificacao.Situacao != TSituacaoVerificacao::NaoExecutou) {
+        if (verificacao.Situacao == TSituacaoVerificacao::SemDanos && gerado && verificado)
+            verificacao.UltimaCopiaBoa = arquivo;
+        const QFileInfo fiBanco(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed())));
+        verificacao.Tamanho = fiBanco.exists() ? fiBanco.size() : -1;
+        verificacao.Modificado = fiBanco.exists() ? fiBanco.lastModified() : QDateTime();
+        if (!GravaVerificacaoBanco(verificacao))
+            log.Add(QStringLiteral("[AVISO] O resultado da verificação do banco não pôde ser gravado em ") + CaminhoVerificacao());
+        if (bancoComProblema) {
+            log.Add(verificacao.UltimaCopiaBoa.isEmpty()
+                        ? QStringLiteral("[INFO] Última cópia boa: nenhuma conhecida")
+                        : QStringLiteral("[INFO] Última cópia boa (guardada): ") + verificacao.UltimaCopiaBoa);
+        }
+    }
 
     // 13/14. Resultado
     if (gerado && verificado) {
@@ -959,6 +1183,19 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         return true;
     }
     OperacaoOK = false;
+    if (interrompido) {
+        // O sistema fechou o programa no meio: nada se perdeu, só não há
+        // cópia nova.
+        log.Add(QStringLiteral("[INFO] Backup interrompido: nenhuma cópia nova foi feita; as cópias anteriores estão "
+                               "intactas."));
+        log.Add(QStringLiteral("[AÇÃO] Na próxima vez, saia do sistema pelo menu e espere o backup terminar antes de "
+                               "desligar o computador."));
+        log.Add(QStringLiteral("=== BACKUP INTERROMPIDO: ") + Agora() + QStringLiteral(" ==="));
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__,
+                     QStringLiteral("O backup foi interrompido: nenhuma cópia nova foi feita; as cópias anteriores "
+                                    "estão intactas."));
+    }
     log.Add(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
     log.Add(QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));
     log.SalvaSemErro();

@@ -4,11 +4,15 @@
 #include "data/BancoDanificado.h"
 #include "data/QuorSchema.h"
 #include "data/FirebirdCliente.h"
+
+#include <firebird/Interface.h>
 #include "data/QuorTypes.h"
 #include "data/QuorConfigPapel.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QThread>
 
@@ -352,6 +356,9 @@ QString MensagemEstruturaIncompleta(TQuorDB& db, const QString& tabela, const QS
 // Códigos do Firebird de um banco que ele mesmo acha estragado.
 constexpr qint64 ErroInternoFirebird = 335544333;   // isc_bug_check ("internal Firebird consistency check")
 constexpr qint64 BancoCorrompidoFirebird = 335544335; // isc_db_corrupt ("database file appears corrupt")
+constexpr qint64 LoginRecusadoFirebird = 335544472;   // isc_login ("Your user name and password are not defined")
+constexpr qint64 EstruturaEmDiscoFirebird = 335544379; // isc_wrong_ods ("unsupported on-disk structure")
+constexpr qint64 PaginaCifradaFirebird = 335545043;    // ("Missing crypt plugin, but page appears encrypted")
 
 bool ArquivoNaoEBanco(const std::exception& e)
 {
@@ -385,16 +392,132 @@ bool BancoDanificado(const std::exception& e)
     if (texto.contains(QString::number(CodigoFirebird::BancoNaoEncontrado)) &&
         texto.contains(QLatin1String("\"read\" operation")))
         return true;
+    // O programa não cifra o banco: uma página "cifrada" é uma página
+    // estragada.
     static const char* const sinais[] = {"File size is less than expected", "database file appears corrupt",
                                          "consistency check", "wrong page type", "is of wrong type",
-                                         "checksum error"};
+                                         "checksum error", "page appears encrypted"};
     for (const char* sinal : sinais)
         if (texto.contains(QLatin1String(sinal), Qt::CaseInsensitive)) return true;
     if (const auto* b = dynamic_cast<const EBanco*>(&e);
         b && (b->TemCodigo(BancoCorrompidoFirebird) || b->TemCodigo(ErroInternoFirebird)))
         return true;
+    if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->TemCodigo(PaginaCifradaFirebird)) return true;
     return texto.contains(QString::number(BancoCorrompidoFirebird)) ||
-           texto.contains(QString::number(ErroInternoFirebird));
+           texto.contains(QString::number(ErroInternoFirebird)) ||
+           texto.contains(QString::number(PaginaCifradaFirebird));
+}
+
+namespace {
+
+// A estrutura em disco (ODS) que o Firebird deste programa lê: a do 3 é a
+// 12; a do 4 e a do 5, a 13.
+int EstruturaSuportada()
+{
+    const unsigned versao = UtilFirebird()->getClientVersion();
+    return (versao >> 8) >= 4 ? 13 : 12;
+}
+
+bool TemCodigoOuTexto(const std::exception& e, qint64 codigo)
+{
+    if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->TemCodigo(codigo)) return true;
+    return TextoErro(e).contains(QString::number(codigo));
+}
+
+QString MensagemEstruturaMaisNova(const QString& arquivo, const QString& achada, int suportada)
+{
+    return QStringLiteral("O banco de dados \"") + arquivo +
+           QStringLiteral("\" foi gravado por uma versão mais nova do Firebird (estrutura em disco ") + achada +
+           QStringLiteral(") do que a deste programa (estrutura ") + QString::number(suportada) +
+           QStringLiteral("): o programa é mais antigo do que o banco.") + QuebraMensagem +
+           QStringLiteral("Os dados estão no arquivo: não o apague nem o substitua. Instale nesta estação a versão "
+                          "do Balvex que gravou esse banco (ou uma mais nova) e abra o sistema de novo; se não "
+                          "souber qual é, chame o suporte.");
+}
+
+} // namespace
+
+QString ConfereCabecalhoBanco(const TParametrosConexao& p)
+{
+    if (ConexaoEmRede(p.Tipo)) return {};
+    const QString arquivo = QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
+    QFile f(arquivo);
+    // O arquivo que falta é criado pela partida; o que não se lê daqui (o do
+    // serviço do Firebird, de outro usuário) fica para o servidor dizer.
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray cabecalho = f.read(1024);
+    const qint64 tamanho = f.size();
+    f.close();
+    const auto danificado = [&](const QString& motivo) {
+        return MensagemBancoDanificado(p, EQuor(motivo)) + QuebraMensagem + QStringLiteral("Detalhe: ") + motivo;
+    };
+    if (cabecalho.size() < 1024) return danificado(QStringLiteral("o arquivo é pequeno demais para um banco"));
+    const auto u16 = [&](int i) { return unsigned(uchar(cabecalho[i])) | (unsigned(uchar(cabecalho[i + 1])) << 8); };
+    // A primeira página é a de cabeçalho (tipo 1), de tamanho potência de 2
+    // entre 1 e 32 KB, e o arquivo é feito de páginas inteiras.
+    const unsigned pagina = u16(16);
+    const bool tamanhoValido = pagina >= 1024 && pagina <= 32768 && (pagina & (pagina - 1)) == 0;
+    if (uchar(cabecalho[0]) != 1 || !tamanhoValido)
+        return danificado(QStringLiteral("a primeira página do arquivo não é o cabeçalho de um banco do Firebird"));
+    const unsigned ods = u16(18);
+    if (!(ods & 0x8000)) return danificado(QStringLiteral("o cabeçalho do arquivo não traz uma estrutura conhecida"));
+    const int maior = int(ods & 0x7FFF);
+    const int menor = int(u16(64));
+    const int suportada = EstruturaSuportada();
+    // O servidor instalado pode ser de outra versão: ele decide.
+    if (p.Tipo == TTipoConexao::tcEmbarcado && maior > suportada && maior < 64)
+        return MensagemEstruturaMaisNova(QDir::toNativeSeparators(arquivo),
+                                         QString::number(maior) + QLatin1Char('.') + QString::number(menor), suportada);
+    if (maior < 10 || maior > 64)
+        return danificado(QStringLiteral("o cabeçalho do arquivo traz uma estrutura desconhecida (") +
+                          QString::number(maior) + QLatin1Char(')'));
+    if (tamanho % pagina != 0)
+        return danificado(QStringLiteral("o arquivo não termina numa página inteira (ficou cortado)"));
+    return {};
+}
+
+TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::exception& e)
+{
+    TCausaAbertura c;
+    const QString CR = QuebraMensagem;
+    if (TemCodigoOuTexto(e, LoginRecusadoFirebird)) {
+        const QString usuario = p.Usuario.isEmpty() ? QStringLiteral("SYSDBA") : p.Usuario;
+        const QString onde = ConexaoEmRede(p.Tipo) || p.Tipo == TTipoConexao::tcInstalado
+                                 ? QStringLiteral("O servidor Firebird") +
+                                       (p.Servidor.isEmpty() ? QString() : QStringLiteral(" em \"") + p.Servidor + QLatin1Char('"'))
+                                 : QStringLiteral("O Firebird");
+        c.SenhaRecusada = true;
+        c.Titulo = QStringLiteral("Senha do banco de dados recusada");
+        c.Mensagem = onde + QStringLiteral(" recusou o usuário \"") + usuario +
+                     QStringLiteral("\" com a senha guardada nesta estação: a senha do servidor foi trocada, ou o "
+                                    "usuário não existe nele.") +
+                     CR +
+                     QStringLiteral("Os dados não foram tocados. Peça a senha nova ao responsável pelo servidor e "
+                                    "digite-a na caixa que vem a seguir: ela fica guardada, cifrada, no Config.ini "
+                                    "desta estação, e o sistema abre de novo com ela.");
+        return c;
+    }
+    if (TemCodigoOuTexto(e, EstruturaEmDiscoFirebird)) {
+        // "found on-disk structure version 13.0, support 12.2"
+        static const QRegularExpression versoes(QStringLiteral("found[^0-9]*(\\d+(?:\\.\\d+)?)[^0-9]+support[^0-9]*(\\d+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const auto m = versoes.match(TextoErro(e));
+        const QString achada = m.hasMatch() ? m.captured(1) : QStringLiteral("desconhecida");
+        const int suportada = m.hasMatch() ? m.captured(2).toInt() : EstruturaSuportada();
+        const bool maisNova = !m.hasMatch() || achada.section(QLatin1Char('.'), 0, 0).toInt() > suportada;
+        c.Titulo = QStringLiteral("Banco de dados de outra versão");
+        if (maisNova) {
+            c.Mensagem = MensagemEstruturaMaisNova(TextoConexao(p), achada, suportada);
+        } else {
+            c.Mensagem = QStringLiteral("O banco de dados \"") + TextoConexao(p) +
+                         QStringLiteral("\" foi gravado por uma versão antiga do Firebird (estrutura em disco ") +
+                         achada + QStringLiteral("), que o Firebird deste programa não abre.") + CR +
+                         QStringLiteral("Os dados estão no arquivo: não o apague. Chame o suporte para convertê-lo "
+                                        "(backup e restauração com a versão nova).");
+        }
+        return c;
+    }
+    return c;
 }
 
 QString MensagemBancoDanificado(const TParametrosConexao& p, const std::exception& e, TQuorDB* db)

@@ -13,3 +13,8 @@ inline QString CausaErroSenhaBanco(const QString& mensagem)
     const qsizetype i = mensagem.lastIndexOf(marca);
     return i < 0 ? mensagem : mensagem.mid(i + marca.size());
 }
+
+// Grava no Config.ini desta estação a senha do banco digitada por quem está
+// na máquina (selada com a chave da instalação, como toda senha do banco);
+// vale a partir da próxima partida. Levanta EQuor na falha.
+void GravaSenhaBancoDigitada(const QString& claro);

@@ -440,4 +440,144 @@ TEST(EncerramentoPrograma, SinalDuranteUmGfixDaSaidaEncerraAFerramentaESaiComOLo
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
 
+namespace {
+
+QByteArray LeArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool GravaArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dados) == dados.size();
+}
+
+// A página inteira trocada por bytes ao acaso (com o primeiro byte, o tipo
+// da página, sempre errado).
+QByteArray ComPaginaEstragada(const QByteArray& banco, qint64 pagina)
+{
+    const qint64 tamanho = qint64(uchar(banco[16])) | (qint64(uchar(banco[17])) << 8);
+    QByteArray r = banco;
+    quint32 x = quint32(pagina) * 2654435761u + 12345u;
+    for (qint64 i = 0; i < tamanho; ++i) {
+        x = x * 1103515245u + 12345u;
+        r[pagina * tamanho + i] = char((x >> 16) & 0xFF);
+    }
+    r[pagina * tamanho] = char(0x7E);
+    return r;
+}
+
+// Roda o programa até a saída de erro trazer uma falha ou um aviso da partida,
+// ou até o Backup.log da pasta terminar (o backup da saída acabou; a caixa do
+// resultado ficaria esperando alguém); então o mata (a caixa aberta não
+// guarda nada). false quando nada disso veio no prazo.
+bool AteAPartidaFalharOuOBackupTerminar(ProgramaNaPasta& prog, int limiteMs)
+{
+    const QString log = prog.pasta.filePath(QStringLiteral("Backup.log"));
+    QElapsedTimer relogio;
+    relogio.start();
+    bool chegou = false;
+    while (prog.p.state() == QProcess::Running && relogio.elapsed() < limiteMs) {
+        prog.p.waitForReadyRead(200);
+        prog.saida += prog.p.readAllStandardError();
+        if (prog.saida.contains(" na partida: ")) {
+            chegou = true;
+            break;
+        }
+        const QByteArray texto = LeArquivo(log);
+        if (texto.contains("=== BACKUP FINALIZADO") || texto.contains("[FALHA]") ||
+            texto.contains("=== BACKUP INTERROMPIDO")) {
+            chegou = true;
+            break;
+        }
+    }
+    if (prog.p.state() == QProcess::Running) {
+        ::kill(pid_t(prog.p.processId()), SIGKILL);
+        prog.p.waitForFinished(30000);
+    }
+    prog.saida += prog.p.readAllStandardError();
+    return chegou;
+}
+
+} // namespace
+
+// Um banco de loja com uma página estragada: o dano é achado antes de custar
+// um dia. O cabeçalho, a partida o vê antes de abrir o arquivo; uma página
+// que a partida não lê, a verificação do backup da saída a acha, e a partida
+// seguinte não abre o banco: diz o que houve e qual é a última cópia boa.
+// A partida que recusa o banco não grava nada nele.
+TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << SemSaidaComBackup;
+#endif
+    ProgramaNaPasta prog;
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    ASSERT_TRUE(prog.Prepara());
+    const QString banco = prog.pasta.filePath(QStringLiteral("DB.fdb"));
+    const QString estado = prog.pasta.filePath(QStringLiteral("VerificacaoBanco.txt"));
+    const QString bkp = prog.pasta.filePath(QStringLiteral("bkp"));
+
+    // A primeira partida e a primeira saída: o banco conferido sem danos e a
+    // primeira cópia boa.
+    prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+    ASSERT_TRUE(prog.p.waitForStarted(30000));
+    ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 300000)) << prog.saida.toStdString();
+    const QStringList copias = QDir(bkp).entryList({QStringLiteral("*.fbk")}, QDir::Files);
+    ASSERT_EQ(copias.size(), 1) << prog.saida.toStdString() << LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log"))).constData();
+    const QString boa = copias.first();
+    const QByteArray original = LeArquivo(banco);
+    const QByteArray estadoOriginal = LeArquivo(estado);
+    ASSERT_TRUE(estadoOriginal.contains("Situacao=SEM_DANOS")) << estadoOriginal.constData();
+    const qint64 pagina = qint64(uchar(original[16])) | (qint64(uchar(original[17])) << 8);
+    const qint64 paginas = original.size() / pagina;
+    ASSERT_GT(paginas, 20);
+
+    const struct {
+        const char* nome;
+        qint64 pagina;
+    } casos[] = {{"cabeçalho", 0}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QByteArray estragado = ComPaginaEstragada(original, caso.pagina);
+        ASSERT_TRUE(GravaArquivo(banco, estragado));
+        ASSERT_TRUE(GravaArquivo(estado, estadoOriginal));
+        QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
+
+        // Um dia de uso: a partida e a saída com backup (ou a partida que já
+        // recusa o banco).
+        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 300000)) << prog.saida.toStdString();
+        QByteArray recusa = prog.saida;
+        if (recusa.contains("falha na partida")) {
+            // Recusado já na partida, antes de o Firebird abrir o arquivo: ele
+            // ficou como estava.
+            EXPECT_EQ(LeArquivo(banco), estragado) << "a partida gravou no banco que recusou";
+        } else {
+            // A partida seguinte: o dano achado na saída é mostrado antes do
+            // login, e o banco não é aberto.
+            const QByteArray antes = LeArquivo(banco);
+            prog.Inicia();
+            ASSERT_TRUE(prog.p.waitForStarted(30000));
+            ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();
+            recusa = prog.saida;
+            const QString texto = QString::fromUtf8(recusa);
+            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de ")))
+                << recusa.toStdString() << LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log"))).constData();
+            EXPECT_TRUE(texto.contains(boa)) << recusa.toStdString();
+            if (recusa.contains("falha na partida")) {
+                EXPECT_EQ(LeArquivo(banco), antes) << "a partida gravou no banco que recusou";
+            }
+        }
+        EXPECT_TRUE(recusa.contains(" na partida: ")) << recusa.toStdString();
+        // A mensagem é a do usuário, sem o caminho do erro no programa.
+        EXPECT_FALSE(recusa.contains("TQuorDB - ")) << recusa.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(bkp + QLatin1Char('/') + boa));
+    }
+}
+
 }  // namespace encerramento_test

@@ -32,6 +32,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace inicio_test {
@@ -337,6 +339,10 @@ TEST_F(Inicio, ConexaoQueFalhaSaiDoProgramaComStatusDeErro)
     EXPECT_EQ(status, 1);
     ASSERT_EQ(dialogos.Erros().size(), 1);
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
+    // A causa logo depois; o caminho do erro no programa fica no Erros.log.
+    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("!\rMotivo: "))) << dialogos.Erros().first().toStdString();
+    EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("TQuorDB - "))) << dialogos.Erros().first().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("TQuorDB - ")));
 }
 
 // "Local Banco" com um arquivo que não existe numa pasta que existe (um erro
@@ -477,6 +483,36 @@ TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
 }
 
+namespace {
+
+// Tira desta thread, enquanto vive, o poder de ler qualquer arquivo (o do
+// root): as permissões dos arquivos valem para ela.
+class TSemLerTudo {
+public:
+    explicit TSemLerTudo(bool ativo)
+    {
+        if (!ativo || ::geteuid() != 0) return;
+        m_cabecalho.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &m_cabecalho, m_antes) != 0) return;
+        __user_cap_data_struct depois[2] = {m_antes[0], m_antes[1]};
+        depois[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ativo = ::syscall(SYS_capset, &m_cabecalho, depois) == 0;
+    }
+    ~TSemLerTudo()
+    {
+        if (m_ativo) ::syscall(SYS_capset, &m_cabecalho, m_antes);
+    }
+    TSemLerTudo(const TSemLerTudo&) = delete;
+    TSemLerTudo& operator=(const TSemLerTudo&) = delete;
+
+private:
+    __user_cap_header_struct m_cabecalho{};
+    __user_cap_data_struct m_antes[2]{};
+    bool m_ativo = false;
+};
+
+} // namespace
+
 // A senha do banco guardada que não se lê nesta instalação (a pasta copiada
 // sem o "Banco.chave", o Config.ini de outra instalação, o arquivo da chave ou
 // a linha danificados): num banco de servidor a partida para com uma caixa que
@@ -486,13 +522,20 @@ TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
 {
     const QString selada = Cifra::CifraTexto(QStringLiteral("masterkey"), Cifra::NovaChave(), QStringLiteral("Senha Banco"));
     const QByteArray outraChave = Cifra::ChaveParaTexto(Cifra::NovaChave()).toLatin1() + '\n';
+    const QByteArray propria = Cifra::ChaveParaTexto(Cifra::NovaChave()).toLatin1();
+    const QString seladaPropria =
+        Cifra::CifraTexto(QStringLiteral("masterkey"), *Cifra::ChaveDeTexto(QString::fromLatin1(propria)), QStringLiteral("Senha Banco"));
     const struct {
         const char* nome;
         int tipo;
         QString linha;
         QByteArray chave; // vazio: sem o arquivo "Banco.chave"
         const char* causa;  // nullptr: a partida vai ao login sem caixa de erro
+        bool semLeitura = false; // o arquivo da chave sem permissão de leitura
     } casos[] = {
+        {"arquivo da chave sem permissão de leitura", 1, seladaPropria, propria + '\n',
+         "\"Banco.chave\" da pasta do programa, que guarda a chave da senha do banco, não pode ser lido pelo usuário "
+         "que abriu o programa (as permissões do arquivo não deixam)", true},
         {"pasta copiada sem a chave", 1, selada, {}, "falta na pasta do programa"},
         {"Config.ini de outra instalação", 1, selada, outraChave, "foi gravada com a chave de outra instalação"},
         {"arquivo da chave danificado", 1, selada, "nao e uma chave\n", "\"Banco.chave\" da pasta do programa, que guarda a chave da senha do banco, está danificado"},
@@ -510,13 +553,23 @@ TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
         QFile::remove(pasta.Arquivo("Erros.log"));
         QFile::remove(pasta.Arquivo("Banco.chave"));
         if (!caso.chave.isEmpty()) pasta.Grava("Banco.chave", caso.chave);
+        if (caso.semLeitura) QFile::setPermissions(pasta.Arquivo("Banco.chave"), QFileDevice::WriteOwner);
         // O banco da loja já existe: a partida vai direto à conexão.
         if (caso.tipo != 0) pasta.Grava("DB.fdb", "banco da loja");
         else QFile::remove(pasta.Arquivo("DB.fdb"));
         GravaConfigIni({{QStringLiteral("Tipo Conexao"), QString::number(caso.tipo)},
                         {QStringLiteral("Senha Banco"), caso.linha}});
 
-        Inicia();
+        {
+            // Quem roda os testes como root lê qualquer arquivo: a leitura
+            // das configurações (nesta thread) sem esse poder.
+            const TSemLerTudo semLerTudo(caso.semLeitura);
+            Inicia();
+        }
+        if (caso.semLeitura) {
+            EXPECT_FALSE(dialogos.Erros().join(" ").contains(QStringLiteral("danificado")))
+                << dialogos.Erros().join(" | ").toStdString();
+        }
         if (!caso.causa) {
             EXPECT_FALSE(terminou);
             EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
@@ -531,7 +584,12 @@ TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
         EXPECT_TRUE(terminou);
         ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
         const QString caixa = dialogos.Erros().first();
-        EXPECT_TRUE(caixa.contains(QStringLiteral("Erro ao obter a senha do banco de dados!"))) << caixa.toStdString();
+        // A causa logo depois da primeira linha; o caminho do erro no
+        // programa fica no Erros.log.
+        EXPECT_TRUE(caixa.startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados "))) << caixa.toStdString();
+        EXPECT_TRUE(caixa.contains(QStringLiteral("!\rMotivo: ") + QString::fromUtf8(caso.causa).left(20)) ||
+                    caixa.contains(QStringLiteral("!\rMotivo: a linha")) || caixa.contains(QStringLiteral("!\rMotivo: o arquivo")))
+            << caixa.toStdString();
         EXPECT_TRUE(caixa.contains(QString::fromUtf8(caso.causa))) << caixa.toStdString();
         EXPECT_TRUE(caixa.contains(QStringLiteral("apague a linha \"Senha Banco\" do Config.ini"))) << caixa.toStdString();
         EXPECT_EQ(pasta.Le("DB.fdb"), QByteArray("banco da loja"));

@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@
 #include <memory>
 #include <vector>
 #include <csignal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace queda_na_partida_test {
 
@@ -737,6 +744,115 @@ TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
 TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsTresVaoAteOFimSemErro)
 {
     EstacoesJuntasNumBancoNovo(3, QStringLiteral("TRES_ESTACOES.fdb"));
+}
+
+// O sistema fecha o programa (SIGTERM) enquanto a partida espera a primeira
+// conexão a um servidor que aceitou a ligação e nunca responde: o programa
+// sai logo, por conta própria, com status 0 (não pelo prazo final de 20 s,
+// que sai com 3).
+TEST(QuedaNaPartida, PedidoDeSaidaNaPrimeiraConexaoSemRespostaSaiLogoComStatus0)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    // Um servidor que aceita a ligação e não diz nada.
+    const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)), 0);
+    ASSERT_EQ(::listen(escuta, 4), 0);
+    socklen_t tamanho = sizeof(endereco);
+    ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    const int porta = ntohs(endereco.sin_port);
+
+    Programa estacao;
+    ASSERT_TRUE(estacao.Prepara("Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" + QByteArray::number(porta) +
+                                "\r\nLocal Banco=/dados/DB.fdb\r\n"));
+    ASSERT_TRUE(estacao.Inicia());
+    // A partida chegou à primeira conexão quando a ligação chega aqui.
+    pollfd espera{escuta, POLLIN, 0};
+    ASSERT_EQ(::poll(&espera, 1, 240000), 1) << "a partida não chegou à conexão";
+    const int ligacao = ::accept(escuta, nullptr, nullptr);
+    ASSERT_GE(ligacao, 0);
+    QThread::msleep(500);
+    ASSERT_EQ(estacao.p.state(), QProcess::Running);
+
+    ::kill(pid_t(estacao.p.processId()), SIGTERM);
+    QElapsedTimer relogio;
+    relogio.start();
+    const bool saiu = estacao.p.waitForFinished(30000);
+    const qint64 decorrido = relogio.elapsed();
+    if (!saiu) estacao.p.kill();
+    estacao.p.waitForFinished(5000);
+    estacao.saida += estacao.p.readAllStandardError();
+    ::close(ligacao);
+    ::close(escuta);
+    ASSERT_TRUE(saiu);
+    EXPECT_EQ(estacao.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(estacao.p.exitCode(), 0) << "saiu pelo prazo final";
+    EXPECT_LT(decorrido, 15000);
+    EXPECT_FALSE(estacao.saida.contains("falha na partida")) << estacao.saida.toStdString();
+}
+
+// A senha do servidor foi trocada (ou o usuário não existe nele): a partida
+// diz, em palavras do usuário e sem o caminho do erro no programa, que o
+// servidor recusou o usuário e a senha, e onde digitar a nova; o detalhe
+// técnico fica no Erros.log.
+TEST_F(PartidaDuasEstacoes, SenhaDoServidorTrocadaDizACausaEOQueFazer)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TParametrosConexao banco;
+    banco.Tipo = TTipoConexao::tcRedeLinux;
+    banco.Servidor = QStringLiteral("127.0.0.1");
+    banco.Porta = servidor->Porta();
+    banco.LocalBanco = servidor->PastaDados() + QStringLiteral("/SENHA_TROCADA.fdb");
+    banco.Usuario = servidor->Usuario();
+    banco.Senha = servidor->Senha();
+    ASSERT_TRUE(QDir().mkpath(servidor->PastaDados()));
+    QFile::remove(banco.LocalBanco);
+    TAcessoBanco acesso;
+    acesso.Banco = TextoConexao(banco);
+    acesso.Usuario = banco.Usuario;
+    acesso.Senha = banco.Senha;
+    acesso.Embarcado = false;
+    ASSERT_NO_THROW(CriaBancoFirebird(acesso));
+
+    const struct {
+        const char* nome;
+        QByteArray usuario;
+        QString senha;
+    } casos[] = {{"senha trocada", "SYSDBA", banco.Senha + QStringLiteral("-antiga")},
+                 {"usuário que não existe", "CAIXA", banco.Senha}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        IniciaQuor();
+        const QByteArray conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+                                   QByteArray::number(banco.Porta) + "\r\nLocal Banco=" + banco.LocalBanco.toUtf8() +
+                                   "\r\nUsuario Banco=" + caso.usuario + "\r\nSenha Banco=" +
+                                   Tools->Codifica(caso.senha).toUtf8() + "\r\n";
+        Tools.reset();
+        Programa estacao;
+        ASSERT_TRUE(estacao.Prepara(conexao));
+        ASSERT_TRUE(estacao.Inicia());
+        EXPECT_FALSE(estacao.AteOFimDaCarga(150000));
+        const QString saida = QString::fromUtf8(estacao.saida);
+        EXPECT_TRUE(saida.contains(QStringLiteral("falha na partida: O servidor Firebird em \"127.0.0.1\" recusou o "
+                                                  "usuário \"") + QString::fromUtf8(caso.usuario) +
+                                   QStringLiteral("\" com a senha guardada nesta estação")))
+            << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("digite-a"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("TQuorDB - "))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("Your user name"))) << saida.toStdString();
+        QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
+        ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QStringLiteral("335544472")));
+    }
 }
 
 }  // namespace queda_na_partida_test

@@ -4,6 +4,7 @@
 // aparece na linha de comando das ferramentas.
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Ferramentas.h"
@@ -174,6 +175,13 @@ TEST_F(BackupGravacaoForcada, CopiaRealVerificadaERestauravel)
     }
     EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Arquivo: ") + db.ArquivoBackup));
     EXPECT_TRUE(log.contains(QStringLiteral("[OK] Desconectado do banco")));
+    // Um backup em que nada deu errado não avisa nada: o banco foi conferido
+    // e continuou no ar.
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^\\[(AVISO|ERRO|FALHA|AÇÃO)"))).isEmpty())
+        << log.join('\n').toStdString();
+    EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+    EXPECT_EQ(LeVerificacaoBanco().UltimaCopiaBoa, db.ArquivoBackup);
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP FINALIZADO: ")));
     EXPECT_TRUE(esperas.empty());
 
@@ -194,6 +202,79 @@ TEST_F(BackupGravacaoForcada, CopiaRealVerificadaERestauravel)
     EXPECT_EQ(novo.Query.Fields(0).AsInteger(), 1);
     novo.OpenSQL(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
     EXPECT_EQ(novo.Query.Fields(0).AsInteger(), 1) << "o banco restaurado grava sem esperar o disco";
+}
+
+namespace {
+
+// O arquivo do banco com uma página inteira trocada por bytes ao acaso.
+QByteArray ComPaginaEstragada(const QByteArray& banco, qint64 pagina, quint32 semente)
+{
+    const qint64 tamanho = qint64(uchar(banco[16])) | (qint64(uchar(banco[17])) << 8);
+    QByteArray r = banco;
+    QRandomGenerator gerador(semente);
+    for (qint64 i = 0; i < tamanho; ++i) r[pagina * tamanho + i] = char(gerador.generate() & 0xFF);
+    return r;
+}
+
+qint64 TamanhoPagina(const QByteArray& banco)
+{
+    return qint64(uchar(banco[16])) | (qint64(uchar(banco[17])) << 8);
+}
+
+bool Grava(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dados) == dados.size();
+}
+
+} // namespace
+
+// Uma página do banco estragada onde a partida não lê (uma do meio e uma do
+// fim das que o banco usa): a verificação do backup da saída
+// acha o dano, o mend não roda (o conserto é do suporte), o rodízio não apaga
+// cópia nenhuma, e o resultado fica para a partida seguinte, com a última
+// cópia boa, que não é trocada pela cópia do banco estragado.
+TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
+{
+    ASSERT_TRUE(TemFerramentasReais());
+    TQuorDB primeiro;
+    ASSERT_TRUE(primeiro.BackupLocal());
+    const QString boa = primeiro.ArquivoBackup;
+    ASSERT_EQ(LeVerificacaoBanco().UltimaCopiaBoa, boa);
+    LiberaConexoesBanco();
+
+    const QString arquivo = banco.Parametros().LocalBanco;
+    QByteArray original;
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    const qint64 paginas = original.size() / TamanhoPagina(original);
+    ASSERT_GT(paginas, 20);
+    const struct {
+        const char* nome;
+        qint64 pagina;
+    } casos[] = {{"meio", paginas / 2}, {"fim", paginas - paginas / 8}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ASSERT_TRUE(Grava(arquivo, ComPaginaEstragada(original, caso.pagina, quint32(caso.pagina))));
+        TQuorDB db;
+        const QString msg = MensagemDe([&] { db.BackupLocal(); });
+        LiberaConexoesBanco();
+        const TVerificacaoBanco v = LeVerificacaoBanco();
+        EXPECT_TRUE(v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos)
+            << int(v.Situacao) << " " << msg.toStdString();
+        EXPECT_EQ(v.UltimaCopiaBoa, boa);
+        EXPECT_TRUE(QFileInfo::exists(boa));
+        EXPECT_TRUE(MensagemVerificacaoBanco(v).contains(QDir::toNativeSeparators(boa)));
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte.")))
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("[INFO] Rodízio suspenso")).size() == 1) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido")).isEmpty());
+        ASSERT_TRUE(Grava(arquivo, original));
+    }
 }
 
 TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
@@ -221,18 +302,20 @@ TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
     // teste lê esse arquivo numa pasta de verificação ao lado, e só então a
     // cópia recebe o nome de backup.
     const QStringList chamadas = falsas.Chamadas();
-    ASSERT_EQ(chamadas.size(), 6);
+    // A verificação das páginas do banco (só leitura) vem antes de tudo.
+    ASSERT_EQ(chamadas.size(), 7);
     const QString banco_ = QDir::cleanPath(banco.Caminho());
     const QString bkp = QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp")));
     const QString momento = QFileInfo(db.ArquivoBackup).completeBaseName();
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString parcial = bkp + QStringLiteral("/.") + momento + QLatin1Char('.') + pid + QStringLiteral(".fbk-parcial");
-    EXPECT_EQ(chamadas[0], QStringLiteral("gfix -rollback all ") + banco_);
-    EXPECT_EQ(chamadas[1], QStringLiteral("gfix -mend ") + banco_);
-    EXPECT_EQ(chamadas[2], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + parcial);
-    EXPECT_EQ(chamadas[4], QStringLiteral("gbak -c -v ") + parcial + QLatin1Char(' ') + bkp + QStringLiteral("/.verificacao-") +
+    EXPECT_EQ(chamadas[0], QStringLiteral("gfix -v -full -n ") + banco_);
+    EXPECT_EQ(chamadas[1], QStringLiteral("gfix -rollback all ") + banco_);
+    EXPECT_EQ(chamadas[2], QStringLiteral("gfix -mend ") + banco_);
+    EXPECT_EQ(chamadas[3], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + parcial);
+    EXPECT_EQ(chamadas[5], QStringLiteral("gbak -c -v ") + parcial + QLatin1Char(' ') + bkp + QStringLiteral("/.verificacao-") +
                                pid + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb"));
-    EXPECT_EQ(chamadas[5], QStringLiteral("gfix -online ") + banco_);
+    EXPECT_EQ(chamadas[6], QStringLiteral("gfix -online ") + banco_);
     EXPECT_EQ(db.ArquivoBackup, bkp + QLatin1Char('/') + momento + QStringLiteral(".fbk"));
 }
 
@@ -463,9 +546,25 @@ TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoa
         backup.join();
         LiberaBackup();
 
-        EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
-        EXPECT_EQ(ConteudoDaPasta(pasta), copias);
         const QStringList log = LinhasDoLog(pasta);
+        if (caso.interrompe) {
+            // O log diz o que é: nenhuma cópia nova, as anteriores intactas, o
+            // que fazer; nada de falha a informar ao suporte.
+            EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup foi interrompido: nenhuma cópia nova foi feita; as "
+                                                    "cópias anteriores estão intactas.")))
+                << msg.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Backup interrompido: nenhuma cópia nova foi feita; as "
+                                                    "cópias anteriores estão intactas.")))
+                << log.join('\n').toStdString();
+            EXPECT_EQ(log.filter(QStringLiteral("[AÇÃO] ")).size(), 1) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.filter(QStringLiteral("[FALHA]")).isEmpty()) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.filter(QStringLiteral("IMEDIATAMENTE")).isEmpty()) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP INTERROMPIDO: "))) << log.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\".")))
+                << msg.toStdString();
+        }
+        EXPECT_EQ(ConteudoDaPasta(pasta), copias);
         EXPECT_TRUE(log.contains(QString::fromUtf8(caso.linhaDoLog))) << log.join('\n').toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Backups encontrados na pasta: 7")));
         EXPECT_FALSE(log.contains(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!")));
@@ -712,7 +811,7 @@ TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
     EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QStringLiteral(" | ")).toStdString();
     EXPECT_GT(vistas.load(), 0) << "a vigia não chegou a ver as ferramentas rodando";
     const QStringList chamadas = falsas.Chamadas();
-    EXPECT_EQ(chamadas.size(), 6); // rollback, mend, cópia, teste, online, restauração
+    EXPECT_EQ(chamadas.size(), 7); // verificação, rollback, mend, cópia, teste, online, restauração
     for (const QString& c : chamadas) {
         EXPECT_FALSE(c.contains(senha)) << c.toStdString();
         EXPECT_FALSE(c.contains(QStringLiteral("-pass"))) << c.toStdString();
@@ -721,7 +820,7 @@ TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
     QFile ambiente(falsas.Pasta() + QStringLiteral("/ambiente.log"));
     ASSERT_TRUE(ambiente.open(QIODevice::ReadOnly));
     const QStringList envs = QString::fromUtf8(ambiente.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(envs.size(), 6);
+    EXPECT_EQ(envs.size(), 7);
     for (const QString& e : envs) EXPECT_EQ(e, QStringLiteral("ENV SYSDBA ") + senha);
     // Nem o log da cópia guarda a senha.
     EXPECT_FALSE(QString::fromUtf8(pasta.Le(QStringLiteral("Backup.log"))).contains(senha));
