@@ -1,6 +1,6 @@
 #include "purchases/controller.dfe_distribuicao.h"
 
-#include "bridge/QuorDoxDistribuicao.h"
+#include "purchases/dbo.dfe_retorno.h"
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"

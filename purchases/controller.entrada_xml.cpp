@@ -1,6 +1,6 @@
 #include "purchases/controller.entrada_xml.h"
 
-#include "bridge/QuorDoxDistribuicao.h"
+#include "purchases/dbo.dfe_retorno.h"
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
 #include "data/QuorProgresso.h"

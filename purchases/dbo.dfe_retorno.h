@@ -3,6 +3,7 @@
 // devolve à tela de documentos recebidos.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Resultado de uma busca na distribuição.
 struct TRetornoDFe {
@@ -20,3 +21,26 @@ struct TRetornoDFe {
     QDateTime ProximaConsulta;  // nula: pode consultar já
     QString Mensagem;
 };
+
+// Feitas pela ponte fiscal.
+// A situação de uma NF-e de fornecedor na SEFAZ pela chave (a consulta do
+// protocolo, pelo canal autenticado): cStat, motivo, protocolo, o digVal da
+// versão que ela autorizou e o registro.
+struct TSituacaoChaveNFe {
+    int cStat = 0;
+    QString xMotivo;
+    QString nProt;
+    QString DigVal;
+    QDateTime Registro; // dhRecbto
+};
+
+// Pergunta à SEFAZ pela chave; não grava nada. false sem resposta (o motivo
+// em mensagem).
+bool ConsultaChaveNFe(const QString& chave, TSituacaoChaveNFe& situacao, QString& mensagem);
+
+// Os documentos da fila que não passaram na conferência (o schema oficial da
+// forma, a assinatura) e não foram guardados: o parágrafo que a busca deixa
+// na Mensagem do resultado, com uma linha por documento ("NSU n: motivo.").
+QString TextoRecusasDFe(const QStringList& linhas);
+// A Mensagem de uma busca que deu certo traz documentos recusados.
+bool TemRecusasDFe(const QString& mensagem);

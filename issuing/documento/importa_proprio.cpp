@@ -25,6 +25,18 @@
 #include <exception>
 #include <memory>
 #include <vector>
+#include "data/QuorConfigFiscal.h"
+
+namespace {
+
+// A pasta de schemas das configurações (vazia sem o Config: a do programa).
+QString SchemasDasConfiguracoes()
+{
+    const auto fiscal = PapelDoConfig<IConfigFiscal>();
+    return fiscal ? fiscal->GetNFLocalSchemas() : QString();
+}
+
+} // namespace
 
 namespace documento {
 
@@ -867,7 +879,7 @@ TDistribuidoConferido ConfereDistribuido(const QString& xml)
         return c;
     }
     if (const QString forma =
-            ConfereFormaDistribuidaDaArvore(arvore.get(), Config ? Config->GetNFLocalSchemas() : QString());
+            ConfereFormaDistribuidaDaArvore(arvore.get(), SchemasDasConfiguracoes());
         !forma.isEmpty()) {
         c.Motivo = forma;
         return c;
@@ -985,7 +997,7 @@ TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocu
     const TArvoreDeFora arvore = LeArquivoDeFora(texto, motivo);
     if (!arvore) return Recusa(motivo);
     if (const QString forma = ConfereFormaOficialDaArvore(arvore.get(), TipoDoArquivo(doc.Tipo),
-                                                                   Config ? Config->GetNFLocalSchemas() : QString()); !forma.isEmpty())
+                                                                   SchemasDasConfiguracoes()); !forma.isEmpty())
         return Recusa(forma);
     return ConfereEventoNaArvore(arvore.get(), texto, doc, evento);
 }

@@ -16,6 +16,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include "data/QuorConfigPapel.h"
+#include "data/QuorConfigFiscal.h"
+
+namespace {
+
+// A pasta de schemas das configurações (vazia sem o Config: a do programa).
+QString SchemasConfiguradosNaEmissao()
+{
+    const auto fiscal = PapelDoConfig<IConfigFiscal>();
+    return fiscal ? fiscal->GetNFLocalSchemas() : QString();
+}
+
+} // namespace
 
 namespace DocumentoComum {
 
@@ -383,7 +396,7 @@ QString LeNaFormaOficial(const QString& texto, TTipoArquivoDFe tipo, TArvoreDeFo
     if (const QString numeros = ConferirNumerosXml(texto, campos); !numeros.isEmpty()) return numeros;
     QString motivo;
     arvore = LeArquivoDeFora(texto, motivo);
-    if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo, Config ? Config->GetNFLocalSchemas() : QString());
+    if (arvore) motivo = ConfereFormaOficialDaArvore(arvore.get(), tipo, SchemasConfiguradosNaEmissao());
     if (motivo.isEmpty()) return QString();
     arvore.reset();
     return AvisoDaForma(motivo);

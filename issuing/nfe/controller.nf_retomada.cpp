@@ -207,6 +207,9 @@ void RetomaVendasInterrompidasNFCe(int pdv)
                 controlador.Imprime(id, 0);
             continue;
         }
+        // Substituída na venda (a venda não aponta mais para ela): o
+        // consumidor recebeu o DANFCe da substituta, e não há o que dizer.
+        if (nf->GetID_VENDA() <= 0) continue;
         Tools->Aviso(titulo, QStringLiteral("A NFC-e nº %1, cujo DANFCe ficou por entregar, está %2: não há documento "
                                             "para o consumidor, e o DANFCe não sai.")
                                  .arg(nf->GetNNF())

@@ -521,10 +521,11 @@ TEST_F(DonaDaNotaNumaEstacao, TransmitirRecusadoNaoDeixaMarca)
     }
 }
 
-// A venda autorizada de pronto grava em três transações: a nota da venda, o
-// documento antes do envio e a resposta da SEFAZ; a marca do DANFCe a
-// entregar sai pelo que a transação da resposta leu, sem outra.
-TEST_F(DonaDaNotaNumaEstacao, VendaAutorizadaConfirmaTresTransacoes)
+// A venda autorizada de pronto grava em quatro transações: o número, tirado
+// do contador numa transação curta só dele, a nota da venda, o documento antes
+// do envio e a resposta da SEFAZ; a marca do DANFCe a entregar sai pelo que a
+// transação da resposta leu, sem outra.
+TEST_F(DonaDaNotaNumaEstacao, VendaAutorizadaConfirmaQuatroTransacoes)
 {
     sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
     banco.Executa(QStringLiteral(
@@ -541,7 +542,7 @@ TEST_F(DonaDaNotaNumaEstacao, VendaAutorizadaConfirmaTresTransacoes)
     dialogos.RespondeDoc(QString());
     const quint64 antes = TransacoesConfirmadas();
     EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << ::testing::PrintToString(dialogos.Dialogos());
-    EXPECT_EQ(TransacoesConfirmadas() - antes, 3u);
+    EXPECT_EQ(TransacoesConfirmadas() - antes, 4u);
     const int id = int(banco.Inteiro(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = %1").arg(venda)));
     EXPECT_EQ(Situacao(id), 2);
     EXPECT_EQ(DANFCesImpressos(), 2);

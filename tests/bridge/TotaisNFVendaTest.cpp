@@ -119,6 +119,11 @@ protected:
     TTotais Recalculados(int idNF)
     {
         TQuorDB db;
+        // O recálculo só grava na nota em edição: ela volta a rascunho nesta
+        // transação, desfeita logo depois.
+        db.Query.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 0 WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.ExecSQL();
         RecalculaTotaisNF(db, idNF);
         TTotais t = LeTotais(db.Query, idNF);
         db.Conexao.Rollback();

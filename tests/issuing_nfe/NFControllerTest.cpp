@@ -251,7 +251,8 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
         if (!c.falhaNaNota) {
-            EXPECT_EQ(TransacoesConfirmadas() - confirmacoes, 1u);
+            // O número, numa transação curta própria, e a venda com a nota.
+            EXPECT_EQ(TransacoesConfirmadas() - confirmacoes, 2u);
             EXPECT_TRUE(nfc->EmiteDaVenda(venda, 65, QString()));
             int idNF = 0, modelo = 0, numero = 0;
             QDate data;
@@ -262,7 +263,8 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
             EXPECT_TRUE(dialogos.Erros().isEmpty());
         } else {
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas);
-            EXPECT_EQ(contadorNF(), contador);
+            // O número tirado fica anotado para a próxima nota desta estação.
+            EXPECT_EQ(contadorNF().toInt(), contador.toInt() + 1);
             EXPECT_FALSE(nfc->EmiteDaVenda(venda, 65, QString()));
             ASSERT_EQ(dialogos.Erros().size(), 1);
             EXPECT_TRUE(dialogos.Erros()[0].startsWith(

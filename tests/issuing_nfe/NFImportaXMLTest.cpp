@@ -465,7 +465,10 @@ TEST_F(NFImportaXML, NotaDeTerceiroViraDevolucaoEASegundaReaproveitaOsProdutos)
     EXPECT_EQ(r2.Numero, 41);
 }
 
-TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioDevolveONumeroAoContador)
+// O número sai do contador numa transação própria e fica anotado para esta
+// estação até estar numa nota: a importação que falha deixa o contador um à
+// frente, e a seguinte usa o número anotado (nenhum número se perde).
+TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioNaoPerdeONumero)
 {
     GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
     Config->LembraNFNumero(55, 40);
@@ -481,12 +484,12 @@ TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioDevolveONumeroAoContador)
         const TRetornoImportNF r = Importa(arquivo);
         EXPECT_FALSE(r.Sucesso);
         EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os itens da nota: "))) << r.Mensagem.toStdString();
-        EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("40"));
+        EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("41"));
         EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
         EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
     }
 
-    // Sem a falha, o rascunho sai com o número que estava no contador.
+    // Sem a falha, o rascunho sai com o número anotado.
     banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
     const TRetornoImportNF r = Importa(arquivo);
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();

@@ -511,7 +511,7 @@ TEST_F(NFModel, TravasDeEdicao)
     EXPECT_TRUE(LiberaEdicaoNF(0));
     EXPECT_TRUE(LiberaEdicaoNF(3));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
-    EXPECT_FALSE(LiberaEdicaoNF(7));
+    EXPECT_FALSE(LiberaEdicaoNF(8));
     EXPECT_EQ(dialogos.Avisos(),
               QStringList{QStringLiteral("Esta NF está em situação desconhecida e não pode mais ser alterada!")});
     EXPECT_EQ(titulo.match(dialogos.Ultimo().Titulo).captured(1), QStringLiteral("LiberaEdicaoNF"));
