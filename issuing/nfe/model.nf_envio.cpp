@@ -572,6 +572,27 @@ bool SoltaSeAPosseForSoDe(TQuorQuery& q, int idNF, int prazoSegundos, const QStr
 
 } // namespace
 
+namespace {
+
+// As posses das versões abertas da NF com tentativa dentro do prazo (só da
+// nota em "transmitindo", com soTransmitindo).
+QStringList PossesNoPrazo(TQuorQuery& q, int idNF, int prazoSegundos, bool soTransmitindo)
+{
+    q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E JOIN NF N ON N.ID = E.ID_NF "
+                            "WHERE E.ID_NF = :ID AND E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND FROM "
+                            "COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO") +
+             (soTransmitindo ? QStringLiteral(" AND N.SITUACAO = 1") : QString()));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+    q.Open();
+    QStringList posses;
+    for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
+    q.Close();
+    return posses;
+}
+
+} // namespace
+
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
 {
     if (idNF <= 0) return false;
@@ -582,15 +603,7 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
         TTransacao transacao(db);
         // As versões abertas com tentativa dentro do prazo: todas com a posse
         // de um mesmo processo desta estação que já não existe.
-        q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E WHERE E.ID_NF = :ID AND "
-                                "E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO "
-                                "CURRENT_TIMESTAMP) <= :PRAZO"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
-        q.Open();
-        QStringList posses;
-        for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
-        q.Close();
+        const QStringList posses = PossesNoPrazo(q, idNF, prazoSegundos, false);
         const bool parada = posses.size() == 1 &&
                             (PosseDeProcessoParado(posses.front()) ||
                              (posses.front() == PosseDestaEstacao() && !NFTomadaNesteProcesso(idNF)));
@@ -628,15 +641,7 @@ bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos)
         // A posse viva dentro do prazo: toda de um processo desta instalação
         // (com a identidade de antes ou a de agora) que já não existe, ela
         // volta a livre.
-        q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E JOIN NF N ON N.ID = E.ID_NF "
-                                "WHERE E.ID_NF = :ID AND N.SITUACAO = 1 AND E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND "
-                                "FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
-        q.Open();
-        QStringList posses;
-        for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
-        q.Close();
+        const QStringList posses = PossesNoPrazo(q, idNF, prazoSegundos, true);
         if (posses.size() == 1 &&
             (PosseDeProcessoParadoDa(posses.front(), estacao) ||
              (processosDestaMaquina && PosseDeProcessoParadoDa(posses.front(), dona))))
