@@ -1,9 +1,16 @@
-// Duas estações num servidor Firebird: uma exclui ou lança um pagamento do
-// caixa (numa transação que fica aberta) enquanto a outra fecha esse caixa
-// pela tela de fechamento. Em qualquer ordem, o caixa fechado guarda os
-// totais das linhas que ficaram nele: ou a mudança é recusada e o fechamento
-// conta sem ela, ou o fechamento conta com ela.
+// Duas estações num servidor Firebird: uma mexe no caixa (exclui ou lança um
+// pagamento numa transação que fica aberta, fecha uma venda, lança uma
+// despesa, uma sangria, uma conta paga, um ajuste do troco ou o estorno de
+// uma venda de caixa fechado) enquanto a outra fecha esse caixa. Em qualquer
+// ordem, o caixa fechado guarda os totais das linhas que ficaram nele: ou a
+// mudança é recusada sem nada gravado e o fechamento conta sem ela, ou o
+// fechamento conta com ela.
 #include "pos/controller.venda.h"
+#include "pos/dbo.despesa.h"
+#include "pos/dbo.sangria.h"
+#include "pos/model.conta_pagar.h"
+#include "pos/model.despesa.h"
+#include "pos/model.sangria.h"
 #include "data/QuorCodigosVenda.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_movimento.h"
@@ -347,6 +354,272 @@ TEST_P(FechamentoComVenda, VendaNuncaEntraNoCaixaFechado)
 INSTANTIATE_TEST_SUITE_P(Ordens, FechamentoComVenda,
                          testing::Values(std::pair{"venda", "parcelas"}, std::pair{"venda", "dinheiro"},
                                          std::pair{"fechamento", "parcelas"}, std::pair{"fechamento", "dinheiro"}));
+
+} // namespace
+
+} // namespace fechamento_concorrente_test
+
+namespace fechamento_concorrente_test {
+
+namespace {
+
+// Os caminhos que lançam num caixa aberto, fora a venda (acima): cada um pela
+// mesma chamada que a tela faz. O caixa é o aberto do terminal 3 (o troco o
+// recebe direto); a venda a estornar é de um caixa já fechado.
+struct TLancamentoNoCaixa {
+    int Caixa = 0;
+    int Venda = 0;
+    int Grupo = 0;
+    int Conta = 0;
+};
+
+struct TCaminhoDoCaixa {
+    const char* Nome;
+    // Onde a gravação escreve: o gatilho do teste a segura ali, no meio da
+    // transação dela, até o teste mandar seguir.
+    const char* Tabela;
+    const char* Evento;
+    const char* Condicao;
+    bool (*Grava)(const TLancamentoNoCaixa& l);
+};
+
+const TCaminhoDoCaixa CaminhosDoCaixa[] = {
+    {"despesa", "DESPESAS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa& l) {
+         auto d = NovoDespesa();
+         d->GetGrupo()->SetID(l.Grupo);
+         d->SetDESCR(QStringLiteral("LUZ"));
+         d->SetVALOR(C("20"));
+         int id = 0;
+         return NovoDespesaModel()->DefinirModo(1).DefinirDespesa(d).salvar(id);
+     }},
+    {"sangria", "SANGRIAS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa&) {
+         auto s = NovoSangria();
+         s->SetDESCR(QStringLiteral("COFRE"));
+         s->SetVALOR(C("10"));
+         int id = 0;
+         return NovoSangriaModel()->DefinirModo(1).DefinirSangria(s).salvar(id);
+     }},
+    {"conta_paga", "DESPESAS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa& l) {
+         int despesa = 0;
+         return NovoContaPagarModel()->pagar(l.Conta, despesa);
+     }},
+    {"troco", "ABERTURAS_CAIXAS", "UPDATE", "NEW.TROCO IS DISTINCT FROM OLD.TROCO",
+     [](const TLancamentoNoCaixa& l) {
+         return NovoAberturaCaixaModel()->AjustarTroco(l.Caixa, C("10"), QStringLiteral("REFORCO"));
+     }},
+    {"estorno", "PAGAMENTOS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa& l) {
+         return NovoVendaController()->EstornarVenda(l.Venda, C("52"), QStringLiteral("DEVOLVIDO"));
+     }},
+};
+
+void PrintTo(const TCaminhoDoCaixa& c, std::ostream* os)
+{
+    *os << c.Nome;
+}
+
+const TCaminhoDoCaixa* CaminhoDoCaixa(const QString& nome)
+{
+    for (const TCaminhoDoCaixa& c : CaminhosDoCaixa)
+        if (nome == QLatin1String(c.Nome)) return &c;
+    return nullptr;
+}
+
+// Roda só como filho do teste abaixo: a outra estação lança no caixa pelo
+// caminho dado. Escreve "1" (gravou), "0|<avisos>" ou "E <erro>".
+TEST_F(FechamentoConcorrenteFilho, LancaNoCaixa)
+{
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
+    DefineLimiteEsperaTravaMs(120000);
+    Config->SetTerminal(3);
+    const TCaminhoDoCaixa* caminho = CaminhoDoCaixa(TOutraEstacao::Variavel("CAMINHO"));
+    TLancamentoNoCaixa l;
+    l.Caixa = TOutraEstacao::Inteiro("CAIXA");
+    l.Venda = TOutraEstacao::Inteiro("VENDA");
+    l.Grupo = TOutraEstacao::Inteiro("GRUPO");
+    l.Conta = TOutraEstacao::Inteiro("CONTA");
+    QByteArray resultado;
+    try {
+        if (!caminho) throw std::runtime_error("caminho desconhecido");
+        if (caminho->Grava(l)) {
+            resultado = "1";
+        } else {
+            QStringList textos = dialogos.Avisos();
+            for (const TDialogoRegistrado& d : dialogos.DoTipo(TTipoDialogo::Erro))
+                textos << QStringLiteral("ERRO ") + d.Texto;
+            resultado = "0|" + textos.join(QLatin1Char('|')).toUtf8();
+        }
+    } catch (const std::exception& e) {
+        resultado = "E " + TextoErro(e).toUtf8();
+    }
+    TOutraEstacao::AvisaPai(QStringLiteral("resultado"), resultado);
+    DefineLimiteEsperaTravaMs(0);
+    TOutraEstacao::Desconecta();
+}
+
+// Duas estações: uma lança no caixa (despesa, sangria, conta paga, ajuste do
+// troco, estorno de venda de caixa fechado) e, com a gravação no meio da
+// transação dela, a outra fecha esse caixa. A gravação e o fechamento passam
+// pela mesma trava: a que já estava em curso entra antes e o fechamento a
+// espera e a soma (ou, chegando depois, ela é recusada sem nada gravado).
+// Nunca uma linha num caixa já fechado, nunca um fechamento diferente das
+// linhas dele.
+class LancamentoComFechamento : public TesteTelasCaixa, public testing::WithParamInterface<TCaminhoDoCaixa> {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+
+    int VendaEmDinheiro(int caixa, const char* valor)
+    {
+        const int venda = Insere(NoDiaDoEstado(QStringLiteral(
+                                     "INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, CURRENT_DATE, CURRENT_TIME, TRUE, "
+                                     "TRUE) RETURNING ID"))
+                                     .arg(caixa));
+        Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                            "ID_USUARIO, VALOR, MULTA, JUROS, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, "
+                                            "1, 1, %3, 0, 0, 0, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID"))
+                   .arg(venda)
+                   .arg(caixa)
+                   .arg(QLatin1String(valor)));
+        return venda;
+    }
+    bool Fecha(int caixa)
+    {
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        return NovoAberturaCaixaModel()->Fechar(caixa, t.Receitas - t.Estornos, t.Despesas, t.EmCaixa());
+    }
+    // O fechamento gravado e o que as linhas do caixa somam.
+    QStringList Gravado(int caixa)
+    {
+        return Linhas(QStringLiteral("SELECT ABERTO, RECEITAS, DESPESAS, EM_CAIXA FROM ABERTURAS_CAIXAS WHERE ID = %1")
+                          .arg(caixa));
+    }
+    QStringList Somado(int caixa)
+    {
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        return {QStringLiteral("false|%1|%2|%3")
+                    .arg((t.Receitas - t.Estornos).ParaTexto(), t.Despesas.ParaTexto(), t.EmCaixa().ParaTexto())};
+    }
+    // As linhas que um lançamento escreve, fora a do próprio caixa.
+    QStringList Lancamentos()
+    {
+        return Linhas(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, VALOR, ATIVO FROM PAGAMENTOS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, VALOR, ATIVO FROM DESPESAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, VALOR, ATIVO FROM SANGRIAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, VALOR FROM CONTAS_PAGAR ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ESTORNADO, PAGA FROM VENDAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, TROCO FROM ABERTURAS_CAIXAS ORDER BY ID"));
+    }
+};
+
+TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
+{
+    const TCaminhoDoCaixa& caminho = GetParam();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste rede(*servidor, true);
+    struct TEsperaLonga {
+        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
+        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
+    } esperaLonga;
+
+    // O caixa de ontem, fechado, com a venda que pode ser estornada; o de
+    // agora, aberto no terminal 3, com uma venda.
+    const int anterior = AbreCaixa(3, C("50"));
+    const int venda = VendaEmDinheiro(anterior, "52");
+    ASSERT_TRUE(Fecha(anterior));
+    const int caixa = AbreCaixa(3, C("50"));
+    VendaEmDinheiro(caixa, "100");
+    const int grupo = Insere(QStringLiteral("INSERT INTO DESPESA_GRUPOS (DESCR) VALUES ('DIVERSOS') RETURNING ID"));
+    const int conta = Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO, OPERACAO) "
+                                                          "VALUES ('ALUGUEL', 40, CURRENT_DATE, CURRENT_DATE) RETURNING ID")));
+    const QStringList doAnterior = Gravado(anterior);
+    const QStringList antes = Lancamentos();
+
+    // A gravação da outra estação, ao chegar à tabela, conta no TESTE_CHEGOU
+    // e fica parada (a transação dela aberta) até o TESTE_SEGUE (as sequências
+    // não dependem de transação: os dois lados as veem na hora).
+    rede.Executa(QStringLiteral("CREATE SEQUENCE TESTE_CHEGOU"));
+    rede.Executa(QStringLiteral("CREATE SEQUENCE TESTE_SEGUE"));
+    rede.Executa(QStringLiteral("CREATE TRIGGER TESTE_SEGURA FOR %1 BEFORE %2 POSITION 100 AS\n"
+                                "DECLARE VARIABLE LIMITE TIMESTAMP;\n"
+                                "BEGIN\n"
+                                "  IF (%3) THEN\n"
+                                "  BEGIN\n"
+                                "    LIMITE = DATEADD(60 SECOND TO CAST('NOW' AS TIMESTAMP));\n"
+                                "    IF (GEN_ID(TESTE_CHEGOU, 1) > 0) THEN\n"
+                                "      WHILE (GEN_ID(TESTE_SEGUE, 0) = 0 AND CAST('NOW' AS TIMESTAMP) < LIMITE) DO\n"
+                                "        LIMITE = LIMITE;\n"
+                                "  END\n"
+                                "END")
+                     .arg(QLatin1String(caminho.Tabela), QLatin1String(caminho.Evento),
+                          QLatin1String(caminho.Condicao)));
+
+    // A tela de fechamento leu os totais antes.
+    const TTotaisCaixa lidos = TotaisCaixa(caixa);
+
+    TOutraEstacao outra(*servidor, rede.Parametros().LocalBanco);
+    outra.Variavel(QStringLiteral("CAMINHO"), QString::fromLatin1(caminho.Nome));
+    outra.Variavel(QStringLiteral("CAIXA"), caixa);
+    outra.Variavel(QStringLiteral("VENDA"), venda);
+    outra.Variavel(QStringLiteral("GRUPO"), grupo);
+    outra.Variavel(QStringLiteral("CONTA"), conta);
+    ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.LancaNoCaixa")));
+    const auto contador = [&](const char* nome) {
+        return rede.Inteiro(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(nome)));
+    };
+    QElapsedTimer limite;
+    limite.start();
+    while (contador("TESTE_CHEGOU") == 0 && outra.Processo().state() != QProcess::NotRunning &&
+           limite.elapsed() < 120000)
+        QThread::msleep(10);
+    ASSERT_GT(contador("TESTE_CHEGOU"), 0) << outra.Processo().readAll().toStdString() << outra.Le(QStringLiteral("resultado")).toStdString();
+
+    // Com a gravação parada no meio, o caixa é fechado com os totais lidos; a
+    // gravação segue 500 ms depois.
+    std::thread segue([&] {
+        QThread::msleep(500);
+        rede.Inteiro(QStringLiteral("SELECT GEN_ID(TESTE_SEGUE, 1) FROM RDB$DATABASE"));
+    });
+    dialogos.Limpa();
+    QElapsedTimer relogio;
+    relogio.start();
+    const bool fechou =
+        NovoAberturaCaixaModel()->Fechar(caixa, lidos.Receitas - lidos.Estornos, lidos.Despesas, lidos.EmCaixa());
+    const qint64 esperou = relogio.elapsed();
+    segue.join();
+    QByteArray saida;
+    EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
+    const QByteArray resultado = outra.Le(QStringLiteral("resultado"));
+    ASSERT_FALSE(resultado.isEmpty()) << saida.toStdString();
+    // O caixa mudou depois da leitura da tela: fecha de novo com os totais de agora.
+    if (!fechou) {
+        ASSERT_TRUE(Fecha(caixa)) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // O fechamento gravado é o que as linhas do caixa somam, e o caixa fechado
+    // antes não mudou.
+    EXPECT_EQ(Gravado(caixa), Somado(caixa)) << resultado.toStdString();
+    EXPECT_EQ(Gravado(anterior), doAnterior);
+    EXPECT_EQ(Somado(anterior), doAnterior);
+    if (resultado != "1") {
+        EXPECT_TRUE(resultado.startsWith("0|")) << resultado.toStdString();
+        EXPECT_EQ(Lancamentos(), antes);
+    }
+    // A gravação já tinha o caixa travado: ela entra, e o fechamento espera
+    // por ela e recusa os totais lidos antes dela.
+    EXPECT_EQ(resultado.toStdString(), "1") << saida.toStdString();
+    EXPECT_GE(esperou, 400) << "o fechamento não esperou a gravação que estava em curso no caixa";
+    EXPECT_FALSE(fechou);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, LancamentoComFechamento, testing::ValuesIn(CaminhosDoCaixa),
+                         [](const testing::TestParamInfo<TCaminhoDoCaixa>& i) { return std::string(i.param.Nome); });
 
 } // namespace
 
