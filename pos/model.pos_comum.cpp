@@ -85,7 +85,9 @@ TCaixaFechado CaixaComoEsta(TQuorDB& db, int idCaixa)
 
 } // namespace
 
-bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
+namespace {
+
+bool Trava(TQuorDB& db, int idCaixa, TCaixaFechado* fechado, bool esperando)
 {
     if (fechado) *fechado = TCaixaFechado();
     if (idCaixa > 0 && JaTravado(db, idCaixa)) return true;
@@ -97,7 +99,10 @@ bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
                                                   "WITH LOCK"),
                                    db.Query2);
         q.ParamByName(QStringLiteral("ID")).SetInteger(idCaixa);
-        q.Open();
+        if (esperando)
+            q.OpenRelativo();
+        else
+            q.Open();
         aberto = !q.IsEmpty();
         q.Close();
     }
@@ -107,6 +112,28 @@ bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
     }
     if (fechado && idCaixa > 0) *fechado = CaixaComoEsta(db, idCaixa);
     return false;
+}
+
+} // namespace
+
+bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
+{
+    return Trava(db, idCaixa, fechado, false);
+}
+
+bool TravaCaixaEsperando(TQuorDB& db, int idCaixa, TCaixaFechado* fechado)
+{
+    return Trava(db, idCaixa, fechado, true);
+}
+
+int CaixaDaVenda(TQuorDB& db, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(db, QStringLiteral("SELECT V.ID_ABERTURA_CAIXA FROM VENDAS V WHERE V.ID = :ID"), db.Query2);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.Open();
+    const int caixa = q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return caixa;
 }
 
 TTravaUnica::TTravaUnica(TQuorDB& db) : m_db(db)
@@ -260,15 +287,33 @@ QString VendaSemCaixaFechado(const QString& colunaVenda)
 
 void TiraSemPagamentoDaVenda(TQuorDB& db, int idVenda)
 {
-    TQuorQuery& q = ComandoSQL(db,
-                               QStringLiteral("DELETE FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_VENDA AND "
-                                              "P.ID_FORMA_PAGAMENTO = %1\n  AND ")
-                                       .arg(FormasPagamento::SemPagamento) +
-                                   NoCaixaAberto(QStringLiteral("P.ID_ABERTURA_CAIXA")),
+    // Os caixas das linhas de 0,00 da venda: a linha sai só do caixa aberto,
+    // travado como qualquer gravação nele (um fechamento em outra estação
+    // espera esta transação, ou esta encontra o caixa fechado e a linha fica).
+    TQuorQuery& l = ComandoSQL(db,
+                               QStringLiteral("SELECT DISTINCT COALESCE(P.ID_ABERTURA_CAIXA, 0) FROM PAGAMENTOS P\n"
+                                              "WHERE P.ID_VENDA = :ID_VENDA AND P.ID_FORMA_PAGAMENTO = %1")
+                                   .arg(FormasPagamento::SemPagamento),
                                db.Query2);
-    q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-    q.ExecSQL();
-    q.Close();
+    l.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+    l.Open();
+    QList<int> caixas;
+    for (l.First(); !l.Eof(); l.Next()) caixas << l.Fields(0).AsInteger();
+    l.Close();
+    std::sort(caixas.begin(), caixas.end());
+    for (int caixa : caixas) {
+        // Linha sem caixa não conta em caixa nenhum: sai como antes.
+        if (caixa > 0 && !TravaCaixa(db, caixa)) continue;
+        TQuorQuery& q = ComandoSQL(db,
+                                   QStringLiteral("DELETE FROM PAGAMENTOS P WHERE P.ID_VENDA = :ID_VENDA AND "
+                                                  "P.ID_FORMA_PAGAMENTO = %1\n  AND COALESCE(P.ID_ABERTURA_CAIXA, 0) = :CAIXA")
+                                       .arg(FormasPagamento::SemPagamento),
+                                   db.Query2);
+        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("CAIXA")).SetInteger(caixa);
+        q.ExecSQL();
+        q.Close();
+    }
 }
 
 bool RepeteNoConflito(TQuorDB* emprestada, const std::function<bool()>& operacao)

@@ -69,6 +69,12 @@ public:
 // true quando o caixa está aberto (e travado); senão false, com o caixa
 // fechado em `fechado` (ID 0 quando o caixa não existe).
 bool TravaCaixa(TQuorDB& db, int idCaixa, TCaixaFechado* fechado = nullptr);
+// O mesmo, esperando na própria transação (até o prazo de espera de trava) o
+// caixa preso por outra estação, para a gravação que não é repetida inteira
+// (a dos itens de uma venda, que já espera assim pelo estoque).
+bool TravaCaixaEsperando(TQuorDB& db, int idCaixa, TCaixaFechado* fechado = nullptr);
+// O caixa em que a venda foi feita (0 quando ela não existe).
+int CaixaDaVenda(TQuorDB& db, int idVenda);
 // Escopo de uma transação que grava várias linhas no mesmo caixa (o
 // fechamento de uma venda): enquanto ele existe, o caixa travado por
 // TravaCaixa nesta conexão não é travado de novo. Declarado logo depois da

@@ -61,22 +61,17 @@ QString NotaEmVigor(TQuorDB& db, int idVenda)
 // O que dizer quando a venda é de um caixa já fechado; vazio quando não é. O
 // fechamento daquele caixa conferiu as vendas dele com o que entrou: mudar a
 // venda depois o deixaria diferente. A correção é uma entrada nova no caixa
-// aberto.
+// aberto. O caixa aberto da venda fica travado até o fim da transação: um
+// fechamento em outra estação espera a mudança, ou ela encontra o caixa
+// fechado.
 QString CaixaFechado(TQuorDB& db, int idVenda)
 {
-    TQuorQuery& q = ComandoSQL(db,
-                               QStringLiteral("SELECT A.ID, A.PDV, A.DATA_FECHAMENTO FROM VENDAS V\n"
-                                              "JOIN ABERTURAS_CAIXAS A ON A.ID = V.ID_ABERTURA_CAIXA\n"
-                                              "WHERE V.ID = :ID AND A.ABERTO = FALSE"),
-                               db.Query);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-    q.Open();
-    const bool fechado = !q.IsEmpty();
-    const int caixa = fechado ? q.Fields(0).AsInteger() : 0;
-    const int pdv = fechado ? q.Fields(1).AsInteger() : 0;
-    const QDate data = fechado && !q.Fields(2).IsNull() ? q.Fields(2).AsDate() : QDate();
-    q.Close();
-    if (!fechado) return QString();
+    const int idCaixa = PosComum::CaixaDaVenda(db, idVenda);
+    PosComum::TCaixaFechado fechado;
+    if (idCaixa <= 0 || PosComum::TravaCaixaEsperando(db, idCaixa, &fechado) || !fechado.Fechado()) return QString();
+    const int caixa = fechado.ID;
+    const int pdv = fechado.PDV;
+    const QDate data = fechado.Data;
     return QStringLiteral("A Venda Nº %1 é do caixa nº %2 (PDV %3), já FECHADO%4: os itens, as quantidades, os "
                           "descontos e os acréscimos dela não mudam mais, para o fechamento daquele caixa continuar "
                           "igual às vendas dele. Nada foi alterado.\r\n"

@@ -10,6 +10,7 @@
 #include "pos/model.despesa.h"
 #include "pos/model.pos_comum.h"
 #include "pos/model.sangria.h"
+#include "pos/model.venda_item.h"
 #include "data/QuorCodigosVenda.h"
 #include "tests/pos/VendasTeste.h"
 
@@ -30,6 +31,8 @@ protected:
                Linhas(QStringLiteral("SELECT ID, ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, VALOR, ATIVO "
                                      "FROM PAGAMENTOS ORDER BY ID")) +
                Linhas(QStringLiteral("SELECT ID, ID_VENDA, VALOR, ATIVO FROM PARCELAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_VENDA, VALOR, QTD, DESCONTO FROM VENDA_ITENS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ESTOQUE FROM PRODUTOS ORDER BY ID")) +
                Linhas(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, DESCR, VALOR, ATIVO FROM DESPESAS ORDER BY ID")) +
                Linhas(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, DESCR, VALOR, ATIVO FROM SANGRIAS ORDER BY ID"));
     }
@@ -61,6 +64,7 @@ TEST_F(CaixaFechado, NenhumaGravacaoEntraNoCaixaFechado)
     const int venda = NovaVenda();
     Item(venda, "52", "1");
     const int pagamento = Pagamento(venda, FormasPagamento::Dinheiro, "52");
+    const int item = banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda));
     const int consignada = NovaVenda();
     Item(consignada, "30", "1");
     const int semPagamento = Pagamento(consignada, FormasPagamento::SemPagamento, "0");
@@ -111,6 +115,9 @@ TEST_F(CaixaFechado, NenhumaGravacaoEntraNoCaixaFechado)
         {"pagamento excluído", [&] { return !NovoPagamentoModel()->ativo(pagamento, false); }},
         {"0,00 da consignada excluído", [&] { return !NovoPagamentoModel()->ativo(semPagamento, false); }},
         {"venda excluída", [&] { return !NovoVendaModel()->ativo(venda, false); }},
+        {"desconto no item da venda", [&] { return !NovoVendaItemModel()->desconto(item, C("1")); }},
+        {"valor do item da venda", [&] { return !NovoVendaItemModel()->valor(item, C("50")); }},
+        {"item tirado da venda", [&] { return !NovoVendaItemModel()->remove(item, C("1")); }},
         {"despesa nova", [&] { return !Despesa(1, 0, "5"); }},
         {"despesa alterada", [&] { return !Despesa(2, despesa, "5"); }},
         {"despesa excluída", [&] { return !Despesa(3, despesa, "20"); }},

@@ -11,6 +11,7 @@
 #include "pos/model.conta_pagar.h"
 #include "pos/model.despesa.h"
 #include "pos/model.sangria.h"
+#include "pos/model.venda_item.h"
 #include "data/QuorCodigosVenda.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_movimento.h"
@@ -365,16 +366,25 @@ namespace {
 
 // Os caminhos que lançam num caixa aberto, fora a venda (acima): cada um pela
 // mesma chamada que a tela faz. O caixa é o aberto do terminal 3 (o troco o
-// recebe direto); a venda a estornar é de um caixa já fechado.
+// recebe direto); a venda a estornar é de um caixa já fechado; a consignada
+// do caixa do terminal 3 é recebida no caixa do terminal 4 (a linha de 0,00
+// dela sai do caixa que está sendo fechado); o item da venda do caixa recebe
+// um desconto.
 struct TLancamentoNoCaixa {
     int Caixa = 0;
     int Venda = 0;
     int Grupo = 0;
     int Conta = 0;
+    int Consignada = 0;
+    int Item = 0;
 };
 
 struct TCaminhoDoCaixa {
     const char* Nome;
+    int Terminal;
+    // A gravação muda os totais do caixa que está sendo fechado (o
+    // fechamento com os totais lidos antes dela é recusado).
+    bool MudaOsTotais;
     // Onde a gravação escreve: o gatilho do teste a segura ali, no meio da
     // transação dela, até o teste mandar seguir.
     const char* Tabela;
@@ -384,7 +394,7 @@ struct TCaminhoDoCaixa {
 };
 
 const TCaminhoDoCaixa CaminhosDoCaixa[] = {
-    {"despesa", "DESPESAS", "INSERT", "TRUE",
+    {"despesa", 3, true, "DESPESAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          auto d = NovoDespesa();
          d->GetGrupo()->SetID(l.Grupo);
@@ -393,7 +403,7 @@ const TCaminhoDoCaixa CaminhosDoCaixa[] = {
          int id = 0;
          return NovoDespesaModel()->DefinirModo(1).DefinirDespesa(d).salvar(id);
      }},
-    {"sangria", "SANGRIAS", "INSERT", "TRUE",
+    {"sangria", 3, true, "SANGRIAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa&) {
          auto s = NovoSangria();
          s->SetDESCR(QStringLiteral("COFRE"));
@@ -401,18 +411,25 @@ const TCaminhoDoCaixa CaminhosDoCaixa[] = {
          int id = 0;
          return NovoSangriaModel()->DefinirModo(1).DefinirSangria(s).salvar(id);
      }},
-    {"conta_paga", "DESPESAS", "INSERT", "TRUE",
+    {"conta_paga", 3, true, "DESPESAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          int despesa = 0;
          return NovoContaPagarModel()->pagar(l.Conta, despesa);
      }},
-    {"troco", "ABERTURAS_CAIXAS", "UPDATE", "NEW.TROCO IS DISTINCT FROM OLD.TROCO",
+    {"troco", 3, true, "ABERTURAS_CAIXAS", "UPDATE", "NEW.TROCO IS DISTINCT FROM OLD.TROCO",
      [](const TLancamentoNoCaixa& l) {
          return NovoAberturaCaixaModel()->AjustarTroco(l.Caixa, C("10"), QStringLiteral("REFORCO"));
      }},
-    {"estorno", "PAGAMENTOS", "INSERT", "TRUE",
+    {"estorno", 3, true, "PAGAMENTOS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          return NovoVendaController()->EstornarVenda(l.Venda, C("52"), QStringLiteral("DEVOLVIDO"));
+     }},
+    {"desconto_no_item", 3, false, "VENDA_ITENS", "UPDATE", "TRUE",
+     [](const TLancamentoNoCaixa& l) { return NovoVendaItemModel()->desconto(l.Item, C("5")); }},
+    {"consignada_recebida", 4, false, "PAGAMENTOS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa& l) {
+         return NovoVendaController()->AdicionarPagamento(l.Consignada, FormasPagamento::Dinheiro, 0, C("30"),
+                                                          Currency(), QStringLiteral("DINHEIRO"));
      }},
 };
 
@@ -434,13 +451,15 @@ TEST_F(FechamentoConcorrenteFilho, LancaNoCaixa)
 {
     if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
     DefineLimiteEsperaTravaMs(120000);
-    Config->SetTerminal(3);
     const TCaminhoDoCaixa* caminho = CaminhoDoCaixa(TOutraEstacao::Variavel("CAMINHO"));
+    Config->SetTerminal(caminho ? caminho->Terminal : 3);
     TLancamentoNoCaixa l;
     l.Caixa = TOutraEstacao::Inteiro("CAIXA");
     l.Venda = TOutraEstacao::Inteiro("VENDA");
     l.Grupo = TOutraEstacao::Inteiro("GRUPO");
     l.Conta = TOutraEstacao::Inteiro("CONTA");
+    l.Consignada = TOutraEstacao::Inteiro("CONSIGNADA");
+    l.Item = TOutraEstacao::Inteiro("ITEM");
     QByteArray resultado;
     try {
         if (!caminho) throw std::runtime_error("caminho desconhecido");
@@ -497,6 +516,24 @@ protected:
         return Linhas(QStringLiteral("SELECT ABERTO, RECEITAS, DESPESAS, EM_CAIXA FROM ABERTURAS_CAIXAS WHERE ID = %1")
                           .arg(caixa));
     }
+    // As linhas que contam no caixa, como estão.
+    QStringList LinhasDoCaixa(int caixa)
+    {
+        return Linhas(QStringLiteral("SELECT ID, ID_FORMA_PAGAMENTO, VALOR, ATIVO FROM PAGAMENTOS WHERE "
+                                     "ID_ABERTURA_CAIXA = %1 ORDER BY ID")
+                          .arg(caixa)) +
+               Linhas(QStringLiteral("SELECT ID, VALOR, ATIVO FROM DESPESAS WHERE ID_ABERTURA_CAIXA = %1 ORDER BY ID")
+                          .arg(caixa)) +
+               Linhas(QStringLiteral("SELECT ID, VALOR, ATIVO FROM SANGRIAS WHERE ID_ABERTURA_CAIXA = %1 ORDER BY ID")
+                          .arg(caixa)) +
+               Linhas(QStringLiteral("SELECT ID, ATIVO FROM VENDAS WHERE ID_ABERTURA_CAIXA = %1 ORDER BY ID").arg(caixa)) +
+               Linhas(QStringLiteral("SELECT I.ID, I.VALOR, I.QTD, I.DESCONTO FROM VENDA_ITENS I JOIN VENDAS V ON "
+                                     "V.ID = I.ID_VENDA WHERE V.ID_ABERTURA_CAIXA = %1 ORDER BY I.ID")
+                          .arg(caixa)) +
+               Linhas(QStringLiteral("SELECT ID, ABERTO, TROCO, RECEITAS, DESPESAS, EM_CAIXA FROM ABERTURAS_CAIXAS "
+                                     "WHERE ID = %1")
+                          .arg(caixa));
+    }
     QStringList Somado(int caixa)
     {
         const TTotaisCaixa t = TotaisCaixa(caixa);
@@ -534,7 +571,24 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     const int venda = VendaEmDinheiro(anterior, "52");
     ASSERT_TRUE(Fecha(anterior));
     const int caixa = AbreCaixa(3, C("50"));
-    VendaEmDinheiro(caixa, "100");
+    const int item = Insere(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, "
+                                           "QTD, DESCONTO) VALUES (%1, %2, 1, 'ITEM', 100, 1, 0) RETURNING ID")
+                                .arg(VendaEmDinheiro(caixa, "100"))
+                                .arg(Produto(QStringLiteral("P1"), C("100"))));
+    AbreCaixa(4, C("0"));
+    const int consignada = Insere(NoDiaDoEstado(QStringLiteral(
+                                      "INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                      "DATA, HORA, ATIVO, PAGA) VALUES (1, 1, %1, %2, CURRENT_DATE, CURRENT_TIME, TRUE, "
+                                      "FALSE) RETURNING ID"))
+                                      .arg(TiposVenda::Consignada)
+                                      .arg(caixa));
+    Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                        "ID_USUARIO, VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO) VALUES (%1, "
+                                        "%2, %3, 1, 0, 0, 0, 0, 'CONSIGNADA', CURRENT_DATE, CURRENT_TIME, TRUE) "
+                                        "RETURNING ID"))
+               .arg(consignada)
+               .arg(caixa)
+               .arg(FormasPagamento::SemPagamento));
     const int grupo = Insere(QStringLiteral("INSERT INTO DESPESA_GRUPOS (DESCR) VALUES ('DIVERSOS') RETURNING ID"));
     const int conta = Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO, OPERACAO) "
                                                           "VALUES ('ALUGUEL', 40, CURRENT_DATE, CURRENT_DATE) RETURNING ID")));
@@ -569,6 +623,8 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     outra.Variavel(QStringLiteral("VENDA"), venda);
     outra.Variavel(QStringLiteral("GRUPO"), grupo);
     outra.Variavel(QStringLiteral("CONTA"), conta);
+    outra.Variavel(QStringLiteral("CONSIGNADA"), consignada);
+    outra.Variavel(QStringLiteral("ITEM"), item);
     ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.LancaNoCaixa")));
     const auto contador = [&](const char* nome) {
         return rede.Inteiro(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(nome)));
@@ -592,13 +648,18 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     const bool fechou =
         NovoAberturaCaixaModel()->Fechar(caixa, lidos.Receitas - lidos.Estornos, lidos.Despesas, lidos.EmCaixa());
     const qint64 esperou = relogio.elapsed();
+    // O caixa como o fechamento o deixou.
+    const QStringList noFechamento = fechou ? LinhasDoCaixa(caixa) : QStringList();
     segue.join();
     QByteArray saida;
     EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
     const QByteArray resultado = outra.Le(QStringLiteral("resultado"));
     ASSERT_FALSE(resultado.isEmpty()) << saida.toStdString();
     // O caixa mudou depois da leitura da tela: fecha de novo com os totais de agora.
-    if (!fechou) {
+    if (fechou) {
+        // Nada do caixa muda depois do fechamento (nem a linha de 0,00).
+        EXPECT_EQ(LinhasDoCaixa(caixa), noFechamento) << resultado.toStdString();
+    } else {
         ASSERT_TRUE(Fecha(caixa)) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
     }
 
@@ -615,7 +676,7 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     // por ela e recusa os totais lidos antes dela.
     EXPECT_EQ(resultado.toStdString(), "1") << saida.toStdString();
     EXPECT_GE(esperou, 400) << "o fechamento não esperou a gravação que estava em curso no caixa";
-    EXPECT_FALSE(fechou);
+    EXPECT_EQ(fechou, !caminho.MudaOsTotais);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminhos, LancamentoComFechamento, testing::ValuesIn(CaminhosDoCaixa),
