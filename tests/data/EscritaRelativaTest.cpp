@@ -8,14 +8,11 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "pos/model.pos_comum.h"
-#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +26,6 @@ namespace {
 
 constexpr int Estacoes = 2;
 constexpr int AjustesPorEstacao = 1000;
-
-const char* const VarBanco = "BALVEX_TESTE_ESTOQUE_BANCO";
-const char* const VarPorta = "BALVEX_TESTE_ESTOQUE_PORTA";
-const char* const VarSenha = "BALVEX_TESTE_ESTOQUE_SENHA";
 
 void InsereProduto(const TBancoTeste& banco)
 {
@@ -70,16 +63,7 @@ protected:
 // fica na saída e uma falha no código de saída.
 TEST_F(EscritaRelativa, Estacao)
 {
-    const QByteArray caminho = qgetenv(VarBanco);
-    if (caminho.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de estoque";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = QString::fromUtf8(caminho);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
-    DefineParametrosConexao(p);
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como estação do teste de estoque";
     int recusas = 0;
     for (int i = 0; i < AjustesPorEstacao; ++i) {
         try {
@@ -88,14 +72,14 @@ TEST_F(EscritaRelativa, Estacao)
             ++recusas;
         }
     }
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
     std::printf("recusas %d\n", recusas);
     EXPECT_EQ(recusas, 0);
 }
 
 TEST_F(EscritaRelativa, DuasEstacoesNoMesmoProdutoNaoPerdemNemRecusamAjuste)
 {
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -104,25 +88,16 @@ TEST_F(EscritaRelativa, DuasEstacoesNoMesmoProdutoNaoPerdemNemRecusamAjuste)
     InsereProduto(servido);
     LiberaConexoesBanco();
 
-    std::vector<std::unique_ptr<QProcess>> filhos;
+    std::vector<std::unique_ptr<TOutraEstacao>> filhos;
     for (int i = 0; i < Estacoes; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), servido.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EscritaRelativa.Estacao")});
-        filhos.push_back(std::move(p));
+        filhos.push_back(std::make_unique<TOutraEstacao>(*servidor, servido.Parametros().LocalBanco));
+        ASSERT_TRUE(filhos.back()->Inicia(QStringLiteral("EscritaRelativa.Estacao")));
     }
     int recusas = 0;
     for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(300000));
-        const QString saida = QString::fromUtf8(p->readAll());
-        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+        QByteArray bruta;
+        EXPECT_TRUE(p->Termina(bruta, 300000)) << bruta.toStdString();
+        const QString saida = QString::fromUtf8(bruta);
         const qsizetype i = saida.indexOf(QStringLiteral("recusas "));
         ASSERT_GE(i, 0) << saida.toStdString();
         recusas += saida.mid(i + 8).section(QLatin1Char('\n'), 0, 0).toInt();

@@ -8,17 +8,14 @@
 // Um teste só para todos os tipos: cada pasta de testes inclui este arquivo e
 // instancia a sua linha (TTipoNumeracao) com INSTANTIATE_TEST_SUITE_P. O
 // teste pai inicia o servidor, cria o banco e roda o mesmo executável algumas
-// vezes só com o teste "Estacao" da mesma linha, que lê o banco e a sua parte
-// pelo ambiente (sem as variáveis ele não faz nada).
+// vezes só com o teste "Estacao" da mesma linha (TOutraEstacao), que lê a
+// sua parte pelo ambiente (fora de um filho ele não faz nada).
 #include "data/QuorCore.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -53,15 +50,6 @@ inline void PrintTo(const TTipoNumeracao& tipo, std::ostream* saida)
     *saida << tipo.Nome;
 }
 
-namespace NumeracaoConcorrenteTeste {
-
-inline const char* const VarBanco = "BALVEX_TESTE_NUMERACAO_BANCO";
-inline const char* const VarPorta = "BALVEX_TESTE_NUMERACAO_PORTA";
-inline const char* const VarSenha = "BALVEX_TESTE_NUMERACAO_SENHA";
-inline const char* const VarQuantos = "BALVEX_TESTE_NUMERACAO_QUANTOS";
-
-} // namespace NumeracaoConcorrenteTeste
-
 // Estações em processos: sem banco próprio (cada teste aponta o seu).
 class NumeracaoConcorrente : public TesteComDialogos, public ::testing::WithParamInterface<TTipoNumeracao> {
 protected:
@@ -71,21 +59,10 @@ protected:
 // Uma estação: grava os seus documentos e sai; uma falha fica no código de saída.
 TEST_P(NumeracaoConcorrente, Estacao)
 {
-    using namespace NumeracaoConcorrenteTeste;
     const TTipoNumeracao& tipo = GetParam();
-    const QByteArray caminho = qgetenv(VarBanco);
-    if (caminho.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de numeração";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = QString::fromUtf8(caminho);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
-    DefineParametrosConexao(p);
-    IniciaConfig();
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como estação do teste de numeração";
     tipo.ConfiguraEstacao();
-    const int quantos = qEnvironmentVariableIntValue(VarQuantos);
+    const int quantos = TOutraEstacao::Inteiro("QUANTOS");
     int gravados = 0;
     QStringList erros;
     for (int i = 0; i < quantos; ++i) {
@@ -95,16 +72,14 @@ TEST_P(NumeracaoConcorrente, Estacao)
             erros << e.Mensagem();
         }
     }
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
     EXPECT_EQ(gravados, quantos) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
 TEST_P(NumeracaoConcorrente, ProcessosNumServidorNuncaRepetemNumero)
 {
-    using namespace NumeracaoConcorrenteTeste;
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     const TTipoNumeracao& tipo = GetParam();
     const QString campo = QStringLiteral("NF_NUMERO_%1").arg(tipo.Modelo);
     QString motivo;
@@ -116,26 +91,17 @@ TEST_P(NumeracaoConcorrente, ProcessosNumServidorNuncaRepetemNumero)
     if (tipo.Prepara) tipo.Prepara(doServidor);
     LiberaConexoesBanco();
 
-    const QString filtro = QStringLiteral("--gtest_filter=*NumeracaoConcorrente.Estacao/%1").arg(QString::fromLatin1(tipo.Nome));
-    std::vector<std::unique_ptr<QProcess>> filhos;
+    const QString filtro = QStringLiteral("*NumeracaoConcorrente.Estacao/%1").arg(QString::fromLatin1(tipo.Nome));
+    std::vector<std::unique_ptr<TOutraEstacao>> filhos;
     for (int i = 0; i < tipo.Estacoes; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), doServidor.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarQuantos), QString::number(tipo.PorEstacao));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {filtro});
-        filhos.push_back(std::move(p));
+        filhos.push_back(std::make_unique<TOutraEstacao>(*servidor, doServidor.Parametros().LocalBanco));
+        filhos.back()->Variavel(QStringLiteral("QUANTOS"), tipo.PorEstacao);
+        ASSERT_TRUE(filhos.back()->Inicia(filtro));
     }
     // Limite largo só para o teste não ficar parado se uma estação travar.
     for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(300000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        QByteArray saida;
+        EXPECT_TRUE(p->Termina(saida, 300000)) << saida.toStdString();
     }
 
     const int total = tipo.Estacoes * tipo.PorEstacao;

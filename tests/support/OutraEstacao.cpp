@@ -80,9 +80,14 @@ QByteArray TOutraEstacao::Le(const QString& arquivo) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool TOutraEstacao::EhFilho()
+{
+    return !PastaDoFilho().isEmpty();
+}
+
 bool TOutraEstacao::ConectaComoFilho()
 {
-    if (PastaDoFilho().isEmpty()) return false;
+    if (!EhFilho()) return false;
     TParametrosConexao p;
     p.Tipo = TTipoConexao::tcRedeLinux;
     p.Servidor = QStringLiteral("127.0.0.1");

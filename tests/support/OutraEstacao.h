@@ -46,6 +46,8 @@ public:
     QProcess& Processo() { return m_processo; }
 
     // --- no filho ---
+    // Este processo é a outra estação de um teste (o pai o iniciou).
+    static bool EhFilho();
     // Conecta ao banco do pai e inicia as configurações (usuário 1); false
     // quando este processo não é um filho (o teste pula).
     static bool ConectaComoFilho();
