@@ -3,18 +3,15 @@
 // nenhum se perde.
 //
 // O teste pai inicia o servidor, cria o banco e roda este mesmo executável
-// quatro vezes só com o teste "Estacao", que lê o banco e a sua parte pelo
-// ambiente (sem as variáveis ele não faz nada).
+// quatro vezes só com o teste "Estacao" (TOutraEstacao), que lê a sua parte
+// pelo ambiente (fora de um filho ele não faz nada).
 #include "data/QuorCore.h"
 #include "issuing/nfe/model.nf.h"
-#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,11 +24,6 @@ namespace {
 constexpr int Estacoes = 4;
 constexpr int NotasPorEstacao = 250;
 
-const char* const VarBanco = "BALVEX_TESTE_NF_BANCO";
-const char* const VarPorta = "BALVEX_TESTE_NF_PORTA";
-const char* const VarSenha = "BALVEX_TESTE_NF_SENHA";
-const char* const VarQuantas = "BALVEX_TESTE_NF_QUANTAS";
-
 class NumeracaoConcorrente : public TesteComDialogos {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
@@ -40,19 +32,9 @@ protected:
 // Uma estação: grava as suas notas NFC-e e sai; uma falha fica no código de saída.
 TEST_F(NumeracaoConcorrente, Estacao)
 {
-    const QByteArray banco = qgetenv(VarBanco);
-    if (banco.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de numeração";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = QString::fromUtf8(banco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
-    DefineParametrosConexao(p);
-    IniciaConfig();
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como estação do teste de numeração";
     Config->LembraNFNumero(65, 1);
-    const int quantas = qEnvironmentVariableIntValue(VarQuantas);
+    const int quantas = TOutraEstacao::Inteiro("QUANTAS");
     int gravadas = 0;
     for (int i = 0; i < quantas; ++i) {
         std::shared_ptr<INF> nf;
@@ -64,8 +46,7 @@ TEST_F(NumeracaoConcorrente, Estacao)
             ADD_FAILURE() << e.Mensagem().toStdString();
         }
     }
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
     EXPECT_EQ(gravadas, quantas);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
@@ -85,25 +66,15 @@ void QuatroEstacoes(bool semContador, int notas)
     else banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
     LiberaConexoesBanco();
 
-    std::vector<std::unique_ptr<QProcess>> filhos;
+    std::vector<std::unique_ptr<TOutraEstacao>> filhos;
     for (int i = 0; i < Estacoes; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarQuantas), QString::number(notas));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=NumeracaoConcorrente.Estacao")});
-        filhos.push_back(std::move(p));
+        filhos.push_back(std::make_unique<TOutraEstacao>(*servidor, banco.Parametros().LocalBanco));
+        filhos.back()->Variavel(QStringLiteral("QUANTAS"), notas);
+        ASSERT_TRUE(filhos.back()->Inicia(QStringLiteral("NumeracaoConcorrente.Estacao")));
     }
     for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(300000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        QByteArray saida;
+        EXPECT_TRUE(p->Termina(saida, 300000)) << saida.toStdString();
     }
 
     TQuorDB db;
@@ -124,7 +95,7 @@ void QuatroEstacoes(bool semContador, int notas)
 
 TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
 {
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QuatroEstacoes(false, NotasPorEstacao);
 }
 
@@ -136,7 +107,7 @@ class NumeracaoConcorrenteRodada : public NumeracaoConcorrente, public testing::
 
 TEST_P(NumeracaoConcorrenteRodada, QuatroEstacoesCriandoOContadorJuntas)
 {
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     SCOPED_TRACE(GetParam());
     QuatroEstacoes(true, 20);
 }

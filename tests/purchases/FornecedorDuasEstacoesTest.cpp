@@ -8,28 +8,17 @@
 #include "data/QuorDB.h"
 #include "purchases/controller.entrada_xml.h"
 #include "tests/purchases/ComprasTeste.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cstdio>
 
 namespace fornecedor_duas_estacoes_test {
 
 namespace {
-
-const char* const VarBanco = "BALVEX_TESTE_FORNECEDOR_BANCO";
-const char* const VarPorta = "BALVEX_TESTE_FORNECEDOR_PORTA";
-const char* const VarSenha = "BALVEX_TESTE_FORNECEDOR_SENHA";
-const char* const VarArquivo = "BALVEX_TESTE_FORNECEDOR_XML";
-const char* const VarPrazo = "BALVEX_TESTE_FORNECEDOR_PRAZO";
-// A AC que emitiu o certificado do fornecedor que assinou a nota (a do teste que chama).
-const char* const VarAC = "BALVEX_TESTE_FORNECEDOR_AC";
 
 class FornecedorDuasEstacoes : public TesteComDialogos {
 protected:
@@ -42,31 +31,21 @@ protected:
 // escreve na saída o relatório que o usuário leria.
 TEST_F(FornecedorDuasEstacoes, Estacao)
 {
-    const QByteArray caminho = qgetenv(VarBanco);
-    if (caminho.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de importação em duas estações";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = QString::fromUtf8(caminho);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
-    DefineParametrosConexao(p);
-    if (const int prazo = qEnvironmentVariableIntValue(VarPrazo); prazo > 0) DefineLimiteEsperaTravaMs(prazo);
+    if (!TOutraEstacao::ConectaComoFilho())
+        GTEST_SKIP() << "só roda como estação do teste de importação em duas estações";
+    if (const int prazo = TOutraEstacao::Inteiro("PRAZO"); prazo > 0) DefineLimiteEsperaTravaMs(prazo);
     pasta.PoeSchemasDoPrograma();
-    IniciaConfig();
-    Config->SetNFArquivoCA(QString::fromUtf8(qgetenv(VarAC)));
+    // A AC que emitiu o certificado do fornecedor que assinou a nota (a do teste que chama).
+    Config->SetNFArquivoCA(TOutraEstacao::Variavel("AC"));
     Config->SetCNPJ(CnpjLoja);
-    Config->SetUsuarioID(1);
 
-    dialogos.RespondeArquivos({QString::fromUtf8(qgetenv(VarArquivo))}).RespondeConfirma(true);
+    dialogos.RespondeArquivos({TOutraEstacao::Variavel("XML")}).RespondeConfirma(true);
     NovoEntradaXmlController()->Importa();
     for (const TDialogoRegistrado& d : dialogos.Dialogos())
         std::printf("DIALOGO %d: %s\n", int(d.Tipo), qPrintable(d.Texto));
     std::fflush(stdout);
-    Config.reset();
     DefineLimiteEsperaTravaMs(0);
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // A outra estação confirma o cadastro dela quando esta já esbarrou nele e
@@ -74,7 +53,7 @@ TEST_F(FornecedorDuasEstacoes, Estacao)
 // confirma (a estação desiste no prazo dela e nada grava).
 TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
 {
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -112,21 +91,13 @@ TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
         const int daOutra = outra.Query.Fields(0).AsInteger();
         outra.Query.Close();
 
-        QProcess estacao;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), doServidor.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarArquivo), arquivo);
-        env.insert(QString::fromLatin1(VarAC), TCertificadosTeste::Instancia().CAPem);
+        TOutraEstacao filho(*servidor, doServidor.Parametros().LocalBanco);
+        filho.Variavel(QStringLiteral("XML"), arquivo);
+        filho.Variavel(QStringLiteral("AC"), TCertificadosTeste::Instancia().CAPem);
         // Esperando pela outra, a estação tem prazo de sobra; sem confirmação, um curto.
-        env.insert(QString::fromLatin1(VarPrazo), caso.outraConfirma ? QStringLiteral("120000") : QStringLiteral("1500"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        estacao.setProcessEnvironment(env);
-        estacao.setProcessChannelMode(QProcess::MergedChannels);
-        estacao.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=*FornecedorDuasEstacoes.Estacao")});
-        ASSERT_TRUE(estacao.waitForStarted(30000));
+        filho.Variavel(QStringLiteral("PRAZO"), caso.outraConfirma ? 120000 : 1500);
+        ASSERT_TRUE(filho.Inicia(QStringLiteral("*FornecedorDuasEstacoes.Estacao")));
+        QProcess& estacao = filho.Processo();
 
         // 1: o cadastro da outra; 2: o desta, que esbarrou; 3: desta de novo.
         TQuorDB olha(doServidor.Parametros());
@@ -160,8 +131,9 @@ TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
                 DesfazTransacao(outra);
             }
         }
-        const QString saida = QString::fromUtf8(estacao.readAll());
-        EXPECT_EQ(estacao.exitCode(), 0) << saida.toStdString();
+        QByteArray bruta;
+        EXPECT_TRUE(filho.Termina(bruta)) << bruta.toStdString();
+        const QString saida = QString::fromUtf8(bruta);
         if (caso.outraConfirma) {
             EXPECT_TRUE(esperou) << "a estação não esperou o cadastro da outra";
         }
