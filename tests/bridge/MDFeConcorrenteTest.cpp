@@ -3,8 +3,8 @@
 // outra recebe a recusa, e a autorizadora falsa vê um único envio.
 //
 // O teste pai inicia o servidor e a autorizadora, grava a nota e roda este
-// mesmo executável duas vezes só com o teste "Estacao", que lê o banco e a
-// autorizadora pelo ambiente (sem as variáveis ele não faz nada). Cada
+// mesmo executável duas vezes só com o teste "Estacao" (TOutraEstacao), que
+// lê a autorizadora pelo ambiente (fora de um filho ele não faz nada). Cada
 // estação avisa quando está pronta e espera a largada pela entrada padrão;
 // a autorizadora segura a resposta do envio até a outra estação dizer o que
 // recebeu, de modo que a recusa acontece sempre com o envio em andamento.
@@ -12,13 +12,11 @@
 #include "tests/bridge/SefazFalsaMDFe.h"
 #include "issuing/mdfe/dbo.mdf_retorno.h"
 #include "platform/ArquivoIni.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <atomic>
 #include <chrono>
@@ -33,21 +31,6 @@ namespace md_fe_concorrente_test {
 using namespace SefazFalsaMDFe;
 
 namespace {
-
-const char* const VarBanco = "BALVEX_MDFE_BANCO";
-const char* const VarPorta = "BALVEX_MDFE_PORTA";
-const char* const VarSenha = "BALVEX_MDFE_SENHA";
-const char* const VarSefaz = "BALVEX_MDFE_SEFAZ";
-const char* const VarPFX = "BALVEX_MDFE_PFX";
-const char* const VarCA = "BALVEX_MDFE_CA";
-const char* const VarSenhaPFX = "BALVEX_MDFE_SENHA_PFX";
-const char* const VarMDF = "BALVEX_MDFE_ID";
-const char* const VarChaveCifra = "BALVEX_MDFE_CHAVE_CIFRA";
-
-QString Env(const char* nome)
-{
-    return QString::fromUtf8(qgetenv(nome));
-}
 
 // INSERT ... RETURNING ID confirmado; devolve o ID.
 int Insere(const QString& sql)
@@ -69,30 +52,23 @@ protected:
 // numa linha "ponte_estacao <ok> <cStat> <motivo>".
 TEST_F(TransmissaoConcorrenteMDFe, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
+    if (!TOutraEstacao::ConectaBancoComoFilho())
+        GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
     {
         // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
         // seu Config.ini, como numa instalação com várias estações).
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), TOutraEstacao::Variavel("CHAVE_CIFRA"));
         ini.Salva();
     }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
-    Config->SetNFCertificadoA1(Env(VarPFX));
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFCertificadoA1(TOutraEstacao::Variavel("PFX"));
+    Config->SetNFSenhaCert(TOutraEstacao::Variavel("SENHA_PFX"));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/MDFe/PL_MDFe_300"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
-    const QString endereco = Env(VarSefaz), ca = Env(VarCA);
+    const QString endereco = TOutraEstacao::Variavel("SEFAZ"), ca = TOutraEstacao::Variavel("CA");
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
         c.Configuracoes().WebServices().SetParams(TabelaServicos(endereco));
         c.Configuracoes().WebServices().SetArquivoCA(ca);
@@ -110,7 +86,7 @@ TEST_F(TransmissaoConcorrenteMDFe, Estacao)
     TRetornoMDF r;
     bool ok = false;
     try {
-        ok = dox->TransmiteMDFe(qEnvironmentVariableIntValue(VarMDF), r);
+        ok = dox->TransmiteMDFe(TOutraEstacao::Inteiro("MDF"), r);
     } catch (const std::exception& e) {
         r.xMotivo = QStringLiteral("exceção: ") + QString::fromUtf8(e.what());
     }
@@ -119,8 +95,7 @@ TEST_F(TransmissaoConcorrenteMDFe, Estacao)
 
     DefinePreparoComponente(nullptr);
     DefineEspera(nullptr);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // Duas estações transmitem o mesmo MDF-e ao mesmo tempo: uma envia, a outra
@@ -128,7 +103,7 @@ TEST_F(TransmissaoConcorrenteMDFe, Estacao)
 // atualização), e a SEFAZ recebe um envio só.
 TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -184,26 +159,19 @@ TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
     Config.reset();
     LiberaConexoesBanco();
 
-    std::vector<std::unique_ptr<QProcess>> filhos;
+    std::vector<std::unique_ptr<TOutraEstacao>> estacoes;
+    std::vector<QProcess*> filhos;
     for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarSefaz), sefaz.servidor.Endereco());
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-        env.insert(QString::fromLatin1(VarMDF), QString::number(id));
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=TransmissaoConcorrenteMDFe.Estacao")});
-        filhos.push_back(std::move(p));
+        estacoes.push_back(std::make_unique<TOutraEstacao>(*servidor, banco.Parametros().LocalBanco));
+        TOutraEstacao& e = *estacoes.back();
+        e.Variavel(QStringLiteral("SEFAZ"), sefaz.servidor.Endereco());
+        e.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+        e.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+        e.Variavel(QStringLiteral("CA"), TServidorHttpsFalso::ArquivoCAServidor());
+        e.Variavel(QStringLiteral("MDF"), id);
+        e.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
+        ASSERT_TRUE(e.Inicia(QStringLiteral("TransmissaoConcorrenteMDFe.Estacao")));
+        filhos.push_back(&e.Processo());
     }
 
     // Lê as duas saídas enquanto rodam: a largada quando as duas estão
@@ -214,7 +182,7 @@ TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
     QElapsedTimer relogio;
     relogio.start();
     auto rodando = [&] {
-        for (auto& p : filhos)
+        for (QProcess* p : filhos)
             if (p->state() != QProcess::NotRunning) return true;
         return false;
     };
@@ -225,7 +193,7 @@ TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
         }
         if (!largou && saidas[0].contains(QLatin1String("ponte_pronta")) &&
             saidas[1].contains(QLatin1String("ponte_pronta"))) {
-            for (auto& p : filhos) {
+            for (QProcess* p : filhos) {
                 p->write("\n");
                 p->waitForBytesWritten(5000);
             }

@@ -3,15 +3,15 @@
 // recusa da trava, e a autorizadora falsa vê um único envio.
 //
 // O teste pai inicia o servidor e a autorizadora, grava a nota e roda este
-// mesmo executável duas vezes só com o teste "Estacao", que lê o banco e a
-// autorizadora pelo ambiente (sem as variáveis ele não faz nada). Cada
+// mesmo executável duas vezes só com o teste "Estacao" (TOutraEstacao), que
+// lê a autorizadora pelo ambiente (fora de um filho ele não faz nada). Cada
 // estação avisa quando está pronta e espera a largada pela entrada padrão;
 // a autorizadora segura a resposta do envio até a outra estação dizer o que
 // recebeu, de modo que a recusa acontece sempre com o envio em andamento.
 #include "tests/bridge/PonteApoio.h"
 #include "tests/bridge/SefazFalsa.h"
 #include "platform/ArquivoIni.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include "bridge/QuorDoxNF.h"
@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 
 #include <atomic>
@@ -40,19 +39,15 @@ using namespace SefazFalsa;
 
 namespace {
 
-const char* const VarBanco = "BALVEX_PONTE_BANCO";
-const char* const VarPorta = "BALVEX_PONTE_PORTA";
-const char* const VarSenha = "BALVEX_PONTE_SENHA";
-const char* const VarSefaz = "BALVEX_PONTE_SEFAZ";
-const char* const VarPFX = "BALVEX_PONTE_PFX";
-const char* const VarCA = "BALVEX_PONTE_CA";
-const char* const VarSenhaPFX = "BALVEX_PONTE_SENHA_PFX";
-const char* const VarNF = "BALVEX_PONTE_NF";
-const char* const VarChaveCifra = "BALVEX_PONTE_CHAVE_CIFRA";
-
-QString Env(const char* nome)
+// A estação filha: o banco do servidor (TOutraEstacao) e a autorizadora, o
+// certificado e a chave de cifra do teste pai.
+void PreparaFilho(TOutraEstacao& filho, const QString& sefaz, const TCertificadosTeste& certs, const QString& chaveCifra)
 {
-    return QString::fromUtf8(qgetenv(nome));
+    filho.Variavel(QStringLiteral("SEFAZ"), sefaz);
+    filho.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+    filho.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+    filho.Variavel(QStringLiteral("CA"), TServidorHttpsFalso::ArquivoCAServidor());
+    filho.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
 }
 
 // INSERT ... RETURNING ID confirmado; devolve o ID.
@@ -98,29 +93,22 @@ protected:
 
 void TransmissaoConcorrente::PreparaEstacao()
 {
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
+    TOutraEstacao::ConectaBancoComoFilho();
     {
         // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
         // seu Config.ini, como numa instalação com várias estações).
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), TOutraEstacao::Variavel("CHAVE_CIFRA"));
         ini.Salva();
     }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
-    Config->SetNFCertificadoA1(Env(VarPFX));
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFCertificadoA1(TOutraEstacao::Variavel("PFX"));
+    Config->SetNFSenhaCert(TOutraEstacao::Variavel("SENHA_PFX"));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
-    const QString endereco = Env(VarSefaz), ca = Env(VarCA);
+    const QString endereco = TOutraEstacao::Variavel("SEFAZ"), ca = TOutraEstacao::Variavel("CA");
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
         c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
         c.Configuracoes().WebServices().SetArquivoCA(ca);
@@ -132,7 +120,7 @@ void TransmissaoConcorrente::PreparaEstacao()
 // numa linha "ponte_estacao <ok> <cStat> <motivo>".
 TEST_F(TransmissaoConcorrente, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
+    if (!TOutraEstacao::EhFilho()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
     PreparaEstacao();
     auto dox = std::make_shared<TDoxTools>();
 
@@ -145,7 +133,7 @@ TEST_F(TransmissaoConcorrente, Estacao)
     TRetornoNF r;
     bool ok = false;
     try {
-        ok = dox->TransmiteNF(qEnvironmentVariableIntValue(VarNF), r);
+        ok = dox->TransmiteNF(TOutraEstacao::Inteiro("NF"), r);
     } catch (const std::exception& e) {
         r.xMotivo = QStringLiteral("exceção: ") + QString::fromUtf8(e.what());
     }
@@ -154,8 +142,7 @@ TEST_F(TransmissaoConcorrente, Estacao)
 
     DefinePreparoComponente(nullptr);
     DefineEspera(nullptr);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // Duas estações transmitem a mesma NF ao mesmo tempo: uma envia, a outra
@@ -163,7 +150,7 @@ TEST_F(TransmissaoConcorrente, Estacao)
 // atualização), e a SEFAZ recebe um envio só.
 TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -201,26 +188,14 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
     Config.reset();
     LiberaConexoesBanco();
 
-    std::vector<std::unique_ptr<QProcess>> filhos;
+    std::vector<std::unique_ptr<TOutraEstacao>> estacoes;
+    std::vector<QProcess*> filhos;
     for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarSefaz), sefaz.servidor.Endereco());
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-        env.insert(QString::fromLatin1(VarNF), QString::number(id));
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=TransmissaoConcorrente.Estacao")});
-        filhos.push_back(std::move(p));
+        estacoes.push_back(std::make_unique<TOutraEstacao>(*servidor, banco.Parametros().LocalBanco));
+        PreparaFilho(*estacoes.back(), sefaz.servidor.Endereco(), certs, chaveCifra);
+        estacoes.back()->Variavel(QStringLiteral("NF"), id);
+        ASSERT_TRUE(estacoes.back()->Inicia(QStringLiteral("TransmissaoConcorrente.Estacao")));
+        filhos.push_back(&estacoes.back()->Processo());
     }
 
     // Lê as duas saídas enquanto rodam: a largada quando as duas estão
@@ -231,7 +206,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
     QElapsedTimer relogio;
     relogio.start();
     auto rodando = [&] {
-        for (auto& p : filhos)
+        for (QProcess* p : filhos)
             if (p->state() != QProcess::NotRunning) return true;
         return false;
     };
@@ -242,7 +217,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
         }
         if (!largou && saidas[0].contains(QLatin1String("ponte_pronta")) &&
             saidas[1].contains(QLatin1String("ponte_pronta"))) {
-            for (auto& p : filhos) {
+            for (QProcess* p : filhos) {
                 p->write("\n");
                 p->waitForBytesWritten(5000);
             }
@@ -297,7 +272,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
 // mata no meio do envio).
 TEST_F(TransmissaoConcorrente, EstacaoDoEnvioEmSegundoPlano)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste da estação morta no envio";
+    if (!TOutraEstacao::EhFilho()) GTEST_SKIP() << "só roda como estação do teste da estação morta no envio";
     PreparaEstacao();
     RegistraPonteNF();
     const TRodadaContingencia rodada = TEnvioContingencia().Rodada();
@@ -306,8 +281,7 @@ TEST_F(TransmissaoConcorrente, EstacaoDoEnvioEmSegundoPlano)
     DefinePonteNF(nullptr);
     DefinePreparoComponente(nullptr);
     DefineEspera(nullptr);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // A estação que mandava uma NFC-e da contingência em segundo plano morre com
@@ -318,7 +292,7 @@ TEST_F(TransmissaoConcorrente, EstacaoDoEnvioEmSegundoPlano)
 // do DANFCe, nenhum número com duas chaves.
 TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -391,22 +365,10 @@ TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
         LiberaConexoesBanco();
 
         // A estação do envio em segundo plano, morta com o pedido no ar.
-        QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarSefaz), endereco);
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        filho.setProcessEnvironment(env);
-        filho.setProcessChannelMode(QProcess::MergedChannels);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TransmissaoConcorrente.EstacaoDoEnvioEmSegundoPlano")});
+        TOutraEstacao estacao(*servidor, banco.Parametros().LocalBanco);
+        PreparaFilho(estacao, endereco, certs, chaveCifra);
+        ASSERT_TRUE(estacao.Inicia(QStringLiteral("TransmissaoConcorrente.EstacaoDoEnvioEmSegundoPlano")));
+        QProcess& filho = estacao.Processo();
         QString saida;
         auto enviou = [&] {
             std::lock_guard<std::mutex> g(sefaz.trava);

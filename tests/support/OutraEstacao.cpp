@@ -87,6 +87,14 @@ bool TOutraEstacao::EhFilho()
 
 bool TOutraEstacao::ConectaComoFilho()
 {
+    if (!ConectaBancoComoFilho()) return false;
+    IniciaConfig();
+    Config->SetUsuarioID(1);
+    return true;
+}
+
+bool TOutraEstacao::ConectaBancoComoFilho()
+{
     if (!EhFilho()) return false;
     TParametrosConexao p;
     p.Tipo = TTipoConexao::tcRedeLinux;
@@ -96,8 +104,6 @@ bool TOutraEstacao::ConectaComoFilho()
     p.Usuario = Variavel("USUARIO");
     p.Senha = Variavel("SENHA");
     DefineParametrosConexao(p);
-    IniciaConfig();
-    Config->SetUsuarioID(1);
     return true;
 }
 

@@ -51,7 +51,10 @@ public:
     // Conecta ao banco do pai e inicia as configurações (usuário 1); false
     // quando este processo não é um filho (o teste pula).
     static bool ConectaComoFilho();
-    // Desfaz o que ConectaComoFilho fez.
+    // Só o banco do pai, sem as configurações (o filho que grava o Config.ini
+    // dele antes de iniciá-las); false fora de um filho.
+    static bool ConectaBancoComoFilho();
+    // Desfaz o que ConectaComoFilho (ou ConectaBancoComoFilho) fez.
     static void Desconecta();
     static QString Variavel(const char* nome);
     static int Inteiro(const char* nome);
