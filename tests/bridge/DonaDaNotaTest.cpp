@@ -12,7 +12,7 @@
 // substituta.
 #include "tests/bridge/PonteApoio.h"
 #include "tests/bridge/SefazFalsa.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/TempoTeste.h"
 
@@ -28,11 +28,9 @@
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -47,20 +45,6 @@ using namespace SefazFalsa;
 
 namespace {
 
-const char* const VarBanco = "BALVEX_DONA_BANCO";
-const char* const VarPorta = "BALVEX_DONA_PORTA";
-const char* const VarSenha = "BALVEX_DONA_SENHA";
-const char* const VarSefaz = "BALVEX_DONA_SEFAZ";
-const char* const VarPFX = "BALVEX_DONA_PFX";
-const char* const VarCA = "BALVEX_DONA_CA";
-const char* const VarSenhaPFX = "BALVEX_DONA_SENHA_PFX";
-const char* const VarNF = "BALVEX_DONA_NF";
-const char* const VarChaveCifra = "BALVEX_DONA_CHAVE_CIFRA";
-
-QString Env(const char* nome)
-{
-    return QString::fromUtf8(qgetenv(nome));
-}
 
 TRespostaHttps Calada()
 {
@@ -227,25 +211,18 @@ protected:
 // Escreve o que fez numa linha "dona_estacao <DANFCe impressos> <marcas>".
 TEST_F(DonaDaNota, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como o segundo caixa do teste da nota dona";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
+    if (!TOutraEstacao::ConectaBancoComoFilho())
+        GTEST_SKIP() << "só roda como o segundo caixa do teste da nota dona";
     {
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), TOutraEstacao::Variavel("CHAVE_CIFRA"));
         ini.Salva();
     }
     IniciaConfig();
     Config->CarregaConfig();
-    PreparaCaixa(Env(VarSefaz), pasta.Arquivo(QStringLiteral("XMLs")));
-    Config->SetNFCertificadoA1(Env(VarPFX));
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    PreparaCaixa(TOutraEstacao::Variavel("SEFAZ"), pasta.Arquivo(QStringLiteral("XMLs")));
+    Config->SetNFCertificadoA1(TOutraEstacao::Variavel("PFX"));
+    Config->SetNFSenhaCert(TOutraEstacao::Variavel("SENHA_PFX"));
     ASSERT_NE(IdDaEstacao(), QSysInfo::machineHostName());
     // A partida registra a estação desta pasta, como a do programa.
     {
@@ -255,8 +232,8 @@ TEST_F(DonaDaNota, Estacao)
     std::printf("dona_id %s\n", qPrintable(IdDaEstacao()));
 
     RetomaVendasInterrompidasNFCe(2);
-    NovoNFController()->Transmite(qEnvironmentVariableIntValue(VarNF));
-    NovoNFController()->Consulta(qEnvironmentVariableIntValue(VarNF));
+    NovoNFController()->Transmite(TOutraEstacao::Inteiro("NF"));
+    NovoNFController()->Consulta(TOutraEstacao::Inteiro("NF"));
 
     for (const QString& m : dialogos.Mensagens())
         std::printf("dona_dialogo %s\n", QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
@@ -264,8 +241,7 @@ TEST_F(DonaDaNota, Estacao)
     std::fflush(stdout);
 
     DesfazCaixa();
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // O caixa 1 envia a NFC-e da venda, a SEFAZ não responde no prazo, e o
@@ -277,7 +253,7 @@ TEST_F(DonaDaNota, Estacao)
 // DANFCe da venda é um só, no caixa 1.
 TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -328,22 +304,14 @@ TEST_F(DonaDaNota, PartidaDeOutroCaixaNaoTomaANotaNoMeioDaVenda)
             calada = false;
         }
         const int antes = sefaz.servidor.QuantidadeRequisicoes();
-        QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarSefaz), sefaz.servidor.Endereco());
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-        env.insert(QString::fromLatin1(VarNF), QString::number(primeira));
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        filho.setProcessEnvironment(env);
-        filho.setProcessChannelMode(QProcess::MergedChannels);
-        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DonaDaNota.Estacao")});
+        TOutraEstacao estacao(*servidor, banco.Parametros().LocalBanco);
+        estacao.Variavel(QStringLiteral("SEFAZ"), sefaz.servidor.Endereco());
+        estacao.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+        estacao.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+        estacao.Variavel(QStringLiteral("NF"), primeira);
+        estacao.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
+        estacao.Inicia(QStringLiteral("DonaDaNota.Estacao"));
+        QProcess& filho = estacao.Processo();
         // O limite cobre a partida do processo e uma consulta que não devia haver.
         if (!filho.waitForFinished(180000)) filho.kill();
         filho.waitForFinished(30000);

@@ -25,15 +25,13 @@
 #include "tests/support/AutorizadoraEstrita.h"
 #include "tests/support/CTeDeTeste.h"
 #include "tests/support/NomeDeTeste.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ValidaPedidoSefaz.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -49,22 +47,6 @@ namespace transporte_com_falhas_test {
 
 namespace {
 
-const char* const VarBanco = "BALVEX_TRANSP_BANCO";
-const char* const VarPorta = "BALVEX_TRANSP_PORTA";
-const char* const VarSenha = "BALVEX_TRANSP_SENHA";
-const char* const VarPFX = "BALVEX_TRANSP_PFX";
-const char* const VarSenhaPFX = "BALVEX_TRANSP_SENHA_PFX";
-const char* const VarServicos = "BALVEX_TRANSP_SERVICOS";
-const char* const VarDoc = "BALVEX_TRANSP_ID";
-const char* const VarTipo = "BALVEX_TRANSP_TIPO";
-const char* const VarAcao = "BALVEX_TRANSP_ACAO";
-const char* const VarChaveCifra = "BALVEX_TRANSP_CHAVE_CIFRA";
-const char* const VarCA = "BALVEX_TRANSP_CA";
-
-QString Env(const char* nome)
-{
-    return QString::fromUtf8(qgetenv(nome));
-}
 
 QString LeArquivo(const QString& caminho)
 {
@@ -104,33 +86,26 @@ protected:
 // linha "transp_estacao <ok> <motivo>".
 TEST_F(TransporteComFalhas, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transporte com falhas";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
+    if (!TOutraEstacao::ConectaBancoComoFilho())
+        GTEST_SKIP() << "só roda como estação do teste de transporte com falhas";
     {
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), TOutraEstacao::Variavel("CHAVE_CIFRA"));
         ini.Salva();
     }
-    const bool cte = Env(VarTipo) == QLatin1String("cte");
+    const bool cte = TOutraEstacao::Variavel("TIPO") == QLatin1String("cte");
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
-    Config->SetNFCertificadoA1(Env(VarPFX));
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFCertificadoA1(TOutraEstacao::Variavel("PFX"));
+    Config->SetNFSenhaCert(TOutraEstacao::Variavel("SENHA_PFX"));
     Config->SetNFLocalSchemas(PastaDados() + (cte ? QStringLiteral("/schemas/CTe/PL_CTe_400")
                                                   : QStringLiteral("/schemas/MDFe/PL_MDFe_300")));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
     // A AC do servidor foi feita pelo teste pai.
-    const QString ca = Env(VarCA);
+    const QString ca = TOutraEstacao::Variavel("CA");
     Config->SetNFArquivoCA(ca);
-    const QString servicos = LeArquivo(QDir(Env(VarServicos))
+    const QString servicos = LeArquivo(QDir(TOutraEstacao::Variavel("SERVICOS"))
                                            .filePath(cte ? QStringLiteral("DoxCTeServicos.ini")
                                                          : QStringLiteral("DoxMDFeServicos.ini")));
     DefinePreparoComponente([servicos, ca](TDoxDFe& c) {
@@ -143,8 +118,8 @@ TEST_F(TransporteComFalhas, Estacao)
     });
     DefineEspera([](int) {});
     Dox = std::make_shared<TDoxTools>();
-    const int id = qEnvironmentVariableIntValue(VarDoc);
-    const QString acao = Env(VarAcao);
+    const int id = TOutraEstacao::Inteiro("DOC");
+    const QString acao = TOutraEstacao::Variavel("ACAO");
     bool ok = false;
     QString motivo;
     try {
@@ -184,8 +159,7 @@ TEST_F(TransporteComFalhas, Estacao)
     Dox.reset();
     DefinePreparoComponente(nullptr);
     DefineEspera(nullptr);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
     LiberaConexoesBanco();
 }
 
@@ -344,7 +318,7 @@ protected:
     void SetUp() override
     {
         TransporteComFalhas::SetUp();
-        if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+        if (TOutraEstacao::EhFilho()) GTEST_SKIP();
         QString motivo;
         servidor = ServidorFirebirdDosTestes(motivo);
         ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
@@ -418,25 +392,17 @@ protected:
     {
         Config.reset();
         LiberaConexoesBanco();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco->Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarServicos), pasta.Arquivo(QStringLiteral("servicos")));
-        env.insert(QString::fromLatin1(VarDoc), QString::number(id));
-        env.insert(QString::fromLatin1(VarTipo), tipo);
-        env.insert(QString::fromLatin1(VarAcao), acao);
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QString::fromLatin1(VarCA), TAutorizadoraEstrita::ArquivoCA());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TransporteComFalhas.Estacao")});
-        EXPECT_TRUE(p.waitForStarted(30000));
+        TOutraEstacao estacao(*servidor, banco->Parametros().LocalBanco);
+        estacao.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+        estacao.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+        estacao.Variavel(QStringLiteral("SERVICOS"), pasta.Arquivo(QStringLiteral("servicos")));
+        estacao.Variavel(QStringLiteral("DOC"), id);
+        estacao.Variavel(QStringLiteral("TIPO"), tipo);
+        estacao.Variavel(QStringLiteral("ACAO"), acao);
+        estacao.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
+        estacao.Variavel(QStringLiteral("CA"), TAutorizadoraEstrita::ArquivoCA());
+        EXPECT_TRUE(estacao.Inicia(QStringLiteral("TransporteComFalhas.Estacao")));
+        QProcess& p = estacao.Processo();
         falhas->Estacao(p.processId());
         // Limite de segurança: cada estação termina em segundos.
         EXPECT_TRUE(p.waitForFinished(120000)) << acao.toStdString();

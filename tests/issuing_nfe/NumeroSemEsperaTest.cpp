@@ -6,20 +6,18 @@
 // mesma estação: todo número da série acaba usado uma vez.
 //
 // O teste pai é uma estação; as outras são este mesmo executável rodando só o
-// teste "Estacao", com a pasta do programa (a identidade da estação) e o que
-// fazer pelo ambiente (sem as variáveis ele não faz nada).
+// teste "Estacao" (TOutraEstacao), com a pasta do programa (a identidade da
+// estação) e o que fazer pelo ambiente (fora de um filho ele não faz nada).
 #include "data/QuorCore.h"
 #include "issuing/nfe/model.nf.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -30,14 +28,9 @@ namespace numero_sem_espera_test {
 
 namespace {
 
-const char* const VarBanco = "BALVEX_TESTE_NUMERO_BANCO";
-const char* const VarPorta = "BALVEX_TESTE_NUMERO_PORTA";
-const char* const VarSenha = "BALVEX_TESTE_NUMERO_SENHA";
-const char* const VarPasta = "BALVEX_TESTE_NUMERO_PASTA";
-// "grava": salva uma nota e imprime "numero <n> ms <tempo>"; "segura": grava
-// a nota numa transação que nunca confirma, imprime "segurando <n>" e espera
-// ser derrubada.
-const char* const VarAcao = "BALVEX_TESTE_NUMERO_ACAO";
+// A ACAO da estação: "grava" salva uma nota e imprime "numero <n> ms
+// <tempo>"; "segura" grava a nota numa transação que nunca confirma, imprime
+// "segurando <n>" e espera ser derrubada.
 
 class NumeroSemEspera : public TesteComDialogos {
 protected:
@@ -54,23 +47,15 @@ std::shared_ptr<INF> NotaNova()
 
 TEST_F(NumeroSemEspera, Estacao)
 {
-    const QString banco = qEnvironmentVariable(VarBanco);
-    if (banco.isEmpty()) GTEST_SKIP() << "só roda como estação do teste do número";
+    if (!TOutraEstacao::EhFilho()) GTEST_SKIP() << "só roda como estação do teste do número";
     // A pasta é a identidade da estação: a mesma pasta, a mesma estação.
-    QDir().mkpath(qEnvironmentVariable(VarPasta));
-    DefinePastaPrograma(qEnvironmentVariable(VarPasta));
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = banco;
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = qEnvironmentVariable(VarSenha);
-    DefineParametrosConexao(p);
+    QDir().mkpath(TOutraEstacao::Variavel("PASTA"));
+    DefinePastaPrograma(TOutraEstacao::Variavel("PASTA"));
+    TOutraEstacao::ConectaBancoComoFilho();
     IniciaConfig();
     // A espera por uma linha presa é curta: esperar pelo número já é a falha.
     DefineLimiteEsperaTravaMs(3000);
-    if (qEnvironmentVariable(VarAcao) == QLatin1String("segura")) {
+    if (TOutraEstacao::Variavel("ACAO") == QLatin1String("segura")) {
         TQuorDB db;
         TTransacao transacao(db);
         auto nf = NotaNova();
@@ -95,27 +80,18 @@ TEST_F(NumeroSemEspera, Estacao)
     std::printf("numero %d ms %lld\n", nf->GetNNF(), static_cast<long long>(relogio.elapsed()));
     std::fflush(stdout);
     DefineLimiteEsperaTravaMs(0);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // Uma estação do teste (processo), na pasta dada.
-std::unique_ptr<QProcess> IniciaEstacao(TServidorFirebird& servidor, const TBancoTeste& banco, const QString& pasta,
-                                        const char* acao)
+std::unique_ptr<TOutraEstacao> IniciaEstacao(TServidorFirebird& servidor, const TBancoTeste& banco,
+                                             const QString& pasta, const char* acao)
 {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-    env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
-    env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
-    env.insert(QString::fromLatin1(VarPasta), pasta);
-    env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(acao));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    FilhoSemBuscaDeVazamentos(env);
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::SeparateChannels);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NumeroSemEspera.Estacao")});
-    return p;
+    auto e = std::make_unique<TOutraEstacao>(servidor, banco.Parametros().LocalBanco);
+    e->Variavel(QStringLiteral("PASTA"), pasta);
+    e->Variavel(QStringLiteral("ACAO"), QString::fromLatin1(acao));
+    e->Inicia(QStringLiteral("NumeroSemEspera.Estacao"), QProcess::SeparateChannels);
+    return e;
 }
 
 // O número que a estação "grava" imprimiu (0 quando não imprimiu).
@@ -146,7 +122,7 @@ void TodoNumeroUsadoUmaVez(const TBancoTeste& banco)
 
 TEST_F(NumeroSemEspera, OutraEstacaoNaoEsperaAVendaQueAindaGravaEONumeroDelaVoltaNaFalha)
 {
-    if (!qEnvironmentVariable(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -167,7 +143,7 @@ TEST_F(NumeroSemEspera, OutraEstacaoNaoEsperaAVendaQueAindaGravaEONumeroDelaVolt
         // A outra estação toma o seu número nesse meio tempo, sem esperar.
         auto outra = IniciaEstacao(*servidor, banco, pasta.Arquivo(QStringLiteral("outra")), "grava");
         QString saida;
-        EXPECT_EQ(NumeroGravado(*outra, saida), 2) << saida.toStdString();
+        EXPECT_EQ(NumeroGravado(outra->Processo(), saida), 2) << saida.toStdString();
 
         // A venda falha: nada dela fica.
         venda.Desfaz();
@@ -184,7 +160,7 @@ TEST_F(NumeroSemEspera, OutraEstacaoNaoEsperaAVendaQueAindaGravaEONumeroDelaVolt
 
 TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaUsaONumeroNaProximaPartida)
 {
-    if (!qEnvironmentVariable(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -195,7 +171,8 @@ TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaUsaONumeroNaProximaPar
     const QString caixa = pasta.Arquivo(QStringLiteral("caixa"));
 
     // A estação toma o número e é derrubada antes de gravar a nota.
-    auto derrubada = IniciaEstacao(*servidor, banco, caixa, "segura");
+    auto estacaoDerrubada = IniciaEstacao(*servidor, banco, caixa, "segura");
+    QProcess* derrubada = &estacaoDerrubada->Processo();
     QString linha;
     QElapsedTimer espera;
     espera.start();
@@ -213,9 +190,9 @@ TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaUsaONumeroNaProximaPar
     // Outra estação vende nesse meio tempo; a derrubada volta e vende.
     auto outra = IniciaEstacao(*servidor, banco, pasta.Arquivo(QStringLiteral("outra")), "grava");
     QString saida;
-    EXPECT_EQ(NumeroGravado(*outra, saida), 2) << saida.toStdString();
+    EXPECT_EQ(NumeroGravado(outra->Processo(), saida), 2) << saida.toStdString();
     auto denovo = IniciaEstacao(*servidor, banco, caixa, "grava");
-    EXPECT_EQ(NumeroGravado(*denovo, saida), tomado) << saida.toStdString();
+    EXPECT_EQ(NumeroGravado(denovo->Processo(), saida), tomado) << saida.toStdString();
     TodoNumeroUsadoUmaVez(banco);
 }
 

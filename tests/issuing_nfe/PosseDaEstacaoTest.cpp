@@ -22,14 +22,11 @@
 #include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -41,18 +38,6 @@ namespace posse_da_estacao_test {
 
 namespace {
 
-const char* const VarBanco = "BALVEX_TESTE_POSSE_BANCO";
-const char* const VarPorta = "BALVEX_TESTE_POSSE_PORTA";
-const char* const VarSenha = "BALVEX_TESTE_POSSE_SENHA";
-const char* const VarPasta = "BALVEX_TESTE_POSSE_PASTA";
-const char* const VarNF = "BALVEX_TESTE_POSSE_NF";
-const char* const VarPapel = "BALVEX_TESTE_POSSE_PAPEL";
-
-QString Env(const char* nome)
-{
-    return QString::fromUtf8(qgetenv(nome));
-}
-
 class PosseDaEstacao : public TesteComDialogos {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
@@ -61,26 +46,16 @@ protected:
     QString Roda(const TBancoTeste& banco, const TServidorFirebird& servidor, const QString& pastaEstacao, int idNF,
                  const char* papel)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
-        env.insert(QString::fromLatin1(VarPasta), pastaEstacao);
-        env.insert(QString::fromLatin1(VarNF), QString::number(idNF));
-        env.insert(QString::fromLatin1(VarPapel), QString::fromLatin1(papel));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PosseDaEstacao.Estacao")});
+        TOutraEstacao estacao(servidor, banco.Parametros().LocalBanco);
+        estacao.Variavel(QStringLiteral("PASTA"), pastaEstacao);
+        estacao.Variavel(QStringLiteral("NF"), idNF);
+        estacao.Variavel(QStringLiteral("PAPEL"), QString::fromLatin1(papel));
+        EXPECT_TRUE(estacao.Inicia(QStringLiteral("PosseDaEstacao.Estacao")));
         // Um processo que só conecta e grava uma linha: o limite é folga de
         // máquina carregada, não espera de nada.
-        const bool terminou = p.waitForFinished(120000);
-        const QString saida = QString::fromUtf8(p.readAll());
-        EXPECT_TRUE(terminou) << saida.toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
-        return saida;
+        QByteArray bruta;
+        EXPECT_TRUE(estacao.Termina(bruta, 120000)) << bruta.toStdString();
+        return QString::fromUtf8(bruta);
     }
 };
 
@@ -116,23 +91,16 @@ int NotaComEnvioSemDesfecho(const TBancoTeste& banco, int numero)
 // papel com a nota e escreve o resultado na saída.
 TEST_F(PosseDaEstacao, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste da posse entre estações";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
-    DefinePastaPrograma(Env(VarPasta));
+    if (!TOutraEstacao::ConectaBancoComoFilho())
+        GTEST_SKIP() << "só roda como estação do teste da posse entre estações";
+    DefinePastaPrograma(TOutraEstacao::Variavel("PASTA"));
     IniciaConfig();
     {
         TQuorDB db;
         RegistraEstacao(db);
     }
-    const int id = qEnvironmentVariableIntValue(VarNF);
-    const QString papel = Env(VarPapel);
+    const int id = TOutraEstacao::Inteiro("NF");
+    const QString papel = TOutraEstacao::Variavel("PAPEL");
     std::printf("posse_estacao %s\n", qPrintable(IdDaEstacao()));
     if (papel == QLatin1String("toma")) {
         // Toma a nota e sai sem soltá-la (o processo dela não existe mais).
@@ -198,8 +166,7 @@ TEST_F(PosseDaEstacao, Estacao)
         std::printf("posse_gravou %d\n", gravou ? 1 : 0);
     }
     std::fflush(stdout);
-    Config.reset();
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
 }
 
 // A estação toma a nota e para no meio (o processo dela some). A mesma
@@ -210,7 +177,7 @@ TEST_F(PosseDaEstacao, Estacao)
 // quem é a nota e quando fica livre.
 TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -300,7 +267,7 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
 // nada é gravado: a posse e o "transmitindo" dela ficam.
 TEST_F(PosseDaEstacao, VereditoDaConsultaSoDentroDaPosse)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -351,7 +318,7 @@ TEST_F(PosseDaEstacao, VereditoDaConsultaSoDentroDaPosse)
 // "transmitindo"; o desfecho de quem tem a posse entra depois, e é o que fica.
 TEST_F(PosseDaEstacao, DesfechoDaVersaoSoDentroDaPosse)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -415,7 +382,7 @@ TEST_F(PosseDaEstacao, DesfechoDaVersaoSoDentroDaPosse)
 // hora, sem esperar o prazo, e não a retoma (a nota é do outro caixa, vivo).
 TEST_F(PosseDaEstacao, PartidaSoltaAPosseDoSeuProcessoParadoNaNotaDeOutraEstacao)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -448,7 +415,7 @@ TEST_F(PosseDaEstacao, PartidaSoltaAPosseDoSeuProcessoParadoNaNotaDeOutraEstacao
 // espera da consulta) e nunca na que esta estação (viva) envia agora.
 TEST_F(PosseDaEstacao, GravacoesNaNotaSoDentroDaPosse)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()

@@ -49,10 +49,10 @@ void TOutraEstacao::Variavel(const QString& nome, const QString& valor)
     m_ambiente.insert(NomeVariavel(nome), valor);
 }
 
-bool TOutraEstacao::Inicia(const QString& testeFilho)
+bool TOutraEstacao::Inicia(const QString& testeFilho, QProcess::ProcessChannelMode canais)
 {
     m_processo.setProcessEnvironment(m_ambiente);
-    m_processo.setProcessChannelMode(QProcess::MergedChannels);
+    m_processo.setProcessChannelMode(canais);
     m_processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testeFilho});
     return m_processo.waitForStarted(30000);
 }

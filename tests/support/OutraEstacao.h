@@ -32,8 +32,9 @@ public:
     // Uma variável do teste para o filho (lida lá com Variavel/Inteiro).
     void Variavel(const QString& nome, const QString& valor);
     void Variavel(const QString& nome, int valor) { Variavel(nome, QString::number(valor)); }
-    // Roda o binário do teste só com o teste filho dado (Suite.Teste).
-    bool Inicia(const QString& testeFilho);
+    // Roda o binário do teste só com o teste filho dado (Suite.Teste, ou um
+    // filtro do gtest); a saída de erro vem junto da saída, ou à parte.
+    bool Inicia(const QString& testeFilho, QProcess::ProcessChannelMode canais = QProcess::MergedChannels);
     // Espera o filho criar o arquivo (até o limite, ou até o filho terminar).
     bool Espera(const QString& arquivo, int limiteMs = 120000);
     // Cria o arquivo que o filho espera.
