@@ -26,19 +26,17 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/NomeDeTeste.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
 #include "tests/support/ValidaPedidoSefaz.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
@@ -62,31 +60,10 @@ namespace envio_com_falhas_test {
 
 namespace {
 
-const char* const VarBanco = "BALVEX_ENVIO_BANCO";
-const char* const VarPorta = "BALVEX_ENVIO_PORTA";
-const char* const VarSenha = "BALVEX_ENVIO_SENHA";
-const char* const VarSefaz = "BALVEX_ENVIO_SEFAZ";
-const char* const VarPFX = "BALVEX_ENVIO_PFX";
-const char* const VarSenhaPFX = "BALVEX_ENVIO_SENHA_PFX";
-const char* const VarCA = "BALVEX_ENVIO_CA";
-const char* const VarNF = "BALVEX_ENVIO_NF";
-const char* const VarAcao = "BALVEX_ENVIO_ACAO";
-const char* const VarContingencia = "BALVEX_ENVIO_CONTINGENCIA";
-const char* const VarChaveCifra = "BALVEX_ENVIO_CHAVE_CIFRA";
-
 const QByteArray RotaAutorizacao = QByteArrayLiteral("/ws/NFeAutorizacao4.asmx");
 const QByteArray RotaConsulta = QByteArrayLiteral("/ws/NFeConsultaProtocolo4.asmx");
 const QByteArray RotaEvento = QByteArrayLiteral("/ws/NFeRecepcaoEvento4.asmx");
 const QByteArray RotaInutilizacao = QByteArrayLiteral("/ws/NFeInutilizacao4.asmx");
-const char* const VarPrazo = "BALVEX_ENVIO_PRAZO";
-const char* const VarPrazoPosse = "BALVEX_ENVIO_PRAZO_POSSE";
-// O arquivo da identidade da estação: cada passo é o mesmo caixa, aberto de novo.
-const char* const VarEstacao = "BALVEX_ENVIO_ESTACAO";
-
-QString Env(const char* nome)
-{
-    return QString::fromUtf8(qgetenv(nome));
-}
 
 QString Captura(const QString& texto, const QString& padrao)
 {
@@ -388,34 +365,29 @@ protected:
 // linha "envio_estacao <ok> <cStat> <motivo>".
 TEST_F(EnvioComFalhas, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de envio com falhas";
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    DefineParametrosConexao(p);
-    if (!Env(VarEstacao).isEmpty()) {
-        ASSERT_TRUE(QFile::copy(Env(VarEstacao), QDir(PastaPrograma()).filePath(QStringLiteral("Estacao.id"))));
+    if (!TOutraEstacao::ConectaBancoComoFilho())
+        GTEST_SKIP() << "só roda como estação do teste de envio com falhas";
+    // ESTACAO: o arquivo da identidade da estação (cada passo é o mesmo caixa,
+    // aberto de novo).
+    if (!TOutraEstacao::Variavel("ESTACAO").isEmpty()) {
+        ASSERT_TRUE(QFile::copy(TOutraEstacao::Variavel("ESTACAO"), QDir(PastaPrograma()).filePath(QStringLiteral("Estacao.id"))));
     }
     {
         // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
         // seu Config.ini, como numa instalação com várias estações).
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), TOutraEstacao::Variavel("CHAVE_CIFRA"));
         ini.Salva();
     }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
-    Config->SetNFCertificadoA1(Env(VarPFX));
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFCertificadoA1(TOutraEstacao::Variavel("PFX"));
+    Config->SetNFSenhaCert(TOutraEstacao::Variavel("SENHA_PFX"));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
-    Config->SetNFContingencia(qEnvironmentVariableIntValue(VarContingencia) == 1);
-    const QString endereco = Env(VarSefaz), ca = Env(VarCA);
+    Config->SetNFContingencia(TOutraEstacao::Inteiro("CONTINGENCIA") == 1);
+    const QString endereco = TOutraEstacao::Variavel("SEFAZ"), ca = TOutraEstacao::Variavel("CA");
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
         c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
         c.Configuracoes().WebServices().SetArquivoCA(ca);
@@ -426,15 +398,15 @@ TEST_F(EnvioComFalhas, Estacao)
     });
     DefineEspera([](int) {});
     RegistraPonteNF();
-    const int id = qEnvironmentVariableIntValue(VarNF);
+    const int id = TOutraEstacao::Inteiro("NF");
     bool ok = false;
     int cStat = 0;
     QString motivo;
     try {
-        if (Env(VarAcao) == QLatin1String("consultar")) {
+        if (TOutraEstacao::Variavel("ACAO") == QLatin1String("consultar")) {
             ok = NovoNFController()->Consulta(id);
             motivo = dialogos.Mensagens().join(QLatin1Char(' '));
-        } else if (Env(VarAcao) == QLatin1String("venda")) {
+        } else if (TOutraEstacao::Variavel("ACAO") == QLatin1String("venda")) {
             // O caixa fecha a venda: sem CPF, e aceita a contingência se a
             // SEFAZ não puder ser alcançada. O DANFCe vira PDF na pasta.
             Config->SetDANFCeSaida(2);
@@ -447,11 +419,11 @@ TEST_F(EnvioComFalhas, Estacao)
             const bool danfce = QFile::exists(QDir(PastaPrograma()).filePath(
                 QStringLiteral("Documentos/DANFCe/") + nf->GetCHAVE().trimmed() + QStringLiteral("-nfe.pdf")));
             motivo = QStringLiteral("danfce=%1 ").arg(danfce ? 1 : 0) + dialogos.Mensagens().join(QLatin1Char(' '));
-        } else if (Env(VarAcao) == QLatin1String("balcao")) {
+        } else if (TOutraEstacao::Variavel("ACAO") == QLatin1String("balcao")) {
             // A venda no caixa (o ID é o da venda), com o prazo do caixa curto:
             // sem CPF, e o Enter na pergunta da contingência.
             Config->SetDANFCeSaida(2);
-            Config->SetNFCePrazoBalcao(qEnvironmentVariableIntValue(VarPrazo));
+            Config->SetNFCePrazoBalcao(TOutraEstacao::Inteiro("PRAZO"));
             TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
             dialogos.RespondeDoc(QString()).RespondeConfirma(true);
             ok = NovoNFController()->EmiteDaVenda(id, 65, QString());
@@ -466,16 +438,16 @@ TEST_F(EnvioComFalhas, Estacao)
                 QStringLiteral("Documentos/DANFCe/") + chave + QStringLiteral("-nfe.pdf")));
             motivo = QStringLiteral("danfce=%1 chave=%2 ").arg(danfce ? 1 : 0).arg(chave) +
                      dialogos.Mensagens().join(QLatin1Char(' '));
-        } else if (Env(VarAcao) == QLatin1String("resolver")) {
+        } else if (TOutraEstacao::Variavel("ACAO") == QLatin1String("resolver")) {
             const TResolucaoSubstituicoes r = ResolveSubstituicoesNF();
             ok = r.Aguardando == 0;
             motivo = QStringLiteral("canceladas=%1 inutilizadas=%2 aguardando=%3")
                          .arg(r.Canceladas)
                          .arg(r.Inutilizadas)
                          .arg(r.Aguardando);
-        } else if (Env(VarAcao) == QLatin1String("enviador")) {
+        } else if (TOutraEstacao::Variavel("ACAO") == QLatin1String("enviador")) {
             TEnvioContingencia envio;
-            if (!Env(VarPrazoPosse).isEmpty()) envio.DefinePrazoPosse(qEnvironmentVariableIntValue(VarPrazoPosse));
+            if (!TOutraEstacao::Variavel("PRAZO_POSSE").isEmpty()) envio.DefinePrazoPosse(TOutraEstacao::Inteiro("PRAZO_POSSE"));
             const TRodadaContingencia r = envio.Rodada();
             ok = r.Autorizadas > 0;
             motivo = QStringLiteral("autorizadas=%1 sem_comunicacao=%2 recusadas=%3 ocupadas=%4")
@@ -633,7 +605,7 @@ class EnvioComFalhasCaso : public EnvioComFalhas, public testing::WithParamInter
 
 TEST_P(EnvioComFalhasCaso, CadaDocumentoAutorizadoUmaVezENoBanco)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -703,29 +675,22 @@ TEST_P(EnvioComFalhasCaso, CadaDocumentoAutorizadoUmaVezENoBanco)
                     QThread::msleep(50);
                 LiberaConexoesBanco();
             }
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-            env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-            env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-            env.insert(QString::fromLatin1(VarSefaz), passo.recusada             ? QStringLiteral("https://127.0.0.1:9")
+            TOutraEstacao estacao(*servidor, banco.Parametros().LocalBanco);
+            QProcess& p = estacao.Processo();
+            estacao.Variavel(QStringLiteral("SEFAZ"), passo.recusada             ? QStringLiteral("https://127.0.0.1:9")
                                                       : passo.mortaAntesDoPedido ? enderecoBuraco
                                                                                  : sefaz.Endereco());
-            if (passo.prazoPosse >= 0) env.insert(QString::fromLatin1(VarPrazoPosse), QString::number(passo.prazoPosse));
-            env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-            env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-            env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-            env.insert(QString::fromLatin1(VarNF), QString::number(id));
-            env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(passo.acao));
-            env.insert(QString::fromLatin1(VarContingencia), passo.contingencia ? QStringLiteral("1") : QStringLiteral("0"));
-            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            if (passo.prazoPosse >= 0) estacao.Variavel(QStringLiteral("PRAZO_POSSE"), QString::number(passo.prazoPosse));
+            estacao.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+            estacao.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+            estacao.Variavel(QStringLiteral("CA"), TServidorHttpsFalso::ArquivoCAServidor());
+            estacao.Variavel(QStringLiteral("NF"), QString::number(id));
+            estacao.Variavel(QStringLiteral("ACAO"), QString::fromLatin1(passo.acao));
+            estacao.Variavel(QStringLiteral("CONTINGENCIA"), passo.contingencia ? QStringLiteral("1") : QStringLiteral("0"));
+            estacao.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
             IdDaEstacao();
-            env.insert(QString::fromLatin1(VarEstacao), pasta.Arquivo(QStringLiteral("Estacao.id")));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            FilhoSemBuscaDeVazamentos(env);
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioComFalhas.Estacao")});
+            estacao.Variavel(QStringLiteral("ESTACAO"), pasta.Arquivo(QStringLiteral("Estacao.id")));
+            estacao.Inicia(QStringLiteral("EnvioComFalhas.Estacao"));
             ASSERT_TRUE(p.waitForStarted(30000));
             sefaz.EstacaoAtual(p.processId());
             if (passo.mortaAntesDoPedido) {
@@ -874,7 +839,7 @@ class EnvioComFalhasBalcao : public EnvioComFalhas, public testing::WithParamInt
 // inutilizado; nenhum número tem duas chaves.
 TEST_P(EnvioComFalhasBalcao, ForaDoPrazoTerminaComUmDocumentoPorVenda)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -928,29 +893,22 @@ TEST_P(EnvioComFalhasBalcao, ForaDoPrazoTerminaComUmDocumentoPorVenda)
         QStringList saidas;
         for (const TPassoBalcao& passo : caso.passos) {
             sefaz.Roteiro(passo.envios, passo.consultas);
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-            env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-            env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-            env.insert(QString::fromLatin1(VarSefaz), passo.rede == TRede::Recusada ? QStringLiteral("https://127.0.0.1:9")
+            TOutraEstacao estacao(*servidor, banco.Parametros().LocalBanco);
+            QProcess& p = estacao.Processo();
+            estacao.Variavel(QStringLiteral("SEFAZ"), passo.rede == TRede::Recusada ? QStringLiteral("https://127.0.0.1:9")
                                                       : passo.rede == TRede::Buraco ? enderecoBuraco
                                                                                     : sefaz.Endereco());
-            env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-            env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-            env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-            env.insert(QString::fromLatin1(VarNF), QString::number(venda));
-            env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(passo.acao));
-            env.insert(QString::fromLatin1(VarContingencia), QStringLiteral("0"));
-            env.insert(QString::fromLatin1(VarPrazo), QString::number(3 * FatorTempoTeste()));
-            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            estacao.Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+            estacao.Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+            estacao.Variavel(QStringLiteral("CA"), TServidorHttpsFalso::ArquivoCAServidor());
+            estacao.Variavel(QStringLiteral("NF"), QString::number(venda));
+            estacao.Variavel(QStringLiteral("ACAO"), QString::fromLatin1(passo.acao));
+            estacao.Variavel(QStringLiteral("CONTINGENCIA"), QStringLiteral("0"));
+            estacao.Variavel(QStringLiteral("PRAZO"), QString::number(3 * FatorTempoTeste()));
+            estacao.Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
             IdDaEstacao();
-            env.insert(QString::fromLatin1(VarEstacao), pasta.Arquivo(QStringLiteral("Estacao.id")));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            FilhoSemBuscaDeVazamentos(env);
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioComFalhas.Estacao")});
+            estacao.Variavel(QStringLiteral("ESTACAO"), pasta.Arquivo(QStringLiteral("Estacao.id")));
+            estacao.Inicia(QStringLiteral("EnvioComFalhas.Estacao"));
             ASSERT_TRUE(p.waitForStarted(30000));
             ASSERT_TRUE(p.waitForFinished(180000));
             const QString saida = QString::fromUtf8(p.readAll());
