@@ -47,19 +47,17 @@
 #include "tests/fiscal_nfe/NFeComponenteApoio.h"
 #include "tests/bridge/PonteApoio.h"
 #include "tests/issuing_nfe/AutorizadoraCaos.h"
-#include "tests/support/ProcessoFilho.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ServidorHttpsFalso.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -74,32 +72,22 @@ namespace caos_test {
 
 namespace {
 
-const char* const VarBanco = "BALVEX_CAOS_BANCO";
-const char* const VarPorta = "BALVEX_CAOS_PORTA";
-const char* const VarSenha = "BALVEX_CAOS_SENHA";
-const char* const VarEstacao = "BALVEX_CAOS_ESTACAO";
-const char* const VarVendas = "BALVEX_CAOS_VENDAS";
-const char* const VarSefaz = "BALVEX_CAOS_SEFAZ";
-const char* const VarCA = "BALVEX_CAOS_CA";
-const char* const VarPFX = "BALVEX_CAOS_PFX";
-const char* const VarSenhaPFX = "BALVEX_CAOS_SENHA_PFX";
-const char* const VarTempo = "BALVEX_CAOS_TEMPO_MS";
+// A semente escolhida por quem roda a prova (vai para as estações como SEMENTE).
 const char* const VarSemente = "BALVEX_CAOS_SEMENTE";
-const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
-// Arquivo da largada: com ele, a estação abre o caixa, avisa que está pronta
-// (o mesmo nome com ".pronta<estação>") e só começa a vender quando ele existe.
-const char* const VarLargada = "BALVEX_CAOS_LARGADA";
-// Arquivo que o pai cria quando solta o contador de notas que segurava: com
-// ele, a estação, depois das vendas, faz o que a próxima partida faria (a
+// O que vai para cada estação (TOutraEstacao): ESTACAO, VENDAS, SEFAZ, CA,
+// PFX, SENHA_PFX, TEMPO_MS, SEMENTE, CHAVE_CIFRA e os arquivos:
+// LARGADA: com ele, a estação abre o caixa, avisa que está pronta (o mesmo
+// nome com ".pronta<estação>") e só começa a vender quando ele existe.
+// SOLTA: o pai o cria quando solta o contador de notas que segurava; com ele,
+// a estação, depois das vendas, faz o que a próxima partida faria (a
 // retomada das vendas que ficaram sem NFC-e), respondendo "sim".
-const char* const VarSolta = "BALVEX_CAOS_SOLTA";
 
 constexpr int Produtos = 5;
 constexpr int PrimeiroProduto = 501;
 
 QString Env(const char* nome)
 {
-    return QString::fromUtf8(qgetenv(nome));
+    return TOutraEstacao::Variavel(nome);
 }
 
 // O operador de caixa com pressa: lê as mensagens, não dá CPF na nota e diz
@@ -137,18 +125,6 @@ public:
     void AbreLink(const QString&) override {}
 };
 
-TParametrosConexao ParametrosDoAmbiente()
-{
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcRedeLinux;
-    p.Servidor = QStringLiteral("127.0.0.1");
-    p.Porta = qEnvironmentVariableIntValue(VarPorta);
-    p.LocalBanco = Env(VarBanco);
-    p.Usuario = QStringLiteral("SYSDBA");
-    p.Senha = Env(VarSenha);
-    return p;
-}
-
 // Todo componente fiscal montado pela ponte fala com a autorizadora falsa,
 // com o tempo de espera curto do teste.
 void ApontaParaAutorizadora(const QString& endereco, const QString& ca, int tempoMs)
@@ -182,30 +158,29 @@ protected:
 // conseguiu; o teste pai confere no banco.
 TEST_F(Caos, Estacao)
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação da prova de carga";
-    const int estacao = qEnvironmentVariableIntValue(VarEstacao);
-    const int vendas = qEnvironmentVariableIntValue(VarVendas);
-    DefineParametrosConexao(ParametrosDoAmbiente());
+    if (!TOutraEstacao::ConectaBancoComoFilho()) GTEST_SKIP() << "só roda como estação da prova de carga";
+    const int estacao = TOutraEstacao::Inteiro("ESTACAO");
+    const int vendas = TOutraEstacao::Inteiro("VENDAS");
     auto operador = std::make_shared<TOperadorApressado>();
     auto anterior = DefineApresentador(operador);
     {
         // A "Chave Cifra" da máquina que gravou as configurações fiscais,
         // copiada para o Config.ini da estação (os segredos vão cifrados).
         TArquivoIni ini(TConfig::CaminhoArquivo());
-        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env("CHAVE_CIFRA"));
         ini.Salva();
     }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetTerminal(estacao);
     Config->SetUsuarioID(1);
-    Config->SetNFCertificadoA1(Env(VarPFX));
+    Config->SetNFCertificadoA1(Env("PFX"));
     // A senha do certificado vem do teste pai: a guardada no banco é cifrada
     // para a máquina que a gravou.
-    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFSenhaCert(Env("SENHA_PFX"));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
-    ApontaParaAutorizadora(Env(VarSefaz), Env(VarCA), qEnvironmentVariableIntValue(VarTempo));
+    ApontaParaAutorizadora(Env("SEFAZ"), Env("CA"), TOutraEstacao::Inteiro("TEMPO_MS"));
     // A espera de 7 s entre as tentativas encolhe (a conta das esperas fica).
     int esperas = 0;
     DefineEspera([&esperas](int ms) {
@@ -228,7 +203,7 @@ TEST_F(Caos, Estacao)
     vendedor->SetID(1);
 
     std::printf("caos_caixa %d %d\n", estacao, idCaixa);
-    const QString largada = Env(VarLargada);
+    const QString largada = Env("LARGADA");
     if (!largada.isEmpty()) {
         QFile pronta(largada + QStringLiteral(".pronta%1").arg(estacao));
         ASSERT_TRUE(pronta.open(QIODevice::WriteOnly));
@@ -243,7 +218,7 @@ TEST_F(Caos, Estacao)
         }
     }
 
-    std::mt19937 sorte(quint32(qEnvironmentVariableIntValue(VarSemente) * 131 + estacao));
+    std::mt19937 sorte(quint32(TOutraEstacao::Inteiro("SEMENTE") * 131 + estacao));
     int feitas = 0, autorizadas = 0, falhasItem = 0, falhasFechamento = 0;
     for (int v = 0; v < vendas; ++v) {
         const int itens = 1 + int(sorte() % 3);
@@ -289,7 +264,7 @@ TEST_F(Caos, Estacao)
         ++feitas;
         if (emitida) ++autorizadas;
     }
-    const QString solta = Env(VarSolta);
+    const QString solta = Env("SOLTA");
     if (!solta.isEmpty()) {
         // O contador volta a ficar livre quando o pai o solta; o limite só
         // evita uma estação parada para sempre se o pai morrer.
@@ -332,9 +307,8 @@ TEST_F(Caos, Estacao)
     DefineEspera(nullptr);
     DefinePreparoComponente(nullptr);
     DefinePonteNF(nullptr);
-    Config.reset();
     DefineApresentador(anterior);
-    DefineParametrosConexao(std::nullopt);
+    TOutraEstacao::Desconecta();
     LiberaConexoesBanco();
 }
 
@@ -441,30 +415,24 @@ public:
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
         QElapsedTimer relogio;
         relogio.start();
-        std::vector<std::unique_ptr<QProcess>> filhos;
+        std::vector<std::unique_ptr<TOutraEstacao>> estacoes;
+        std::vector<QProcess*> filhos;
         for (int i = 1; i <= r.Estacoes; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(VarBanco), banco->Caminho());
-            env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-            env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-            env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
-            env.insert(QString::fromLatin1(VarVendas), QString::number(r.Vendas));
-            env.insert(QString::fromLatin1(VarSefaz), sefaz->Endereco());
-            env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-            env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-            env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-            env.insert(QString::fromLatin1(VarTempo), QString::number(r.TempoMs));
-            env.insert(QString::fromLatin1(VarSemente), QString::number(r.Semente));
-            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-            if (!largada.isEmpty()) env.insert(QString::fromLatin1(VarLargada), largada);
-            if (r.ContadorPresoMs > 0) env.insert(QString::fromLatin1(VarSolta), largada + QStringLiteral(".solta"));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            FilhoSemBuscaDeVazamentos(env);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caos.Estacao")});
-            filhos.push_back(std::move(p));
+            auto e = std::make_unique<TOutraEstacao>(*servidor, banco->Parametros().LocalBanco);
+            e->Variavel(QStringLiteral("ESTACAO"), i);
+            e->Variavel(QStringLiteral("VENDAS"), r.Vendas);
+            e->Variavel(QStringLiteral("SEFAZ"), sefaz->Endereco());
+            e->Variavel(QStringLiteral("CA"), TServidorHttpsFalso::ArquivoCAServidor());
+            e->Variavel(QStringLiteral("PFX"), certs.PFXEmpresa);
+            e->Variavel(QStringLiteral("SENHA_PFX"), certs.Senha);
+            e->Variavel(QStringLiteral("TEMPO_MS"), r.TempoMs);
+            e->Variavel(QStringLiteral("SEMENTE"), QString::number(r.Semente));
+            e->Variavel(QStringLiteral("CHAVE_CIFRA"), chaveCifra);
+            if (!largada.isEmpty()) e->Variavel(QStringLiteral("LARGADA"), largada);
+            if (r.ContadorPresoMs > 0) e->Variavel(QStringLiteral("SOLTA"), largada + QStringLiteral(".solta"));
+            e->Inicia(QStringLiteral("Caos.Estacao"));
+            filhos.push_back(&e->Processo());
+            estacoes.push_back(std::move(e));
         }
         if (!largada.isEmpty()) {
             // Todas com o caixa aberto e o primeiro carrinho por montar: a largada.
@@ -610,7 +578,7 @@ private:
 
 TEST_F(Caos, SeisEstacoesSemFalhasGravamTodaVendaFechada)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     TRodada r;
     r.Estacoes = 6;
     r.Vendas = 10;
@@ -626,7 +594,7 @@ TEST_F(Caos, SeisEstacoesSemFalhasGravamTodaVendaFechada)
 
 TEST_F(Caos, SeisEstacoesComFalhasGravamTodaVendaFechada)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     TRodada r;
     r.Estacoes = 6;
     r.Vendas = 6;
@@ -645,7 +613,7 @@ TEST_F(Caos, SeisEstacoesComFalhasGravamTodaVendaFechada)
 // primeira nota (cada uma cria o contador, ao mesmo tempo que as outras).
 TEST_F(Caos, QuatroEstacoesNaPrimeiraNFCeDoBancoNovo)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     for (int rodada = 0; rodada < 2; ++rodada) {
         SCOPED_TRACE(rodada);
         TRodada r;
@@ -674,7 +642,7 @@ TEST_F(Caos, QuatroEstacoesNaPrimeiraNFCeDoBancoNovo)
 // que ficou sem nota é emitida em contingência na retomada da partida).
 TEST_F(Caos, ContadorPresoNaoDeixaVendaSemNotaNemTextoCru)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     TRodada r;
     r.Estacoes = 4;
     r.Vendas = 2;
@@ -696,7 +664,7 @@ TEST_F(Caos, ContadorPresoNaoDeixaVendaSemNotaNemTextoCru)
 
 TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
 {
-    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     const bool completo = qEnvironmentVariableIntValue("BALVEX_CAOS_COMPLETO") == 1;
     TRodada r;
     r.Estacoes = completo ? 4 : 2;
