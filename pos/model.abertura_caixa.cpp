@@ -207,8 +207,10 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
         try {
             TTransacao transacao(db);
             // O troco conta no caixa como as outras entradas: o ajuste passa pela
-            // mesma trava do caixa aberto.
-            if (!TravaCaixa(db, id)) {
+            // mesma trava do caixa aberto. Um fechamento em curso em outra
+            // estação segura o caixa por instantes: o ajuste espera por ele (e
+            // então encontra o caixa fechado), como espera no UPDATE abaixo.
+            if (!TravaCaixaEsperando(db, id)) {
                 transacao.Desfaz();
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
             }

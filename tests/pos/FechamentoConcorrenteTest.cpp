@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace fechamento_concorrente_test {
 
@@ -385,6 +386,8 @@ struct TCaminhoDoCaixa {
     // A gravação muda os totais do caixa que está sendo fechado (o
     // fechamento com os totais lidos antes dela é recusado).
     bool MudaOsTotais;
+    // A gravação entra noutro caixa (aberto), mesmo com este já fechado.
+    bool NoutroCaixa;
     // Onde a gravação escreve: o gatilho do teste a segura ali, no meio da
     // transação dela, até o teste mandar seguir.
     const char* Tabela;
@@ -394,7 +397,7 @@ struct TCaminhoDoCaixa {
 };
 
 const TCaminhoDoCaixa CaminhosDoCaixa[] = {
-    {"despesa", 3, true, "DESPESAS", "INSERT", "TRUE",
+    {"despesa", 3, true, false, "DESPESAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          auto d = NovoDespesa();
          d->GetGrupo()->SetID(l.Grupo);
@@ -403,7 +406,7 @@ const TCaminhoDoCaixa CaminhosDoCaixa[] = {
          int id = 0;
          return NovoDespesaModel()->DefinirModo(1).DefinirDespesa(d).salvar(id);
      }},
-    {"sangria", 3, true, "SANGRIAS", "INSERT", "TRUE",
+    {"sangria", 3, true, false, "SANGRIAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa&) {
          auto s = NovoSangria();
          s->SetDESCR(QStringLiteral("COFRE"));
@@ -411,22 +414,22 @@ const TCaminhoDoCaixa CaminhosDoCaixa[] = {
          int id = 0;
          return NovoSangriaModel()->DefinirModo(1).DefinirSangria(s).salvar(id);
      }},
-    {"conta_paga", 3, true, "DESPESAS", "INSERT", "TRUE",
+    {"conta_paga", 3, true, false, "DESPESAS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          int despesa = 0;
          return NovoContaPagarModel()->pagar(l.Conta, despesa);
      }},
-    {"troco", 3, true, "ABERTURAS_CAIXAS", "UPDATE", "NEW.TROCO IS DISTINCT FROM OLD.TROCO",
+    {"troco", 3, true, false, "ABERTURAS_CAIXAS", "UPDATE", "NEW.TROCO IS DISTINCT FROM OLD.TROCO",
      [](const TLancamentoNoCaixa& l) {
          return NovoAberturaCaixaModel()->AjustarTroco(l.Caixa, C("10"), QStringLiteral("REFORCO"));
      }},
-    {"estorno", 3, true, "PAGAMENTOS", "INSERT", "TRUE",
+    {"estorno", 3, true, false, "PAGAMENTOS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          return NovoVendaController()->EstornarVenda(l.Venda, C("52"), QStringLiteral("DEVOLVIDO"));
      }},
-    {"desconto_no_item", 3, false, "VENDA_ITENS", "UPDATE", "TRUE",
+    {"desconto_no_item", 3, false, false, "VENDA_ITENS", "UPDATE", "TRUE",
      [](const TLancamentoNoCaixa& l) { return NovoVendaItemModel()->desconto(l.Item, C("5")); }},
-    {"consignada_recebida", 4, false, "PAGAMENTOS", "INSERT", "TRUE",
+    {"consignada_recebida", 4, false, true, "PAGAMENTOS", "INSERT", "TRUE",
      [](const TLancamentoNoCaixa& l) {
          return NovoVendaController()->AdicionarPagamento(l.Consignada, FormasPagamento::Dinheiro, 0, C("30"),
                                                           Currency(), QStringLiteral("DINHEIRO"));
@@ -460,6 +463,13 @@ TEST_F(FechamentoConcorrenteFilho, LancaNoCaixa)
     l.Conta = TOutraEstacao::Inteiro("CONTA");
     l.Consignada = TOutraEstacao::Inteiro("CONSIGNADA");
     l.Item = TOutraEstacao::Inteiro("ITEM");
+    if (TOutraEstacao::Variavel("ESPERA") == QLatin1String("1")) {
+        // O caixa já está sendo fechado na outra estação: lança quando o
+        // teste manda.
+        TOutraEstacao::AvisaPai(QStringLiteral("esperando"));
+        TOutraEstacao::EsperaPai(QStringLiteral("vai"));
+        TOutraEstacao::AvisaPai(QStringLiteral("pronto"), "1");
+    }
     QByteArray resultado;
     try {
         if (!caminho) throw std::runtime_error("caminho desconhecido");
@@ -480,13 +490,15 @@ TEST_F(FechamentoConcorrenteFilho, LancaNoCaixa)
 }
 
 // Duas estações: uma lança no caixa (despesa, sangria, conta paga, ajuste do
-// troco, estorno de venda de caixa fechado) e, com a gravação no meio da
-// transação dela, a outra fecha esse caixa. A gravação e o fechamento passam
-// pela mesma trava: a que já estava em curso entra antes e o fechamento a
-// espera e a soma (ou, chegando depois, ela é recusada sem nada gravado).
-// Nunca uma linha num caixa já fechado, nunca um fechamento diferente das
-// linhas dele.
-class LancamentoComFechamento : public TesteTelasCaixa, public testing::WithParamInterface<TCaminhoDoCaixa> {
+// troco, estorno de venda de caixa fechado, desconto num item, consignada
+// recebida noutro caixa) e a outra fecha esse caixa, com uma das duas parada
+// no meio da transação dela. A gravação e o fechamento passam pela mesma
+// trava: a gravação em curso entra antes e o fechamento a espera e a soma; a
+// que começa com o fechamento em curso é recusada sem nada gravado. Nunca
+// uma linha num caixa já fechado, nunca um fechamento diferente das linhas
+// dele.
+class LancamentoComFechamento : public TesteTelasCaixa,
+                                public testing::WithParamInterface<std::tuple<TCaminhoDoCaixa, bool>> {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
 
@@ -552,9 +564,12 @@ protected:
     }
 };
 
-TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
+TEST_P(LancamentoComFechamento, EntraAntesDoFechamentoOuNaoEntra)
 {
-    const TCaminhoDoCaixa& caminho = GetParam();
+    const TCaminhoDoCaixa& caminho = std::get<0>(GetParam());
+    // Quem fica parado no meio da transação: o fechamento (a gravação começa
+    // depois dele, com o caixa ainda aberto no que ela leu) ou a gravação.
+    const bool fechamentoEmCurso = std::get<1>(GetParam());
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
@@ -595,9 +610,10 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     const QStringList doAnterior = Gravado(anterior);
     const QStringList antes = Lancamentos();
 
-    // A gravação da outra estação, ao chegar à tabela, conta no TESTE_CHEGOU
-    // e fica parada (a transação dela aberta) até o TESTE_SEGUE (as sequências
-    // não dependem de transação: os dois lados as veem na hora).
+    // A gravação da outra estação (ou o fechamento), ao chegar à tabela, conta
+    // no TESTE_CHEGOU e fica parada (a transação dela aberta) até o
+    // TESTE_SEGUE (as sequências não dependem de transação: os dois lados as
+    // veem na hora).
     rede.Executa(QStringLiteral("CREATE SEQUENCE TESTE_CHEGOU"));
     rede.Executa(QStringLiteral("CREATE SEQUENCE TESTE_SEGUE"));
     rede.Executa(QStringLiteral("CREATE TRIGGER TESTE_SEGURA FOR %1 BEFORE %2 POSITION 100 AS\n"
@@ -611,8 +627,10 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
                                 "        LIMITE = LIMITE;\n"
                                 "  END\n"
                                 "END")
-                     .arg(QLatin1String(caminho.Tabela), QLatin1String(caminho.Evento),
-                          QLatin1String(caminho.Condicao)));
+                     .arg(fechamentoEmCurso ? QStringLiteral("ABERTURAS_CAIXAS") : QLatin1String(caminho.Tabela),
+                          fechamentoEmCurso ? QStringLiteral("UPDATE") : QLatin1String(caminho.Evento),
+                          fechamentoEmCurso ? QStringLiteral("OLD.ABERTO = TRUE AND NEW.ABERTO = FALSE")
+                                            : QLatin1String(caminho.Condicao)));
 
     // A tela de fechamento leu os totais antes.
     const TTotaisCaixa lidos = TotaisCaixa(caixa);
@@ -625,23 +643,42 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     outra.Variavel(QStringLiteral("CONTA"), conta);
     outra.Variavel(QStringLiteral("CONSIGNADA"), consignada);
     outra.Variavel(QStringLiteral("ITEM"), item);
+    outra.Variavel(QStringLiteral("ESPERA"), fechamentoEmCurso ? 1 : 0);
     ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.LancaNoCaixa")));
     const auto contador = [&](const char* nome) {
         return rede.Inteiro(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(nome)));
     };
-    QElapsedTimer limite;
-    limite.start();
-    while (contador("TESTE_CHEGOU") == 0 && outra.Processo().state() != QProcess::NotRunning &&
-           limite.elapsed() < 120000)
-        QThread::msleep(10);
-    ASSERT_GT(contador("TESTE_CHEGOU"), 0) << outra.Processo().readAll().toStdString() << outra.Le(QStringLiteral("resultado")).toStdString();
-
-    // Com a gravação parada no meio, o caixa é fechado com os totais lidos; a
-    // gravação segue 500 ms depois.
-    std::thread segue([&] {
-        QThread::msleep(500);
-        rede.Inteiro(QStringLiteral("SELECT GEN_ID(TESTE_SEGUE, 1) FROM RDB$DATABASE"));
-    });
+    const auto chegou = [&] {
+        QElapsedTimer limite;
+        limite.start();
+        while (contador("TESTE_CHEGOU") == 0 && limite.elapsed() < 120000) QThread::msleep(10);
+        return contador("TESTE_CHEGOU") > 0;
+    };
+    std::thread segue;
+    if (fechamentoEmCurso) {
+        ASSERT_TRUE(outra.Espera(QStringLiteral("esperando"))) << outra.Processo().readAll().toStdString();
+        // O fechamento trava o caixa, soma e fica parado na gravação dele; a
+        // outra estação começa a lançar e, 1 s depois, o fechamento segue.
+        segue = std::thread([&] {
+            if (chegou()) {
+                outra.Avisa(QStringLiteral("vai"));
+                QElapsedTimer limite;
+                limite.start();
+                while (outra.Le(QStringLiteral("pronto")) != "1" && limite.elapsed() < 120000) QThread::msleep(10);
+                QThread::msleep(1000);
+            }
+            rede.Inteiro(QStringLiteral("SELECT GEN_ID(TESTE_SEGUE, 1) FROM RDB$DATABASE"));
+        });
+    } else {
+        ASSERT_TRUE(chegou()) << outra.Processo().readAll().toStdString()
+                              << outra.Le(QStringLiteral("resultado")).toStdString();
+        // Com a gravação parada no meio, o caixa é fechado com os totais
+        // lidos; a gravação segue 500 ms depois.
+        segue = std::thread([&] {
+            QThread::msleep(500);
+            rede.Inteiro(QStringLiteral("SELECT GEN_ID(TESTE_SEGUE, 1) FROM RDB$DATABASE"));
+        });
+    }
     dialogos.Limpa();
     QElapsedTimer relogio;
     relogio.start();
@@ -669,18 +706,35 @@ TEST_P(LancamentoComFechamento, GravacaoEmCursoEntraAntesDoFechamentoOuNaoEntra)
     EXPECT_EQ(Gravado(anterior), doAnterior);
     EXPECT_EQ(Somado(anterior), doAnterior);
     if (resultado != "1") {
+        // Recusada: nada gravado, e o operador lê o motivo, não o texto
+        // interno de um modelo nem o do banco.
         EXPECT_TRUE(resultado.startsWith("0|")) << resultado.toStdString();
+        EXPECT_FALSE(resultado.contains("Linha:")) << resultado.toStdString();
         EXPECT_EQ(Lancamentos(), antes);
     }
-    // A gravação já tinha o caixa travado: ela entra, e o fechamento espera
-    // por ela e recusa os totais lidos antes dela.
-    EXPECT_EQ(resultado.toStdString(), "1") << saida.toStdString();
-    EXPECT_GE(esperou, 400) << "o fechamento não esperou a gravação que estava em curso no caixa";
-    EXPECT_EQ(fechou, !caminho.MudaOsTotais);
+    if (fechamentoEmCurso) {
+        // O fechamento veio antes, com os totais lidos; a gravação é recusada
+        // (ou entra só no outro caixa, aberto).
+        if (caminho.NoutroCaixa)
+            EXPECT_EQ(resultado.toStdString(), "1") << saida.toStdString();
+        else
+            EXPECT_TRUE(resultado.startsWith("0|")) << saida.toStdString();
+        EXPECT_TRUE(fechou);
+    } else {
+        // A gravação já tinha o caixa travado: ela entra, e o fechamento
+        // espera por ela e recusa os totais lidos antes dela.
+        EXPECT_EQ(resultado.toStdString(), "1") << saida.toStdString();
+        EXPECT_GE(esperou, 400) << "o fechamento não esperou a gravação que estava em curso no caixa";
+        EXPECT_EQ(fechou, !caminho.MudaOsTotais);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caminhos, LancamentoComFechamento, testing::ValuesIn(CaminhosDoCaixa),
-                         [](const testing::TestParamInfo<TCaminhoDoCaixa>& i) { return std::string(i.param.Nome); });
+INSTANTIATE_TEST_SUITE_P(Caminhos, LancamentoComFechamento,
+                         testing::Combine(testing::ValuesIn(CaminhosDoCaixa), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<TCaminhoDoCaixa, bool>>& i) {
+                             return std::string(std::get<0>(i.param).Nome) +
+                                    (std::get<1>(i.param) ? "_fechamento_em_curso" : "_gravacao_em_curso");
+                         });
 
 } // namespace
 
