@@ -30,6 +30,7 @@ void PreparaAvisoCarga(TPrincipalView& janela)
 
 #ifndef NDEBUG
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -49,9 +50,32 @@ void PreparaCaptura(TPrincipalView& janela)
         if (QScreen* s = janela.screen()) janela.setGeometry(s->availableGeometry());
         bool ok = false;
         TTelaId id = TTelaId::Nenhuma;
+        // BALVEX_MODO=<n>: o modo do cadastro aberto (1 = novo), como a lista o passa.
+        const QByteArray modo = qgetenv("BALVEX_MODO");
+        if (!modo.isEmpty()) janela.DefineModoTela(modo.toInt());
         if (TelaDoNumero(tela.toInt(&ok), id) && ok) janela.AbreTela(id);
         if (captura.isEmpty()) return;
         QTimer::singleShot(1500, &janela, [&janela, captura] {
+            // BALVEX_ABA=<n>[,<m>...]: a aba n do primeiro grupo de abas à vista,
+            // depois a aba m do primeiro grupo à vista dentro dela, e assim por diante.
+            const QList<QByteArray> abas = qgetenv("BALVEX_ABA").split(',');
+            QWidget* dentro = &janela;
+            for (const QByteArray& a : abas) {
+                bool numero = false;
+                const int indice = a.toInt(&numero);
+                if (!numero) break;
+                QTabWidget* grupo = nullptr;
+                for (QTabWidget* g : dentro->findChildren<QTabWidget*>())
+                    if (g->isVisible()) {
+                        grupo = g;
+                        break;
+                    }
+                if (!grupo || indice < 0 || indice >= grupo->count()) break;
+                grupo->setCurrentIndex(indice);
+                std::fprintf(stderr, "aba: %s\n", qPrintable(grupo->tabText(indice)));
+                dentro = grupo->currentWidget();
+            }
+            QCoreApplication::processEvents();
             const bool gravou = janela.grab().save(captura, "PNG");
             std::fprintf(stderr, "%s %s\n", gravou ? "captura gravada:" : "falha ao gravar a captura:",
                          qPrintable(captura));
