@@ -29,6 +29,8 @@ void PreparaAvisoCarga(TPrincipalView& janela)
 } // namespace
 
 #ifndef NDEBUG
+#include <QAction>
+#include <QApplication>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -54,6 +56,11 @@ void PreparaCaptura(TPrincipalView& janela)
         const QByteArray modo = qgetenv("BALVEX_MODO");
         if (!modo.isEmpty()) janela.DefineModoTela(modo.toInt());
         if (TelaDoNumero(tela.toInt(&ok), id) && ok) janela.AbreTela(id);
+        // BALVEX_ACAO=<nome do item de menu>: o item é acionado (a janela que
+        // ele abre é a capturada).
+        const QString acao = QString::fromLocal8Bit(qgetenv("BALVEX_ACAO"));
+        if (!acao.isEmpty())
+            if (auto* item = janela.findChild<QAction*>(acao)) QTimer::singleShot(0, item, &QAction::trigger);
         if (captura.isEmpty()) return;
         QTimer::singleShot(1500, &janela, [&janela, captura] {
             // BALVEX_ABA=<n>[,<m>...]: a aba n do primeiro grupo de abas à vista,
@@ -76,7 +83,8 @@ void PreparaCaptura(TPrincipalView& janela)
                 dentro = grupo->currentWidget();
             }
             QCoreApplication::processEvents();
-            const bool gravou = janela.grab().save(captura, "PNG");
+            QWidget* alvo = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &janela;
+            const bool gravou = alvo->grab().save(captura, "PNG");
             std::fprintf(stderr, "%s %s\n", gravou ? "captura gravada:" : "falha ao gravar a captura:",
                          qPrintable(captura));
             janela.SaidaConfirmada = true;
