@@ -53,9 +53,14 @@ void PreparaCaptura(TPrincipalView& janela)
         bool ok = false;
         TTelaId id = TTelaId::Nenhuma;
         // BALVEX_MODO=<n>: o modo do cadastro aberto (1 = novo), como a lista o passa.
+        // A troca de tela vai na fila, depois da que a carga já pediu (que
+        // limpa o modo).
         const QByteArray modo = qgetenv("BALVEX_MODO");
-        if (!modo.isEmpty()) janela.DefineModoTela(modo.toInt());
-        if (TelaDoNumero(tela.toInt(&ok), id) && ok) janela.AbreTela(id);
+        if (TelaDoNumero(tela.toInt(&ok), id) && ok)
+            QTimer::singleShot(0, &janela, [&janela, id, modo] {
+                if (!modo.isEmpty()) janela.DefineModoTela(modo.toInt());
+                janela.AbreTela(id);
+            });
         // BALVEX_ACAO=<nome do item de menu>: o item é acionado (a janela que
         // ele abre é a capturada).
         const QString acao = QString::fromLocal8Bit(qgetenv("BALVEX_ACAO"));
@@ -83,7 +88,8 @@ void PreparaCaptura(TPrincipalView& janela)
                 dentro = grupo->currentWidget();
             }
             QCoreApplication::processEvents();
-            QWidget* alvo = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &janela;
+            QWidget* modal = qEnvironmentVariableIsEmpty("BALVEX_ACAO") ? nullptr : QApplication::activeModalWidget();
+            QWidget* alvo = modal ? modal : &janela;
             const bool gravou = alvo->grab().save(captura, "PNG");
             std::fprintf(stderr, "%s %s\n", gravou ? "captura gravada:" : "falha ao gravar a captura:",
                          qPrintable(captura));
