@@ -29,7 +29,10 @@ void PreparaAvisoCarga(TPrincipalView& janela)
 } // namespace
 
 #ifndef NDEBUG
+#include <QAction>
+#include <QApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -49,10 +52,45 @@ void PreparaCaptura(TPrincipalView& janela)
         if (QScreen* s = janela.screen()) janela.setGeometry(s->availableGeometry());
         bool ok = false;
         TTelaId id = TTelaId::Nenhuma;
-        if (TelaDoNumero(tela.toInt(&ok), id) && ok) janela.AbreTela(id);
+        // BALVEX_MODO=<n>: o modo do cadastro aberto (1 = novo), como a lista o passa.
+        // A troca de tela vai na fila, depois da que a carga já pediu (que
+        // limpa o modo).
+        const QByteArray modo = qgetenv("BALVEX_MODO");
+        if (TelaDoNumero(tela.toInt(&ok), id) && ok)
+            QTimer::singleShot(0, &janela, [&janela, id, modo] {
+                if (!modo.isEmpty()) janela.DefineModoTela(modo.toInt());
+                janela.AbreTela(id);
+            });
+        // BALVEX_ACAO=<nome do item de menu>: o item é acionado (a janela que
+        // ele abre é a capturada).
+        const QString acao = QString::fromLocal8Bit(qgetenv("BALVEX_ACAO"));
+        if (!acao.isEmpty())
+            if (auto* item = janela.findChild<QAction*>(acao)) QTimer::singleShot(0, item, &QAction::trigger);
         if (captura.isEmpty()) return;
         QTimer::singleShot(1500, &janela, [&janela, captura] {
-            const bool gravou = janela.grab().save(captura, "PNG");
+            // BALVEX_ABA=<n>[,<m>...]: a aba n do primeiro grupo de abas à vista,
+            // depois a aba m do primeiro grupo à vista dentro dela, e assim por diante.
+            const QList<QByteArray> abas = qgetenv("BALVEX_ABA").split(',');
+            QWidget* dentro = &janela;
+            for (const QByteArray& a : abas) {
+                bool numero = false;
+                const int indice = a.toInt(&numero);
+                if (!numero) break;
+                QTabWidget* grupo = nullptr;
+                for (QTabWidget* g : dentro->findChildren<QTabWidget*>())
+                    if (g->isVisible()) {
+                        grupo = g;
+                        break;
+                    }
+                if (!grupo || indice < 0 || indice >= grupo->count()) break;
+                grupo->setCurrentIndex(indice);
+                std::fprintf(stderr, "aba: %s\n", qPrintable(grupo->tabText(indice)));
+                dentro = grupo->currentWidget();
+            }
+            QCoreApplication::processEvents();
+            QWidget* modal = qEnvironmentVariableIsEmpty("BALVEX_ACAO") ? nullptr : QApplication::activeModalWidget();
+            QWidget* alvo = modal ? modal : &janela;
+            const bool gravou = alvo->grab().save(captura, "PNG");
             std::fprintf(stderr, "%s %s\n", gravou ? "captura gravada:" : "falha ao gravar a captura:",
                          qPrintable(captura));
             janela.SaidaConfirmada = true;

@@ -310,6 +310,7 @@ private:
     void CarregaMunicipios();
     void MostraStatus(bool ok, const QString& texto);
     bool m_carregando = false;
+    QString m_emailDaContabilidade; // o e-mail da contabilidade escolhida, como está no cadastro
     QList<QWidget*> m_caixaMista;
     // O rodapé (fora da rolagem) de cada aba, pelo conteúdo dela.
     QHash<const QWidget*, QWidget*> m_rodape;

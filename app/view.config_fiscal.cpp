@@ -346,6 +346,11 @@ void TConfigView::CarregaFiscal()
         PoeNoCombo(ComboBoxContabilidades, lista);
     }
     EditEmailContabilidade->setText(Config->GetContabilidadeEmail());
+    m_emailDaContabilidade.clear();
+    {
+        TQuorDB db;
+        db.EmailContabilidade(std::max(0, ComboID(ComboBoxContabilidades)), m_emailDaContabilidade);
+    }
     // 6.
     AtualizaTipoCertificado();
     LeCertificado(false);
@@ -574,10 +579,16 @@ void TConfigView::EditIDCSCExit()
 
 void TConfigView::ComboBoxContabilidadesChange()
 {
+    // O e-mail acompanha a contabilidade escolhida só enquanto a caixa está
+    // vazia ou tem o e-mail da contabilidade anterior: o que o usuário
+    // digitou nela não é trocado.
     QString email;
     TQuorDB db;
     db.EmailContabilidade(std::max(0, ComboID(ComboBoxContabilidades)), email);
-    EditEmailContabilidade->setText(email);
+    const QString atual = EditEmailContabilidade->text().trimmed();
+    const bool digitado = !atual.isEmpty() && atual.compare(m_emailDaContabilidade.trimmed(), Qt::CaseInsensitive) != 0;
+    m_emailDaContabilidade = email;
+    if (!digitado) EditEmailContabilidade->setText(email);
 }
 
 void TConfigView::MostraStatus(bool ok, const QString& texto)

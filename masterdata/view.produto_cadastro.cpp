@@ -515,11 +515,30 @@ void TProdutoCadastroView::EditCestExit(QObject* sender)
 
 void TProdutoCadastroView::SugereTrib()
 {
-    if (EditNCM->text().trimmed().isEmpty()) return;
+    // A regra do último produto com o mesmo NCM/CEST é oferecida, nunca posta
+    // calada: a caixa da tributação só muda com o Sim do usuário. A mesma
+    // sugestão para o mesmo par não volta a ser perguntada.
+    const QString ncm = EditNCM->text().trimmed();
+    if (ncm.isEmpty()) return;
+    const QString cest = EditCest->text().trimmed();
     const int id = NovoProdutoModel()->UltimaTribPorNCMCest(EditNCM->text(), EditCest->text(), FID);
-    if (id <= 0) return;
+    if (id <= 0 || id == ComboID(ComboBoxTrib)) return;
+    const QString chave = ncm + QLatin1Char('|') + cest + QLatin1Char('|') + QString::number(id);
+    if (chave == FTribOferecida) return;
+    FTribOferecida = chave;
+    int indice = -1;
+    for (int i = 0; i < ComboBoxTrib->count() && indice < 0; ++i)
+        if (ComboBoxTrib->itemData(i).toInt() == id) indice = i;
+    if (indice < 0) return;
+    const QString par = cest.isEmpty() ? QStringLiteral("o NCM %1").arg(ncm)
+                                       : QStringLiteral("o NCM %1 e o CEST %2").arg(ncm, cest);
+    if (!Tools->Confirma(Local(ClasseProdutoCadastroView, QStringLiteral("SugereTrib"), __LINE__),
+                         QStringLiteral("O último produto cadastrado com %1 usa a tributação:").arg(par) +
+                             QuebraMensagem + ComboBoxTrib->itemText(indice) + QuebraMensagem +
+                             QStringLiteral("Usar a mesma tributação neste produto?")))
+        return;
     const QSignalBlocker b(ComboBoxTrib);
-    SelecionaComboID(ComboBoxTrib, id);
+    ComboBoxTrib->setCurrentIndex(indice);
     MostraTrib();
 }
 

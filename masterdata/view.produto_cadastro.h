@@ -134,6 +134,7 @@ private:
     std::shared_ptr<IProduto> FProduto;   // o carregado (edição ou clone)
     std::shared_ptr<ITrib> FTrib;
     std::optional<Currency> FEstoqueCarregado;
+    QString FTribOferecida; // NCM|CEST|regra da última sugestão perguntada
 
     // Configurações que a tela lê (estoque); encobre o Config global.
     TConfigPapeis<IConfigEstoque> Config;

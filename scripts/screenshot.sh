@@ -5,7 +5,9 @@
 # BALVEX_CAPTURA valem), copia-o para uma pasta do programa temporária, roda a
 # partida num banco novo, abre a tela do número dado e grava a imagem da janela.
 # Variáveis: BUILD_DIR (padrão build), MONTAR=0 para usar o executável já montado,
-# TAMANHO_TELA (padrão 1280x800) para o tamanho da tela virtual.
+# TAMANHO_TELA (padrão 1280x800) para o tamanho da tela virtual; BALVEX_ABA=n[,m]
+# escolhe a aba (e a aba dentro dela) da tela aberta; BALVEX_ACAO=<item de menu>
+# (MenuAtualizar: o Sobre) captura a janela que o item abre.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then

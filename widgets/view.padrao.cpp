@@ -186,7 +186,10 @@ void DefineCorFundo(QWidget* controle, const QColor& cor)
         controle->setProperty(PropCorOriginal, pal.color(QPalette::Base));
     }
     const QColor nova = cor.isValid() ? cor : controle->property(PropCorOriginal).value<QColor>();
-    pal.setColor(QPalette::Base, nova);
+    // Só o fundo do controle habilitado: o desabilitado fica com o fundo
+    // apagado do estilo e não parece aceitar digitação.
+    pal.setColor(QPalette::Active, QPalette::Base, nova);
+    pal.setColor(QPalette::Inactive, QPalette::Base, nova);
     controle->setPalette(pal);
 }
 

@@ -676,6 +676,26 @@ TEST_F(ConfigTela, IDCSCSerialEContabilidade)
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Configurações fiscais salvas com sucesso!"});
 }
 
+// O e-mail da contabilidade acompanha o escritório escolhido enquanto é o
+// e-mail do cadastro dele ou está vazio; o digitado pelo usuário fica.
+TEST_F(ConfigTela, EmailDigitadoDaContabilidadeNaoETrocadoPelaLista)
+{
+    TConfigView& t = Abre();
+    LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO A"));
+    EXPECT_EQ(t.EditEmailContabilidade->text(), QStringLiteral("a@contab.com"));
+    LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO B"));
+    EXPECT_EQ(t.EditEmailContabilidade->text(), QStringLiteral("b@contab.com"));
+    t.EditEmailContabilidade->setText(QStringLiteral("fiscal@meuescritorio.com"));
+    LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO A"));
+    EXPECT_EQ(t.EditEmailContabilidade->text(), QStringLiteral("fiscal@meuescritorio.com"));
+    t.btnSalvarFiscalClick();
+    EXPECT_EQ(Gravado("CONTABILIDADE_ID"), QStringLiteral("5"));
+    EXPECT_EQ(Gravado("CONTABILIDADE_EMAIL"), QStringLiteral("fiscal@meuescritorio.com"));
+    t.EditEmailContabilidade->clear();
+    LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO B"));
+    EXPECT_EQ(t.EditEmailContabilidade->text(), QStringLiteral("b@contab.com"));
+}
+
 // O CSC não aparece na tela e vai cifrado; um CSC gravado com a chave de
 // outra máquina não é apagado por um Salvar sem CSC digitado. O arquivo das
 // autoridades extras é desta máquina (Config.ini).

@@ -254,10 +254,42 @@ TEST_F(TelaCadastroProduto, RegraSugeridaPeloNCMECest)
     EXPECT_EQ(tela->EditNCM->text(), QStringLiteral("22030000"));
     EXPECT_EQ(ComboID(tela->ComboBoxTrib), 1);
     EXPECT_TRUE(tela->LabelNCMDescr->text().startsWith(QStringLiteral("NCM: ")));
-    tela->EditCest->setText(QStringLiteral("03.021.00"));
-    tela->EditCestExit(tela->EditCest);
-    EXPECT_EQ(ComboID(tela->ComboBoxTrib), regra);
-    EXPECT_TRUE(tela->LinhasTrib().contains(QStringLiteral("CFOP: 5405")));
+    // Pelo teclado: a regra do último produto com o mesmo NCM/CEST é oferecida
+    // numa pergunta; com o Não a caixa da tributação fica como estava.
+    tela->resize(1024, 700);
+    tela->show();
+    QApplication::setActiveWindow(tela.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    tela->EditCest->setFocus();
+    QTest::keyClicks(tela->EditCest, QStringLiteral("03.021.00"));
+    dialogos.RespondeConfirma(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(QStringLiteral("NCM 22030000 e o CEST 0302100")))
+        << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(QStringLiteral("5405"))) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_EQ(ComboID(tela->ComboBoxTrib), 1);
+    EXPECT_FALSE(tela->LinhasTrib().contains(QStringLiteral("CFOP: 5405")));
+    // A mesma sugestão recusada não volta a cada saída do NCM.
+    tela->EditNCM->setFocus();
+    QTest::keyClick(tela->EditNCM, Qt::Key_Tab);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_EQ(ComboID(tela->ComboBoxTrib), 1);
+    tela->hide();
+    {
+        // Com o Sim a regra sugerida entra, com o resumo dela.
+        auto outra = Abre(1, 0);
+        outra->EditNCM->setText(QStringLiteral("22030000"));
+        outra->EditCest->setText(QStringLiteral("0302100"));
+        dialogos.RespondeConfirma(true);
+        outra->EditCestExit(outra->EditCest);
+        EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 2);
+        EXPECT_EQ(ComboID(outra->ComboBoxTrib), regra);
+        EXPECT_TRUE(outra->LinhasTrib().contains(QStringLiteral("CFOP: 5405")));
+        // Já com a regra sugerida na caixa, nada a perguntar.
+        outra->EditNCMExit(outra->EditNCM);
+        EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 2);
+    }
 
     // Os serviços fiscais registrados dão descrições e a busca do CEST parte do NCM.
     QString buscaRecebida;

@@ -134,6 +134,24 @@ TEST_F(SangriaMovimentoTela, EnterDepoisDeSalvarNaoAbreAExclusao)
     EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::InputTexto).isEmpty()) << dialogos.Ultimo().Titulo.toStdString();
     EXPECT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS"), QStringList{"TROCO DO DIA|20|true"});
     EXPECT_FALSE(t->btnSalvar->isEnabled());
+
+    // Com o clique no Salvar (o foco vai ao botão, que se apaga ao gravar), o
+    // Enter seguinte também não abre a exclusão.
+    Tecla(Qt::Key_F1);
+    t->EditDescr->setText("troco da tarde");
+    Tecla(Qt::Key_Return);
+    t->EditValor->setText("30,00");
+    QTest::mouseClick(t->btnSalvar, Qt::LeftButton);
+    Processa();
+    ASSERT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS ORDER BY ID"),
+              (QStringList{"TROCO DO DIA|20|true", "TROCO DA TARDE|30|true"}));
+    dialogos.Limpa();
+    QTest::qWait(750);
+    Tecla(Qt::Key_Return);
+    Processa();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::InputTexto).isEmpty()) << dialogos.Ultimo().Titulo.toStdString();
+    EXPECT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS ORDER BY ID"),
+              (QStringList{"TROCO DO DIA|20|true", "TROCO DA TARDE|30|true"}));
 }
 
 TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)

@@ -216,6 +216,23 @@ TEST_F(Padrao, CNPJCPFColoreAoSair)
     }
 }
 
+// A cor de fundo dada a um campo (válido, inválido ou a original) não some
+// com o campo desabilitado: ele continua com o fundo apagado do estilo e não
+// parece aceitar digitação.
+TEST_F(Padrao, CorDeFundoNaoEscondeOCampoDesabilitado)
+{
+    QLineEdit campo;
+    const QColor apagado = campo.palette().color(QPalette::Disabled, QPalette::Base);
+    for (const QColor& cor : {QColor("#EFFBEF"), QColor("#F5A9A9"), QColor()}) {
+        SCOPED_TRACE(cor.name().toStdString());
+        DefineCorFundo(&campo, cor);
+        if (cor.isValid()) {
+            EXPECT_EQ(CorFundo(&campo), cor);
+        }
+        EXPECT_EQ(campo.palette().color(QPalette::Disabled, QPalette::Base), apagado);
+    }
+}
+
 TEST_F(Padrao, ColaCNPJAoEntrarEEsvaziaAAreaDeTransferencia)
 {
     struct Caso { const char* antes; const char* colado; const char* depois; };
