@@ -495,15 +495,24 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         TituloErro.clear();
         return true;
     }
-    if (v.Situacao != TSituacaoVerificacao::Danos) return true;
+    if (!VerificacaoAchouDanos(v.Situacao)) return true;
     // O arquivo em que a verificação achou danos, do jeito que ela o deixou:
     // não é aberto. Consertado ou trocado desde então, é conferido de novo.
     const QFileInfo fi(arquivoBanco);
     const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
     if (!mesmoArquivo) {
-        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
+        qint64 limite = 0;
+        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido(), &limite);
         if (Interrompida() || r.Interrompida) return false;
-        if (r.Executou) {
+        if (r.TempoEsgotado) {
+            v.Quando = QDateTime::currentDateTime();
+            v.Resumo = ResumoVerificacaoNaoTerminou(limite);
+            v.Situacao = TSituacaoVerificacao::NaoTerminou;
+            const QFileInfo depois(arquivoBanco);
+            v.Tamanho = depois.size();
+            v.Modificado = depois.lastModified();
+            GravaVerificacaoBanco(v);
+        } else if (r.Executou) {
             const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
             v.Quando = QDateTime::currentDateTime();
             v.Resumo = ResumoDaVerificacao(r.Saida);
@@ -513,6 +522,14 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
             v.Modificado = depois.lastModified();
             GravaVerificacaoBanco(v);
             if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
+        } else if (VerificacaoNaoLeuOBanco(r)) {
+            v.Quando = QDateTime::currentDateTime();
+            v.Resumo = ResumoDaVerificacao(r.Saida);
+            v.Situacao = TSituacaoVerificacao::Danos;
+            const QFileInfo depois(arquivoBanco);
+            v.Tamanho = depois.size();
+            v.Modificado = depois.lastModified();
+            GravaVerificacaoBanco(v);
         } else {
             RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
                              QStringLiteral("verificação do banco não executou: ") + r.Saida);
@@ -585,7 +602,7 @@ void TInicioThread::ExecutaBackup()
                 // O que a verificação deste backup achou no banco.
                 const TVerificacaoBanco v = LeVerificacaoBanco();
                 if (v.Quando >= inicio &&
-                    (v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos))
+                    (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
                     avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;
