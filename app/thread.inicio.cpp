@@ -504,32 +504,24 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         qint64 limite = 0;
         const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido(), &limite);
         if (Interrompida() || r.Interrompida) return false;
-        if (r.TempoEsgotado) {
+        // O resultado desta conferência fica no lugar do anterior.
+        const auto anota = [&](TSituacaoVerificacao situacao, const QString& resumo) {
             v.Quando = QDateTime::currentDateTime();
-            v.Resumo = ResumoVerificacaoNaoTerminou(limite);
-            v.Situacao = TSituacaoVerificacao::NaoTerminou;
+            v.Resumo = resumo;
+            v.Situacao = situacao;
             const QFileInfo depois(arquivoBanco);
             v.Tamanho = depois.size();
             v.Modificado = depois.lastModified();
             GravaVerificacaoBanco(v);
+        };
+        if (r.TempoEsgotado) {
+            anota(TSituacaoVerificacao::NaoTerminou, ResumoVerificacaoNaoTerminou(limite));
         } else if (r.Executou) {
             const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
-            v.Quando = QDateTime::currentDateTime();
-            v.Resumo = ResumoDaVerificacao(r.Saida);
-            v.Situacao = agora;
-            const QFileInfo depois(arquivoBanco);
-            v.Tamanho = depois.size();
-            v.Modificado = depois.lastModified();
-            GravaVerificacaoBanco(v);
+            anota(agora, ResumoDaVerificacao(r.Saida));
             if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
         } else if (VerificacaoNaoLeuOBanco(r)) {
-            v.Quando = QDateTime::currentDateTime();
-            v.Resumo = ResumoDaVerificacao(r.Saida);
-            v.Situacao = TSituacaoVerificacao::Danos;
-            const QFileInfo depois(arquivoBanco);
-            v.Tamanho = depois.size();
-            v.Modificado = depois.lastModified();
-            GravaVerificacaoBanco(v);
+            anota(TSituacaoVerificacao::Danos, ResumoDaVerificacao(r.Saida));
         } else {
             RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
                              QStringLiteral("verificação do banco não executou: ") + r.Saida);
