@@ -1,6 +1,7 @@
 // Balvex: o bloco do programa.
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
+#include "data/BancoDanificado.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/QuorControles.h"
 #include "app/QuorSinais.h"
@@ -119,6 +120,17 @@ void PreparaSaidaComBackup(TPrincipalView& janela)
     });
 }
 
+// Montagem de desenvolvimento: BALVEX_LIMITE_VERIFICACAO_MS=<ms> fixa o tempo
+// limite da verificação do banco (a do backup da saída e a da partida), que
+// na produção vem do tamanho do arquivo: os testes do banco estragado não
+// esperam minutos pelo gfix preso.
+void PreparaLimiteVerificacao()
+{
+    bool ok = false;
+    const qint64 ms = qEnvironmentVariable("BALVEX_LIMITE_VERIFICACAO_MS").toLongLong(&ok);
+    if (ok && ms > 0) DefineLimiteVerificacao(ms);
+}
+
 } // namespace
 #endif
 
@@ -160,6 +172,9 @@ int Executa(int argc, char* argv[])
 
     int resultado = 0;
     try {
+#ifndef NDEBUG
+        PreparaLimiteVerificacao();
+#endif
         TPrincipalView janela;
         QObject::connect(&sinais, &TSinaisEncerramento::Encerrar, &janela, [&janela] {
             TSinaisEncerramento::PrazoFinal(PrazoSaidaPorPedidoMs);

@@ -495,24 +495,33 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         TituloErro.clear();
         return true;
     }
-    if (v.Situacao != TSituacaoVerificacao::Danos) return true;
+    if (!VerificacaoAchouDanos(v.Situacao)) return true;
     // O arquivo em que a verificação achou danos, do jeito que ela o deixou:
     // não é aberto. Consertado ou trocado desde então, é conferido de novo.
     const QFileInfo fi(arquivoBanco);
     const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
     if (!mesmoArquivo) {
-        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
+        qint64 limite = 0;
+        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido(), &limite);
         if (Interrompida() || r.Interrompida) return false;
-        if (r.Executou) {
-            const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
+        // O resultado desta conferência fica no lugar do anterior.
+        const auto anota = [&](TSituacaoVerificacao situacao, const QString& resumo) {
             v.Quando = QDateTime::currentDateTime();
-            v.Resumo = ResumoDaVerificacao(r.Saida);
-            v.Situacao = agora;
+            v.Resumo = resumo;
+            v.Situacao = situacao;
             const QFileInfo depois(arquivoBanco);
             v.Tamanho = depois.size();
             v.Modificado = depois.lastModified();
             GravaVerificacaoBanco(v);
+        };
+        if (r.TempoEsgotado) {
+            anota(TSituacaoVerificacao::NaoTerminou, ResumoVerificacaoNaoTerminou(limite));
+        } else if (r.Executou) {
+            const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
+            anota(agora, ResumoDaVerificacao(r.Saida));
             if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
+        } else if (VerificacaoNaoLeuOBanco(r)) {
+            anota(TSituacaoVerificacao::Danos, ResumoDaVerificacao(r.Saida));
         } else {
             RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
                              QStringLiteral("verificação do banco não executou: ") + r.Saida);
@@ -585,7 +594,7 @@ void TInicioThread::ExecutaBackup()
                 // O que a verificação deste backup achou no banco.
                 const TVerificacaoBanco v = LeVerificacaoBanco();
                 if (v.Quando >= inicio &&
-                    (v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos))
+                    (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
                     avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;

@@ -4,7 +4,8 @@
 // O banco é feito aqui: vendas do ano (argumento 1: vendas por dia, 150 por
 // padrão), três itens por venda e o XML de uma NFC-e (cerca de 6 KB) por
 // venda, com os índices de uma tabela de vendas.
-// Saída: db_verificacao_gfix_v_full <valor> s (mediana), e as medidas de apoio.
+// Saída: db_verificacao_gfix_v_full <valor> s (mediana), e as medidas de apoio
+// (entre elas o tempo limite da verificação para o tamanho do banco).
 #include "data/BancoDanificado.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -155,6 +156,8 @@ int main(int argc, char** argv)
     std::printf("db_verificacao_abertura_ferramenta %.2f s\n", Mediana(abertura));
     std::printf("db_verificacao_gbak_b %.2f s\n", Mediana(copia));
     std::printf("db_verificacao_tamanho_banco %.1f MB\n", double(QFileInfo(p.LocalBanco).size()) / 1048576.0);
+    // O tempo limite que a verificação teria neste banco (a folga sobre a medida).
+    std::printf("db_verificacao_limite %.0f s\n", double(LimiteVerificacaoMs(QFileInfo(p.LocalBanco).size())) / 1000.0);
     std::printf("db_verificacao_vendas %d vendas\n", vendas);
     std::printf("db_verificacao_montagem %.1f s\n", segundosMontagem);
     std::printf("db_verificacao_sem_danos %d bool\n", semDanos ? 1 : 0);

@@ -50,12 +50,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,10 +81,38 @@ const char* const VarLargada = "BALVEX_ESTACOES_LARGADA";
 
 using Relogio = std::chrono::steady_clock;
 
+// Uma falha da medida sobe até main: o servidor Firebird, as estações e as
+// pastas temporárias saem pelos destrutores (um exit() no meio deixaria o
+// servidor rodando sozinho).
+struct EFalhaMedida {
+    QString Texto;
+};
+
 [[noreturn]] void Falha(const QString& texto)
 {
-    std::fprintf(stderr, "stations: %s\n", texto.toUtf8().constData());
-    std::exit(1);
+    throw EFalhaMedida{texto};
+}
+
+// Pedido de parada (Ctrl-C, TERM, HUP): as esperas da medida o conferem e
+// saem pelo mesmo caminho da falha.
+volatile std::sig_atomic_t g_sinal = 0;
+
+void AoSinal(int sinal)
+{
+    g_sinal = sinal;
+}
+
+void InstalaSinais()
+{
+    struct sigaction acao {};
+    acao.sa_handler = AoSinal;
+    sigemptyset(&acao.sa_mask);
+    for (int sinal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sinal, &acao, nullptr);
+}
+
+void ConfereSinal()
+{
+    if (g_sinal) Falha(QStringLiteral("interrompida pelo sinal %1").arg(int(g_sinal)));
 }
 
 QString Env(const char* nome)
@@ -258,6 +290,15 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
 {
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
     TBancoTeste banco(servidor, true, TGravacao::Forcada);
+    // Em qualquer saída da rodada (também por uma falha) as conexões deste
+    // processo fecham antes de o banco sair.
+    struct TFechaConexoes {
+        ~TFechaConexoes()
+        {
+            Config.reset();
+            LiberaConexoesBanco();
+        }
+    } fechaConexoes;
     IniciaConfig();
     NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
     Config->SetNFAtiva65(true);
@@ -296,6 +337,13 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
+        // A estação não sobrevive à medida (morta por um sinal que não se
+        // trata, como o KILL).
+        const pid_t pai = ::getpid();
+        p->setChildProcessModifier([pai] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != pai) ::_exit(1);
+        });
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--estacao")});
         filhos.push_back(std::move(p));
     }
@@ -307,6 +355,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
                 Falha(QStringLiteral("a estação %1 não ficou pronta: %2")
                           .arg(i)
                           .arg(QString::fromUtf8(filhos[size_t(i - 1)]->readAllStandardError())));
+            ConfereSinal();
             QThread::msleep(5);
         }
     QElapsedTimer relogio;
@@ -318,11 +367,19 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     std::vector<double> tempos;
     quint64 pausas = 0, dormidos = 0;
     int autorizadas = 0;
+    QString mensagens; // o que as estações disseram (as caixas do operador)
     for (auto& p : filhos) {
-        if (!p->waitForFinished(3600000)) Falha(QStringLiteral("estação parada"));
+        QElapsedTimer vendendo;
+        vendendo.start();
+        while (!p->waitForFinished(200)) {
+            ConfereSinal();
+            if (vendendo.elapsed() > 3600000 || p->state() == QProcess::NotRunning) break;
+        }
+        if (p->state() != QProcess::NotRunning) Falha(QStringLiteral("estação parada"));
         const QString saida = QString::fromUtf8(p->readAllStandardOutput());
         const QString erros = QString::fromUtf8(p->readAllStandardError());
         if (p->exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p->exitCode()).arg(erros));
+        mensagens += erros;
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
@@ -339,11 +396,12 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     // repetido e todo número da série usado uma vez ou inutilizado.
     const int total = estacoes * vendas;
     if (int(tempos.size()) != total || autorizadas != total)
-        Falha(QStringLiteral("%1 estações: %2 vendas medidas e %3 autorizadas de %4")
+        Falha(QStringLiteral("%1 estações: %2 vendas medidas e %3 autorizadas de %4\n%5")
                   .arg(estacoes)
                   .arg(tempos.size())
                   .arg(autorizadas)
-                  .arg(total));
+                  .arg(total)
+                  .arg(mensagens.left(4000)));
     if (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")) != total ||
         banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65 AND SITUACAO = 2 AND ID_VENDA IS NOT NULL")) !=
             total)
@@ -379,7 +437,14 @@ int main(int argc, char** argv)
     std::vector<int> rodadas{1, 2, 4, 8};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--estacao") return Estacao();
+        if (a == "--estacao") {
+            try {
+                return Estacao();
+            } catch (const EFalhaMedida& f) {
+                std::fprintf(stderr, "stations: %s\n", f.Texto.toUtf8().constData());
+                return 1;
+            }
+        }
         if (a == "--vendas" && i + 1 < argc) vendas = std::atoi(argv[++i]);
         if (a == "--estacoes" && i + 1 < argc) {
             rodadas.clear();
@@ -387,7 +452,16 @@ int main(int argc, char** argv)
                 rodadas.push_back(n.toInt());
         }
     }
-    if (vendas <= 0) Falha(QStringLiteral("--vendas pede um número positivo"));
+    if (vendas <= 0) {
+        std::fprintf(stderr, "stations: --vendas pede um número positivo\n");
+        return 1;
+    }
+    for (int n : rodadas)
+        if (n <= 0) {
+            std::fprintf(stderr, "stations: --estacoes pede números positivos\n");
+            return 1;
+        }
+    InstalaSinais();
     DefineApresentadorPadrao(nullptr);
     DefineApresentador(nullptr);
     std::map<int, TRodada> medidas;
@@ -407,14 +481,24 @@ int main(int argc, char** argv)
         sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
         IniciaQuor();
         for (int n : rodadas) {
-            if (n <= 0) Falha(QStringLiteral("--estacoes pede números positivos"));
+            ConfereSinal();
             medidas[n] = Roda(servidor, sefaz, pasta, n, vendas);
         }
         Tools.reset();
         LiberaConexoesBanco();
         servidor.Para();
+    } catch (const EFalhaMedida& f) {
+        Tools.reset();
+        Config.reset();
+        LiberaConexoesBanco();
+        std::fprintf(stderr, "stations: %s\n", f.Texto.toUtf8().constData());
+        return 1;
     } catch (const std::exception& e) {
-        Falha(TextoErro(e));
+        Tools.reset();
+        Config.reset();
+        LiberaConexoesBanco();
+        std::fprintf(stderr, "stations: %s\n", TextoErro(e).toUtf8().constData());
+        return 1;
     }
     for (const auto& [n, r] : medidas) {
         std::printf("stations_%d_sales_per_second %.2f sales/s\n", n, r.VendasPorSegundo);

@@ -49,7 +49,10 @@ TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::except
 // danos achados e o que fazer. Enquanto o banco tiver danos o rodízio não
 // apaga cópia nenhuma: a última cópia boa (de um banco sem danos, conferida
 // pela restauração de teste) fica até outra cópia boa a substituir.
-enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou };
+// A verificação tem um tempo limite pelo tamanho do arquivo; a que não
+// termina nele (uma página estragada pode prender o gfix por muitos minutos)
+// é encerrada e conta como danos (NaoTerminou).
+enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou, NaoTerminou };
 struct TVerificacaoBanco {
     TSituacaoVerificacao Situacao = TSituacaoVerificacao::NuncaFeita;
     QDateTime Quando;       // quando a verificação rodou
@@ -69,10 +72,28 @@ QString ResumoDaVerificacao(const QString& saidaGfix);
 TVerificacaoBanco LeVerificacaoBanco();
 // Grava inteira (nome provisório, trocado quando completa); false na falha.
 bool GravaVerificacaoBanco(const TVerificacaoBanco& v);
-// Roda a verificação (gfix -v -full -n) no banco de p; a saída classificada
-// por SituacaoDaVerificacao.
+// A verificação que parou porque o banco não se lê (uma página de tipo
+// errado, ou que parece cifrada, um arquivo menor do que o banco diz ter): é
+// um dano, como o que o resumo do gfix aponta.
+bool VerificacaoNaoLeuOBanco(const TResultadoFerramenta& r);
+// Danos ou a verificação que não terminou: o banco não é aberto.
+bool VerificacaoAchouDanos(TSituacaoVerificacao s);
+// Tempo limite da verificação de um banco de `bytes` bytes (negativo: tamanho
+// desconhecido): uma base fixa mais um tanto por MB, com folga para uma
+// máquina ocupada, bem acima do que um banco sem danos leva.
+qint64 LimiteVerificacaoMs(qint64 bytes);
+// Ponto de troca para testes: o limite fixo (ms > 0), no lugar do calculado.
+void DefineLimiteVerificacao(qint64 ms);
+// O tempo limite em palavras ("12 minutos", "15 segundos").
+QString TextoDuracao(qint64 ms);
+// Roda a verificação (gfix -v -full -n) no banco de p, encerrada no tempo
+// limite pelo tamanho do arquivo (TempoEsgotado); a saída classificada por
+// SituacaoDaVerificacao. `limiteMs` (opcional) recebe o limite usado.
 TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p,
-                                             const std::atomic<bool>* interromper = nullptr);
+                                             const std::atomic<bool>* interromper = nullptr,
+                                             qint64* limiteMs = nullptr);
+// O resultado de uma verificação encerrada no limite.
+QString ResumoVerificacaoNaoTerminou(qint64 limiteMs);
 // O que dizer a quem abre o sistema: o que a verificação achou, quando, e o
 // que fazer (com a última cópia boa, quando conhecida).
 QString MensagemVerificacaoBanco(const TVerificacaoBanco& v);

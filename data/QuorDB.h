@@ -618,11 +618,12 @@ struct TResultadoFerramenta {
 // interromper (opcional): quando fica verdadeiro, a ferramenta é encerrada
 // na hora e conta como não executada. `entrada`, quando dada, vai para a
 // entrada padrão da ferramenta (o script do isql, que assim nunca passa por
-// um arquivo).
+// um arquivo). `limiteMs` (> 0): o tempo limite desta chamada, no lugar do
+// de todas as ferramentas.
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros,
                                                const std::atomic<bool>* interromper = nullptr,
-                                               const QByteArray& entrada = QByteArray());
+                                               const QByteArray& entrada = QByteArray(), qint64 limiteMs = 0);
 
 // Cópia de segurança inteira ou ausente: o gbak grava com um nome provisório
 // (".<data>.<processo>.fbk-parcial") e a restauração de teste vai para uma

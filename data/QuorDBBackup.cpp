@@ -327,7 +327,8 @@ int LimiteFerramentasMs()
 
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros,
-                                               const std::atomic<bool>* interromper, const QByteArray& entrada)
+                                               const std::atomic<bool>* interromper, const QByteArray& entrada,
+                                               qint64 limiteMs)
 {
     TResultadoFerramenta r;
     if (programa.isEmpty()) {
@@ -371,7 +372,7 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
         processo.write(entrada);
         processo.closeWriteChannel();
     }
-    const int limite = LimiteFerramentasMs();
+    const qint64 limite = limiteMs > 0 ? limiteMs : LimiteFerramentasMs();
     QElapsedTimer relogio;
     relogio.start();
     QByteArray saida;
@@ -396,7 +397,7 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
             r.Saida = QString::fromLocal8Bit(saida);
             if (!r.Saida.isEmpty() && !r.Saida.endsWith(QLatin1Char('\n'))) r.Saida += QLatin1Char('\n');
             r.Saida += QStringLiteral("Tempo limite de %1 segundos esgotado: a ferramenta foi encerrada.")
-                           .arg(limite / 1000.0, 0, 'f', limite % 1000 ? 1 : 0);
+                           .arg(double(limite) / 1000.0, 0, 'f', limite % 1000 ? 1 : 0);
             return r;
         }
     }
@@ -418,7 +419,20 @@ QString CaminhoVerificacao()
     return CaminhoPrograma(QStringLiteral(".\\VerificacaoBanco.txt"));
 }
 
-const char* const NomesSituacao[] = {"NUNCA", "SEM_DANOS", "AVISOS", "DANOS", "NAO_EXECUTOU"};
+const char* const NomesSituacao[] = {"NUNCA", "SEM_DANOS", "AVISOS", "DANOS", "NAO_EXECUTOU", "NAO_TERMINOU"};
+
+// Tempo limite da verificação: a base (a abertura e as páginas do sistema,
+// numa máquina ocupada) mais um tanto por MB do arquivo. Um banco de um ano
+// de loja (476 MB, 54 mil vendas com o XML) é conferido em 0,6 s com o
+// arquivo na memória e em cerca de 10 s lido de um disco lento (50 MB/s);
+// o limite dele é de 4,6 minutos (3 min + 200 ms por MB, dez vezes o disco
+// lento por MB). O que passa disso está preso numa página estragada (uma
+// página 1 destruída prende o gfix por mais de 5 minutos).
+constexpr qint64 BaseVerificacaoMs = 3 * 60 * 1000;
+constexpr qint64 VerificacaoMsPorMB = 200;
+// Tamanho desconhecido (o arquivo não se lê desta máquina): o de um banco de 2 GB.
+constexpr qint64 TamanhoDesconhecido = qint64(2048) * 1048576;
+std::atomic<qint64> g_limiteVerificacao{0};
 
 QString DataHoraVerificacao(const QDateTime& d)
 {
@@ -517,12 +531,57 @@ bool GravaVerificacaoBanco(const TVerificacaoBanco& v)
     return true;
 }
 
-TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const std::atomic<bool>* interromper)
+bool VerificacaoNaoLeuOBanco(const TResultadoFerramenta& r)
 {
+    return !r.Executou && !r.Interrompida && !r.TempoEsgotado && BancoDanificado(EQuor(r.Saida));
+}
+
+bool VerificacaoAchouDanos(TSituacaoVerificacao s)
+{
+    return s == TSituacaoVerificacao::Danos || s == TSituacaoVerificacao::NaoTerminou;
+}
+
+qint64 LimiteVerificacaoMs(qint64 bytes)
+{
+    if (const qint64 fixo = g_limiteVerificacao.load(); fixo > 0) return fixo;
+    const qint64 mb = (bytes < 0 ? TamanhoDesconhecido : bytes) / 1048576;
+    return BaseVerificacaoMs + mb * VerificacaoMsPorMB;
+}
+
+void DefineLimiteVerificacao(qint64 ms)
+{
+    g_limiteVerificacao.store(ms);
+}
+
+QString TextoDuracao(qint64 ms)
+{
+    if (ms < 120000) {
+        const qint64 s = (ms + 999) / 1000;
+        return QString::number(s) + (s == 1 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
+    }
+    return QString::number((ms + 59999) / 60000) + QStringLiteral(" minutos");
+}
+
+QString ResumoVerificacaoNaoTerminou(qint64 limiteMs)
+{
+    return QStringLiteral("a verificação não terminou em ") + TextoDuracao(limiteMs) +
+           QStringLiteral(" e foi encerrada (um banco sem danos deste tamanho é conferido bem antes disso).");
+}
+
+TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const std::atomic<bool>* interromper,
+                                             qint64* limiteMs)
+{
+    qint64 bytes = -1;
+    if (!ConexaoEmRede(p.Tipo)) {
+        const QFileInfo fi(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed())));
+        if (fi.exists()) bytes = fi.size();
+    }
+    const qint64 limite = LimiteVerificacaoMs(bytes);
+    if (limiteMs) *limiteMs = limite;
     return ExecutaFerramentaFirebird(Ferramenta(TArquivoExterno::Gfix, p.Tipo),
                                      {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
                                       TextoConexao(p)},
-                                     p, interromper);
+                                     p, interromper, QByteArray(), limite);
 }
 
 QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
@@ -543,11 +602,17 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
                QStringLiteral("\" (páginas que o banco não usa, ou marcas de alteração que não conferem).") + CR +
                QStringLiteral("O sistema pode ser usado. Chame o suporte nos próximos dias para conferir o banco.") +
                CR + copia + CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
+    const QString achado =
+        v.Situacao == TSituacaoVerificacao::NaoTerminou
+            ? QStringLiteral(" não terminou no arquivo \"") + banco +
+                  QStringLiteral("\": ela ficou presa no banco até o tempo limite, o que acontece quando parte dele "
+                                 "não pode ser lida direito (por uma queda de energia ou um defeito do disco, por "
+                                 "exemplo).")
+            : QStringLiteral(" achou danos no arquivo \"") + banco +
+                  QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
+                                 "disco, por exemplo).");
     return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
-           QStringLiteral(" achou danos no arquivo \"") + banco +
-           QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
-                          "disco, por exemplo).") +
-           CR +
+           achado + CR +
            QStringLiteral("Não use o sistema e não apague nem substitua o arquivo do banco: chame o suporte, que "
                           "conserta o banco ou volta a última cópia boa.") +
            CR + copia + CR +
@@ -946,13 +1011,31 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     verificacao.Quando = QDateTime::currentDateTime();
     verificacao.Resumo.clear();
     bool bancoComProblema = false;
+    // A verificação que não terminou no limite: o banco que a prendeu
+    // prenderia as ferramentas seguintes (e a saída do programa) também.
+    bool verificacaoPresa = false;
     if (!interrompido) {
         progresso(QStringLiteral("Verificando o banco de dados..."));
-        const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido);
+        qint64 limite = 0;
+        const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido, &limite);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) {
             registraInterrupcao();
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+        } else if (r.TempoEsgotado) {
+            verificacao.Situacao = TSituacaoVerificacao::NaoTerminou;
+            verificacao.Resumo = ResumoVerificacaoNaoTerminou(limite);
+            log.Add(QStringLiteral("[ERRO] Verificação do banco: não terminou em ") + TextoDuracao(limite) +
+                    QStringLiteral(" (o banco pode ter danos)! Chame o suporte antes de usar o sistema."));
+            bancoComProblema = true;
+            verificacaoPresa = true;
+        } else if (!r.Executou && VerificacaoNaoLeuOBanco(r)) {
+            verificacao.Situacao = TSituacaoVerificacao::Danos;
+            verificacao.Resumo = ResumoDaVerificacao(saida);
+            log.Add(QStringLiteral("[ERRO] Verificação do banco: o banco não pôde ser lido (DANOS)! Chame o suporte "
+                                   "antes de usar o sistema."));
+            log.Add(saida);
+            bancoComProblema = true;
         } else if (!r.Executou) {
             log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + saida);
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
@@ -973,8 +1056,11 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         }
     }
 
+    if (verificacaoPresa)
+        log.Add(QStringLiteral("[INFO] Transações em limbo, mend e cópia não executados: o banco prendeu a "
+                               "verificação. A última cópia boa fica guardada."));
     // 7. Transações em limbo
-    if (!interrompido) {
+    if (!interrompido && !verificacaoPresa) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
                                                  &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -986,7 +1072,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // 8. Mend (num banco com danos o conserto é do suporte: o mend apagaria
     // os registros estragados, e o dano deixaria de aparecer).
     if (bancoComProblema && !interrompido) {
-        log.Add(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte."));
+        if (!verificacaoPresa)
+            log.Add(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte."));
     } else if (!pedidoDeParada()) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -998,7 +1085,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     log.Add(Hifens);
 
     // 9. Tentativas do backup (no arquivo provisório)
-    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido; ++n) {
+    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !verificacaoPresa; ++n) {
         if (pedidoDeParada()) break;
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
@@ -1110,6 +1197,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         if (verificado) SincronizaNoDisco(pasta);
     } else if (interrompido) {
         log.Add(QStringLiteral("[INFO] Verificação de integridade ignorada: backup interrompido."));
+    } else if (verificacaoPresa) {
+        log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: a verificação do banco não terminou."));
     } else {
         log.Add(QStringLiteral("[ERRO] Backup falhou após ") + QString::number(TentativasBackup) +
                 QStringLiteral(" tentativas! Verificação de integridade ignorada."));
@@ -1195,6 +1284,13 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         LancaSemErro(metodo, __LINE__,
                      QStringLiteral("O backup foi interrompido: nenhuma cópia nova foi feita; as cópias anteriores "
                                     "estão intactas."));
+    }
+    if (verificacaoPresa) {
+        log.Add(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: a verificação do banco não terminou, e o "
+                               "banco pode ter danos."));
+        log.Add(QStringLiteral("[AÇÃO] Não use o sistema: chame o suporte. A última cópia boa fica guardada."));
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__, MensagemVerificacaoBanco(verificacao));
     }
     log.Add(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
     log.Add(QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));

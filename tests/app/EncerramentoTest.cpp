@@ -503,16 +503,19 @@ bool AteAPartidaFalharOuOBackupTerminar(ProgramaNaPasta& prog, int limiteMs)
 
 } // namespace
 
-// Um banco de loja com uma página estragada: o dano é achado antes de custar
-// um dia. O cabeçalho, a partida o vê antes de abrir o arquivo; uma página
-// que a partida não lê, a verificação do backup da saída a acha, e a partida
-// seguinte não abre o banco: diz o que houve e qual é a última cópia boa.
+// Um banco de loja com uma página estragada (o cabeçalho, a página 1, a 2):
+// o dano é achado antes de custar um dia. O cabeçalho, a partida o vê antes
+// de abrir o arquivo; uma página que a partida não lê, a verificação do
+// backup da saída a acha (ou fica presa nela até o tempo limite, que conta
+// como dano), e a partida seguinte não abre o banco: diz o que houve e qual
+// é a última cópia boa.
 // A partida que recusa o banco não grava nada nele.
 TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
 {
 #ifdef NDEBUG
     GTEST_SKIP() << SemSaidaComBackup;
 #endif
+    const QPair<QString, QString> LimiteCurto{QStringLiteral("BALVEX_LIMITE_VERIFICACAO_MS"), QStringLiteral("15000")};
     ProgramaNaPasta prog;
     ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
         << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
@@ -539,7 +542,7 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
     const struct {
         const char* nome;
         qint64 pagina;
-    } casos[] = {{"cabeçalho", 0}};
+    } casos[] = {{"cabeçalho", 0}, {"página 1", 1}, {"página 2", 2}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const QByteArray estragado = ComPaginaEstragada(original, caso.pagina);
@@ -548,8 +551,9 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
         QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
 
         // Um dia de uso: a partida e a saída com backup (ou a partida que já
-        // recusa o banco).
-        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}});
+        // recusa o banco). Uma página estragada pode prender a verificação
+        // por muitos minutos: o limite dela, curto aqui, a encerra.
+        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")}, LimiteCurto});
         ASSERT_TRUE(prog.p.waitForStarted(30000));
         ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 300000)) << prog.saida.toStdString();
         QByteArray recusa = prog.saida;
@@ -561,7 +565,7 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
             // A partida seguinte: o dano achado na saída é mostrado antes do
             // login, e o banco não é aberto.
             const QByteArray antes = LeArquivo(banco);
-            prog.Inicia();
+            prog.Inicia({LimiteCurto});
             ASSERT_TRUE(prog.p.waitForStarted(30000));
             ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();
             recusa = prog.saida;

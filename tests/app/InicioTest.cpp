@@ -3,6 +3,7 @@
 // partida e resultado do backup.
 #include "data/QuorCore.h"
 #include "app/thread.inicio.h"
+#include "app/libReiniciador.h"
 #include "app/view.login.h"
 #include "app/view.principal.h"
 #include "data/QuorApi.h"
@@ -15,6 +16,9 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
+#include "tests/support/ServidorFirebird.h"
+#include "data/FirebirdCliente.h"
+#include "data/SenhaBanco.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -594,6 +598,92 @@ TEST_F(Inicio, SenhaDoBancoIlegivelDizACausaEOQueFazer)
         EXPECT_TRUE(caixa.contains(QStringLiteral("apague a linha \"Senha Banco\" do Config.ini"))) << caixa.toStdString();
         EXPECT_EQ(pasta.Le("DB.fdb"), QByteArray("banco da loja"));
     }
+}
+
+namespace {
+class InicioNoServidor : public Inicio {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+} // namespace
+
+// A senha do servidor foi trocada: a partida diz a causa e pede a senha nova;
+// a digitada fica guardada selada no Config.ini (nunca em claro) e o sistema
+// abre de novo com ela. Uma senha digitada errada é recusada como a antiga,
+// com a mesma caixa e o mesmo pedido; a certa leva ao login.
+TEST_F(InicioNoServidor, SenhaNovaDigitadaNaPartidaFicaSeladaEAbreOSistema)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    const QString arquivo = fb->PastaDados() + QStringLiteral("/SENHA_DIGITADA.fdb");
+    ASSERT_TRUE(QDir().mkpath(fb->PastaDados()));
+    QFile::remove(arquivo);
+    TAcessoBanco acesso;
+    acesso.Banco = QStringLiteral("127.0.0.1/") + QString::number(fb->Porta()) + QLatin1Char(':') + arquivo;
+    acesso.Usuario = fb->Usuario();
+    acesso.Senha = fb->Senha();
+    acesso.Embarcado = false;
+    ASSERT_NO_THROW(CriaBancoFirebird(acesso));
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
+                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
+                    {QStringLiteral("Local Banco"), arquivo},
+                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
+    ASSERT_NO_THROW(GravaSenhaBancoDigitada(QStringLiteral("senha-de-antes")));
+
+    QStringList reinicios;
+    // Uma partida; `digitada`, quando dada, é a resposta ao pedido da senha.
+    const auto partida = [&](const QString& digitada) {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        terminou = false;
+        if (!digitada.isEmpty()) dialogos.RespondeTexto(digitada);
+        janela = std::make_unique<TPrincipalView>();
+        janela->AoTerminarAplicacao = [this] { terminou = true; };
+        janela->Reiniciador->IniciaPrograma = [&reinicios](const QString& programa, const QStringList&, const QString&) {
+            reinicios << programa;
+            return true;
+        };
+        janela->Reiniciador->TerminaAplicacao = [] {};
+        return Espera([this] { return janela->PanelCarregando->isHidden(); }, 240000);
+    };
+    const QString recusa = QStringLiteral("O servidor Firebird em \"127.0.0.1\" recusou o usuário \"SYSDBA\" com a "
+                                          "senha guardada nesta estação");
+    const struct {
+        const char* nome;
+        QString digitada;
+    } rodadas[] = {{"senha digitada errada", QStringLiteral("errada-digitada")}, {"senha nova certa", fb->Senha()}};
+    for (const auto& rodada : rodadas) {
+        SCOPED_TRACE(rodada.nome);
+        const QByteArray antes = pasta.Le("Config.ini");
+        const qsizetype reiniciosAntes = reinicios.size();
+        ASSERT_TRUE(partida(rodada.digitada)) << "a carga não terminou";
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_TRUE(dialogos.Erros().first().contains(recusa)) << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("TQuorDB - ")))
+            << dialogos.Erros().first().toStdString();
+        const QList<TDialogoRegistrado> pedidos = dialogos.DoTipo(TTipoDialogo::InputTexto);
+        ASSERT_EQ(pedidos.size(), 1);
+        EXPECT_TRUE(pedidos.first().Senha) << "a senha digitada aparece na tela";
+        EXPECT_EQ(reinicios.size(), reiniciosAntes + 1) << "o sistema não abriu de novo com a senha digitada";
+        const QByteArray depois = pasta.Le("Config.ini");
+        EXPECT_NE(depois, antes) << "a senha digitada não foi guardada";
+        EXPECT_FALSE(depois.contains(rodada.digitada.toUtf8())) << "senha em claro no Config.ini";
+        EXPECT_FALSE(depois.contains(fb->Senha().toUtf8())) << "senha em claro no Config.ini";
+    }
+
+    // O sistema aberto de novo, com a senha certa guardada: vai ao login.
+    ASSERT_TRUE(partida(QString())) << "a carga não terminou";
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_FALSE(terminou);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    EXPECT_EQ(Config->SenhaBanco(), fb->Senha());
+    EXPECT_EQ(reinicios.size(), 2);
 }
 
 // O banco de uma loja (backups na pasta de backup) que perdeu as últimas

@@ -229,8 +229,8 @@ bool Grava(const QString& caminho, const QByteArray& dados)
 
 } // namespace
 
-// Uma página do banco estragada onde a partida não lê (uma do meio e uma do
-// fim das que o banco usa): a verificação do backup da saída
+// Uma página do banco estragada onde a partida não lê (a 1, a 2, uma do meio
+// e uma do fim das que o banco usa): a verificação do backup da saída
 // acha o dano, o mend não roda (o conserto é do suporte), o rodízio não apaga
 // cópia nenhuma, e o resultado fica para a partida seguinte, com a última
 // cópia boa, que não é trocada pela cópia do banco estragado.
@@ -255,7 +255,9 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
     const struct {
         const char* nome;
         qint64 pagina;
-    } casos[] = {{"meio", paginas / 2}, {"fim", paginas - paginas / 8}};
+    } casos[] = {{"página 1", 1}, {"página 2", 2}, {"meio", paginas / 2}, {"fim", paginas - paginas / 8}};
+    // A verificação presa numa página estragada não segura o teste.
+    DefineLimiteVerificacao(20000);
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         ASSERT_TRUE(Grava(arquivo, ComPaginaEstragada(original, caso.pagina, quint32(caso.pagina))));
@@ -263,18 +265,76 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
         const QString msg = MensagemDe([&] { db.BackupLocal(); });
         LiberaConexoesBanco();
         const TVerificacaoBanco v = LeVerificacaoBanco();
-        EXPECT_TRUE(v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::Avisos)
+        EXPECT_TRUE(VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos)
             << int(v.Situacao) << " " << msg.toStdString();
         EXPECT_EQ(v.UltimaCopiaBoa, boa);
         EXPECT_TRUE(QFileInfo::exists(boa));
         EXPECT_TRUE(MensagemVerificacaoBanco(v).contains(QDir::toNativeSeparators(boa)));
         const QStringList log = LinhasDoLog(pasta);
-        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte.")))
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte.")) ||
+                    !log.filter(QStringLiteral("mend e cópia não executados")).isEmpty())
             << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("[INFO] Rodízio suspenso")).size() == 1) << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido")).isEmpty());
         ASSERT_TRUE(Grava(arquivo, original));
     }
+    DefineLimiteVerificacao(0);
+}
+
+// A verificação presa numa página estragada (o gfix que não termina): no
+// tempo limite ela é encerrada e conta como danos. Nenhuma ferramenta roda
+// depois dela no banco (nem a cópia, que o mesmo banco prenderia), o rodízio
+// não apaga nada, e a partida seguinte sabe da última cópia boa.
+TEST_F(Backup, VerificacaoQueNaoTerminaNoLimiteContaComoDano)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    QString boa;
+    {
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+        boa = db.ArquivoBackup;
+    }
+    ASSERT_EQ(LeVerificacaoBanco().UltimaCopiaBoa, boa);
+    // Cópias antigas além das que o rodízio guarda.
+    for (int dia = 1; dia <= 8; ++dia)
+        pasta.Grava(QStringLiteral("bkp/2020.01.0%1_10.00.00.fbk").arg(dia), "copia antiga");
+    const QStringList antes = Fbks();
+    ASSERT_EQ(antes.size(), 9);
+
+    falsas.Cria(QStringLiteral("gfix"), "case \"$1\" in -v) exec sleep 600;; esac\nexit 0");
+    const int chamadasAntes = int(falsas.Chamadas().size());
+    DefineLimiteVerificacao(2000);
+    TQuorDB db;
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    DefineLimiteVerificacao(0);
+    EXPECT_LT(relogio.elapsed(), 20000);
+    EXPECT_FALSE(db.OperacaoOK);
+
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    EXPECT_EQ(v.Situacao, TSituacaoVerificacao::NaoTerminou);
+    EXPECT_TRUE(VerificacaoAchouDanos(v.Situacao));
+    EXPECT_EQ(v.UltimaCopiaBoa, boa);
+    EXPECT_TRUE(v.Resumo.contains(QStringLiteral("a verificação não terminou em 2 segundos"))) << v.Resumo.toStdString();
+    const QString aviso = MensagemVerificacaoBanco(v);
+    EXPECT_TRUE(aviso.contains(QStringLiteral(" não terminou no arquivo "))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QDir::toNativeSeparators(boa))) << aviso.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral(" não terminou no arquivo "))) << msg.toStdString();
+    EXPECT_EQ(Fbks(), antes);
+
+    const QStringList chamadas = falsas.Chamadas().mid(chamadasAntes);
+    ASSERT_FALSE(chamadas.isEmpty());
+    EXPECT_TRUE(chamadas.first().startsWith(QStringLiteral("gfix -v -full -n "))) << chamadas.join('\n').toStdString();
+    EXPECT_TRUE(chamadas.filter(QStringLiteral("gbak")).isEmpty()) << chamadas.join('\n').toStdString();
+    EXPECT_TRUE(chamadas.filter(QStringLiteral("-mend")).isEmpty()) << chamadas.join('\n').toStdString();
+    const QStringList log = LinhasDoLog(pasta);
+    EXPECT_TRUE(log.filter(QStringLiteral("[ERRO] Verificação do banco: não terminou em 2 segundos")).size() == 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("[INFO] Rodízio suspenso")).size() == 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Última cópia boa (guardada): ") + boa)) << log.join('\n').toStdString();
 }
 
 TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
