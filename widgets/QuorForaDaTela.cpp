@@ -1,4 +1,5 @@
 #include "widgets/QuorForaDaTela.h"
+#include "data/QuorSemDialogos.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,10 +11,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim)
 {
     QThread* t = QThread::create([trabalho = std::move(trabalho)] {
+        // Um aviso do trabalho abre na janela, que segue atendendo.
+        const TDialogosNaThreadDaJanela naJanela;
         try {
             trabalho();
         } catch (...) {
@@ -31,7 +35,14 @@ void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::func
 void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho)
 {
     auto erro = std::make_shared<std::exception_ptr>();
-    std::unique_ptr<QThread> t(QThread::create([erro, trabalho = std::move(trabalho)] {
+    // Os diálogos do trabalho abrem na janela só quando ela atende (a espera
+    // na thread dela); numa outra thread, quem espera não atende: ficam como
+    // os dela.
+    const bool naJanela = QCoreApplication::instance() &&
+                          QThread::currentThread() == QCoreApplication::instance()->thread();
+    std::unique_ptr<QThread> t(QThread::create([erro, naJanela, trabalho = std::move(trabalho)] {
+        std::optional<TDialogosNaThreadDaJanela> dialogos;
+        if (naJanela) dialogos.emplace();
         try {
             trabalho();
         } catch (...) {

@@ -6,6 +6,8 @@
 // justificativa, a idade da autorização, a exclusão do rascunho e o desfecho
 // de uma consulta. Cada controlador passa o que é só seu (textos do
 // documento, a chamada da ponte, o modelo).
+#include "data/QuorProgresso.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -54,6 +56,12 @@ private:
 // com o aviso de ponte ausente: a operação a troca quando roda.
 bool OperaComCarregando(const TMostraCarregando& carregando, const QString& titulo, QString& mensagem,
                         const std::function<bool(QString& mensagem)>& operacao);
+
+// OperaComCarregando de uma chamada à SEFAZ (consulta, eventos): a operação
+// roda fora da thread da janela, com a caixa de espera dizendo o título, e a
+// espera termina no prazo da comunicação da ponte.
+bool OperaNaRede(const TMostraCarregando& carregando, const QString& titulo, QString& mensagem,
+                 const std::function<bool(QString& mensagem)>& operacao);
 
 // Uma operação da ponte sem camada (impressão); avisa com o título a falha.
 bool OperaOuAvisa(const QString& titulo, const std::function<bool(QString& mensagem)>& operacao);
@@ -117,8 +125,10 @@ bool TransmiteDocumento(const QString& titulo, const QString& documento, const T
 {
     bool autorizado = false;
     {
-        TCarregandoDocumento camada(carregando, QStringLiteral("Transmitindo o %1 para a SEFAZ...").arg(documento));
-        if (const auto p = ponte()) autorizado = ((*p).*transmite)(id, retorno);
+        const QString texto = QStringLiteral("Transmitindo o %1 para a SEFAZ...").arg(documento);
+        TCarregandoDocumento camada(carregando, texto);
+        if (const auto p = ponte())
+            EsperaForaDaJanela(texto, [&] { autorizado = ((*p).*transmite)(id, retorno); });
         else retorno.xMotivo = SemPonteFiscal();
     }
     if (autorizado) {

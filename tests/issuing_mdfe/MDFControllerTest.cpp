@@ -227,7 +227,7 @@ TEST_F(MDFController, JustificativaCurtaEPedidaDeNovoComOTamanho)
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Sucesso);
     EXPECT_EQ(dialogos.Ultimo().Texto,
               QStringLiteral("MDF-e CANCELADO na SEFAZ.") + Quebra + QStringLiteral("Evento registrado e vinculado a MDF-e"));
-    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Cancelando o MDF-e na SEFAZ..."), QStringLiteral("-")}));
+    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Cancelando o MDF-e nº 12 na SEFAZ..."), QStringLiteral("-")}));
 
     // Desistir no prompt não chega à SEFAZ.
     ponte->Chamadas.clear();
