@@ -458,7 +458,7 @@ bool TCTController::EnviaEmail(int id)
         return false;
     endereco = endereco.trimmed();
     QString mensagem;
-    const bool ok = OperaComCarregando(Carregando(), QStringLiteral("Enviando o e-mail..."), mensagem, [&](QString& m) {
+    const bool ok = OperaNaRede(Carregando(), QStringLiteral("Enviando o CT-e nº %1 por e-mail...").arg(ct->GetNCT()), mensagem, [&](QString& m) {
         const auto ponte = PonteCT();
         return ponte && ponte->EnviaEmailCTe(id, endereco, m);
     });

@@ -436,8 +436,10 @@ bool TNFController::EnviaEmail(int id)
     QString mensagem = SemPonte;
     bool ok = false;
     {
-        TCarregando carregando(QStringLiteral("Enviando o e-mail..."));
-        if (Ponte()) ok = Ponte()->EnviaEmailNF(id, endereco, mensagem);
+        const QString espera = QStringLiteral("Enviando a NF nº %1 por e-mail...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        if (const auto ponte = Ponte())
+            EsperaForaDaJanela(espera, [&] { ok = ponte->EnviaEmailNF(id, endereco, mensagem); });
     }
     if (!ok) {
         Tools->Aviso(titulo, mensagem);

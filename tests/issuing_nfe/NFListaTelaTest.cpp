@@ -585,9 +585,10 @@ TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)
     }
 }
 
-// A SEFAZ que demora a responder não prende a janela: cada botão que fala
-// com ela roda a chamada fora da thread da janela, com a caixa de espera
-// dizendo o que está acontecendo, e o desfecho aparece no fim.
+// A SEFAZ (ou o servidor de e-mail) que demora a responder não prende a
+// janela: cada botão que fala com ela roda a chamada fora da thread da
+// janela, com a caixa de espera dizendo o que está acontecendo, e o desfecho
+// aparece no fim.
 TEST_F(NFListaTela, SefazQueDemoraNaoPrendeAJanela)
 {
     const int rascunho = Nota(55, 70, 0, "2026-03-10");
@@ -616,6 +617,9 @@ TEST_F(NFListaTela, SefazQueDemoraNaoPrendeAJanela)
         {tela->btnCartaCorrecao, autorizada,
          [&] { dialogos.RespondeConfirma(true).RespondeMemo(QStringLiteral("CORRECAO DO ENDERECO DE ENTREGA")); },
          "Enviando a carta de correção da NF nº 71...", "Carta de correção REGISTRADA na SEFAZ.\r\n"},
+        {tela->btnEnviarEmail, autorizada,
+         [&] { dialogos.RespondeTexto(QStringLiteral("cliente@exemplo.com.br")).RespondeConfirma(true); },
+         "Enviando a NF nº 71 por e-mail...", "E-mail enviado para cliente@exemplo.com.br."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.botao->objectName().toStdString());

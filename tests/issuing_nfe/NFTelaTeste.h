@@ -89,9 +89,11 @@ public:
         return true;
     }
     bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
-    bool EnviaEmailNF(int id, const QString& endereco, QString&) override
+    bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("email %1 %2").arg(id).arg(endereco);
+        mensagem = QStringLiteral("E-mail enviado para %1.").arg(endereco);
         return true;
     }
 };
