@@ -421,11 +421,7 @@ void TPrincipalView::CriaComponentes()
     DefinePainelCarregando(this);
     // As chamadas à rede dos controladores (transmitir, consultar, os
     // eventos) rodam fora da thread da janela, com a caixa de espera à vista.
-    DefineEsperaForaDaJanela([janela = QPointer<TPrincipalView>(this)](const QString& texto,
-                                                                     const std::function<void()>& trabalho) {
-        QWidget* dono = QApplication::activeWindow();
-        EsperaForaDaTela(dono ? dono : janela.data(), texto, trabalho);
-    });
+    RegistraEsperaForaDaJanela(this);
     DefinePainelTelas(PanelViews);
     DefineImagensBotoes24(ImageList24);
     DefineTratadorExcecaoEvento([this](std::exception_ptr erro) { ApplicationPropertiesPrincipalException(erro); });

@@ -1,4 +1,5 @@
 #include "widgets/QuorForaDaTela.h"
+#include "data/QuorProgresso.h"
 #include "data/QuorSemDialogos.h"
 
 #include <QApplication>
@@ -78,4 +79,13 @@ void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()>
     }
     t->wait();
     if (*erro) std::rethrow_exception(*erro);
+}
+
+void RegistraEsperaForaDaJanela(QWidget* janela)
+{
+    DefineEsperaForaDaJanela([janela = QPointer<QWidget>(janela)](const QString& texto,
+                                                                const std::function<void()>& trabalho) {
+        QWidget* dono = QApplication::activeWindow();
+        EsperaForaDaTela(dono ? dono : janela.data(), texto, trabalho);
+    });
 }
