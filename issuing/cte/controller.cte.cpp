@@ -188,7 +188,7 @@ bool TCTController::Transmite(int id)
     if (!ct) return false;
     TRetornoCT retorno;
     LimpaRetornoCT(retorno);
-    return TransmiteDocumento(titulo, QStringLiteral("CT-e"), Carregando(), &PonteCT, &IPonteCT::TransmiteCTe, id,
+    return TransmiteDocumento(titulo, QStringLiteral("CT-e"), ct->GetNCT(), Carregando(), &PonteCT, &IPonteCT::TransmiteCTe, id,
                               retorno, [&] {
                                   ExportaAutomatico(id, ct->GetMODELO());
                                   Imprime(id);

@@ -115,17 +115,19 @@ struct TDesfechoConsulta {
 bool MostraDesfechoConsulta(const QString& titulo, const QString& mensagem, const TDesfechoConsulta& desfecho,
                             const std::function<bool()>& grava);
 
-// A transmissão do documento id pela ponte (obtida com a camada
-// "Carregando" já ligada): autorizado, roda depois (a exportação automática e
-// a impressão); sem ponte ou sem autorização, o aviso do desfecho.
+// A transmissão do documento id (de número numero) pela ponte, fora da
+// thread da janela, com a camada "Carregando" ligada e a caixa de espera à
+// vista: autorizado, roda depois (a exportação automática e a impressão); sem
+// ponte ou sem autorização, o aviso do desfecho.
 template <class TPonte, class TRetorno>
-bool TransmiteDocumento(const QString& titulo, const QString& documento, const TMostraCarregando& carregando,
-                        std::shared_ptr<TPonte> (*ponte)(), bool (TPonte::*transmite)(int, TRetorno&), int id,
-                        TRetorno& retorno, const std::function<void()>& depois)
+bool TransmiteDocumento(const QString& titulo, const QString& documento, int numero,
+                        const TMostraCarregando& carregando, std::shared_ptr<TPonte> (*ponte)(),
+                        bool (TPonte::*transmite)(int, TRetorno&), int id, TRetorno& retorno,
+                        const std::function<void()>& depois)
 {
     bool autorizado = false;
     {
-        const QString texto = QStringLiteral("Transmitindo o %1 para a SEFAZ...").arg(documento);
+        const QString texto = QStringLiteral("Transmitindo o %1 nº %2 para a SEFAZ...").arg(documento).arg(numero);
         TCarregandoDocumento camada(carregando, texto);
         if (const auto p = ponte())
             EsperaForaDaJanela(texto, [&] { autorizado = ((*p).*transmite)(id, retorno); });

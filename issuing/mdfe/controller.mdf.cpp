@@ -157,7 +157,7 @@ bool TMDFController::Transmite(int id)
     if (!mdf) return false;
     TRetornoMDF retorno;
     LimpaRetornoMDF(retorno);
-    return TransmiteDocumento(titulo, QStringLiteral("MDF-e"), Carregando(), &PonteMDF, &IPonteMDF::TransmiteMDFe, id,
+    return TransmiteDocumento(titulo, QStringLiteral("MDF-e"), mdf->GetNMDF(), Carregando(), &PonteMDF, &IPonteMDF::TransmiteMDFe, id,
                               retorno, [&] {
                                   ExportaAutomatico(id, mdf->GetMODELO());
                                   Imprime(id);

@@ -479,7 +479,7 @@ TEST_F(CTListaTela, SefazQueDemoraNaoPrendeAJanela)
         const char* desfecho; // título do aviso do fim
     } casos[] = {
         {tela->btnTransmitir, rascunho, [&] { dialogos.RespondeConfirma(true); },
-         QStringLiteral("Transmitindo o CT-e para a SEFAZ..."), "Emissão do CT-e"},
+         QStringLiteral("Transmitindo o CT-e nº %1 para a SEFAZ...").arg(NumeroDe(rascunho)), "Emissão do CT-e"},
         {tela->btnConsultar, autorizado, [&] { dialogos.RespondeConfirma(true); },
          QStringLiteral("Consultando o CT-e na SEFAZ..."), "Consulta do CT-e"},
         {tela->btnCancelar, autorizado,

@@ -145,7 +145,7 @@ TEST_F(MDFController, AutorizadoSoECopiadoQuandoAListaDeModelosTem58)
     }
     EXPECT_EQ(ponte->PastaExportada, destino);
     EXPECT_TRUE(QDir(destino).exists());
-    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Transmitindo o MDF-e para a SEFAZ..."), QStringLiteral("-"),
+    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Transmitindo o MDF-e nº 10 para a SEFAZ..."), QStringLiteral("-"),
                                            QStringLiteral("+Exportando o XML e o PDF do MDF-e..."), QStringLiteral("-")}));
 
     // A cópia que falha avisa, mas a autorização vale e o DAMDFE sai.

@@ -239,7 +239,7 @@ TEST_F(MDFListaTela, SefazQueDemoraNaoPrendeAJanela)
         const char* desfecho; // título do aviso do fim
     } casos[] = {
         {tela->btnTransmitir, rascunho, [&] { dialogos.RespondeConfirma(true); },
-         "Transmitindo o MDF-e para a SEFAZ...", "Emissão do MDF-e"},
+         "Transmitindo o MDF-e nº 200 para a SEFAZ...", "Emissão do MDF-e"},
         {tela->btnConsultar, autorizado, [&] { dialogos.RespondeConfirma(true); }, "Consultando o MDF-e na SEFAZ...",
          "Consulta do MDF-e"},
         {tela->btnCancelar, autorizado,
