@@ -11,6 +11,8 @@
 #include "app/libTecladoPrincipal.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/QuorControles.h"
+#include "widgets/QuorForaDaTela.h"
+#include "data/QuorProgresso.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
@@ -296,7 +298,10 @@ TPrincipalView::~TPrincipalView()
     TimerSuporte->stop();
     TimerVirada->stop();
     delete FrameAtual.data();
-    if (PainelCarregando() == this) DefinePainelCarregando(nullptr);
+    if (PainelCarregando() == this) {
+        DefinePainelCarregando(nullptr);
+        DefineEsperaForaDaJanela(nullptr);
+    }
     if (PainelTelas() == PanelViews) DefinePainelTelas(nullptr);
     if (ImagensBotoes24() == ImageList24) DefineImagensBotoes24(nullptr);
     DefineTratadorExcecaoEvento(nullptr);
@@ -414,6 +419,9 @@ void TPrincipalView::CriaComponentes()
     CriaMenu();
 
     DefinePainelCarregando(this);
+    // As chamadas à rede dos controladores (transmitir, consultar, os
+    // eventos) rodam fora da thread da janela, com a caixa de espera à vista.
+    RegistraEsperaForaDaJanela(this);
     DefinePainelTelas(PanelViews);
     DefineImagensBotoes24(ImageList24);
     DefineTratadorExcecaoEvento([this](std::exception_ptr erro) { ApplicationPropertiesPrincipalException(erro); });

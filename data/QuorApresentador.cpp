@@ -1,8 +1,14 @@
 #include "data/QuorApresentador.h"
 #include "data/QuorSemDialogos.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <type_traits>
 #include <utility>
 
 // --- apresentador atual -------------------------------------------------------
@@ -76,6 +82,124 @@ namespace {
 thread_local int t_semDialogos = 0;
 // Mensagens desta thread guardadas para depois (TMensagensGuardadas).
 thread_local TMensagensGuardadas* t_guardadas = nullptr;
+// Diálogos desta thread levados à thread da janela (TDialogosNaThreadDaJanela).
+thread_local int t_naJanela = 0;
+
+// Roda f na thread da janela e espera; a exceção de lá sobe aqui.
+template <class F>
+auto NaThreadDaJanela(F f) -> decltype(f())
+{
+    using R = decltype(f());
+    std::exception_ptr erro;
+    if constexpr (std::is_void_v<R>) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                try {
+                    f();
+                } catch (...) {
+                    erro = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (erro) std::rethrow_exception(erro);
+    } else {
+        R resposta{};
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                try {
+                    resposta = f();
+                } catch (...) {
+                    erro = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (erro) std::rethrow_exception(erro);
+        return resposta;
+    }
+}
+
+// Leva cada diálogo ao apresentador atual da thread da janela; as respostas
+// (e os argumentos de saída) voltam para a thread de trabalho.
+class TApresentadorNaJanela final : public IApresentadorDialogos {
+public:
+    void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        NaThreadDaJanela([&] { Apresentador()->Mensagem(tipo, legenda, titulo, texto); });
+    }
+    bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->Confirma(legenda, titulo, texto); });
+    }
+    bool ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->ConfirmaSim(legenda, titulo, texto); });
+    }
+    int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString& opcao1,
+                       const QString& opcao2, int padrao) override
+    {
+        return NaThreadDaJanela(
+            [&] { return Apresentador()->ConfirmaOpcoes(legenda, titulo, texto, opcao1, opcao2, padrao); });
+    }
+    bool InputData(const QString& titulo, QDate& data) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->InputData(titulo, data); });
+    }
+    bool InputTexto(const QString& titulo, QString& texto, bool obrigatorio, bool minusculo, bool senha) override
+    {
+        return NaThreadDaJanela(
+            [&] { return Apresentador()->InputTexto(titulo, texto, obrigatorio, minusculo, senha); });
+    }
+    bool InputMemo(const QString& titulo, QString& texto, int minimo, int maximo) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->InputMemo(titulo, texto, minimo, maximo); });
+    }
+    bool InputValor(const QString& titulo, Currency& valor, int decimais) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->InputValor(titulo, valor, decimais); });
+    }
+    bool InputDoc(const QString& titulo, QString& documento, bool obrigatorio, bool somenteCPF) override
+    {
+        return NaThreadDaJanela(
+            [&] { return Apresentador()->InputDoc(titulo, documento, obrigatorio, somenteCPF); });
+    }
+    bool AbreArquivo(const QString& titulo, const QString& filtro, QString& arquivo) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->AbreArquivo(titulo, filtro, arquivo); });
+    }
+    bool SalvaArquivo(const QString& titulo, const QString& filtro, QString& arquivo) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->SalvaArquivo(titulo, filtro, arquivo); });
+    }
+    bool SelecionaArquivos(const QString& titulo, const QString& filtro, const QString& pastaInicial,
+                           QStringList& arquivos) override
+    {
+        return NaThreadDaJanela(
+            [&] { return Apresentador()->SelecionaArquivos(titulo, filtro, pastaInicial, arquivos); });
+    }
+    bool SelecionaPasta(const QString& titulo, const QString& pastaInicial, QString& pasta) override
+    {
+        return NaThreadDaJanela([&] { return Apresentador()->SelecionaPasta(titulo, pastaInicial, pasta); });
+    }
+    void Calculadora(const QString& titulo, IEventosCalculadora& eventos) override
+    {
+        NaThreadDaJanela([&] { Apresentador()->Calculadora(titulo, eventos); });
+    }
+    void AbreLink(const QString& endereco) override
+    {
+        NaThreadDaJanela([&] { Apresentador()->AbreLink(endereco); });
+    }
+};
+
+// Esta thread leva os diálogos à da janela: pediu (TDialogosNaThreadDaJanela),
+// não é a da janela e há uma janela para atender.
+bool LevaParaAJanela()
+{
+    if (t_naJanela <= 0) return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 } // namespace
 
 // Guarda as mensagens no escopo TMensagensGuardadas mais interno da thread.
@@ -140,6 +264,21 @@ void MostraMensagensGuardadas(const std::vector<TMensagemGuardada>& mensagens)
     for (const TMensagemGuardada& m : mensagens) Apresentador()->Mensagem(m.Tipo, m.Legenda, m.Titulo, m.Texto);
 }
 
+TDialogosNaThreadDaJanela::TDialogosNaThreadDaJanela()
+{
+    ++t_naJanela;
+}
+
+TDialogosNaThreadDaJanela::~TDialogosNaThreadDaJanela()
+{
+    --t_naJanela;
+}
+
+bool DialogosRetidosNestaThread()
+{
+    return t_guardadas != nullptr || t_semDialogos > 0;
+}
+
 TSemDialogosNestaThread::TSemDialogosNestaThread()
 {
     ++t_semDialogos;
@@ -160,6 +299,10 @@ std::shared_ptr<IApresentadorDialogos> Apresentador()
         // Uma por thread: nada dela é dividido com a janela.
         thread_local const auto semTela = std::make_shared<TApresentadorSemTela>();
         return semTela;
+    }
+    if (LevaParaAJanela()) {
+        thread_local const auto naJanela = std::make_shared<TApresentadorNaJanela>();
+        return naJanela;
     }
     if (!g_apresentador)
         g_apresentador = g_fabricaPadrao ? g_fabricaPadrao() : std::make_shared<TApresentadorSemTela>();

@@ -94,7 +94,9 @@ public:
 // Apresentador atual do processo. Sem nenhum definido, é o da fábrica padrão
 // (o apresentador Qt, que a biblioteca das telas registra ao carregar); sem
 // fábrica, um apresentador sem janelas que escreve as mensagens na saída de
-// erro e cancela toda pergunta.
+// erro e cancela toda pergunta. Numa thread de trabalho de uma tela
+// (TDialogosNaThreadDaJanela), cada diálogo vai para o apresentador atual da
+// thread da janela, e a resposta volta.
 std::shared_ptr<IApresentadorDialogos> Apresentador();
 // Troca o apresentador atual (nullptr volta ao padrão) e devolve o anterior.
 std::shared_ptr<IApresentadorDialogos> DefineApresentador(std::shared_ptr<IApresentadorDialogos> novo);

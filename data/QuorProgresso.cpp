@@ -1,4 +1,5 @@
 #include "data/QuorProgresso.h"
+#include "data/QuorSemDialogos.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -8,6 +9,25 @@
 
 namespace {
 std::atomic<IPainelCarregando*> g_painel{nullptr};
+// Só a thread da janela registra e usa.
+TEsperaForaDaJanela g_espera;
+} // namespace
+
+void DefineEsperaForaDaJanela(TEsperaForaDaJanela espera)
+{
+    g_espera = std::move(espera);
+}
+
+void EsperaForaDaJanela(const QString& texto, const std::function<void()>& trabalho)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || !g_espera || DialogosRetidosNestaThread()) {
+        trabalho();
+        return;
+    }
+    // Uma cópia: a janela pode se retirar no meio.
+    const TEsperaForaDaJanela espera = g_espera;
+    espera(texto, trabalho);
 }
 
 void DefinePainelCarregando(IPainelCarregando* painel)

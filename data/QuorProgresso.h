@@ -1,6 +1,7 @@
 #pragma once
 // Progresso de uma tarefa (normalmente de uma thread) para a tela de carregamento.
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -61,3 +62,17 @@ private:
     QString m_titulo;
     QString m_texto;
 };
+
+// Quem espera um trabalho demorado (uma chamada à rede) com uma caixa à vista
+// que diz o texto, rodando o trabalho fora da thread da janela enquanto a
+// janela continua desenhando e atendendo (sem aceitar outro comando). A
+// janela principal se registra ao ser criada e se retira ao ser destruída.
+using TEsperaForaDaJanela = std::function<void(const QString& texto, const std::function<void()>& trabalho)>;
+void DefineEsperaForaDaJanela(TEsperaForaDaJanela espera);
+
+// Roda o trabalho e volta quando ele termina; uma exceção dele sobe aqui.
+// Pedido na thread da janela, com quem espera registrado, roda fora dela e os
+// diálogos do trabalho abrem na janela. Sem quem espere, fora da thread da
+// janela ou com os diálogos desta thread retidos (guardados para depois de
+// uma transação, ou sem janela), roda aqui mesmo.
+void EsperaForaDaJanela(const QString& texto, const std::function<void()>& trabalho);

@@ -14,3 +14,19 @@ public:
     TSemDialogosNestaThread(const TSemDialogosNestaThread&) = delete;
     TSemDialogosNestaThread& operator=(const TSemDialogosNestaThread&) = delete;
 };
+
+// Enquanto existe, os diálogos pedidos na thread que o criou (uma thread de
+// trabalho de uma tela, com a thread da janela atendendo até ela terminar)
+// abrem na thread da janela pelo apresentador de lá: a chamada vai para lá e
+// a thread de trabalho espera a resposta. Só vale fora da thread da janela.
+class TDialogosNaThreadDaJanela {
+public:
+    TDialogosNaThreadDaJanela();
+    ~TDialogosNaThreadDaJanela();
+    TDialogosNaThreadDaJanela(const TDialogosNaThreadDaJanela&) = delete;
+    TDialogosNaThreadDaJanela& operator=(const TDialogosNaThreadDaJanela&) = delete;
+};
+
+// Esta thread tem diálogos guardados para depois (TMensagensGuardadas) ou
+// sem janela (TSemDialogosNestaThread): quem a usa não quer janela agora.
+bool DialogosRetidosNestaThread();

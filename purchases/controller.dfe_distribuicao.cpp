@@ -10,6 +10,7 @@
 #include "purchases/model.entrada_xml.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -33,8 +34,20 @@ public:
         } catch (...) {
         }
     }
+    // Chamada também de dentro do trabalho que roda fora da thread da janela
+    // (EsperaForaDaJanela): o painel é da janela, e a posição vai para lá.
     void Mostra(int total, int posicao, const QString& texto)
     {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            QMetaObject::invokeMethod(
+                app,
+                [total, posicao, titulo = FTitulo, texto] {
+                    if (IPainelCarregando* p = PainelCarregando()) p->MostraProgresso(total, posicao, titulo, texto);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         if (IPainelCarregando* p = PainelCarregando()) p->MostraProgresso(total, posicao, FTitulo, texto);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -114,8 +127,9 @@ bool TDFeController::Buscar()
         return false;
     TRetornoDFe r;
     {
-        TCarregando carregando(QStringLiteral("Buscando os documentos na SEFAZ..."));
-        Dox->ConsultaDistribuicao(r);
+        const QString espera = QStringLiteral("Buscando os documentos na SEFAZ...");
+        TCarregando carregando(espera);
+        EsperaForaDaJanela(espera, [&r] { Dox->ConsultaDistribuicao(r); });
     }
     if (!r.Sucesso) {
         Tools->Aviso(legenda, r.Mensagem);
@@ -166,32 +180,35 @@ bool TDFeController::Manifestar(const QStringList& ids, int manifestacao)
     QString detalhes;
     auto modelo = NovoDFeModel();
     {
-        TCarregando carregando(legenda + QStringLiteral("..."));
-        for (int i = 0; i < total; ++i) {
-            const int id = lista[i];
-            carregando.Mostra(total, i, QStringLiteral("Documento %1 de %2...").arg(i + 1).arg(total));
-            try {
-                QString mensagem;
-                if (Dox->ManifestaDestinatario(id, manifestacao, motivo, mensagem)) {
-                    ++manifestados;
-                    if (manifestacao == 200 || manifestacao == 210) {
-                        QString m;
-                        if (Dox->BaixaXMLCompleto(id, m)) ++completos;
+        const QString espera = legenda + QStringLiteral("...");
+        TCarregando carregando(espera);
+        EsperaForaDaJanela(espera, [&] {
+            for (int i = 0; i < total; ++i) {
+                const int id = lista[i];
+                carregando.Mostra(total, i, QStringLiteral("Documento %1 de %2...").arg(i + 1).arg(total));
+                try {
+                    QString mensagem;
+                    if (Dox->ManifestaDestinatario(id, manifestacao, motivo, mensagem)) {
+                        ++manifestados;
+                        if (manifestacao == 200 || manifestacao == 210) {
+                            QString m;
+                            if (Dox->BaixaXMLCompleto(id, m)) ++completos;
+                        }
+                    } else {
+                        ++falhas;
+                        TDocumentoDFe d;
+                        modelo->busca(id, d);
+                        const QString nome = d.RazaoEmit.trimmed().isEmpty()
+                                                 ? QStringLiteral("Documento %1").arg(id)
+                                                 : d.RazaoEmit.trimmed();
+                        detalhes += Quebra + QStringLiteral("FALHOU  %1: %2").arg(nome, mensagem);
                     }
-                } else {
+                } catch (const std::exception& e) {
                     ++falhas;
-                    TDocumentoDFe d;
-                    modelo->busca(id, d);
-                    const QString nome = d.RazaoEmit.trimmed().isEmpty()
-                                             ? QStringLiteral("Documento %1").arg(id)
-                                             : d.RazaoEmit.trimmed();
-                    detalhes += Quebra + QStringLiteral("FALHOU  %1: %2").arg(nome, mensagem);
+                    detalhes += Quebra + QStringLiteral("FALHOU  Documento %1: %2").arg(id).arg(TextoErro(e));
                 }
-            } catch (const std::exception& e) {
-                ++falhas;
-                detalhes += Quebra + QStringLiteral("FALHOU  Documento %1: %2").arg(id).arg(TextoErro(e));
             }
-        }
+        });
     }
     QString texto = QStringLiteral("%1 manifestado(s), %2 com falha de %3 documento(s).")
                         .arg(manifestados)
@@ -230,32 +247,35 @@ bool TDFeController::BaixarXML(const QStringList& ids)
     QString detalhes;
     auto modelo = NovoDFeModel();
     {
-        TCarregando carregando(QStringLiteral("Baixando o XML completo..."));
-        for (int i = 0; i < total; ++i) {
-            const int id = lista[i];
-            TDocumentoDFe d;
-            if (!modelo->busca(id, d) || d.Tipo != 1 || d.Situacao == 2 || d.Situacao == 3
-                || (d.Manifestacao != 200 && d.Manifestacao != 210)) {
-                ++pulados;
-                continue;
+        const QString espera = QStringLiteral("Baixando o XML completo...");
+        TCarregando carregando(espera);
+        EsperaForaDaJanela(espera, [&] {
+            for (int i = 0; i < total; ++i) {
+                const int id = lista[i];
+                TDocumentoDFe d;
+                if (!modelo->busca(id, d) || d.Tipo != 1 || d.Situacao == 2 || d.Situacao == 3
+                    || (d.Manifestacao != 200 && d.Manifestacao != 210)) {
+                    ++pulados;
+                    continue;
+                }
+                carregando.Mostra(total, i, QStringLiteral("Documento %1 de %2...").arg(i + 1).arg(total));
+                QString mensagem;
+                bool ok = false;
+                try {
+                    ok = Dox->BaixaXMLCompleto(id, mensagem);
+                } catch (const std::exception& e) {
+                    mensagem = TextoErro(e);
+                }
+                if (ok) {
+                    ++baixados;
+                } else {
+                    ++semXML;
+                    const QString nome = d.RazaoEmit.trimmed().isEmpty() ? QStringLiteral("Chave ") + d.Chave
+                                                                           : d.RazaoEmit.trimmed();
+                    detalhes += Paragrafo + nome + QStringLiteral(":") + Quebra + mensagem;
+                }
             }
-            carregando.Mostra(total, i, QStringLiteral("Documento %1 de %2...").arg(i + 1).arg(total));
-            QString mensagem;
-            bool ok = false;
-            try {
-                ok = Dox->BaixaXMLCompleto(id, mensagem);
-            } catch (const std::exception& e) {
-                mensagem = TextoErro(e);
-            }
-            if (ok) {
-                ++baixados;
-            } else {
-                ++semXML;
-                const QString nome = d.RazaoEmit.trimmed().isEmpty() ? QStringLiteral("Chave ") + d.Chave
-                                                                       : d.RazaoEmit.trimmed();
-                detalhes += Paragrafo + nome + QStringLiteral(":") + Quebra + mensagem;
-            }
-        }
+        });
     }
     if (baixados == 0 && semXML == 0) {
         Tools->Aviso(legenda, Linhas({QStringLiteral("Nenhum dos documentos selecionados está esperando o XML "

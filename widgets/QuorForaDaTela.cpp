@@ -1,4 +1,6 @@
 #include "widgets/QuorForaDaTela.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorSemDialogos.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,10 +12,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim)
 {
     QThread* t = QThread::create([trabalho = std::move(trabalho)] {
+        // Um aviso do trabalho abre na janela, que segue atendendo.
+        const TDialogosNaThreadDaJanela naJanela;
         try {
             trabalho();
         } catch (...) {
@@ -31,7 +36,14 @@ void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::func
 void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho)
 {
     auto erro = std::make_shared<std::exception_ptr>();
-    std::unique_ptr<QThread> t(QThread::create([erro, trabalho = std::move(trabalho)] {
+    // Os diálogos do trabalho abrem na janela só quando ela atende (a espera
+    // na thread dela); numa outra thread, quem espera não atende: ficam como
+    // os dela.
+    const bool naJanela = QCoreApplication::instance() &&
+                          QThread::currentThread() == QCoreApplication::instance()->thread();
+    std::unique_ptr<QThread> t(QThread::create([erro, naJanela, trabalho = std::move(trabalho)] {
+        std::optional<TDialogosNaThreadDaJanela> dialogos;
+        if (naJanela) dialogos.emplace();
         try {
             trabalho();
         } catch (...) {
@@ -67,4 +79,13 @@ void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()>
     }
     t->wait();
     if (*erro) std::rethrow_exception(*erro);
+}
+
+void RegistraEsperaForaDaJanela(QWidget* janela)
+{
+    DefineEsperaForaDaJanela([janela = QPointer<QWidget>(janela)](const QString& texto,
+                                                                const std::function<void()>& trabalho) {
+        QWidget* dono = QApplication::activeWindow();
+        EsperaForaDaTela(dono ? dono : janela.data(), texto, trabalho);
+    });
 }

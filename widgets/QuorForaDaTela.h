@@ -18,3 +18,8 @@ void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::func
 // aceitar outro comando até o fim. Uma exceção do trabalho é lançada de novo
 // aqui.
 void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho);
+
+// Registra a janela como quem espera as chamadas à rede dos controladores
+// (DefineEsperaForaDaJanela): cada uma roda com EsperaForaDaTela sobre a
+// janela ativa (sem ela, sobre esta). Retirada com DefineEsperaForaDaJanela(nullptr).
+void RegistraEsperaForaDaJanela(QWidget* janela);

@@ -188,7 +188,7 @@ bool TCTController::Transmite(int id)
     if (!ct) return false;
     TRetornoCT retorno;
     LimpaRetornoCT(retorno);
-    return TransmiteDocumento(titulo, QStringLiteral("CT-e"), Carregando(), &PonteCT, &IPonteCT::TransmiteCTe, id,
+    return TransmiteDocumento(titulo, QStringLiteral("CT-e"), ct->GetNCT(), Carregando(), &PonteCT, &IPonteCT::TransmiteCTe, id,
                               retorno, [&] {
                                   ExportaAutomatico(id, ct->GetMODELO());
                                   Imprime(id);
@@ -220,7 +220,7 @@ bool TCTController::Consulta(int id)
     LimpaRetornoCT(retorno);
     QString mensagem;
     TDesfechoConsulta desfecho;
-    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando o CT-e na SEFAZ..."), mensagem,
+    desfecho.Respondeu = OperaNaRede(Carregando(), QStringLiteral("Consultando o CT-e na SEFAZ..."), mensagem,
                                             [&](QString& m) {
                                                 const auto ponte = PonteCT();
                                                 return ponte && ponte->ConsultaCTe(id, retorno, m);
@@ -250,7 +250,7 @@ bool TCTController::Cancela(int id)
         return false;
     QString mensagem;
     const bool ok =
-        OperaComCarregando(Carregando(), QStringLiteral("Cancelando o CT-e na SEFAZ..."), mensagem, [&](QString& m) {
+        OperaNaRede(Carregando(), QStringLiteral("Cancelando o CT-e nº %1 na SEFAZ...").arg(ct->GetNCT()), mensagem, [&](QString& m) {
             const auto ponte = PonteCT();
             if (!ponte || !ponte->CancelaCTe(id, justificativa, m)) return false;
             // A consulta só atualiza a linha com o XML do cancelamento: o
@@ -366,7 +366,7 @@ bool TCTController::CartaCorrecao(int id)
 
     QString mensagem;
     const bool ok =
-        OperaComCarregando(Carregando(), QStringLiteral("Enviando a carta de correção..."), mensagem, [&](QString& m) {
+        OperaNaRede(Carregando(), QStringLiteral("Enviando a carta de correção..."), mensagem, [&](QString& m) {
             const auto ponte = PonteCT();
             return ponte && ponte->CartaCorrecaoCTe(id, correcoes, m);
         });
@@ -458,7 +458,7 @@ bool TCTController::EnviaEmail(int id)
         return false;
     endereco = endereco.trimmed();
     QString mensagem;
-    const bool ok = OperaComCarregando(Carregando(), QStringLiteral("Enviando o e-mail..."), mensagem, [&](QString& m) {
+    const bool ok = OperaNaRede(Carregando(), QStringLiteral("Enviando o CT-e nº %1 por e-mail...").arg(ct->GetNCT()), mensagem, [&](QString& m) {
         const auto ponte = PonteCT();
         return ponte && ponte->EnviaEmailCTe(id, endereco, m);
     });

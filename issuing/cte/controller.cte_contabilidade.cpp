@@ -113,8 +113,16 @@ void TCTController::MostraProgresso(const QString& texto)
 bool TCTController::RegistraEnvioApi(int modelo, bool enviado)
 {
     try {
-        TQuorApi api;
-        return api.RegistraRelatorioXml(modelo, enviado, Config->GetCNPJ(), Config->GetCPF());
+        bool registrou = false;
+        const QString cnpj = Config->GetCNPJ();
+        const QString cpf = Config->GetCPF();
+        // O serviço fora da thread da janela (o cliente do serviço nasce na
+        // thread que o usa).
+        EsperaForaDaJanela(QStringLiteral("Registrando o envio para a contabilidade..."), [&] {
+            TQuorApi api;
+            registrou = api.RegistraRelatorioXml(modelo, enviado, cnpj, cpf);
+        });
+        return registrou;
     } catch (...) {
         return false;
     }
@@ -216,9 +224,15 @@ bool TCTController::MontaPacote(int modelo, bool automatico, QString& mensagem, 
               << QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele.");
         QString retorno = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
         const std::shared_ptr<IPonteCT> ponte = PonteCT();
-        const bool enviou = ponte && ponte->EnviaEmail(destino, Config->GetEmail().trimmed(),
-                                                       QStringLiteral("XMLs %1 %2 - %3").arg(tipo, mes, razao), &corpo,
-                                                       {zip}, retorno);
+        bool enviou = false;
+        if (ponte) {
+            const QString copia = Config->GetEmail().trimmed();
+            const QString assunto = QStringLiteral("XMLs %1 %2 - %3").arg(tipo, mes, razao);
+            // O servidor de e-mail fora da thread da janela.
+            EsperaForaDaJanela(QStringLiteral("Enviando os XMLs de %1 para a contabilidade...").arg(mes), [&] {
+                enviou = ponte->EnviaEmail(destino, copia, assunto, &corpo, {zip}, retorno);
+            });
+        }
         if (!enviou) {
             mensagem = retorno;
             return false;

@@ -106,6 +106,16 @@ bool OperaComCarregando(const TMostraCarregando& carregando, const QString& titu
     return operacao(mensagem);
 }
 
+bool OperaNaRede(const TMostraCarregando& carregando, const QString& titulo, QString& mensagem,
+                 const std::function<bool(QString& mensagem)>& operacao)
+{
+    mensagem = SemPonteFiscal();
+    TCarregandoDocumento camada(carregando, titulo);
+    bool ok = false;
+    EsperaForaDaJanela(titulo, [&] { ok = operacao(mensagem); });
+    return ok;
+}
+
 bool OperaOuAvisa(const QString& titulo, const std::function<bool(QString& mensagem)>& operacao)
 {
     QString mensagem = SemPonteFiscal();

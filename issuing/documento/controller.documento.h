@@ -6,6 +6,8 @@
 // justificativa, a idade da autorização, a exclusão do rascunho e o desfecho
 // de uma consulta. Cada controlador passa o que é só seu (textos do
 // documento, a chamada da ponte, o modelo).
+#include "data/QuorProgresso.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -54,6 +56,12 @@ private:
 // com o aviso de ponte ausente: a operação a troca quando roda.
 bool OperaComCarregando(const TMostraCarregando& carregando, const QString& titulo, QString& mensagem,
                         const std::function<bool(QString& mensagem)>& operacao);
+
+// OperaComCarregando de uma chamada à SEFAZ (consulta, eventos): a operação
+// roda fora da thread da janela, com a caixa de espera dizendo o título, e a
+// espera termina no prazo da comunicação da ponte.
+bool OperaNaRede(const TMostraCarregando& carregando, const QString& titulo, QString& mensagem,
+                 const std::function<bool(QString& mensagem)>& operacao);
 
 // Uma operação da ponte sem camada (impressão); avisa com o título a falha.
 bool OperaOuAvisa(const QString& titulo, const std::function<bool(QString& mensagem)>& operacao);
@@ -107,18 +115,22 @@ struct TDesfechoConsulta {
 bool MostraDesfechoConsulta(const QString& titulo, const QString& mensagem, const TDesfechoConsulta& desfecho,
                             const std::function<bool()>& grava);
 
-// A transmissão do documento id pela ponte (obtida com a camada
-// "Carregando" já ligada): autorizado, roda depois (a exportação automática e
-// a impressão); sem ponte ou sem autorização, o aviso do desfecho.
+// A transmissão do documento id (de número numero) pela ponte, fora da
+// thread da janela, com a camada "Carregando" ligada e a caixa de espera à
+// vista: autorizado, roda depois (a exportação automática e a impressão); sem
+// ponte ou sem autorização, o aviso do desfecho.
 template <class TPonte, class TRetorno>
-bool TransmiteDocumento(const QString& titulo, const QString& documento, const TMostraCarregando& carregando,
-                        std::shared_ptr<TPonte> (*ponte)(), bool (TPonte::*transmite)(int, TRetorno&), int id,
-                        TRetorno& retorno, const std::function<void()>& depois)
+bool TransmiteDocumento(const QString& titulo, const QString& documento, int numero,
+                        const TMostraCarregando& carregando, std::shared_ptr<TPonte> (*ponte)(),
+                        bool (TPonte::*transmite)(int, TRetorno&), int id, TRetorno& retorno,
+                        const std::function<void()>& depois)
 {
     bool autorizado = false;
     {
-        TCarregandoDocumento camada(carregando, QStringLiteral("Transmitindo o %1 para a SEFAZ...").arg(documento));
-        if (const auto p = ponte()) autorizado = ((*p).*transmite)(id, retorno);
+        const QString texto = QStringLiteral("Transmitindo o %1 nº %2 para a SEFAZ...").arg(documento).arg(numero);
+        TCarregandoDocumento camada(carregando, texto);
+        if (const auto p = ponte())
+            EsperaForaDaJanela(texto, [&] { autorizado = ((*p).*transmite)(id, retorno); });
         else retorno.xMotivo = SemPonteFiscal();
     }
     if (autorizado) {

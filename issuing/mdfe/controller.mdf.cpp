@@ -157,7 +157,7 @@ bool TMDFController::Transmite(int id)
     if (!mdf) return false;
     TRetornoMDF retorno;
     LimpaRetornoMDF(retorno);
-    return TransmiteDocumento(titulo, QStringLiteral("MDF-e"), Carregando(), &PonteMDF, &IPonteMDF::TransmiteMDFe, id,
+    return TransmiteDocumento(titulo, QStringLiteral("MDF-e"), mdf->GetNMDF(), Carregando(), &PonteMDF, &IPonteMDF::TransmiteMDFe, id,
                               retorno, [&] {
                                   ExportaAutomatico(id, mdf->GetMODELO());
                                   Imprime(id);
@@ -214,7 +214,7 @@ bool TMDFController::Consulta(int id)
     LimpaRetornoMDF(retorno);
     QString mensagem;
     TDesfechoConsulta desfecho;
-    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando o MDF-e na SEFAZ..."), mensagem,
+    desfecho.Respondeu = OperaNaRede(Carregando(), QStringLiteral("Consultando o MDF-e na SEFAZ..."), mensagem,
                                             [&](QString& m) {
                                                 const auto ponte = PonteMDF();
                                                 return ponte && ponte->ConsultaMDFe(id, retorno, m);
@@ -251,7 +251,7 @@ bool TMDFController::Cancela(int id)
 
     QString mensagem;
     const bool ok =
-        OperaComCarregando(Carregando(), QStringLiteral("Cancelando o MDF-e na SEFAZ..."), mensagem, [&](QString& m) {
+        OperaNaRede(Carregando(), QStringLiteral("Cancelando o MDF-e nº %1 na SEFAZ...").arg(mdf->GetNMDF()), mensagem, [&](QString& m) {
             const auto ponte = PonteMDF();
             if (!ponte || !ponte->CancelaMDFe(id, justificativa, m)) return false;
             ConsultaEGrava(*ponte, id);
@@ -280,7 +280,7 @@ bool TMDFController::Encerra(int id)
 
     QString mensagem;
     const bool ok =
-        OperaComCarregando(Carregando(), QStringLiteral("Encerrando o MDF-e na SEFAZ..."), mensagem, [&](QString& m) {
+        OperaNaRede(Carregando(), QStringLiteral("Encerrando o MDF-e na SEFAZ..."), mensagem, [&](QString& m) {
             const auto ponte = PonteMDF();
             if (!ponte ||
                 !ponte->EncerraMDFe(id, dados.CodUF, QDateTime(dados.Data, QTime(0, 0)), dados.CodMunicipio, m))

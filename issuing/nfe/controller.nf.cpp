@@ -118,20 +118,23 @@ bool TNFController::Cancela(int id)
     QString mensagem = SemPonte;
     bool ok = false;
     {
-        TCarregando carregando(QStringLiteral("Cancelando a NF na SEFAZ..."));
-        if (Ponte()) ok = Ponte()->CancelaNF(id, justificativa, mensagem);
-        if (ok) {
+        const QString espera = QStringLiteral("Cancelando a NF nº %1 na SEFAZ...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        const auto ponte = Ponte();
+        if (ponte) EsperaForaDaJanela(espera, [&] {
+            ok = ponte->CancelaNF(id, justificativa, mensagem);
+            if (!ok) return;
             NovoNFModel()->desvinculaVenda(id);
             try {
                 TRetornoNF retorno;
                 QString msgConsulta;
-                if (Ponte()->ConsultaNF(id, retorno, msgConsulta) && retorno.Situacao >= snAutorizada &&
+                if (ponte->ConsultaNF(id, retorno, msgConsulta) && retorno.Situacao >= snAutorizada &&
                     retorno.Situacao <= snDenegada)
                     NovoNFModel()->gravaConsulta(id, retorno);
             } catch (...) {
                 // A consulta depois do cancelamento é só para atualizar a nota.
             }
-        }
+        });
     }
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("NF CANCELADA na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
@@ -167,8 +170,10 @@ bool TNFController::Inutiliza(int id)
     QString mensagem = SemPonte;
     bool ok = false;
     {
-        TCarregando carregando(QStringLiteral("Inutilizando a numeração na SEFAZ..."));
-        if (Ponte()) ok = Ponte()->InutilizaNF(id, justificativa, mensagem);
+        const QString espera = QStringLiteral("Inutilizando a numeração %1 na SEFAZ...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        if (const auto ponte = Ponte())
+            EsperaForaDaJanela(espera, [&] { ok = ponte->InutilizaNF(id, justificativa, mensagem); });
     }
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("Numeração INUTILIZADA na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
@@ -209,8 +214,10 @@ bool TNFController::CartaCorrecao(int id)
     QString mensagem = SemPonte;
     bool ok = false;
     {
-        TCarregando carregando(QStringLiteral("Enviando a carta de correção..."));
-        if (Ponte()) ok = Ponte()->CartaCorrecaoNF(id, texto, mensagem);
+        const QString espera = QStringLiteral("Enviando a carta de correção da NF nº %1...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        if (const auto ponte = Ponte())
+            EsperaForaDaJanela(espera, [&] { ok = ponte->CartaCorrecaoNF(id, texto, mensagem); });
     }
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("Carta de correção REGISTRADA na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
@@ -429,8 +436,10 @@ bool TNFController::EnviaEmail(int id)
     QString mensagem = SemPonte;
     bool ok = false;
     {
-        TCarregando carregando(QStringLiteral("Enviando o e-mail..."));
-        if (Ponte()) ok = Ponte()->EnviaEmailNF(id, endereco, mensagem);
+        const QString espera = QStringLiteral("Enviando a NF nº %1 por e-mail...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        if (const auto ponte = Ponte())
+            EsperaForaDaJanela(espera, [&] { ok = ponte->EnviaEmailNF(id, endereco, mensagem); });
     }
     if (!ok) {
         Tools->Aviso(titulo, mensagem);

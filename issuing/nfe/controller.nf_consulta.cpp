@@ -12,7 +12,7 @@ bool TNFController::ConsultaNF(int id, bool mostraDesfecho)
     TRetornoNF retorno;
     QString mensagem;
     TDesfechoConsulta desfecho;
-    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando a NF na SEFAZ..."), mensagem,
+    desfecho.Respondeu = OperaNaRede(Carregando(), QStringLiteral("Consultando a NF na SEFAZ..."), mensagem,
                                             [&](QString& m) { return Ponte() && Ponte()->ConsultaNF(id, retorno, m); });
     desfecho.Gravar = (retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada) ||
                       retorno.Situacao == snOutroConteudo;

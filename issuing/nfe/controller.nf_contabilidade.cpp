@@ -101,9 +101,15 @@ bool RegistraRelatorioContabilidade(int modelo, bool emitido)
         json.Insere(QStringLiteral("modelo"), modelo);
         json.Insere(QStringLiteral("cnpj"), documento);
         json.Insere(QStringLiteral("emitido"), emitido);
-        QJsonValue resposta;
-        TQuorApi api;
-        return api.API_POST(QStringLiteral("/api/clientes/registra_relatorio_xml"), &json, resposta);
+        bool registrou = false;
+        // O serviço fora da thread da janela (o cliente do serviço nasce na
+        // thread que o usa).
+        EsperaForaDaJanela(QStringLiteral("Registrando o envio para a contabilidade..."), [&] {
+            QJsonValue resposta;
+            TQuorApi api;
+            registrou = api.API_POST(QStringLiteral("/api/clientes/registra_relatorio_xml"), &json, resposta);
+        });
+        return registrou;
     } catch (...) {
         return false;
     }
@@ -231,10 +237,15 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
         corpo << QString() << QStringLiteral("Vai junto um relatório .csv com os documentos do período.") << QString()
               << QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele.");
         QString retorno = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
-        const bool enviou =
-            PonteNF() && PonteNF()->EnviaEmail(destino, Config->GetEmail().trimmed(),
-                                               QStringLiteral("XMLs %1 %2 - %3").arg(tipo, mes, razao), corpo, {zip},
-                                               retorno);
+        bool enviou = false;
+        if (const auto ponte = PonteNF()) {
+            const QString copia = Config->GetEmail().trimmed();
+            const QString assunto = QStringLiteral("XMLs %1 %2 - %3").arg(tipo, mes, razao);
+            // O servidor de e-mail fora da thread da janela.
+            EsperaForaDaJanela(QStringLiteral("Enviando os XMLs de %1 para a contabilidade...").arg(mes), [&] {
+                enviou = ponte->EnviaEmail(destino, copia, assunto, corpo, {zip}, retorno);
+            });
+        }
         if (!enviou) {
             mensagem = retorno;
             return false;

@@ -98,12 +98,21 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     TRetornoNF retorno;
     bool autorizada = false;
     {
-        TCarregando carregando(QStringLiteral("Transmitindo a NF para a SEFAZ..."));
-        if (!Ponte()) retorno.xMotivo = SemPonte;
-        else if (balcao && nfce)
-            autorizada = Ponte()->TransmiteNFNoPrazo(id, std::move(lidos), PrazoBalcaoMs(Config ? Config->GetNFCePrazoBalcao() : IConfigFiscal::PrazoBalcaoPadrao), retorno);
-        else autorizada = lidos ? Ponte()->TransmiteNFLida(id, std::move(lidos), retorno)
-                                : Ponte()->TransmiteNF(id, retorno);
+        const QString espera = QStringLiteral("Transmitindo a NF nº %1 para a SEFAZ...").arg(nf->GetNNF());
+        TCarregando carregando(espera);
+        const auto ponte = Ponte();
+        if (!ponte) retorno.xMotivo = SemPonte;
+        else if (balcao && nfce) {
+            const int prazo = PrazoBalcaoMs(Config ? Config->GetNFCePrazoBalcao() : IConfigFiscal::PrazoBalcaoPadrao);
+            EsperaForaDaJanela(espera, [&] {
+                autorizada = ponte->TransmiteNFNoPrazo(id, std::move(lidos), prazo, retorno);
+            });
+        } else {
+            EsperaForaDaJanela(espera, [&] {
+                autorizada = lidos ? ponte->TransmiteNFLida(id, std::move(lidos), retorno)
+                                   : ponte->TransmiteNF(id, retorno);
+            });
+        }
     }
     aEntregar.Resposta(retorno);
     if (autorizada) {

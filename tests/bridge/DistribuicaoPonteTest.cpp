@@ -14,6 +14,10 @@
 #include "purchases/model.entrada_xml.h"
 #include "tests/purchases/NotaFornecedorTeste.h"
 #include "tests/support/Ferramentas.h"
+#include "tests/support/RespostaPresa.h"
+
+#include "data/QuorProgresso.h"
+#include "widgets/QuorForaDaTela.h"
 
 #include <QRegularExpression>
 
@@ -451,6 +455,34 @@ TEST_F(DistribuicaoControle, BuscarMostraOResumoOuARegraDaHora)
     EXPECT_EQ(dialogos.Dialogos().size(), 1);
     EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ limita a distribuição")));
     EXPECT_EQ(QuantosDist(), 1);
+}
+
+// A SEFAZ que demora a responder não prende a janela: a busca roda fora da
+// thread da janela, com a caixa de espera dizendo o que está acontecendo, e o
+// resumo aparece no fim.
+TEST_F(DistribuicaoControle, SefazQueDemoraNaoPrendeAJanela)
+{
+    // A janela que espera, como a principal se registra.
+    QWidget janela;
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    RegistraEsperaForaDaJanela(&janela);
+    struct TRetira {
+        ~TRetira() { DefineEsperaForaDaJanela(nullptr); }
+    } retira;
+    TRespostaPresa presa;
+    distribuicao = [&presa](int, const QString&) {
+        presa.Espera();
+        return RetDist(137, 0, 0);
+    };
+    dialogos.RespondeConfirma(true);
+    const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { controle->Buscar(); });
+    EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
+    EXPECT_TRUE(visto.CaixaAVista);
+    EXPECT_EQ(visto.TextoDaCaixa, QStringLiteral("Buscando os documentos na SEFAZ..."));
+    EXPECT_EQ(dialogos.Pendentes(), 0);
+    EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("0 documento(s) em 1 lote(s)")))
+        << qPrintable(dialogos.Ultimo().Texto);
 }
 
 TEST_F(DistribuicaoControle, ManifestarVariasComUmaJaConfirmada)

@@ -197,7 +197,7 @@ TEST_F(CTController, DesfechosDaTransmissaoViramACaixaCerta)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(ponte->Chamadas,
               (QStringList{QStringLiteral("transmite %1").arg(id), QStringLiteral("imprime %1").arg(id)}));
-    EXPECT_EQ(janela->Titulos.last(), QStringLiteral("Transmitindo o CT-e para a SEFAZ..."));
+    EXPECT_EQ(janela->Titulos.last(), QStringLiteral("Transmitindo o CT-e nº %1 para a SEFAZ...").arg(NumeroDe(id)));
 
     // CT-e que não existe: o aviso e nada vai à ponte.
     dialogos.Limpa();

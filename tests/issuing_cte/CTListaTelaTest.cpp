@@ -10,6 +10,7 @@
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/view.cte.h"
 #include "tests/issuing_cte/CTeTeste.h"
+#include "tests/support/RespostaPresa.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -32,14 +33,22 @@ struct TEspiaDelegadoCT : QStyledItemDelegate {
 class TPonteListaCT final : public IPonteCT {
 public:
     QStringList Chamadas;
+    // Com ela, as chamadas à SEFAZ só respondem quando o teste solta.
+    TRespostaPresa* Presa = nullptr;
+    void EsperaASefaz()
+    {
+        if (Presa) Presa->Espera();
+    }
     bool TransmiteCTe(int id, TRetornoCT& retorno) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("transmite %1").arg(id);
         retorno.xMotivo = QStringLiteral("Sem resposta");
         return false;
     }
     bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("consulta %1").arg(id);
         retorno.Situacao = 0;
         mensagem = QStringLiteral("Sem resposta");
@@ -47,11 +56,13 @@ public:
     }
     bool CancelaCTe(int id, const QString&, QString&) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("cancela %1").arg(id);
         return false;
     }
     bool CartaCorrecaoCTe(int id, const TCorrecoesCT&, QString&) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("carta %1").arg(id);
         return false;
     }
@@ -446,6 +457,48 @@ TEST_F(CTListaTela, TransmitirPerguntaChamaOControladorEFicaNaLinha)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Sem resposta")});
     EXPECT_EQ(tela->IDSelecionado(), id);
     EXPECT_NE(outro, id);
+}
+
+// A SEFAZ que demora a responder não prende a janela: transmitir, consultar
+// e cancelar rodam a chamada fora da thread da janela, com a caixa de espera
+// dizendo o que está acontecendo, e o desfecho aparece no fim.
+TEST_F(CTListaTela, SefazQueDemoraNaoPrendeAJanela)
+{
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    const int rascunho = CTe(57, 0, hoje);
+    const int autorizado = CTe(57, 2, hoje);
+    TCTView* tela = Abre();
+    ASSERT_NE(tela, nullptr);
+    TRespostaPresa presa;
+    ponte->Presa = &presa;
+    const struct {
+        TBotao* botao;
+        int ct;
+        std::function<void()> roteiro;
+        QString espera;
+        const char* desfecho; // título do aviso do fim
+    } casos[] = {
+        {tela->btnTransmitir, rascunho, [&] { dialogos.RespondeConfirma(true); },
+         QStringLiteral("Transmitindo o CT-e nº %1 para a SEFAZ...").arg(NumeroDe(rascunho)), "Emissão do CT-e"},
+        {tela->btnConsultar, autorizado, [&] { dialogos.RespondeConfirma(true); },
+         QStringLiteral("Consultando o CT-e na SEFAZ..."), "Consulta do CT-e"},
+        {tela->btnCancelar, autorizado,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("FRETE CANCELADO PELO TOMADOR")); },
+         QStringLiteral("Cancelando o CT-e nº %1 na SEFAZ...").arg(NumeroDe(autorizado)), "Cancelamento do CT-e"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.botao->objectName().toStdString());
+        dialogos.Limpa();
+        Seleciona(tela, c.ct);
+        c.roteiro();
+        const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
+        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
+        EXPECT_TRUE(visto.ForaDaJanela);
+        EXPECT_TRUE(visto.CaixaAVista);
+        EXPECT_EQ(visto.TextoDaCaixa, c.espera);
+        EXPECT_EQ(dialogos.Pendentes(), 0);
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QString::fromUtf8(c.desfecho));
+    }
 }
 
 TEST_F(CTListaTela, NovoEditarEventosEFecharTrocamDeTela)

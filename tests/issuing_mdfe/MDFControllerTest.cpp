@@ -145,7 +145,7 @@ TEST_F(MDFController, AutorizadoSoECopiadoQuandoAListaDeModelosTem58)
     }
     EXPECT_EQ(ponte->PastaExportada, destino);
     EXPECT_TRUE(QDir(destino).exists());
-    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Transmitindo o MDF-e para a SEFAZ..."), QStringLiteral("-"),
+    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Transmitindo o MDF-e nº 10 para a SEFAZ..."), QStringLiteral("-"),
                                            QStringLiteral("+Exportando o XML e o PDF do MDF-e..."), QStringLiteral("-")}));
 
     // A cópia que falha avisa, mas a autorização vale e o DAMDFE sai.
@@ -227,7 +227,7 @@ TEST_F(MDFController, JustificativaCurtaEPedidaDeNovoComOTamanho)
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Sucesso);
     EXPECT_EQ(dialogos.Ultimo().Texto,
               QStringLiteral("MDF-e CANCELADO na SEFAZ.") + Quebra + QStringLiteral("Evento registrado e vinculado a MDF-e"));
-    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Cancelando o MDF-e na SEFAZ..."), QStringLiteral("-")}));
+    EXPECT_EQ(janela->Camada, (QStringList{QStringLiteral("+Cancelando o MDF-e nº 12 na SEFAZ..."), QStringLiteral("-")}));
 
     // Desistir no prompt não chega à SEFAZ.
     ponte->Chamadas.clear();

@@ -5,6 +5,7 @@
 #include "issuing/mdfe/view.mdf.h"
 #include "issuing/mdfe/view.mdf_eventos.h"
 #include "tests/issuing_mdfe/MDFTelaTeste.h"
+#include "tests/support/RespostaPresa.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -31,6 +32,43 @@ std::pair<QColor, QColor> CoresPintadas(QTableView* grade, int linha)
         ->initStyleOption(&opcao, indice);
     return {opcao.backgroundBrush.color(), opcao.palette.color(QPalette::Text)};
 }
+
+// A SEFAZ que só responde quando o teste solta (e sempre sem sucesso).
+class TPonteMDFPresa final : public IPonteMDF {
+public:
+    explicit TPonteMDFPresa(TRespostaPresa& presa) : m_presa(presa) {}
+    bool TransmiteMDFe(int, TRetornoMDF& retorno) override
+    {
+        m_presa.Espera();
+        retorno.xMotivo = QStringLiteral("Sem resposta");
+        return false;
+    }
+    bool ConsultaMDFe(int, TRetornoMDF&, QString& mensagem) override
+    {
+        m_presa.Espera();
+        mensagem = QStringLiteral("Sem resposta");
+        return false;
+    }
+    bool CancelaMDFe(int, const QString&, QString& mensagem) override
+    {
+        m_presa.Espera();
+        mensagem = QStringLiteral("Sem resposta");
+        return false;
+    }
+    bool EncerraMDFe(int, int, const QDateTime&, int, QString& mensagem) override
+    {
+        m_presa.Espera();
+        mensagem = QStringLiteral("Sem resposta");
+        return false;
+    }
+    bool ImprimeMDFe(int, QString&) override { return true; }
+    bool ExportaMDFe(int, const QString&, QString&) override { return true; }
+    bool ImprimeEventoMDFe(int, int, int, QString&) override { return true; }
+    bool ExportaEventoMDFe(int, int, int, const QString&, QString&) override { return true; }
+
+private:
+    TRespostaPresa& m_presa;
+};
 
 } // namespace
 
@@ -178,6 +216,49 @@ TEST_F(MDFListaTela, CadaBotaoRecusaComOAvisoDaSituacao)
         EXPECT_EQ(dialogos.Ultimo().Titulo, QString::fromUtf8(p.titulo));
         EXPECT_EQ(dialogos.Ultimo().Texto, QString::fromUtf8(p.pergunta));
         EXPECT_EQ(SituacaoDe(porSituacao[p.situacao]), p.situacao);
+    }
+}
+
+// A SEFAZ que demora a responder não prende a janela: transmitir, consultar
+// e cancelar rodam a chamada fora da thread da janela, com a caixa de espera
+// dizendo o que está acontecendo, e o desfecho aparece no fim.
+TEST_F(MDFListaTela, SefazQueDemoraNaoPrendeAJanela)
+{
+    const QString emissao = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const int rascunho = Manifesto(200, 0, emissao);
+    const int autorizado = Manifesto(201, 2, emissao);
+    TRespostaPresa presa;
+    DefinePonteMDF(std::make_shared<TPonteMDFPresa>(presa));
+    TMDFView* tela = Abre<TMDFView>(TTelaId::MDFe);
+    ASSERT_NE(tela, nullptr);
+    const struct {
+        TBotao* botao;
+        int mdf;
+        std::function<void()> roteiro;
+        const char* espera;
+        const char* desfecho; // título do aviso do fim
+    } casos[] = {
+        {tela->btnTransmitir, rascunho, [&] { dialogos.RespondeConfirma(true); },
+         "Transmitindo o MDF-e nº 200 para a SEFAZ...", "Emissão do MDF-e"},
+        {tela->btnConsultar, autorizado, [&] { dialogos.RespondeConfirma(true); }, "Consultando o MDF-e na SEFAZ...",
+         "Consulta do MDF-e"},
+        {tela->btnCancelar, autorizado,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("VIAGEM CANCELADA PELO CLIENTE")); },
+         "Cancelando o MDF-e nº 201 na SEFAZ...", "Cancelamento do MDF-e"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.botao->objectName().toStdString());
+        dialogos.Limpa();
+        Seleciona(tela->DBGridDados, tela->BufDados, c.mdf);
+        c.roteiro();
+        const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
+        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
+        EXPECT_TRUE(visto.ForaDaJanela);
+        EXPECT_TRUE(visto.CaixaAVista);
+        EXPECT_EQ(visto.TextoDaCaixa, QString::fromUtf8(c.espera));
+        EXPECT_EQ(dialogos.Pendentes(), 0);
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QString::fromUtf8(c.desfecho));
+        EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Sem resposta"));
     }
 }
 

@@ -6,6 +6,9 @@
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
 #include "tests/issuing_nfe/NFTeste.h"
+#include "tests/support/RespostaPresa.h"
+#include "widgets/QuorForaDaTela.h"
+#include "data/QuorProgresso.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,7 @@ public:
     bool EnviaEmail(const QString& para, const QString& segundo, const QString& assunto, const QStringList& corpo,
                     const QStringList& anexos, QString& mensagem) override
     {
+        if (Presa) Presa->Espera();
         Para = para;
         Segundo = segundo;
         Assunto = assunto;
@@ -56,6 +60,8 @@ public:
     QString Para, Segundo, Assunto;
     QStringList Corpo, Anexos;
     bool EnviaOK = true;
+    // Com ela, o servidor de e-mail só responde quando o teste solta.
+    TRespostaPresa* Presa = nullptr;
 };
 
 class NFContabilidade : public TesteNF {
@@ -283,6 +289,32 @@ TEST_F(NFContabilidade, FalhaNoEmailNaoRegistra)
     EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Falha no SMTP")});
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 0);
+}
+
+// O servidor de e-mail que demora a responder não prende a janela: o envio
+// roda fora da thread da janela, com a caixa de espera dizendo o que está
+// acontecendo, e o desfecho aparece no fim.
+TEST_F(NFContabilidade, EmailQueDemoraNaoPrendeAJanela)
+{
+    Nota(10, 2, QDate(2026, 3, 2), QStringLiteral("1"));
+    // A janela que espera, como a principal se registra.
+    QWidget janela;
+    janela.show();
+    RegistraEsperaForaDaJanela(&janela);
+    struct TRetira {
+        ~TRetira() { DefineEsperaForaDaJanela(nullptr); }
+    } retira;
+    TRespostaPresa presa;
+    ponte->Presa = &presa;
+    dialogos.RespondeConfirma(true);
+    const TJanelaNaEspera visto = FazComRespostaPresa(
+        presa, [] { NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)); });
+    EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando o servidor de e-mail";
+    EXPECT_TRUE(visto.ForaDaJanela);
+    EXPECT_TRUE(visto.CaixaAVista);
+    EXPECT_EQ(visto.TextoDaCaixa, QStringLiteral("Enviando os XMLs de 03/2026 para a contabilidade..."));
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{QStringLiteral("XMLs de 03/2026 (1 documento(s)) enviados para contador@escritorio.com.br.")});
 }
 
 } // namespace

@@ -585,6 +585,57 @@ TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)
     }
 }
 
+// A SEFAZ (ou o servidor de e-mail) que demora a responder não prende a
+// janela: cada botão que fala com ela roda a chamada fora da thread da
+// janela, com a caixa de espera dizendo o que está acontecendo, e o desfecho
+// aparece no fim.
+TEST_F(NFListaTela, SefazQueDemoraNaoPrendeAJanela)
+{
+    const int rascunho = Nota(55, 70, 0, "2026-03-10");
+    const int autorizada = Nota(55, 71, 2, "2026-03-11");
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, autorizada);
+    ASSERT_NE(tela, nullptr);
+    TRespostaPresa presa;
+    ponte->Presa = &presa;
+    const struct {
+        TBotao* botao;
+        int nf;
+        std::function<void()> roteiro;
+        const char* espera;
+        const char* desfecho;
+    } casos[] = {
+        {tela->btnTransmitir, rascunho, [&] { dialogos.RespondeConfirma(true); },
+         "Transmitindo a NF nº 70 para a SEFAZ...", "Sem resposta"},
+        {tela->btnConsultar, autorizada, [&] { dialogos.RespondeConfirma(true); }, "Consultando a NF na SEFAZ...",
+         "Sem resposta"},
+        {tela->btnCancelar, autorizada,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("CLIENTE DESISTIU DA COMPRA")); },
+         "Cancelando a NF nº 71 na SEFAZ...", "NF CANCELADA na SEFAZ.\r\n"},
+        {tela->btnInutilizar, rascunho,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("NUMERO PULADO POR FALHA NO SISTEMA")); },
+         "Inutilizando a numeração 70 na SEFAZ...", "Numeração INUTILIZADA na SEFAZ.\r\n"},
+        {tela->btnCartaCorrecao, autorizada,
+         [&] { dialogos.RespondeConfirma(true).RespondeMemo(QStringLiteral("CORRECAO DO ENDERECO DE ENTREGA")); },
+         "Enviando a carta de correção da NF nº 71...", "Carta de correção REGISTRADA na SEFAZ.\r\n"},
+        {tela->btnEnviarEmail, autorizada,
+         [&] { dialogos.RespondeTexto(QStringLiteral("cliente@exemplo.com.br")).RespondeConfirma(true); },
+         "Enviando a NF nº 71 por e-mail...", "E-mail enviado para cliente@exemplo.com.br."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.botao->objectName().toStdString());
+        dialogos.Limpa();
+        Seleciona(tela, c.nf);
+        c.roteiro();
+        const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
+        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
+        EXPECT_TRUE(visto.ForaDaJanela);
+        EXPECT_TRUE(visto.CaixaAVista);
+        EXPECT_EQ(visto.TextoDaCaixa, QString::fromUtf8(c.espera));
+        EXPECT_EQ(dialogos.Pendentes(), 0);
+        EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QString::fromUtf8(c.desfecho))) << dialogos.Ultimo().Texto.toStdString();
+    }
+}
+
 TEST_F(NFListaTela, ClonarAbreAEdicaoDoRascunhoNovo)
 {
     const int origem = Nota(55, 95, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 50");

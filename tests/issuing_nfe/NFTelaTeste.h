@@ -9,6 +9,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "tests/issuing_nfe/NFTeste.h"
+#include "tests/support/RespostaPresa.h"
 #include "tests/support/TextoNasFalhas.h"
 
 #include <QApplication>
@@ -29,8 +30,15 @@ struct TEspiaDelegado : QStyledItemDelegate {
 class TPonteLista final : public IPonteNF {
 public:
     QStringList Chamadas;
+    // Com ela, as chamadas à SEFAZ só respondem quando o teste solta.
+    TRespostaPresa* Presa = nullptr;
+    void EsperaASefaz()
+    {
+        if (Presa) Presa->Espera();
+    }
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("transmite %1").arg(id);
         retorno.xMotivo = QStringLiteral("Sem resposta");
         return false;
@@ -42,6 +50,7 @@ public:
     }
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("consulta %1").arg(id);
         retorno.xMotivo = mensagem = QStringLiteral("Sem resposta");
         return false;
@@ -53,16 +62,19 @@ public:
     }
     bool CancelaNF(int id, const QString&, QString&) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("cancela %1").arg(id);
         return true;
     }
     bool InutilizaNF(int id, const QString&, QString&) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("inutiliza %1").arg(id);
         return true;
     }
     bool CartaCorrecaoNF(int id, const QString&, QString&) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("carta %1").arg(id);
         return true;
     }
@@ -77,9 +89,11 @@ public:
         return true;
     }
     bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
-    bool EnviaEmailNF(int id, const QString& endereco, QString&) override
+    bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem) override
     {
+        EsperaASefaz();
         Chamadas << QStringLiteral("email %1 %2").arg(id).arg(endereco);
+        mensagem = QStringLiteral("E-mail enviado para %1.").arg(endereco);
         return true;
     }
 };

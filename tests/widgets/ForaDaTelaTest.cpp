@@ -1,0 +1,139 @@
+// Trabalho fora da thread da janela: a pergunta ou o aviso que ele faz abre
+// na thread da janela (onde as janelas podem existir), com a resposta e os
+// valores de saída de volta no trabalho; a exceção do apresentador sobe no
+// trabalho. Quem espera pela rede e tem os diálogos retidos roda na hora.
+#include "data/QuorApresentador.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorSemDialogos.h"
+#include "widgets/QuorForaDaTela.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace fora_da_tela_test {
+
+namespace {
+
+// Responde sim a toda pergunta, "digitado" a todo texto, e anota a thread de
+// cada diálogo. Um aviso com o texto "falha" lança.
+class TApresentadorAnotaThread final : public IApresentadorDialogos {
+public:
+    QList<QThread*> Threads;
+    void Mensagem(TTipoDialogo, const QString&, const QString&, const QString& texto) override
+    {
+        Threads << QThread::currentThread();
+        if (texto == QLatin1String("falha")) throw std::runtime_error("apresentador falhou");
+    }
+    bool Confirma(const QString&, const QString&, const QString&) override
+    {
+        Threads << QThread::currentThread();
+        return true;
+    }
+    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        Threads << QThread::currentThread();
+        return 7;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString& texto, bool, bool, bool) override
+    {
+        Threads << QThread::currentThread();
+        texto = QStringLiteral("digitado");
+        return true;
+    }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+class ForaDaTela : public ::testing::Test {
+protected:
+    std::shared_ptr<TApresentadorAnotaThread> apresentador = std::make_shared<TApresentadorAnotaThread>();
+    std::shared_ptr<IApresentadorDialogos> anterior;
+    QThread* janela = QCoreApplication::instance()->thread();
+
+    void SetUp() override { anterior = DefineApresentador(apresentador); }
+    void TearDown() override
+    {
+        DefineApresentador(anterior);
+        DefineEsperaForaDaJanela(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(ForaDaTela, DialogosDoTrabalhoAbremNaThreadDaJanelaComAResposta)
+{
+    QThread* doTrabalho = nullptr;
+    bool sim = false;
+    int opcao = 0;
+    QString texto;
+    QWidget dono;
+    EsperaForaDaTela(&dono, QStringLiteral("Trabalhando..."), [&] {
+        doTrabalho = QThread::currentThread();
+        sim = Apresentador()->Confirma(QStringLiteral("Confirmação:"), QStringLiteral("T"), QStringLiteral("Segue?"));
+        opcao = Apresentador()->ConfirmaOpcoes(QString(), QString(), QString(), QStringLiteral("a"), QStringLiteral("b"), 6);
+        Apresentador()->InputTexto(QStringLiteral("Nome"), texto, false, false, false);
+        Apresentador()->Mensagem(TTipoDialogo::Aviso, QString(), QStringLiteral("T"), QStringLiteral("pronto"));
+    });
+    ASSERT_NE(doTrabalho, nullptr);
+    EXPECT_NE(doTrabalho, janela);
+    EXPECT_TRUE(sim);
+    EXPECT_EQ(opcao, 7);
+    EXPECT_EQ(texto, QStringLiteral("digitado"));
+    ASSERT_EQ(apresentador->Threads.size(), 4);
+    for (QThread* t : apresentador->Threads) EXPECT_EQ(t, janela) << "um diálogo abriu fora da thread da janela";
+
+    // A falha do apresentador chega ao trabalho, e dele a quem esperou.
+    EXPECT_THROW(EsperaForaDaTela(&dono, QStringLiteral("Trabalhando..."),
+                                  [] {
+                                      Apresentador()->Mensagem(TTipoDialogo::Aviso, QString(), QString(),
+                                                               QStringLiteral("falha"));
+                                  }),
+                 std::runtime_error);
+}
+
+// A espera pela rede dos controladores: com quem espera registrado, na
+// thread da janela, o trabalho roda fora dela; sem registro, ou com os
+// diálogos retidos (uma transação aberta guarda as mensagens), roda na hora,
+// como quem chamou espera.
+TEST_F(ForaDaTela, EsperaPelaRedeSoSaiDaJanelaQuandoHaQuemEspere)
+{
+    const auto ondeRoda = [] {
+        QThread* onde = nullptr;
+        EsperaForaDaJanela(QStringLiteral("Consultando..."), [&] { onde = QThread::currentThread(); });
+        return onde;
+    };
+    EXPECT_EQ(ondeRoda(), janela);
+    QString textoVisto;
+    DefineEsperaForaDaJanela([&](const QString& texto, const std::function<void()>& trabalho) {
+        textoVisto = texto;
+        QWidget dono;
+        EsperaForaDaTela(&dono, texto, trabalho);
+    });
+    EXPECT_NE(ondeRoda(), janela);
+    EXPECT_EQ(textoVisto, QStringLiteral("Consultando..."));
+    {
+        TMensagensGuardadas guardadas;
+        EXPECT_EQ(ondeRoda(), janela);
+    }
+    {
+        TSemDialogosNestaThread semDialogos;
+        EXPECT_EQ(ondeRoda(), janela);
+    }
+}
+
+} // namespace fora_da_tela_test
