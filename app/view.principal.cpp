@@ -421,7 +421,7 @@ void TPrincipalView::CriaComponentes()
     DefinePainelCarregando(this);
     // As chamadas à rede dos controladores (transmitir, consultar, os
     // eventos) rodam fora da thread da janela, com a caixa de espera à vista.
-    RegistraEsperaForaDaJanela(this);
+    RegistraEsperaForaDaJanela(this, PanelCarregando);
     DefinePainelTelas(PanelViews);
     DefineImagensBotoes24(ImageList24);
     DefineTratadorExcecaoEvento([this](std::exception_ptr erro) { ApplicationPropertiesPrincipalException(erro); });

@@ -81,10 +81,21 @@ void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()>
     if (*erro) std::rethrow_exception(*erro);
 }
 
-void RegistraEsperaForaDaJanela(QWidget* janela)
+void RegistraEsperaForaDaJanela(QWidget* janela, QWidget* painelDeEspera)
 {
-    DefineEsperaForaDaJanela([janela = QPointer<QWidget>(janela)](const QString& texto,
-                                                                const std::function<void()>& trabalho) {
+    DefineEsperaForaDaJanela([janela = QPointer<QWidget>(janela), painel = QPointer<QWidget>(painelDeEspera)](
+                                 const QString& texto, const std::function<void()>& trabalho) {
+        // Uma espera à vista de cada vez: o painel "Carregando" da janela sai
+        // enquanto a caixa diz o que se espera, e volta quando ela some.
+        struct VoltaPainel {
+            QPointer<QWidget> painel;
+            bool estava = false;
+            ~VoltaPainel()
+            {
+                if (painel && estava) painel->show();
+            }
+        } volta{painel, painel && painel->isVisible()};
+        if (volta.estava) painel->hide();
         QWidget* dono = QApplication::activeWindow();
         EsperaForaDaTela(dono ? dono : janela.data(), texto, trabalho);
     });

@@ -22,4 +22,6 @@ void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()>
 // Registra a janela como quem espera as chamadas à rede dos controladores
 // (DefineEsperaForaDaJanela): cada uma roda com EsperaForaDaTela sobre a
 // janela ativa (sem ela, sobre esta). Retirada com DefineEsperaForaDaJanela(nullptr).
-void RegistraEsperaForaDaJanela(QWidget* janela);
+// `painelDeEspera`, se dado, é o painel de espera da própria janela: fica
+// escondido enquanto a caixa está à vista, para não haver duas esperas.
+void RegistraEsperaForaDaJanela(QWidget* janela, QWidget* painelDeEspera = nullptr);

@@ -8,6 +8,7 @@
 #include "data/QuorSemDialogos.h"
 #include "widgets/QuorForaDaTela.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -133,6 +134,39 @@ TEST_F(ForaDaTela, EsperaPelaRedeSoSaiDaJanelaQuandoHaQuemEspere)
     {
         TSemDialogosNestaThread semDialogos;
         EXPECT_EQ(ondeRoda(), janela);
+    }
+}
+
+// A janela que tem seu painel "Carregando" à vista não mostra duas esperas: o
+// painel sai enquanto a caixa diz o que se espera e volta depois, também
+// quando o trabalho falha.
+TEST_F(ForaDaTela, CaixaDeEsperaTomaOLugarDoPainelDaJanela)
+{
+    QWidget janelaPrincipal;
+    auto* painel = new QWidget(&janelaPrincipal);
+    janelaPrincipal.show();
+    painel->show();
+    RegistraEsperaForaDaJanela(&janelaPrincipal, painel);
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "trabalho que falha" : "trabalho que termina");
+        bool painelNaEspera = true;
+        bool caixaNaEspera = false;
+        const auto trabalho = [&] {
+            QMetaObject::invokeMethod(
+                &janelaPrincipal,
+                [&] {
+                    painelNaEspera = painel->isVisible();
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (w->objectName() == QLatin1String("CaixaEspera") && w->isVisible()) caixaNaEspera = true;
+                },
+                Qt::BlockingQueuedConnection);
+            if (falha) throw std::runtime_error("sem rede");
+        };
+        if (falha) EXPECT_THROW(EsperaForaDaJanela(QStringLiteral("Transmitindo..."), trabalho), std::runtime_error);
+        else EsperaForaDaJanela(QStringLiteral("Transmitindo..."), trabalho);
+        EXPECT_TRUE(caixaNaEspera);
+        EXPECT_FALSE(painelNaEspera) << "duas esperas à vista ao mesmo tempo";
+        EXPECT_TRUE(painel->isVisible()) << "o painel da janela não voltou";
     }
 }
 
