@@ -178,10 +178,14 @@ inline bool LidoAntes(const QRect& b, const QRect& a)
     return mesmaLinha ? b.left() < a.left() : b.top() < a.top();
 }
 
-// O nome do objeto; a classe dele quando não tem nome.
+// O nome do objeto; sem nome, a classe dele e o texto (ou título) que mostra.
 inline QString Nome(const QObject* o)
 {
-    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+    if (!o->objectName().isEmpty()) return o->objectName();
+    const QString classe = QString::fromLatin1(o->metaObject()->className());
+    QString texto = o->property("text").toString();
+    if (texto.isEmpty()) texto = o->property("title").toString();
+    return texto.isEmpty() ? classe : QStringLiteral("%1 \"%2\"").arg(classe, texto);
 }
 
 // Os passos da volta do Tab que andam para trás na leitura, como
