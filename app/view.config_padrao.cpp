@@ -326,10 +326,11 @@ void TConfigView::MontaImpressao()
     f2->addRow(CheckBoxCupomComFiscal);
     f2->addRow(CheckBoxImprimeDespesa);
 
-    btnSalvarImpressao = Botao(t, "btnSalvarImpressao", QStringLiteral("Salvar"));
+    // Criados na ordem do rodapé, da esquerda para a direita: a do Tab.
+    btnCarregarDadosEmissor = Botao(t, "btnCarregarDadosEmissor", QStringLiteral("Carregar Dados do Emissor"));
     btnTestarImpressao = Botao(t, "btnTestarImpressao", QStringLiteral("Testar Impressão"));
     btnAbrirGaveta = Botao(t, "btnAbrirGaveta", QStringLiteral("Testar Abrir Gaveta"));
-    btnCarregarDadosEmissor = Botao(t, "btnCarregarDadosEmissor", QStringLiteral("Carregar Dados do Emissor"));
+    btnSalvarImpressao = Botao(t, "btnSalvarImpressao", QStringLiteral("Salvar"));
     QHBoxLayout* botoes = RodapeDaAba(t);
     botoes->addWidget(btnCarregarDadosEmissor);
     botoes->addStretch(1);

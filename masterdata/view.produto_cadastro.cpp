@@ -183,11 +183,15 @@ TProdutoCadastroView::TProdutoCadastroView(QWidget* dono)
     EditLucro = CriaEdit("EditLucro");
     EditVENDA = CriaEdit("EditVENDA");
     EditESTOQUE = CriaEdit("EditESTOQUE");
+    // Criados na ordem da tela (a do Tab): cada botão de busca logo depois
+    // do seu campo.
     EditNCM = CriaEdit("EditNCM");
+    QWidget* ncm = comBotao(EditNCM, btnBuscaNCM, "btnBuscaNCM", QStringLiteral("Buscar NCM"));
     EditCest = CriaEdit("EditCest");
+    QWidget* cest = comBotao(EditCest, btnBuscaCest, "btnBuscaCest", QStringLiteral("Buscar CEST"));
     EditUCOM = CriaEdit("EditUCOM");
-    EditINFADPROD = CriaEdit("EditINFADPROD");
     EditQTDMinEstoque = CriaEdit("EditQTDMinEstoque");
+    EditINFADPROD = CriaEdit("EditINFADPROD");
     EditCBARRA = CriaEdit("EditCBARRA");
     EditCBARRATRIB = CriaEdit("EditCBARRATRIB");
     EditCEAN = CriaEdit("EditCEAN");
@@ -209,8 +213,8 @@ TProdutoCadastroView::TProdutoCadastroView(QWidget* dono)
     poe(QStringLiteral("Margem"), EditLucro);
     poe(QStringLiteral("Valor de Venda"), EditVENDA);
     poe(QStringLiteral("Estoque"), EditESTOQUE);
-    poe(QStringLiteral("NCM"), comBotao(EditNCM, btnBuscaNCM, "btnBuscaNCM", QStringLiteral("Buscar NCM")));
-    poe(QStringLiteral("Cest"), comBotao(EditCest, btnBuscaCest, "btnBuscaCest", QStringLiteral("Buscar CEST")));
+    poe(QStringLiteral("NCM"), ncm);
+    poe(QStringLiteral("Cest"), cest);
     poe(QStringLiteral("Unidade"), EditUCOM);
     poe(QStringLiteral("Qtd Min Estoque"), EditQTDMinEstoque);
     poe(QStringLiteral("Informações adicionais do produto"), EditINFADPROD, 4);

@@ -6,6 +6,8 @@
 class QWidget;
 
 // Encadeia o Tab pelos blocos na ordem dada e, dentro de cada bloco, pelos
-// controles na ordem em que foram criados (a de leitura dentro do bloco).
+// controles na ordem em que o arranjo dele os põe na tela (a grade e o
+// formulário linha a linha, da esquerda para a direita), seja qual for a
+// ordem em que foram criados.
 // O último controle do último bloco segue para onde o Tab já ia depois dele.
 void EncadeiaTab(const QList<QWidget*>& blocos);

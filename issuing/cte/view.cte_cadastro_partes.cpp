@@ -41,6 +41,14 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
         e->setMaxLength(tamanho);
         return e;
     };
+    // Os botões primeiro: estão no começo da primeira linha (a ordem de
+    // criação é a do Tab).
+    TParteCT* parte = &p;
+    p.btnBusca = VendasTela::Botao(g, nome("btnBusca", "Cliente"), QStringLiteral("Buscar"),
+                                   QStringLiteral("Buscar Cliente"), [this, parte] { btnBuscaClienteClick(*parte); });
+    p.btnLimpar = VendasTela::Botao(g, QStringLiteral("btnLimpar") + infixo, QStringLiteral("Limpar"),
+                                    QStringLiteral("Limpar Cliente"), [this, parte] { btnLimparClick(*parte); });
+    for (TBotao* b : {p.btnBusca, p.btnLimpar}) b->setMinimumHeight(24);
     p.CNPJCPF = edit("CNPJCPF", 20);
     p.IE = edit("IE", 20);
     p.XNome = edit("XNome", 60);
@@ -61,12 +69,6 @@ QGroupBox* TCTCadastroView::MontaParte(QWidget* pai, TParteCT& p, const QString&
     p.CNPJCPF->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 16);
     p.IE->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00000000000000")) + 16);
     p.Fone->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("(00) 00000-0000")) + 16);
-    TParteCT* parte = &p;
-    p.btnBusca = VendasTela::Botao(g, nome("btnBusca", "Cliente"), QStringLiteral("Buscar"),
-                                   QStringLiteral("Buscar Cliente"), [this, parte] { btnBuscaClienteClick(*parte); });
-    p.btnLimpar = VendasTela::Botao(g, QStringLiteral("btnLimpar") + infixo, QStringLiteral("Limpar"),
-                                    QStringLiteral("Limpar Cliente"), [this, parte] { btnLimparClick(*parte); });
-    for (TBotao* b : {p.btnBusca, p.btnLimpar}) b->setMinimumHeight(24);
 
     // Linha 0: botões, documento, IE, (indicador e SUFRAMA do tomador), razão e fantasia.
     auto* botoes = new QHBoxLayout();

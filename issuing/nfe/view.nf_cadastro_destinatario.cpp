@@ -202,12 +202,13 @@ QGroupBox* TNFCadastroView::MontaLocal(QWidget* pai, const QString& titulo, TLoc
                               QStringLiteral("Busca endereço pelo CEP"),
                               entrega ? std::function<void()>([this] { btnBuscaEntregaCEPClick(); })
                                       : std::function<void()>([this] { btnBuscaRetiradaCEPClick(); }));
+    local.XLgr = Edit(g, QStringLiteral("Edit%1XLgr").arg(base));
+    local.XLgr->setMaxLength(60);
+    // Depois do logradouro, à direita dele (a ordem de criação é a do Tab).
     local.btnBuscaCEPLgr = Botao(g, QStringLiteral("btnBusca%1CEPLgr").arg(base), QStringLiteral("Buscar CEP"),
                                  QStringLiteral("Busca o CEP pelo nome do logradouro"),
                                  entrega ? std::function<void()>([this] { btnBuscaEntregaCEPLgrClick(); })
                                          : std::function<void()>([this] { btnBuscaRetiradaCEPLgrClick(); }));
-    local.XLgr = Edit(g, QStringLiteral("Edit%1XLgr").arg(base));
-    local.XLgr->setMaxLength(60);
     local.Nro = Edit(g, QStringLiteral("Edit%1Nro").arg(base));
     local.Nro->setMaxLength(60);
     local.XCpl = Edit(g, QStringLiteral("Edit%1XCpl").arg(base));

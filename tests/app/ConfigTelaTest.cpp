@@ -89,7 +89,8 @@ protected:
 
 // Cada aba pelo teclado: o Tab passa uma vez por cada controle dela (as
 // caixas de "Tipos de Documentos" e "Item novo da NF..." da aba Fiscal
-// também) e a volta fecha no primeiro.
+// também), em ordem de leitura (os grupos em colunas, grupo a grupo; o
+// rodapé da esquerda para a direita), e a volta fecha no primeiro.
 TEST_F(ConfigTela, TabPassaUmaVezPorCadaControleDeCadaAba)
 {
     TConfigView& t = Abre();

@@ -696,13 +696,17 @@ TEST_F(CTeCadastroTela, FecharGravaORascunhoENaoTocaNoAutorizado)
     EXPECT_EQ(Linha(id), antes);
 }
 
-// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+// A volta do Tab em cada aba do CT-e e do CT-e OS: cada controle à vista
+// alcançado uma vez, em ordem de leitura.
 TEST_F(CTeCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
 {
-    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
-    ASSERT_NE(t, nullptr);
-    QApplication::setActiveWindow(t->window());
-    EXPECT_EQ(roda_e_tab::FaltasDoTab(t).join(QLatin1Char('\n')).toStdString(), "");
+    for (TTelaId tela : {TTelaId::CTeCadastro, TTelaId::CTeOSCadastro}) {
+        SCOPED_TRACE(NumeroTela(tela));
+        TCTCadastroView* t = Edita(tela, 1);
+        ASSERT_NE(t, nullptr);
+        QApplication::setActiveWindow(t->window());
+        EXPECT_EQ(roda_e_tab::FaltasDoTab(t).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 TEST_F(CTeCadastroTela, TodoBotaoECampoDeCadaAbaSeAlcancaPeloTab)

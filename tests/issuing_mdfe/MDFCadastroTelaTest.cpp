@@ -405,7 +405,8 @@ TEST_F(MDFCadastroTela, SemMDFeGravadoCadaListaPedeParaGravarAntes)
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
 }
 
-// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+// A volta do Tab em cada aba: cada controle à vista alcançado uma vez, em
+// ordem de leitura.
 TEST_F(MDFCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
 {
     TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, 0, 1);

@@ -883,13 +883,17 @@ TEST_F(NFCadastroTela, TransportadoraEscolhidaVaiParaOsCampos)
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFCadastroView - btnBuscaTranspCNPJClick"));
 }
 
-// A volta do Tab em cada aba: cada controle à vista alcançado uma vez.
+// A volta do Tab em cada aba da NF-e e da NFC-e: cada controle à vista
+// alcançado uma vez, em ordem de leitura.
 TEST_F(NFCadastroTela, TabPassaUmaVezPorCadaControleDeCadaAba)
 {
-    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
-    ASSERT_NE(tela, nullptr);
-    QApplication::setActiveWindow(janela.get());
-    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
+    for (TTelaId id : {TTelaId::NFeCadastro, TTelaId::NFCeCadastro}) {
+        SCOPED_TRACE(int(id));
+        TNFCadastroView* tela = Edita(id, 1);
+        ASSERT_NE(tela, nullptr);
+        QApplication::setActiveWindow(janela.get());
+        EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 TEST_F(NFCadastroTela, TodoCampoDeCadaAbaAlcancavelPeloTab)

@@ -41,7 +41,8 @@ protected:
     TClienteCadastroView* Novo() { return Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, 0, 1); }
 };
 
-// A volta do Tab no cadastro: cada controle à vista alcançado uma vez.
+// A volta do Tab no cadastro: cada controle à vista alcançado uma vez, em
+// ordem de leitura.
 TEST_F(ClienteTelas, TabPassaUmaVezPorCadaControle)
 {
     TClienteCadastroView* tela = Novo();

@@ -48,7 +48,8 @@ protected:
     }
 };
 
-// A volta do Tab no cadastro: cada controle à vista alcançado uma vez.
+// A volta do Tab no cadastro: cada controle à vista alcançado uma vez, em
+// ordem de leitura (os botões de busca do NCM e do CEST logo depois do campo).
 TEST_F(TelaCadastroProduto, TabPassaUmaVezPorCadaControle)
 {
     auto tela = Abre(1, 0);

@@ -2,11 +2,15 @@
 // Apoio dos testes de teclado e roda do mouse: a roda girada sobre um
 // controle como o mouse a entrega (ao widget sob o ponteiro) e a volta
 // completa do Tab por uma janela.
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
+#include <QLayout>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
@@ -104,9 +108,139 @@ inline std::vector<QWidget*> VoltaDoTab(QWidget* primeiro, int limite = 400)
     return visitados;
 }
 
+// Ordem de leitura: de cima para baixo e, numa linha (controles cuja altura se
+// sobrepõe), da esquerda para a direita. Uma tela em colunas de caixas
+// separadas (molduras, ou arranjos dentro de outro, como as colunas de uma
+// grade) se lê caixa a caixa: dois controles da mesma caixa se comparam pela
+// posição deles; de caixas diferentes, pela posição das caixas (a mais externa
+// de cada lado abaixo da caixa comum).
+
+// O arranjo mais interno dentro de `l` (ou ele mesmo) que tem `w` como item.
+inline QLayout* ArranjoDe(QLayout* l, const QWidget* w)
+{
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (item->widget() == w) return l;
+        if (QLayout* dentro = item->layout())
+            if (QLayout* achado = ArranjoDe(dentro, w)) return achado;
+    }
+    return nullptr;
+}
+
+// De `w` até a janela: cada widget e, entre ele e o pai, os arranjos em que
+// ele está (do mais interno ao de cima).
+inline std::vector<const QObject*> Cadeia(const QWidget* w)
+{
+    std::vector<const QObject*> cadeia;
+    for (const QWidget* x = w; x; x = x->parentWidget()) {
+        cadeia.push_back(x);
+        if (x->isWindow()) break;
+        const QWidget* pai = x->parentWidget();
+        if (pai && pai->layout())
+            for (const QObject* l = ArranjoDe(pai->layout(), x); l && l != pai; l = l->parent()) cadeia.push_back(l);
+    }
+    return cadeia;
+}
+
+// Caixa que se lê como um bloco: moldura de grupo, quadro com borda, área que
+// rola, grupo de abas, arranjo dentro de outro arranjo.
+inline bool Caixa(const QObject* o)
+{
+    if (auto* l = qobject_cast<const QLayout*>(o)) return qobject_cast<const QLayout*>(l->parent()) != nullptr;
+    if (o->inherits("QGroupBox") || o->inherits("QTabWidget") || o->inherits("QAbstractScrollArea")) return true;
+    if (auto* f = qobject_cast<const QFrame*>(o)) return f->frameShape() != QFrame::NoFrame;
+    return false;
+}
+
+// O retângulo de um widget ou arranjo nas coordenadas de `folha`.
+inline QRect NaFolha(const QObject* o, const QWidget* folha)
+{
+    if (auto* l = qobject_cast<const QLayout*>(o))
+        return QRect(l->parentWidget()->mapTo(folha, l->geometry().topLeft()), l->geometry().size());
+    auto* w = static_cast<const QWidget*>(o);
+    return QRect(w->mapTo(folha, QPoint(0, 0)), w->size());
+}
+
+// O bloco pelo qual o dono de `cadeia` se compara com quem está sob `comum`: a
+// caixa mais externa entre ele e `comum`, ou ele mesmo fora de qualquer caixa.
+inline const QObject* BlocoSob(const std::vector<const QObject*>& cadeia, const QObject* comum)
+{
+    const QObject* bloco = cadeia.front();
+    for (size_t i = 1; i < cadeia.size() && cadeia[i] != comum; ++i)
+        if (Caixa(cadeia[i])) bloco = cadeia[i];
+    return bloco;
+}
+
+// true quando o retângulo `b` vem antes de `a` na leitura.
+inline bool LidoAntes(const QRect& b, const QRect& a)
+{
+    const bool mesmaLinha = b.top() <= a.bottom() && a.top() <= b.bottom();
+    return mesmaLinha ? b.left() < a.left() : b.top() < a.top();
+}
+
+// O nome do objeto; sem nome, a classe dele e o texto (ou título) que mostra.
+inline QString Nome(const QObject* o)
+{
+    if (!o->objectName().isEmpty()) return o->objectName();
+    const QString classe = QString::fromLatin1(o->metaObject()->className());
+    QString texto = o->property("text").toString();
+    if (texto.isEmpty()) texto = o->property("title").toString();
+    return texto.isEmpty() ? classe : QStringLiteral("%1 \"%2\"").arg(classe, texto);
+}
+
+// Os passos da volta do Tab que andam para trás na leitura, como
+// "A (x,y) -> B (x,y)" (posições na janela com as áreas que rolam no começo).
+// A volta é um círculo: o passo que recomeça a leitura (o que volta ao
+// controle mais acima e à esquerda) não conta.
+inline QStringList ForaDaOrdemDeLeitura(const std::vector<QWidget*>& volta)
+{
+    QStringList faltas;
+    if (volta.size() < 2) return faltas;
+    QWidget* folha = volta.front()->window();
+    // As posições da tela parada, não as do fim da volta (que rolou a área
+    // até o último controle).
+    for (QAbstractScrollArea* area : folha->findChildren<QAbstractScrollArea*>())
+        for (QScrollBar* barra : {area->horizontalScrollBar(), area->verticalScrollBar()}) barra->setValue(barra->minimum());
+    QApplication::processEvents();
+    struct Passo {
+        QString texto;
+        QPoint destino;
+    };
+    std::vector<Passo> passos;
+    for (size_t i = 0; i < volta.size(); ++i) {
+        const QWidget* a = volta[i];
+        const QWidget* b = volta[(i + 1) % volta.size()];
+        if (a == b) continue;
+        const std::vector<const QObject*> ca = Cadeia(a), cb = Cadeia(b);
+        const auto comum = std::find_first_of(ca.begin() + 1, ca.end(), cb.begin(), cb.end());
+        const QObject* ba = BlocoSob(ca, comum == ca.end() ? nullptr : *comum);
+        const QObject* bb = BlocoSob(cb, comum == ca.end() ? nullptr : *comum);
+        if (!LidoAntes(NaFolha(bb, folha), NaFolha(ba, folha))) continue;
+        const QPoint pa = a->mapTo(folha, QPoint(0, 0)), pb = b->mapTo(folha, QPoint(0, 0));
+        QString texto = QStringLiteral("%1 (%2,%3) -> %4 (%5,%6)")
+                            .arg(Nome(a))
+                            .arg(pa.x())
+                            .arg(pa.y())
+                            .arg(Nome(b))
+                            .arg(pb.x())
+                            .arg(pb.y());
+        if (ba != a || bb != b)
+            texto += QStringLiteral(" [caixas %1 -> %2]").arg(Nome(ba), Nome(bb));
+        passos.push_back({texto, pb});
+    }
+    if (passos.empty()) return faltas;
+    const auto recomeco = std::min_element(passos.begin(), passos.end(), [](const Passo& x, const Passo& y) {
+        return x.destino.y() != y.destino.y() ? x.destino.y() < y.destino.y() : x.destino.x() < y.destino.x();
+    });
+    for (auto p = passos.begin(); p != passos.end(); ++p)
+        if (p != recomeco) faltas << p->texto;
+    return faltas;
+}
+
 // A volta do Tab em cada aba de `raiz` (cada página de cada grupo de abas à
 // vista, uma de cada vez): os controles à vista que o Tab não alcançou
-// exatamente uma vez, como "aba: classe nome (n vezes)". Vazio: tudo certo.
+// exatamente uma vez, como "aba: classe nome (n vezes)", e os passos fora da
+// ordem de leitura, como "aba: A (x,y) -> B (x,y)". Vazio: tudo certo.
 inline QStringList FaltasDoTab(QWidget* raiz)
 {
     QStringList faltas;
@@ -139,6 +273,7 @@ inline QStringList FaltasDoTab(QWidget* raiz)
                                    c->property("text").toString())
                               .arg(vezes);
         }
+        for (const QString& f : ForaDaOrdemDeLeitura(volta)) faltas << QStringLiteral("%1: %2").arg(onde, f);
     };
     const QList<QTabWidget*> grupos = raiz->findChildren<QTabWidget*>();
     bool algum = false;
