@@ -477,9 +477,7 @@ TEST_F(DistribuicaoControle, SefazQueDemoraNaoPrendeAJanela)
     };
     dialogos.RespondeConfirma(true);
     const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { controle->Buscar(); });
-    EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
-    EXPECT_TRUE(visto.CaixaAVista);
-    EXPECT_EQ(visto.TextoDaCaixa, QStringLiteral("Buscando os documentos na SEFAZ..."));
+    EXPECT_TRUE(EsperouNaCaixa(visto, QStringLiteral("Buscando os documentos na SEFAZ...")));
     EXPECT_EQ(dialogos.Pendentes(), 0);
     EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("0 documento(s) em 1 lote(s)")))
         << qPrintable(dialogos.Ultimo().Texto);

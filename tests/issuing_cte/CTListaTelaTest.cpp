@@ -492,10 +492,7 @@ TEST_F(CTListaTela, SefazQueDemoraNaoPrendeAJanela)
         Seleciona(tela, c.ct);
         c.roteiro();
         const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
-        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
-        EXPECT_TRUE(visto.ForaDaJanela);
-        EXPECT_TRUE(visto.CaixaAVista);
-        EXPECT_EQ(visto.TextoDaCaixa, c.espera);
+        EXPECT_TRUE(EsperouNaCaixa(visto, c.espera));
         EXPECT_EQ(dialogos.Pendentes(), 0);
         EXPECT_EQ(dialogos.Ultimo().Titulo, QString::fromUtf8(c.desfecho));
     }

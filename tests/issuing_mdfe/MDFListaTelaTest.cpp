@@ -252,10 +252,7 @@ TEST_F(MDFListaTela, SefazQueDemoraNaoPrendeAJanela)
         Seleciona(tela->DBGridDados, tela->BufDados, c.mdf);
         c.roteiro();
         const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
-        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
-        EXPECT_TRUE(visto.ForaDaJanela);
-        EXPECT_TRUE(visto.CaixaAVista);
-        EXPECT_EQ(visto.TextoDaCaixa, QString::fromUtf8(c.espera));
+        EXPECT_TRUE(EsperouNaCaixa(visto, QString::fromUtf8(c.espera)));
         EXPECT_EQ(dialogos.Pendentes(), 0);
         EXPECT_EQ(dialogos.Ultimo().Titulo, QString::fromUtf8(c.desfecho));
         EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Sem resposta"));

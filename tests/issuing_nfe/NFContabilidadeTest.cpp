@@ -309,10 +309,7 @@ TEST_F(NFContabilidade, EmailQueDemoraNaoPrendeAJanela)
     dialogos.RespondeConfirma(true);
     const TJanelaNaEspera visto = FazComRespostaPresa(
         presa, [] { NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)); });
-    EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando o servidor de e-mail";
-    EXPECT_TRUE(visto.ForaDaJanela);
-    EXPECT_TRUE(visto.CaixaAVista);
-    EXPECT_EQ(visto.TextoDaCaixa, QStringLiteral("Enviando os XMLs de 03/2026 para a contabilidade..."));
+    EXPECT_TRUE(EsperouNaCaixa(visto, QStringLiteral("Enviando os XMLs de 03/2026 para a contabilidade...")));
     EXPECT_EQ(dialogos.Mensagens(),
               QStringList{QStringLiteral("XMLs de 03/2026 (1 documento(s)) enviados para contador@escritorio.com.br.")});
 }

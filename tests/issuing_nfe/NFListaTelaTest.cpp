@@ -627,10 +627,7 @@ TEST_F(NFListaTela, SefazQueDemoraNaoPrendeAJanela)
         Seleciona(tela, c.nf);
         c.roteiro();
         const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { Aperta(c.botao); });
-        EXPECT_TRUE(visto.Atendeu) << "a janela ficou presa esperando a SEFAZ";
-        EXPECT_TRUE(visto.ForaDaJanela);
-        EXPECT_TRUE(visto.CaixaAVista);
-        EXPECT_EQ(visto.TextoDaCaixa, QString::fromUtf8(c.espera));
+        EXPECT_TRUE(EsperouNaCaixa(visto, QString::fromUtf8(c.espera)));
         EXPECT_EQ(dialogos.Pendentes(), 0);
         EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QString::fromUtf8(c.desfecho))) << dialogos.Ultimo().Texto.toStdString();
     }

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -105,4 +106,18 @@ inline TJanelaNaEspera FazComRespostaPresa(TRespostaPresa& resposta, const std::
     resposta.Solta();
     visto.ForaDaJanela = resposta.Thread() && resposta.Thread() != QCoreApplication::instance()->thread();
     return visto;
+}
+
+// A janela esperou como deve: atendeu enquanto a chamada não respondia, a
+// chamada rodou fora da thread dela e a caixa de espera estava à vista com
+// `texto`.
+inline ::testing::AssertionResult EsperouNaCaixa(const TJanelaNaEspera& visto, const QString& texto)
+{
+    if (!visto.Atendeu) return ::testing::AssertionFailure() << "a janela ficou presa esperando a resposta";
+    if (!visto.ForaDaJanela) return ::testing::AssertionFailure() << "a chamada rodou na thread da janela";
+    if (!visto.CaixaAVista) return ::testing::AssertionFailure() << "a caixa de espera não estava à vista";
+    if (visto.TextoDaCaixa != texto)
+        return ::testing::AssertionFailure() << "a caixa dizia \"" << visto.TextoDaCaixa.toStdString()
+                                             << "\" em vez de \"" << texto.toStdString() << "\"";
+    return ::testing::AssertionSuccess();
 }
