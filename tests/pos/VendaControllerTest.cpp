@@ -297,6 +297,72 @@ TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A venda não possui valor sem parcela a parcelar.")});
 }
 
+// Criar as parcelas de uma venda e receber parcelas são, cada um, uma coisa
+// só: a falha na segunda linha não deixa a primeira gravada, e a venda fica
+// como estava (a linha de 0,00 da consignada inclusive); sem a falha, a mesma
+// chamada grava tudo.
+TEST_F(ControladorVenda, FalhaNoMeioDasParcelasNaoDeixaNadaPelaMetade)
+{
+    AbreCaixa(3);
+    auto ctl = NovoVendaController();
+    NoCarrinho("100", "1");
+    int consignada = 0;
+    ASSERT_TRUE(ctl->FecharVenda(1, 3, {}, {}, consignada));
+    NoCarrinho("60", "1");
+    int aPrazo = 0;
+    ASSERT_TRUE(ctl->FecharVenda(1, 3, {}, {}, aPrazo));
+    ASSERT_TRUE(ctl->CriarParcelas(aPrazo, 2, QDate(2027, 1, 10)));
+    QList<TParcelaReceber> grade;
+    for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS WHERE ID_VENDA = %1 ORDER BY ID").arg(aPrazo)))
+        grade << TParcelaReceber{QStringLiteral("X"), l.toInt(), aPrazo, Currency(30), Currency(), Currency(), Currency(30)};
+    ASSERT_EQ(grade.size(), 2);
+    const auto estado = [&] {
+        return Linhas(QStringLiteral("SELECT ID, ID_TIPO_VENDA, PAGA FROM VENDAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_VENDA, VALOR, ATIVO FROM PARCELAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_VENDA, ID_FORMA_PAGAMENTO, VALOR, ATIVO FROM PAGAMENTOS ORDER BY ID"));
+    };
+
+    const struct {
+        const char* nome;
+        const char* tabela;
+        std::function<bool()> faz;
+        const char* falha;
+        QString gravado;
+        int64_t linhas;
+    } casos[] = {
+        {"criar parcelas", "PARCELAS", [&] { return ctl->CriarParcelas(consignada, 3, QDate(2027, 1, 31)); },
+         "Não foi possível criar as parcelas: nenhuma foi gravada, e a venda continua como estava.",
+         QStringLiteral("PARCELAS WHERE ID_VENDA = %1").arg(consignada), 3},
+        {"receber parcelas", "PAGAMENTOS",
+         [&] {
+             Currency troco;
+             return ctl->ReceberParcelas(grade, 1, 0, Currency(60), QString(), troco);
+         },
+         "Não foi possível registrar o recebimento: nenhum pagamento foi gravado, e as parcelas continuam em aberto.",
+         QStringLiteral("PAGAMENTOS WHERE ID_VENDA = %1").arg(aPrazo), 2},
+    };
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Da segunda linha gravada na tabela em diante, toda gravação falha.
+        banco.Executa(QStringLiteral("CREATE SEQUENCE S_TESTE"));
+        banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR %1 BEFORE INSERT AS BEGIN "
+                                     "IF (GEN_ID(S_TESTE, 1) >= 2) THEN EXCEPTION E_TESTE; END")
+                          .arg(QLatin1String(c.tabela)));
+        const QStringList antes = estado();
+        dialogos.Limpa();
+        EXPECT_FALSE(c.faz());
+        ASSERT_EQ(dialogos.Erros().size(), 1);
+        EXPECT_TRUE(dialogos.Erros()[0].startsWith(QString::fromUtf8(c.falha))) << dialogos.Erros()[0].toStdString();
+        EXPECT_EQ(estado(), antes);
+
+        banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+        banco.Executa(QStringLiteral("DROP SEQUENCE S_TESTE"));
+        EXPECT_TRUE(c.faz());
+        EXPECT_EQ(Conta(c.gravado), c.linhas);
+    }
+}
+
 TEST_F(ControladorVenda, RecebeParcelasProporcionalETroco)
 {
     AbreCaixa(3);
