@@ -582,7 +582,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+                    QStringLiteral("Não foi possível concluir a operação: nada foi alterado.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
