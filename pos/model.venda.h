@@ -1,8 +1,8 @@
 #pragma once
 // Modelo de vendas: a única porta da tabela VENDAS. Grava, liga e desliga
 // (exclui e restaura) vendas e recalcula a situação (PAGA) e o tipo de uma
-// venda a partir dos itens, pagamentos e parcelas (reanalisa). Não confere regras de negócio:
-// quem decide é o controlador de vendas.
+// venda a partir dos itens, pagamentos e parcelas (reanalisa). Não confere
+// regras de negócio: quem decide é o controlador de vendas.
 //
 // Cada operação usa o seu TQuorDB e confirma na hora; com DefinirConexao as
 // operações rodam na conexão do chamador, que confirma tudo de uma vez.
