@@ -487,11 +487,22 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
     if (devido <= Currency()) return false;
     Currency trocoTotal = valorRecebido - devido;
     if (trocoTotal < Currency()) trocoTotal = Currency();
-    Currency disponivel = valorRecebido - trocoTotal;
     const int usuario = Config->GetUsuarioID();
-    int vendaAnterior = 0;
     try {
-        try {
+        // Os pagamentos das parcelas e a situação das vendas delas, numa
+        // transação só, com o caixa travado do primeiro pagamento ao fim: ou o
+        // recebimento entra inteiro, ou nada dele (um fechamento do caixa em
+        // outra estação no meio faz o recebimento ser repetido inteiro).
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            PosComum::TTravaUnica travaUnica(db);
+            auto pagamentos = NovoPagamentoModel();
+            pagamentos->DefinirConexao(&db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            Currency disponivel = valorRecebido - trocoTotal;
+            QList<int> vendasRecebidas;
             for (const TParcelaReceber& p : parcelas) {
                 if (disponivel <= Currency()) break;
                 if (p.SEL != QLatin1String("X") || p.RESTANTE <= Currency()) continue;
@@ -522,19 +533,19 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                 }
                 const Currency trocoLinha = disponivel.EhZero() ? trocoTotal : Currency();
                 int idPag = 0;
-                NovoPagamentoModel()->recebeParcela(p.ID_VENDA, caixa, idForma, usuario, idBandeira, p.ID, principal,
-                                                    multa, juros, trocoLinha, descr, idPag);
-                if (vendaAnterior != 0 && vendaAnterior != p.ID_VENDA) NovoVendaModel()->reanalisa(vendaAnterior);
-                vendaAnterior = p.ID_VENDA;
+                pagamentos->recebeParcela(p.ID_VENDA, caixa, idForma, usuario, idBandeira, p.ID, principal, multa,
+                                          juros, trocoLinha, descr, idPag);
+                if (!vendasRecebidas.contains(p.ID_VENDA)) vendasRecebidas << p.ID_VENDA;
             }
-        } catch (...) {
-            if (vendaAnterior != 0) NovoVendaModel()->reanalisa(vendaAnterior);
-            throw;
-        }
-        if (vendaAnterior != 0) NovoVendaModel()->reanalisa(vendaAnterior);
+            for (int venda : vendasRecebidas) vendas->reanalisa(venda);
+            transacao.Confirma();
+            return true;
+        });
     } catch (const std::exception& e) {
         troco = Currency();
-        MostraFalha(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram mantidos."),
+        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o recebimento: nenhum pagamento foi gravado, e "
+                                           "as parcelas continuam em aberto.\r\nCorrija o que o erro abaixo aponta e "
+                                           "receba de novo."),
                     e);
         return false;
     }
@@ -546,12 +557,22 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                                                Currency valor, const QString& justificativa)
 {
     try {
-        if (!NovoParcelaModel()->ativo(idParcela, !excluir)) {
+        // A parcela e a situação da venda mudam juntas, numa transação só.
+        bool mudou = false;
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            mudou = NovoParcelaModel()->DefinirConexao(&db).ativo(idParcela, !excluir);
+            if (!mudou) return false;
+            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            transacao.Confirma();
+            return true;
+        });
+        if (!mudou) {
             AvisaNadaMudou(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
                            QStringLiteral("A parcela %1 (ID %2)").arg(parcela).arg(idParcela), excluir, false);
             return false;
         }
-        NovoVendaModel()->reanalisa(idVenda);
         Audita(QStringLiteral("PARCELAS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
                QStringLiteral("%1 da parcela %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), parcela)
@@ -561,7 +582,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
+                    QStringLiteral("Não foi possível concluir a operação: nada foi alterado.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -570,38 +591,65 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
 {
     if (idVenda <= 0 || quantidade < 1) return false;
     const QString titulo = QStringLiteral("Criar Parcelas");
-    const Currency valor = NovoVendaModel()->descoberto(idVenda, false);
-    if (valor <= Currency()) {
+    const int usuario = Config->GetUsuarioID();
+    enum class TFim { Feito, SemValor, SemVenda };
+    TFim fim = TFim::Feito;
+    Currency total;
+    try {
+        // As parcelas da venda e a situação dela, numa transação só: ou todas
+        // ficam, ou nenhuma (e a venda como estava). Tirar a linha de 0,00 da
+        // consignada trava o caixa dela; com o caixa preso por um fechamento
+        // em outra estação, o conjunto é repetido inteiro depois dele (e, com
+        // o caixa já fechado, a linha fica lá).
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            PosComum::TTravaUnica travaUnica(db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            total = Currency();
+            // A situação é refeita antes de ler o valor sem parcela: a linha
+            // da venda fica presa até o fim, e as parcelas criadas ao mesmo
+            // tempo em outra estação esperam estas e leem o que sobrou.
+            vendas->reanalisa(idVenda);
+            const Currency valor = vendas->descoberto(idVenda, false);
+            if (valor <= Currency()) {
+                fim = TFim::SemValor;
+                return false;
+            }
+            std::shared_ptr<ICliente> cliente;
+            Currency v, p;
+            if (!vendas->resumo(idVenda, cliente, v, p)) {
+                fim = TFim::SemVenda;
+                return false;
+            }
+            const QList<Currency> partes = DivideParcelas(valor, quantidade);
+            auto parcelas = NovoParcelaModel();
+            parcelas->DefinirConexao(&db);
+            for (int i = 1; i <= quantidade; ++i) {
+                int id = 0;
+                parcelas->grava(idVenda, cliente->GetID(), usuario, QStringLiteral("%1/%2").arg(i).arg(quantidade),
+                                partes[i - 1], primeiroVencimento.addMonths(i - 1), id);
+                total += partes[i - 1];
+            }
+            vendas->reanalisa(idVenda);
+            transacao.Confirma();
+            fim = TFim::Feito;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        MostraFalha(titulo, QStringLiteral("Não foi possível criar as parcelas: nenhuma foi gravada, e a venda "
+                                           "continua como estava.\r\nCorrija o que o erro abaixo aponta e crie as "
+                                           "parcelas de novo."),
+                    e);
+        return false;
+    }
+    if (fim == TFim::SemValor) {
         Tools->Aviso(titulo, QStringLiteral("A venda não possui valor sem parcela a parcelar."));
         return false;
     }
-    std::shared_ptr<ICliente> cliente;
-    Currency v, p;
-    if (!NovoVendaModel()->resumo(idVenda, cliente, v, p)) {
+    if (fim == TFim::SemVenda) {
         Tools->Aviso(titulo, QStringLiteral("Venda não encontrada!"));
-        return false;
-    }
-    const QList<Currency> partes = DivideParcelas(valor, quantidade);
-    Currency total;
-    for (const Currency& c : partes) total += c;
-    const int usuario = Config->GetUsuarioID();
-    try {
-        try {
-            for (int i = 1; i <= quantidade; ++i) {
-                int id = 0;
-                NovoParcelaModel()->grava(idVenda, cliente->GetID(), usuario,
-                                          QStringLiteral("%1/%2").arg(i).arg(quantidade), partes[i - 1],
-                                          primeiroVencimento.addMonths(i - 1), id);
-            }
-        } catch (...) {
-            NovoVendaModel()->reanalisa(idVenda);
-            throw;
-        }
-        NovoVendaModel()->reanalisa(idVenda);
-    } catch (const std::exception& e) {
-        Tools->Erro(titulo, QStringLiteral("Falha ao criar as parcelas. As já gravadas foram mantidas \u2014 confira a "
-                                           "grade.\r\nErro: ") +
-                                TextoErro(e));
         return false;
     }
     Audita(QStringLiteral("PARCELAS"), QStringLiteral("CRIAÇÃO"), Travessao, QStringLiteral("%1x").arg(quantidade),
@@ -619,12 +667,22 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
     const int caixa = CaixaAberto(QStringLiteral("Adicionar Pagamento"), QStringLiteral("registrar"));
     if (caixa == 0) return false;
     try {
-        int id = 0;
-        NovoPagamentoModel()->grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira, valor, troco, descr, id);
-        NovoVendaModel()->reanalisa(idVenda);
+        // O pagamento e a situação da venda, numa transação só (o caixa fica
+        // travado do pagamento ao fim).
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            int id = 0;
+            NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
+                                                           valor, troco, descr, id);
+            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            transacao.Confirma();
+            return true;
+        });
         return true;
     } catch (const std::exception& e) {
-        MostraFalha(QStringLiteral("Adicionar Pagamento"), QStringLiteral("Não foi possível registrar o pagamento."), e);
+        MostraFalha(QStringLiteral("Adicionar Pagamento"),
+                    QStringLiteral("Não foi possível registrar o pagamento. Nada foi gravado."), e);
         return false;
     }
 }
@@ -648,17 +706,20 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         return false;
     }
     try {
-        try {
+        // O estorno e a situação da venda, numa transação só.
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
             int id = 0;
-            NovoPagamentoModel()->grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira, -valor, Currency(),
-                                        QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
-        } catch (...) {
-            NovoVendaModel()->reanalisa(idVenda);
-            throw;
-        }
-        NovoVendaModel()->reanalisa(idVenda);
+            NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
+                                                           -valor, Currency(),
+                                                           QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
+            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            transacao.Confirma();
+            return true;
+        });
     } catch (const std::exception& e) {
-        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o estorno."), e);
+        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o estorno. Nada foi gravado."), e);
         return false;
     }
     Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),

@@ -76,22 +76,6 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
     }
 }
 
-bool TVendaModel::exclui(int idVenda)
-{
-    if (idVenda <= 0) return false;
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        q.SetSQL(QStringLiteral("DELETE FROM VENDAS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-        q.ExecSQL();
-        uso.Confirma();
-        return true;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
-    }
-}
-
 bool TVendaModel::reanalisa(int idVenda)
 {
     if (idVenda <= 0) return false;

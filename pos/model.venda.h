@@ -1,8 +1,8 @@
 #pragma once
-// Modelo de vendas: a única porta da tabela VENDAS. Grava, exclui, liga e
-// desliga vendas e recalcula a situação (PAGA) e o tipo de uma venda a partir
-// dos itens, pagamentos e parcelas (reanalisa). Não confere regras de negócio:
-// quem decide é o controlador de vendas.
+// Modelo de vendas: a única porta da tabela VENDAS. Grava, liga e desliga
+// (exclui e restaura) vendas e recalcula a situação (PAGA) e o tipo de uma
+// venda a partir dos itens, pagamentos e parcelas (reanalisa). Não confere
+// regras de negócio: quem decide é o controlador de vendas.
 //
 // Cada operação usa o seu TQuorDB e confirma na hora; com DefinirConexao as
 // operações rodam na conexão do chamador, que confirma tudo de uma vez.
@@ -24,8 +24,6 @@ public:
 
     virtual int Quantidade() = 0;
     virtual bool grava(int idCliente, int idUsuario, int idTipoVenda, int idAberturaCaixa, int& idVenda) = 0;
-    // Apaga a venda; itens, pagamentos e parcelas vão junto.
-    virtual bool exclui(int idVenda) = 0;
     // PAGA: itens > 0 e pagamentos ativos = itens. Tipo: sem itens 4; com
     // pagamento de forma 90 3; parcelas + pagamentos fora de parcela = itens
     // 2 (com parcela) ou 1; senão 4.
@@ -62,7 +60,6 @@ public:
     IVendaModel& DefinirConexao(TQuorDB* db) override;
     int Quantidade() override;
     bool grava(int idCliente, int idUsuario, int idTipoVenda, int idAberturaCaixa, int& idVenda) override;
-    bool exclui(int idVenda) override;
     bool reanalisa(int idVenda) override;
     QDate dataPrimeiraVenda(int idCliente) override;
     bool resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Currency& valor, Currency& pago) override;

@@ -368,9 +368,9 @@ namespace {
 // Os caminhos que lançam num caixa aberto, fora a venda (acima): cada um pela
 // mesma chamada que a tela faz. O caixa é o aberto do terminal 3 (o troco o
 // recebe direto); a venda a estornar é de um caixa já fechado; a consignada
-// do caixa do terminal 3 é recebida no caixa do terminal 4 (a linha de 0,00
-// dela sai do caixa que está sendo fechado); o item da venda do caixa recebe
-// um desconto.
+// do caixa do terminal 3 é recebida no caixa do terminal 4, ou ganha parcelas
+// (a linha de 0,00 dela sai do caixa que está sendo fechado); o item da venda
+// do caixa recebe um desconto.
 struct TLancamentoNoCaixa {
     int Caixa = 0;
     int Venda = 0;
@@ -386,7 +386,8 @@ struct TCaminhoDoCaixa {
     // A gravação muda os totais do caixa que está sendo fechado (o
     // fechamento com os totais lidos antes dela é recusado).
     bool MudaOsTotais;
-    // A gravação entra noutro caixa (aberto), mesmo com este já fechado.
+    // A gravação entra mesmo com este caixa já fechado: noutro caixa (aberto)
+    // ou fora dos caixas.
     bool NoutroCaixa;
     // Onde a gravação escreve: o gatilho do teste a segura ali, no meio da
     // transação dela, até o teste mandar seguir.
@@ -394,6 +395,9 @@ struct TCaminhoDoCaixa {
     const char* Evento;
     const char* Condicao;
     bool (*Grava)(const TLancamentoNoCaixa& l);
+    // Aceita, a gravação deixa estas linhas inteiras (%1: a consignada).
+    const char* Inteira = nullptr;
+    int64_t LinhasInteira = 0;
 };
 
 const TCaminhoDoCaixa CaminhosDoCaixa[] = {
@@ -434,6 +438,13 @@ const TCaminhoDoCaixa CaminhosDoCaixa[] = {
          return NovoVendaController()->AdicionarPagamento(l.Consignada, FormasPagamento::Dinheiro, 0, C("30"),
                                                           Currency(), QStringLiteral("DINHEIRO"));
      }},
+    // As parcelas da consignada não contam em caixa; a linha de 0,00 dela
+    // sai do caixa só enquanto ele está aberto (fechado, ela fica lá).
+    {"parcelas_da_consignada", 4, false, true, "PARCELAS", "INSERT", "TRUE",
+     [](const TLancamentoNoCaixa& l) {
+         return NovoVendaController()->CriarParcelas(l.Consignada, 3, QDate(2027, 1, 31));
+     },
+     "SELECT COUNT(*) FROM PARCELAS WHERE ID_VENDA = %1 AND ATIVO = TRUE", 3},
 };
 
 void PrintTo(const TCaminhoDoCaixa& c, std::ostream* os)
@@ -491,10 +502,12 @@ TEST_F(FechamentoConcorrenteFilho, LancaNoCaixa)
 
 // Duas estações: uma lança no caixa (despesa, sangria, conta paga, ajuste do
 // troco, estorno de venda de caixa fechado, desconto num item, consignada
-// recebida noutro caixa) e a outra fecha esse caixa, com uma das duas parada
-// no meio da transação dela. A gravação e o fechamento passam pela mesma
-// trava: a gravação em curso entra antes e o fechamento a espera e a soma; a
-// que começa com o fechamento em curso é recusada sem nada gravado. Nunca
+// recebida noutro caixa ou parcelada) e a outra fecha esse caixa, com uma das
+// duas parada no meio da transação dela. A gravação e o fechamento passam pela
+// mesma trava: a gravação em curso entra antes e o fechamento a espera e a
+// soma; a que começa com o fechamento em curso é recusada sem nada gravado (a
+// que não conta no caixa fechado espera o fechamento e entra inteira, sem
+// mudar nada dele). Nunca
 // uma linha num caixa já fechado, nunca um fechamento diferente das linhas
 // dele.
 class LancamentoComFechamento : public TesteTelasCaixa,
@@ -604,6 +617,10 @@ TEST_P(LancamentoComFechamento, EntraAntesDoFechamentoOuNaoEntra)
                .arg(consignada)
                .arg(caixa)
                .arg(FormasPagamento::SemPagamento));
+    rede.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, "
+                                "DESCONTO) SELECT %1, I.ID_PRODUTO, 1, 'ITEM', 30, 1, 0 FROM VENDA_ITENS I WHERE I.ID = %2")
+                     .arg(consignada)
+                     .arg(item));
     const int grupo = Insere(QStringLiteral("INSERT INTO DESPESA_GRUPOS (DESCR) VALUES ('DIVERSOS') RETURNING ID"));
     const int conta = Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO, OPERACAO) "
                                                           "VALUES ('ALUGUEL', 40, CURRENT_DATE, CURRENT_DATE) RETURNING ID")));
@@ -705,6 +722,9 @@ TEST_P(LancamentoComFechamento, EntraAntesDoFechamentoOuNaoEntra)
     EXPECT_EQ(Gravado(caixa), Somado(caixa)) << resultado.toStdString();
     EXPECT_EQ(Gravado(anterior), doAnterior);
     EXPECT_EQ(Somado(anterior), doAnterior);
+    if (resultado == "1" && caminho.Inteira) {
+        EXPECT_EQ(rede.Inteiro(QString::fromLatin1(caminho.Inteira).arg(consignada)), caminho.LinhasInteira);
+    }
     if (resultado != "1") {
         // Recusada: nada gravado, e o operador lê o motivo, não o texto
         // interno de um modelo nem o do banco.

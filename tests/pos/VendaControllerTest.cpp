@@ -297,6 +297,87 @@ TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A venda não possui valor sem parcela a parcelar.")});
 }
 
+// Criar as parcelas de uma venda, receber parcelas, lançar um pagamento ou
+// excluir uma parcela é, cada um, uma coisa só com a situação da venda: a
+// falha no meio não deixa a primeira linha gravada, e a venda fica como estava
+// (a linha de 0,00 da consignada inclusive); sem a falha, a mesma chamada
+// grava tudo.
+TEST_F(ControladorVenda, FalhaNoMeioDasParcelasNaoDeixaNadaPelaMetade)
+{
+    AbreCaixa(3);
+    auto ctl = NovoVendaController();
+    NoCarrinho("100", "1");
+    int consignada = 0;
+    ASSERT_TRUE(ctl->FecharVenda(1, 3, {}, {}, consignada));
+    NoCarrinho("60", "1");
+    int aPrazo = 0;
+    ASSERT_TRUE(ctl->FecharVenda(1, 3, {}, {}, aPrazo));
+    ASSERT_TRUE(ctl->CriarParcelas(aPrazo, 2, QDate(2027, 1, 10)));
+    QList<TParcelaReceber> grade;
+    for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS WHERE ID_VENDA = %1 ORDER BY ID").arg(aPrazo)))
+        grade << TParcelaReceber{QStringLiteral("X"), l.toInt(), aPrazo, Currency(30), Currency(), Currency(), Currency(30)};
+    ASSERT_EQ(grade.size(), 2);
+    const auto estado = [&] {
+        return Linhas(QStringLiteral("SELECT ID, ID_TIPO_VENDA, PAGA FROM VENDAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_VENDA, VALOR, ATIVO FROM PARCELAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ID_VENDA, ID_FORMA_PAGAMENTO, VALOR, ATIVO FROM PAGAMENTOS ORDER BY ID"));
+    };
+
+    const struct {
+        const char* nome;
+        const char* tabela;
+        const char* evento;
+        int desde; // a gravação na tabela que falha (e as seguintes)
+        std::function<bool()> faz;
+        const char* falha;
+        QString gravado;
+        int64_t linhas;
+    } casos[] = {
+        {"criar parcelas", "PARCELAS", "INSERT", 2, [&] { return ctl->CriarParcelas(consignada, 3, QDate(2027, 1, 31)); },
+         "Não foi possível criar as parcelas: nenhuma foi gravada, e a venda continua como estava.",
+         QStringLiteral("PARCELAS WHERE ID_VENDA = %1").arg(consignada), 3},
+        {"receber parcelas", "PAGAMENTOS", "INSERT", 2,
+         [&] {
+             Currency troco;
+             return ctl->ReceberParcelas(grade, 1, 0, Currency(60), QString(), troco);
+         },
+         "Não foi possível registrar o recebimento: nenhum pagamento foi gravado, e as parcelas continuam em aberto.",
+         QStringLiteral("PAGAMENTOS WHERE ID_VENDA = %1").arg(aPrazo), 2},
+        // A situação da venda falha depois da linha.
+        {"adicionar pagamento", "VENDAS", "UPDATE", 1,
+         [&] { return ctl->AdicionarPagamento(consignada, 1, 0, Currency(10), Currency(), QString()); },
+         "Não foi possível registrar o pagamento. Nada foi gravado.",
+         QStringLiteral("PAGAMENTOS WHERE ID_VENDA = %1").arg(consignada), 1},
+        {"excluir parcela", "VENDAS", "UPDATE", 1,
+         [&] {
+             return ctl->ExcluirRestaurarParcela(grade[1].ID, aPrazo, true, QStringLiteral("2/2"), Currency(30),
+                                                 QStringLiteral("x"));
+         },
+         "Não foi possível concluir a operação: nada foi alterado.",
+         QStringLiteral("PARCELAS WHERE ID = %1 AND ATIVO = FALSE").arg(grade[1].ID), 1},
+    };
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(QStringLiteral("CREATE SEQUENCE S_TESTE"));
+        banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR %1 BEFORE %2 AS BEGIN "
+                                     "IF (GEN_ID(S_TESTE, 1) >= %3) THEN EXCEPTION E_TESTE; END")
+                          .arg(QLatin1String(c.tabela), QLatin1String(c.evento))
+                          .arg(c.desde));
+        const QStringList antes = estado();
+        dialogos.Limpa();
+        EXPECT_FALSE(c.faz());
+        ASSERT_EQ(dialogos.Erros().size(), 1);
+        EXPECT_TRUE(dialogos.Erros()[0].startsWith(QString::fromUtf8(c.falha))) << dialogos.Erros()[0].toStdString();
+        EXPECT_EQ(estado(), antes);
+
+        banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+        banco.Executa(QStringLiteral("DROP SEQUENCE S_TESTE"));
+        EXPECT_TRUE(c.faz());
+        EXPECT_EQ(Conta(c.gravado), c.linhas);
+    }
+}
+
 TEST_F(ControladorVenda, RecebeParcelasProporcionalETroco)
 {
     AbreCaixa(3);
