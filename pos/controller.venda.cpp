@@ -488,6 +488,10 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
     Currency trocoTotal = valorRecebido - devido;
     if (trocoTotal < Currency()) trocoTotal = Currency();
     const int usuario = Config->GetUsuarioID();
+    // As parcelas marcadas que receberam no banco depois que a grade foi lida
+    // (outra estação recebeu, ou excluiu a parcela): o recebimento é recusado
+    // inteiro, com o que aconteceu a cada uma.
+    QStringList mudaram;
     try {
         // Os pagamentos das parcelas e a situação das vendas delas, numa
         // transação só, com o caixa travado do primeiro pagamento ao fim: ou o
@@ -501,6 +505,41 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
             pagamentos->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
+            auto modeloParcelas = NovoParcelaModel();
+            modeloParcelas->DefinirConexao(&db);
+            mudaram.clear();
+            // Cada parcela marcada fica travada até o fim, e o que falta nela é
+            // lido do banco: outra estação que recebe a mesma parcela ao mesmo
+            // tempo espera esta transação (ou esta espera a dela) e encontra o
+            // que ficou. O que a grade mostrou tem de estar em aberto ainda.
+            for (const TParcelaReceber& p : parcelas) {
+                if (p.SEL != QLatin1String("X") || p.RESTANTE <= Currency()) continue;
+                TParcelaAberta agora;
+                if (!modeloParcelas->travaAberta(p.ID, agora)) {
+                    mudaram << QStringLiteral("A parcela (ID %1) da Venda Nº %2 não existe mais.").arg(p.ID).arg(p.ID_VENDA);
+                    continue;
+                }
+                // Falta mais do que a grade mostrou (um pagamento dela foi
+                // excluído nesse meio): o que a grade mostrou ainda está em
+                // aberto, e é o que o operador cobrou.
+                if (agora.RESTANTE >= p.RESTANTE && agora.ATIVO) continue;
+                const QString nome = QStringLiteral("A parcela %1 da Venda Nº %2").arg(agora.DESCR).arg(agora.ID_VENDA);
+                if (!agora.ATIVO)
+                    mudaram << nome + QStringLiteral(" foi excluída.");
+                else if (agora.RESTANTE <= Currency())
+                    mudaram << nome + QStringLiteral(" já foi RECEBIDA: R$ %1 entraram nela depois que a lista foi "
+                                                     "lida, e não falta mais nada.")
+                                          .arg((p.RESTANTE - agora.RESTANTE).ParaTextoBR());
+                else
+                    mudaram << nome + QStringLiteral(" já recebeu R$ %1 depois que a lista foi lida: falta R$ %2, "
+                                                     "não R$ %3.")
+                                          .arg((p.RESTANTE - agora.RESTANTE).ParaTextoBR(), agora.RESTANTE.ParaTextoBR(),
+                                               p.RESTANTE.ParaTextoBR());
+            }
+            if (!mudaram.isEmpty()) {
+                transacao.Desfaz();
+                return false;
+            }
             Currency disponivel = valorRecebido - trocoTotal;
             QList<int> vendasRecebidas;
             for (const TParcelaReceber& p : parcelas) {
@@ -547,6 +586,13 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                                            "as parcelas continuam em aberto.\r\nCorrija o que o erro abaixo aponta e "
                                            "receba de novo."),
                     e);
+        return false;
+    }
+    if (!mudaram.isEmpty()) {
+        Tools->Aviso(titulo, mudaram.join(QStringLiteral("\r\n")) +
+                                 QStringLiteral("\r\nOutra estação mexeu nesta(s) parcela(s) enquanto a lista estava "
+                                                "aberta. Nenhum pagamento foi gravado e nada foi cobrado a mais: "
+                                                "confira na lista, lida de novo, o que ainda falta e receba de novo."));
         return false;
     }
     troco = trocoTotal;
@@ -661,30 +707,57 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
 }
 
 bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
-                                          const QString& descr)
+                                          const QString& descr, std::optional<Currency> abertoLido)
 {
     if (idVenda <= 0 || valor <= Currency()) return false;
-    const int caixa = CaixaAberto(QStringLiteral("Adicionar Pagamento"), QStringLiteral("registrar"));
+    const QString titulo = QStringLiteral("Adicionar Pagamento");
+    const int caixa = CaixaAberto(titulo, QStringLiteral("registrar"));
     if (caixa == 0) return false;
+    bool mudou = false;
+    Currency aberto;
     try {
         // O pagamento e a situação da venda, numa transação só (o caixa fica
-        // travado do pagamento ao fim).
+        // travado do pagamento ao fim). A venda fica travada antes de ler o
+        // que falta nela: outro pagamento, estorno ou parcela da mesma venda
+        // em outra estação espera este (ou este espera o dela) e lê o que ficou.
         PosComum::RepeteNoConflito(nullptr, [&] {
             TQuorDB db;
             TTransacao transacao(db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            vendas->trava(idVenda);
+            aberto = vendas->descoberto(idVenda, false);
+            // Falta menos do que a tela leu: o que ela mostrou já foi pago (em
+            // parte ou todo). Faltando mais, o que a tela mostrou ainda está em
+            // aberto.
+            mudou = abertoLido && aberto < *abertoLido;
+            if (mudou) {
+                transacao.Desfaz();
+                return false;
+            }
             int id = 0;
             NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
                                                            valor, troco, descr, id);
-            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            vendas->reanalisa(idVenda);
             transacao.Confirma();
             return true;
         });
-        return true;
     } catch (const std::exception& e) {
-        MostraFalha(QStringLiteral("Adicionar Pagamento"),
-                    QStringLiteral("Não foi possível registrar o pagamento. Nada foi gravado."), e);
+        MostraFalha(titulo, QStringLiteral("Não foi possível registrar o pagamento. Nada foi gravado."), e);
         return false;
     }
+    if (mudou) {
+        Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 mudou depois que a tela foi lida: faltavam R$ %2 e agora %3 "
+                                            "(outra estação registrou um pagamento ou parcelas nela).\r\n"
+                                            "Nenhum pagamento foi gravado e nada foi cobrado a mais: confira na tela, "
+                                            "lida de novo, o que ainda falta e registre de novo.")
+                                 .arg(idVenda)
+                                 .arg(abertoLido->ParaTextoBR(),
+                                      aberto > Currency() ? QStringLiteral("faltam R$ %1").arg(aberto.ParaTextoBR())
+                                                          : QStringLiteral("não falta nada")));
+        return false;
+    }
+    return true;
 }
 
 bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
@@ -694,32 +767,48 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
     const QString titulo = QStringLiteral("Estornar Pagamento");
     const int caixa = CaixaAberto(titulo, QStringLiteral("estornar"));
     if (caixa == 0) return false;
-    const Currency aMaior = -NovoVendaModel()->descoberto(idVenda, false);
-    if (aMaior <= Currency()) {
-        Tools->Aviso(titulo, QStringLiteral("A venda não possui pagamento a maior para estornar."));
-        return false;
-    }
-    if (valor > aMaior) {
-        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + valor.ParaTextoBR() +
-                                 QStringLiteral(") excede o pago a maior (R$ ") + aMaior.ParaTextoBR() +
-                                 QStringLiteral(")."));
-        return false;
-    }
+    enum class TFim { Feito, SemAMaior, Passou };
+    TFim fim = TFim::Feito;
+    Currency aMaior;
     try {
-        // O estorno e a situação da venda, numa transação só.
+        // O estorno e a situação da venda, numa transação só. A venda fica
+        // travada antes de ler o pago a maior: um estorno (ou um pagamento) da
+        // mesma venda ao mesmo tempo em outra estação espera este e lê o que
+        // ficou, e a mesma diferença nunca é devolvida duas vezes.
         PosComum::RepeteNoConflito(nullptr, [&] {
             TQuorDB db;
             TTransacao transacao(db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            vendas->trava(idVenda);
+            aMaior = -vendas->descoberto(idVenda, false);
+            fim = aMaior <= Currency() ? TFim::SemAMaior : valor > aMaior ? TFim::Passou : TFim::Feito;
+            if (fim != TFim::Feito) {
+                transacao.Desfaz();
+                return false;
+            }
             int id = 0;
             NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
                                                            -valor, Currency(),
                                                            QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
-            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            vendas->reanalisa(idVenda);
             transacao.Confirma();
             return true;
         });
     } catch (const std::exception& e) {
         MostraFalha(titulo, QStringLiteral("Não foi possível registrar o estorno. Nada foi gravado."), e);
+        return false;
+    }
+    if (fim == TFim::SemAMaior) {
+        Tools->Aviso(titulo, QStringLiteral("A venda não possui pagamento a maior para estornar.\r\nNada foi gravado "
+                                            "(outra estação pode ter estornado a diferença depois que a tela foi "
+                                            "lida): confira na tela, lida de novo, a situação atual."));
+        return false;
+    }
+    if (fim == TFim::Passou) {
+        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + valor.ParaTextoBR() +
+                                 QStringLiteral(") excede o pago a maior (R$ ") + aMaior.ParaTextoBR() +
+                                 QStringLiteral(")."));
         return false;
     }
     Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class INFController;
 class TQuorDB;
@@ -68,8 +69,12 @@ public:
     virtual bool ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela,
                                          Currency valor, const QString& justificativa) = 0;
     virtual bool CriarParcelas(int idVenda, int quantidade, const QDate& primeiroVencimento) = 0;
+    // abertoLido: o que a tela leu em aberto na venda (sem parcela nem
+    // pagamento) antes de pedir a confirmação. Dado, o pagamento é recusado,
+    // com nada gravado, quando falta menos do que a tela leu (outra estação
+    // pagou a mesma venda nesse meio): a venda nunca é paga duas vezes.
     virtual bool AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
-                                    const QString& descr) = 0;
+                                    const QString& descr, std::optional<Currency> abertoLido = std::nullopt) = 0;
     virtual bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
                                    const QString& justificativa) = 0;
     // As conferências que a tela faz antes de pedir a confirmação e a
@@ -118,7 +123,7 @@ public:
                                  const QString& justificativa) override;
     bool CriarParcelas(int idVenda, int quantidade, const QDate& primeiroVencimento) override;
     bool AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
-                            const QString& descr) override;
+                            const QString& descr, std::optional<Currency> abertoLido = std::nullopt) override;
     bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
                            const QString& justificativa) override;
     bool PodeExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr) override;

@@ -299,6 +299,19 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         TQuorQuery& q = db.Query;
         try {
             TTransacao transacao(db);
+            // A conta fica travada até o fim: outra estação que paga a mesma
+            // conta ao mesmo tempo espera esta transação e não a encontra mais
+            // (a conta nunca é paga duas vezes).
+            q.SetSQL(QStringLiteral("SELECT C.ID FROM CONTAS_PAGAR C WHERE C.ID = :ID WITH LOCK"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            const bool existe = !q.IsEmpty();
+            q.Close();
+            if (!existe) {
+                transacao.Desfaz();
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
+                return false;
+            }
             q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
                                     "  C.VALOR + COALESCE((SELECT SUM(D.VALOR) FROM CONTAS_PAGAR_DET D WHERE "
                                     "D.ID_CONTAS_PAGAR = C.ID), 0) AS TOTAL\n"

@@ -368,6 +368,42 @@ bool TParcelaModel::ativo(int id, bool ativo)
     }
 }
 
+bool TParcelaModel::travaAberta(int id, TParcelaAberta& parcela)
+{
+    parcela = TParcelaAberta();
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT P.ID FROM PARCELAS P WHERE P.ID = :ID WITH LOCK"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool existe = !q.IsEmpty();
+        q.Close();
+        if (existe) {
+            // Lido depois da trava: os recebimentos confirmados antes dela estão aqui.
+            q.SetSQL(QStringLiteral("SELECT P.ID_VENDA, P.DESCR, P.ATIVO, P.VALOR,\n"
+                                    "       COALESCE((SELECT SUM(G.VALOR) FROM PAGAMENTOS G\n"
+                                    "                 WHERE G.ID_PARCELA = P.ID AND G.ATIVO = TRUE), 0) AS PAGO\n"
+                                    "FROM PARCELAS P WHERE P.ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            parcela.ID = id;
+            parcela.ID_VENDA = q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger();
+            parcela.DESCR = q.FieldByName(QStringLiteral("DESCR")).AsString();
+            parcela.ATIVO = q.FieldByName(QStringLiteral("ATIVO")).AsBoolean();
+            parcela.VALOR = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            parcela.PAGO = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
+            parcela.RESTANTE = parcela.VALOR - parcela.PAGO;
+            q.Close();
+        }
+        uso.Confirma();
+        return existe;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("travaAberta"), __LINE__,
+                        QStringLiteral("Erro ao ler a parcela a receber!"), TextoErro(e));
+    }
+}
+
 Currency TParcelaModel::totalRestante(int idVenda)
 {
     TUsoConexao uso(FConexao);

@@ -27,6 +27,17 @@ struct TAtrasoParcela {
 TAtrasoParcela CalculaAtraso(Currency restante, Currency valor, const QDate& vencimento, const QDate& hoje,
                              Currency multaPadrao, Currency jurosPadrao);
 
+// Uma parcela como está no banco, lida com ela travada.
+struct TParcelaAberta {
+    int ID = 0;
+    int ID_VENDA = 0;
+    QString DESCR;
+    bool ATIVO = false;
+    Currency VALOR;
+    Currency PAGO;     // pagamentos ativos dela
+    Currency RESTANTE; // VALOR - PAGO
+};
+
 class IParcelaModel {
 public:
     virtual ~IParcelaModel() = default;
@@ -44,6 +55,12 @@ public:
     // false quando nada mudou (a linha já estava assim, ou não existe).
     virtual bool ativo(int id, bool ativo) = 0;
     virtual Currency totalRestante(int idVenda) = 0;
+    // Trava a parcela até o fim da transação de quem chama (na conexão
+    // emprestada) e lê o que foi pago nela e o que falta: todo recebimento da
+    // parcela passa pela mesma trava, e outra estação que recebe a mesma
+    // parcela ao mesmo tempo espera esta transação e lê o que ficou. false
+    // quando a parcela não existe.
+    virtual bool travaAberta(int id, TParcelaAberta& parcela) = 0;
     // Maior atraso (dias, pela data do servidor) das parcelas em aberto do cliente.
     virtual int diasAtraso(int idCliente) = 0;
 };
@@ -67,6 +84,7 @@ public:
     Currency total(int idVenda, bool clienteTodo, bool ativo) override;
     bool ativo(int id, bool ativo) override;
     Currency totalRestante(int idVenda) override;
+    bool travaAberta(int id, TParcelaAberta& parcela) override;
     int diasAtraso(int idCliente) override;
 
 private:

@@ -276,6 +276,20 @@ Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
     return r;
 }
 
+bool TVendaModel::trava(int idVenda)
+{
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT V.ID FROM VENDAS V WHERE V.ID = :ID WITH LOCK"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.Open();
+    const bool existe = !q.IsEmpty();
+    q.Close();
+    uso.Confirma();
+    return existe;
+}
+
 bool TVendaModel::ativo(int idVenda, bool ativo)
 {
     if (idVenda <= 0) return false;

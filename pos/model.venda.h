@@ -37,6 +37,11 @@ public:
     // Valor ainda sem parcela nem pagamento fora de parcela (negativo quando
     // se pagou a mais); com cliente, de todas as vendas ativas do cliente.
     virtual Currency descoberto(int idVenda, bool clienteTodo) = 0;
+    // Trava a linha da venda até o fim da transação de quem chama (na conexão
+    // emprestada): quem muda o que falta pagar nela (um pagamento, um
+    // estorno, as parcelas) passa pela mesma trava, e o que se lê depois dela
+    // não muda até a confirmação. false quando a venda não existe.
+    virtual bool trava(int idVenda) = 0;
     // Exclui (false) ou restaura (true). false quando nada mudou: a venda já
     // estava assim (outra estação chegou antes) ou, na exclusão, tem NF
     // autorizada ou transmitindo.
@@ -66,6 +71,7 @@ public:
     bool cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString& tipo, int& pdv, QString& operador) override;
     bool resumoCliente(int idCliente, Currency& valor, Currency& pago) override;
     Currency descoberto(int idVenda, bool clienteTodo) override;
+    bool trava(int idVenda) override;
     bool ativo(int idVenda, bool ativo) override;
     bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) override;
     bool dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma, int& idBandeira) override;

@@ -298,9 +298,13 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
         return;
     QString ident = EditIdentificacaoPagamento->text().trimmed();
     if (ident.isEmpty()) ident = ComboBoxFormaPagamento->currentText();
+    // O que falta foi lido aqui: outra estação que pague a mesma venda nesse
+    // meio faz o pagamento ser recusado, com nada gravado.
     if (!NovoVendaController()->AdicionarPagamento(FIDVenda, forma, IDCombo(ComboBoxBandeiraCartao), quantia, troco,
-                                                   ident))
+                                                   ident, descoberto)) {
+        CarregaDados();
         return;
+    }
     EditIdentificacaoPagamento->clear();
     CarregaDados();
     LabelTroco->setText(Dinheiro(troco));
@@ -339,8 +343,10 @@ void TVendaPagamentoView::EstornarDiferenca()
     QString justificativa;
     if (!Tools->InputTexto(QStringLiteral("Justificativa do Estorno"), justificativa, true, false, false)) return;
     if (!NovoVendaController()->EstornarPagamento(FIDVenda, IDCombo(ComboBoxFormaPagamento),
-                                                  IDCombo(ComboBoxBandeiraCartao), valor, justificativa))
+                                                  IDCombo(ComboBoxBandeiraCartao), valor, justificativa)) {
+        CarregaDados();
         return;
+    }
     CarregaDados();
     Tools->Sucesso(QStringLiteral("Estorno registrado!"));
 }

@@ -297,11 +297,11 @@ TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A venda não possui valor sem parcela a parcelar.")});
 }
 
-// Criar as parcelas de uma venda, receber parcelas, lançar um pagamento ou
-// excluir uma parcela é, cada um, uma coisa só com a situação da venda: a
-// falha no meio não deixa a primeira linha gravada, e a venda fica como estava
-// (a linha de 0,00 da consignada inclusive); sem a falha, a mesma chamada
-// grava tudo.
+// Criar as parcelas de uma venda, receber parcelas, lançar ou estornar um
+// pagamento ou excluir uma parcela é, cada um, uma coisa só com a situação da
+// venda: a falha no meio não deixa a primeira linha gravada, e a venda fica
+// como estava (a linha de 0,00 da consignada inclusive); sem a falha, a mesma
+// chamada grava tudo.
 TEST_F(ControladorVenda, FalhaNoMeioDasParcelasNaoDeixaNadaPelaMetade)
 {
     AbreCaixa(3);
@@ -313,6 +313,11 @@ TEST_F(ControladorVenda, FalhaNoMeioDasParcelasNaoDeixaNadaPelaMetade)
     int aPrazo = 0;
     ASSERT_TRUE(ctl->FecharVenda(1, 3, {}, {}, aPrazo));
     ASSERT_TRUE(ctl->CriarParcelas(aPrazo, 2, QDate(2027, 1, 10)));
+    // Venda de 10,00 paga com 15,00: 5,00 a maior para estornar.
+    NoCarrinho("10", "1");
+    int aMaior = 0;
+    ASSERT_TRUE(ctl->FecharVenda(1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, aMaior));
+    ASSERT_TRUE(ctl->AdicionarPagamento(aMaior, 1, 0, Currency(5), Currency(), QString()));
     QList<TParcelaReceber> grade;
     for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS WHERE ID_VENDA = %1 ORDER BY ID").arg(aPrazo)))
         grade << TParcelaReceber{QStringLiteral("X"), l.toInt(), aPrazo, Currency(30), Currency(), Currency(), Currency(30)};
@@ -348,6 +353,10 @@ TEST_F(ControladorVenda, FalhaNoMeioDasParcelasNaoDeixaNadaPelaMetade)
          [&] { return ctl->AdicionarPagamento(consignada, 1, 0, Currency(10), Currency(), QString()); },
          "Não foi possível registrar o pagamento. Nada foi gravado.",
          QStringLiteral("PAGAMENTOS WHERE ID_VENDA = %1").arg(consignada), 1},
+        {"estornar pagamento", "VENDAS", "UPDATE", 1,
+         [&] { return ctl->EstornarPagamento(aMaior, 1, 0, Currency(5), QStringLiteral("x")); },
+         "Não foi possível registrar o estorno. Nada foi gravado.",
+         QStringLiteral("PAGAMENTOS WHERE ID_VENDA = %1 AND VALOR < 0").arg(aMaior), 1},
         {"excluir parcela", "VENDAS", "UPDATE", 1,
          [&] {
              return ctl->ExcluirRestaurarParcela(grade[1].ID, aPrazo, true, QStringLiteral("2/2"), Currency(30),
