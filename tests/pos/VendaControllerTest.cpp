@@ -418,6 +418,77 @@ TEST_F(ControladorVenda, RecebeParcelasProporcionalETroco)
     EXPECT_TRUE(dialogos.Mensagens().isEmpty());
 }
 
+// A grade de parcelas lida antes de outra estação receber (toda ou parte) ou
+// excluir uma parcela marcada: o recebimento é recusado inteiro, dizendo qual
+// parcela e quanto entrou nela, e nada é gravado. Faltando mais do que a grade
+// mostrou, o que ela mostrou ainda está em aberto e é recebido.
+TEST_F(ControladorVenda, GradeVelhaNaoRecebeDeNovoOQueJaFoiRecebido)
+{
+    AbreCaixa(3);
+    NoCarrinho("60", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 3, {}, {}, id));
+    ASSERT_TRUE(NovoVendaController()->CriarParcelas(id, 2, QDate(2027, 1, 10)));
+    QList<int> ids;
+    for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS ORDER BY ID"))) ids << l.toInt();
+    const auto paga = [&](int parcela, const char* valor) {
+        banco.Executa(NoDiaDoEstado(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, "
+                                                   "ID_FORMA_PAGAMENTO, ID_USUARIO, ID_PARCELA, VALOR, MULTA, JUROS, "
+                                                   "TROCO, DESCR, DATA, HORA, ATIVO) SELECT %1, MAX(ID), 1, 1, %2, %3, "
+                                                   "0, 0, 0, 'OUTRA', CURRENT_DATE, CURRENT_TIME, TRUE FROM "
+                                                   "ABERTURAS_CAIXAS"))
+                          .arg(id)
+                          .arg(parcela)
+                          .arg(QLatin1String(valor)));
+    };
+    const QString fim = QStringLiteral("\r\nOutra estação mexeu nesta(s) parcela(s) enquanto a lista estava aberta. "
+                                       "Nenhum pagamento foi gravado e nada foi cobrado a mais: confira na lista, lida "
+                                       "de novo, o que ainda falta e receba de novo.");
+    const struct {
+        const char* caso;
+        std::function<void()> antes; // o que outra estação fez depois da leitura da grade
+        QString aviso;               // vazio: recebe
+    } casos[] = {
+        {"recebida toda", [&] { paga(ids[1], "30"); },
+         QStringLiteral("A parcela 2/2 da Venda Nº %1 já foi RECEBIDA: R$ 30,00 entraram nela depois que a lista foi "
+                        "lida, e não falta mais nada.")
+                 .arg(id) + fim},
+        {"recebida em parte", [&] { paga(ids[1], "10"); },
+         QStringLiteral("A parcela 2/2 da Venda Nº %1 já recebeu R$ 10,00 depois que a lista foi lida: falta R$ 20,00, "
+                        "não R$ 30,00.")
+                 .arg(id) + fim},
+        {"excluída", [&] { banco.Executa(QStringLiteral("UPDATE PARCELAS SET ATIVO = FALSE WHERE ID = %1").arg(ids[1])); },
+         QStringLiteral("A parcela 2/2 da Venda Nº %1 foi excluída.").arg(id) + fim},
+        {"falta mais", [&] { banco.Executa(QStringLiteral("UPDATE PARCELAS SET VALOR = 35 WHERE ID = %1").arg(ids[1])); },
+         QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        banco.Executa(QStringLiteral("DELETE FROM PAGAMENTOS"));
+        banco.Executa(QStringLiteral("UPDATE PARCELAS SET ATIVO = TRUE, VALOR = 30"));
+        // A grade foi lida com as duas parcelas em aberto, inteiras.
+        const QList<TParcelaReceber> grade{
+            {QStringLiteral("X"), ids[0], id, Currency(30), Currency(), Currency(), Currency(30)},
+            {QStringLiteral("X"), ids[1], id, Currency(30), Currency(), Currency(), Currency(30)}};
+        c.antes();
+        const QStringList antes = Linhas(QStringLiteral("SELECT ID, ID_PARCELA, VALOR FROM PAGAMENTOS ORDER BY ID"));
+        dialogos.Limpa();
+        Currency troco;
+        const bool recebeu = NovoVendaController()->ReceberParcelas(grade, 1, 0, Currency(70), QString(), troco);
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(recebeu);
+            EXPECT_EQ(troco, Currency(10));
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_PARCELA, VALOR FROM PAGAMENTOS ORDER BY ID")),
+                      (QStringList{QStringLiteral("%1|30").arg(ids[0]), QStringLiteral("%1|30").arg(ids[1])}));
+        } else {
+            EXPECT_FALSE(recebeu);
+            EXPECT_EQ(troco, Currency());
+            EXPECT_EQ(dialogos.Avisos(), QStringList{c.aviso});
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, ID_PARCELA, VALOR FROM PAGAMENTOS ORDER BY ID")), antes);
+        }
+    }
+}
+
 TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
 {
     AbreCaixa(3);
