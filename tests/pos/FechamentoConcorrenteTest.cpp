@@ -142,10 +142,7 @@ TEST_P(FechamentoConcorrente, CaixaFechadoGuardaOsTotaisDasLinhasQueFicaram)
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste rede(*servidor, true);
     // A estação que fecha espera a outra soltar o caixa mesmo numa máquina carregada.
-    struct TEsperaLonga {
-        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
-        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
-    } esperaLonga;
+    const TEsperaPelaTrava esperaLonga;
 
     const int caixa = AbreCaixa(3, C("50"));
     const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
@@ -263,10 +260,7 @@ TEST_P(FechamentoComVenda, VendaNuncaEntraNoCaixaFechado)
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste rede(*servidor, true);
-    struct TEsperaLonga {
-        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
-        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
-    } esperaLonga;
+    const TEsperaPelaTrava esperaLonga;
 
     const int caixa = AbreCaixa(3, C("50"));
     const int produto = Produto(QStringLiteral("P1"), C("30"));
@@ -588,10 +582,7 @@ TEST_P(LancamentoComFechamento, EntraAntesDoFechamentoOuNaoEntra)
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste rede(*servidor, true);
-    struct TEsperaLonga {
-        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
-        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
-    } esperaLonga;
+    const TEsperaPelaTrava esperaLonga;
 
     // O caixa de ontem, fechado, com a venda que pode ser estornada; o de
     // agora, aberto no terminal 3, com uma venda.

@@ -201,10 +201,7 @@ TEST_P(RecebimentoConcorrente, UmaEstacaoRecebeAOutraLeQueJaFoiRecebido)
     ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste rede(*servidor, true);
-    struct TEsperaLonga {
-        TEsperaLonga() { DefineLimiteEsperaTravaMs(120000); }
-        ~TEsperaLonga() { DefineLimiteEsperaTravaMs(0); }
-    } esperaLonga;
+    const TEsperaPelaTrava esperaLonga;
 
     // O caixa da outra estação (terminal 3) e o desta (terminal 4).
     const int caixaOutra = AbreCaixa(3, C("50"));

@@ -22,6 +22,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// Enquanto existe, este processo espera a trava de outra estação por até
+// `ms` (numa máquina carregada a outra pode demorar mais que o prazo de
+// sempre); no fim, o prazo de sempre volta.
+class TEsperaPelaTrava {
+public:
+    explicit TEsperaPelaTrava(int ms = 120000) { DefineLimiteEsperaTravaMs(ms); }
+    ~TEsperaPelaTrava() { DefineLimiteEsperaTravaMs(0); }
+    TEsperaPelaTrava(const TEsperaPelaTrava&) = delete;
+    TEsperaPelaTrava& operator=(const TEsperaPelaTrava&) = delete;
+};
+
 class TOutraEstacao {
 public:
     TOutraEstacao(const TServidorFirebird& servidor, const QString& banco);
