@@ -230,6 +230,91 @@ void MostraFalha(const QString& titulo, const QString& frase, const std::excepti
     Tools->Erro(titulo, frase + QStringLiteral("\r\nErro: ") + TextoErro(e));
 }
 
+// O que falta numa parcela ou venda, para o operador.
+QString Falta(Currency aberto)
+{
+    return aberto > Currency() ? QStringLiteral("falta R$ %1").arg(aberto.ParaTextoBR())
+                               : QStringLiteral("não falta mais nada");
+}
+
+// A restauração de um pagamento que pagaria de novo o que outro pagamento já
+// quitou: o texto da recusa (vazio quando ele pode voltar). Trava a parcela do
+// pagamento (quando há) e a venda, nessa ordem, na conexão dos modelos.
+// - Pagamento de parcela: a parcela nunca recebe mais do que o valor dela (o
+//   recebimento para no que falta), então ele só volta quando cabe no que
+//   ainda falta nela.
+// - Pagamento fora de parcela: a venda pode ficar paga a maior (e a diferença
+//   é estornada), então ele só é recusado quando passaria do que falta na
+//   venda e outro pagamento foi lançado depois dele (o que entrou no lugar).
+// Um estorno ou uma linha de 0,00 que volta não paga nada.
+QString RecusaRestaurarPagamento(IPagamentoModel& pagamentos, IParcelaModel& parcelas, IVendaModel& vendas,
+                                 int idPagamento, int idVenda, const QString& descr)
+{
+    TPagamentoLido p;
+    const bool paga = pagamentos.le(idPagamento, p) && !p.ATIVO && !p.ESTORNO && p.VALOR > Currency();
+    TParcelaAberta parcela;
+    const bool daParcela = paga && p.ID_PARCELA > 0 && parcelas.travaAberta(p.ID_PARCELA, parcela);
+    vendas.trava(idVenda);
+    if (!paga) return {};
+    const QString fim = QStringLiteral(" Nada foi alterado.\r\nSe é este o pagamento que vale, exclua antes o que "
+                                       "entrou no lugar dele e restaure este de novo; senão, deixe-o excluído.");
+    QStringList quais;
+    if (p.ID_PARCELA > 0) {
+        if (!daParcela || !parcela.ATIVO || p.VALOR <= parcela.RESTANTE) return {};
+        const Currency outros = pagamentos.recebidos(idVenda, p.ID_PARCELA, 0, quais);
+        return QStringLiteral("O pagamento %1 (ID %2), de R$ %3, não foi restaurado: a parcela %4 da Venda Nº %5 já "
+                              "recebeu R$ %6 em outro pagamento (%7) e %8 nela; com ele de volta, a parcela seria "
+                              "recebida duas vezes.")
+                   .arg(descr)
+                   .arg(idPagamento)
+                   .arg(p.VALOR.ParaTextoBR(), parcela.DESCR)
+                   .arg(idVenda)
+                   .arg(outros.ParaTextoBR(), quais.join(QStringLiteral(", ")), Falta(parcela.RESTANTE)) +
+               fim;
+    }
+    const Currency aberto = vendas.descoberto(idVenda, false);
+    if (p.VALOR <= aberto) return {};
+    const Currency depois = pagamentos.recebidos(idVenda, 0, idPagamento, quais);
+    if (depois <= Currency()) return {};
+    return QStringLiteral("O pagamento %1 (ID %2), de R$ %3, não foi restaurado: a Venda Nº %4 recebeu R$ %5 em "
+                          "pagamento lançado depois dele (%6) e %7 nela; com ele de volta, a venda seria paga duas "
+                          "vezes.")
+               .arg(descr)
+               .arg(idPagamento)
+               .arg(p.VALOR.ParaTextoBR())
+               .arg(idVenda)
+               .arg(depois.ParaTextoBR(), quais.join(QStringLiteral(", ")), Falta(aberto)) +
+           fim;
+}
+
+// A restauração de uma parcela cujo valor já foi pago fora de parcelas: o
+// texto da recusa (vazio quando ela pode voltar). Trava a parcela e a venda,
+// nessa ordem. A parcela volta enquanto cabe no que falta na venda; passando
+// disso com a venda paga por pagamento fora de parcela, o cliente deveria de
+// novo o que já pagou.
+QString RecusaRestaurarParcela(IPagamentoModel& pagamentos, IParcelaModel& parcelas, IVendaModel& vendas,
+                               int idParcela, int idVenda, const QString& nome)
+{
+    TParcelaAberta parcela;
+    const bool existe = parcelas.travaAberta(idParcela, parcela);
+    vendas.trava(idVenda);
+    if (!existe || parcela.ATIVO) return {};
+    const Currency aberto = vendas.descoberto(idVenda, false);
+    if (parcela.VALOR <= aberto) return {};
+    QStringList quais;
+    const Currency fora = pagamentos.recebidos(idVenda, 0, 0, quais);
+    if (fora <= Currency()) return {};
+    return QStringLiteral("A parcela %1 (ID %2), de R$ %3, não foi restaurada: a Venda Nº %4 recebeu R$ %5 fora de "
+                          "parcelas (%6) e %7 nela; com a parcela de volta, o cliente deveria de novo o que já pagou. "
+                          "Nada foi alterado.\r\nSe é a parcela que vale, exclua antes o pagamento que entrou no "
+                          "lugar dela e restaure a parcela de novo; senão, deixe-a excluída.")
+        .arg(nome)
+        .arg(idParcela)
+        .arg(parcela.VALOR.ParaTextoBR())
+        .arg(idVenda)
+        .arg(fora.ParaTextoBR(), quais.join(QStringLiteral(", ")), Falta(aberto));
+}
+
 } // namespace
 
 QList<Currency> DivideParcelas(Currency valor, int n)
@@ -605,15 +690,34 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
     try {
         // A parcela e a situação da venda mudam juntas, numa transação só.
         bool mudou = false;
+        QString recusa;
         PosComum::RepeteNoConflito(nullptr, [&] {
             TQuorDB db;
             TTransacao transacao(db);
-            mudou = NovoParcelaModel()->DefinirConexao(&db).ativo(idParcela, !excluir);
+            auto parcelas = NovoParcelaModel();
+            parcelas->DefinirConexao(&db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            // A parcela e a venda ficam travadas (na ordem do recebimento de
+            // parcelas) antes de ler o que falta na venda: a parcela que volta
+            // não cobra de novo o que um pagamento fora de parcela já quitou.
+            recusa = excluir ? QString()
+                             : RecusaRestaurarParcela(NovoPagamentoModel()->DefinirConexao(&db), *parcelas, *vendas,
+                                                      idParcela, idVenda, parcela);
+            if (!recusa.isEmpty()) {
+                transacao.Desfaz();
+                return false;
+            }
+            mudou = parcelas->ativo(idParcela, !excluir);
             if (!mudou) return false;
-            NovoVendaModel()->DefinirConexao(&db).reanalisa(idVenda);
+            vendas->reanalisa(idVenda);
             transacao.Confirma();
             return true;
         });
+        if (!recusa.isEmpty()) {
+            Tools->Aviso(QStringLiteral("Restaurar Parcela"), recusa);
+            return false;
+        }
         if (!mudou) {
             AvisaNadaMudou(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
                            QStringLiteral("A parcela %1 (ID %2)").arg(parcela).arg(idParcela), excluir, false);
@@ -864,15 +968,48 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
         // um valor diferente do que a nota declarou à SEFAZ. O pagamento de
         // um caixa fechado também: o fechamento conferiu aquele valor.
         if (!PodeExcluirRestaurarPagamento(idPagamento, idVenda, excluir, descr)) return false;
-        // O modelo confere as duas coisas de novo na gravação.
-        if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) {
+        // O pagamento e a situação da venda mudam juntos, numa transação só.
+        // Na restauração, a parcela do pagamento e a venda ficam travadas (na
+        // ordem do recebimento de parcelas) antes de ler o que falta nelas: o
+        // que outro pagamento já quitou depois da exclusão não é pago de novo.
+        bool mudou = false;
+        QString recusa;
+        PosComum::RepeteNoConflito(nullptr, [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            auto pagamentos = NovoPagamentoModel();
+            pagamentos->DefinirConexao(&db);
+            auto vendas = NovoVendaModel();
+            vendas->DefinirConexao(&db);
+            recusa = excluir ? QString()
+                             : RecusaRestaurarPagamento(*pagamentos, NovoParcelaModel()->DefinirConexao(&db), *vendas,
+                                                        idPagamento, idVenda, descr);
+            if (!recusa.isEmpty()) {
+                transacao.Desfaz();
+                return false;
+            }
+            if (excluir) vendas->trava(idVenda);
+            // O modelo confere a nota e o caixa de novo na gravação.
+            mudou = pagamentos->ativo(idPagamento, !excluir);
+            if (!mudou) {
+                transacao.Desfaz();
+                return false;
+            }
+            vendas->reanalisa(idVenda);
+            transacao.Confirma();
+            return true;
+        });
+        if (!recusa.isEmpty()) {
+            Tools->Aviso(titulo, recusa);
+            return false;
+        }
+        if (!mudou) {
             // A nota pode ter sido autorizada (ou o caixa fechado) entre a
             // conferência e a gravação.
             if (!PodeExcluirRestaurarPagamento(idPagamento, idVenda, excluir, descr)) return false;
             AvisaNadaMudou(titulo, QStringLiteral("O pagamento %1 (ID %2)").arg(descr).arg(idPagamento), excluir, true);
             return false;
         }
-        NovoVendaModel()->reanalisa(idVenda);
         Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
                QStringLiteral("%1 do pagamento %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), descr)

@@ -176,6 +176,68 @@ bool TPagamentoModel::ativo(int id, bool ativo)
     });
 }
 
+bool TPagamentoModel::le(int id, TPagamentoLido& pagamento)
+{
+    pagamento = TPagamentoLido();
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ID_VENDA, COALESCE(ID_PARCELA, 0) AS ID_PARCELA, ATIVO,\n"
+                                "       COALESCE(ESTORNO_VENDA, FALSE) AS ESTORNO, VALOR\n"
+                                "FROM PAGAMENTOS WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool existe = !q.IsEmpty();
+        if (existe) {
+            pagamento.ID = id;
+            pagamento.ID_VENDA = q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger();
+            pagamento.ID_PARCELA = q.FieldByName(QStringLiteral("ID_PARCELA")).AsInteger();
+            pagamento.ATIVO = q.FieldByName(QStringLiteral("ATIVO")).AsBoolean();
+            pagamento.ESTORNO = q.FieldByName(QStringLiteral("ESTORNO")).AsBoolean();
+            pagamento.VALOR = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        }
+        q.Close();
+        uso.Confirma();
+        return existe;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClassePagamentoModel, QStringLiteral("le"), __LINE__, QStringLiteral("Erro ao ler o pagamento!"),
+                        TextoErro(e));
+    }
+}
+
+Currency TPagamentoModel::recebidos(int idVenda, int idParcela, int depoisDe, QStringList& quais)
+{
+    quais.clear();
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ID, DESCR, VALOR FROM PAGAMENTOS\n"
+                                "WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
+                                "  AND ID > :DEPOIS AND ") +
+                 (idParcela > 0 ? QStringLiteral("ID_PARCELA = :IDPARCELA") : QStringLiteral("ID_PARCELA IS NULL")) +
+                 QStringLiteral("\nORDER BY ID"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("DEPOIS")).SetInteger(depoisDe);
+        if (idParcela > 0) q.ParamByName(QStringLiteral("IDPARCELA")).SetInteger(idParcela);
+        q.Open();
+        Currency soma;
+        while (!q.Eof()) {
+            const Currency v = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            soma += v;
+            quais << QStringLiteral("%1 de R$ %2 (ID %3)")
+                         .arg(q.FieldByName(QStringLiteral("DESCR")).AsString(), v.ParaTextoBR())
+                         .arg(q.FieldByName(QStringLiteral("ID")).AsInteger());
+            q.Next();
+        }
+        q.Close();
+        uso.Confirma();
+        return soma;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClassePagamentoModel, QStringLiteral("recebidos"), __LINE__,
+                        QStringLiteral("Erro ao ler os pagamentos da venda!"), TextoErro(e));
+    }
+}
+
 std::shared_ptr<IPagamentoModel> NovoPagamentoModel()
 {
     return NovaInstancia<IPagamentoModel, TPagamentoModel>();

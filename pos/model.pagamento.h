@@ -7,10 +7,21 @@
 #include "platform/Currency.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QStandardItemModel;
 class TQuorDB;
+
+// Um pagamento como está no banco.
+struct TPagamentoLido {
+    int ID = 0;
+    int ID_VENDA = 0;
+    int ID_PARCELA = 0; // 0: fora de parcela
+    bool ATIVO = false;
+    bool ESTORNO = false; // estorno da venda (valor negativo)
+    Currency VALOR;
+};
 
 class IPagamentoModel {
 public:
@@ -33,6 +44,12 @@ public:
     virtual void get(QStandardItemModel& dados, int idVenda, bool ativo) = 0;
     // false quando nada mudou (a linha já estava assim, ou não existe).
     virtual bool ativo(int id, bool ativo) = 0;
+    // false quando o pagamento não existe.
+    virtual bool le(int id, TPagamentoLido& pagamento) = 0;
+    // Soma dos pagamentos ativos da venda, fora os estornos, na parcela dada
+    // (0: os de fora de parcela) e com ID acima de `depoisDe`; `quais` recebe
+    // cada um como "DESCR de R$ valor (ID n)".
+    virtual Currency recebidos(int idVenda, int idParcela, int depoisDe, QStringList& quais) = 0;
 };
 
 class TPagamentoModel final : public IPagamentoModel {
@@ -48,6 +65,8 @@ public:
                       Currency valor, const QString& descr, int& id) override;
     void get(QStandardItemModel& dados, int idVenda, bool ativo) override;
     bool ativo(int id, bool ativo) override;
+    bool le(int id, TPagamentoLido& pagamento) override;
+    Currency recebidos(int idVenda, int idParcela, int depoisDe, QStringList& quais) override;
 
 private:
     // O que cada inclusão grava além das colunas comuns.

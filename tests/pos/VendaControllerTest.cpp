@@ -489,6 +489,184 @@ TEST_F(ControladorVenda, GradeVelhaNaoRecebeDeNovoOQueJaFoiRecebido)
     }
 }
 
+// Restaurar um pagamento ou uma parcela excluídos depois que outro pagamento
+// quitou o mesmo valor: recusado com o que foi pago no lugar e o que fazer,
+// nada gravado nem auditado. Sem nada pago no lugar, volta como sempre (a
+// venda paga a maior antes da exclusão inclusive).
+TEST_F(ControladorVenda, RestauracaoNaoPagaDeNovoOQueOutroPagamentoQuitou)
+{
+    AbreCaixa(3);
+    auto ctl = NovoVendaController();
+    const int cli = Cliente("0");
+    const auto ultimo = [&](const char* tabela) {
+        return int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM %1").arg(QLatin1String(tabela))));
+    };
+    // Venda de 60,00 em duas parcelas de 30,00; recebe a segunda.
+    const auto recebeParcela = [&](int& venda, int& parcela) {
+        NoCarrinho("60", "1");
+        EXPECT_TRUE(ctl->FecharVenda(1, 3, {}, {}, venda));
+        EXPECT_TRUE(ctl->CriarParcelas(venda, 2, QDate(2027, 1, 10)));
+        parcela = ultimo("PARCELAS");
+        Currency troco;
+        EXPECT_TRUE(ctl->ReceberParcelas({{QStringLiteral("X"), parcela, venda, Currency(30), Currency(), Currency(),
+                                           Currency(30)}},
+                                         1, 0, Currency(30), QStringLiteral("RECEBIDO"), troco));
+        return ultimo("PAGAMENTOS");
+    };
+    // Venda de 40,00 paga com um pagamento só.
+    const auto aVista = [&](int& venda) {
+        NoCarrinho("40", "1");
+        EXPECT_TRUE(ctl->FecharVenda(1, 1, {{1, 0, Currency(40), Currency(), QStringLiteral("ENTRADA")}}, {}, venda));
+        return ultimo("PAGAMENTOS");
+    };
+    const auto exclui = [&](int pagamento, int venda, Currency valor) {
+        EXPECT_TRUE(ctl->ExcluirRestaurarPagamento(pagamento, venda, true, QStringLiteral("X"), valor,
+                                                   QStringLiteral("erro")));
+    };
+    const auto restaura = [&](int pagamento, int venda, Currency valor) {
+        return ctl->ExcluirRestaurarPagamento(pagamento, venda, false, QStringLiteral("DINHEIRO"), valor,
+                                              QStringLiteral("volta"));
+    };
+    const QString fimPagamento = QStringLiteral(" Nada foi alterado.\r\nSe é este o pagamento que vale, exclua antes o "
+                                                "que entrou no lugar dele e restaure este de novo; senão, deixe-o "
+                                                "excluído.");
+    const struct {
+        const char* caso;
+        // Prepara a venda e devolve o aviso esperado (vazio: restaura); a
+        // restauração pedida fica em `pedido`.
+        std::function<QString(std::function<bool()>& pedido)> prepara;
+    } casos[] = {
+        {"parcela recebida de novo",
+         [&](std::function<bool()>& pedido) {
+             int venda = 0, parcela = 0;
+             const int p1 = recebeParcela(venda, parcela);
+             exclui(p1, venda, Currency(30));
+             Currency troco;
+             EXPECT_TRUE(ctl->ReceberParcelas({{QStringLiteral("X"), parcela, venda, Currency(30), Currency(),
+                                                Currency(), Currency(30)}},
+                                              3, 1, Currency(30), QStringLiteral("CARTAO"), troco));
+             const int p2 = ultimo("PAGAMENTOS");
+             pedido = [=] { return restaura(p1, venda, Currency(30)); };
+             return QStringLiteral("O pagamento DINHEIRO (ID %1), de R$ 30,00, não foi restaurado: a parcela 2/2 da "
+                                   "Venda Nº %2 já recebeu R$ 30,00 em outro pagamento (CARTAO de R$ 30,00 (ID %3)) e "
+                                   "não falta mais nada nela; com ele de volta, a parcela seria recebida duas vezes.")
+                        .arg(p1)
+                        .arg(venda)
+                        .arg(p2) +
+                    fimPagamento;
+         }},
+        {"parcela ainda em aberto",
+         [&](std::function<bool()>& pedido) {
+             int venda = 0, parcela = 0;
+             const int p1 = recebeParcela(venda, parcela);
+             exclui(p1, venda, Currency(30));
+             pedido = [=] { return restaura(p1, venda, Currency(30)); };
+             return QString();
+         }},
+        {"venda paga de novo",
+         [&](std::function<bool()>& pedido) {
+             int venda = 0;
+             const int p1 = aVista(venda);
+             exclui(p1, venda, Currency(40));
+             EXPECT_TRUE(ctl->AdicionarPagamento(venda, 1, 0, Currency(40), Currency(), QStringLiteral("PIX")));
+             const int p2 = ultimo("PAGAMENTOS");
+             pedido = [=] { return restaura(p1, venda, Currency(40)); };
+             return QStringLiteral("O pagamento DINHEIRO (ID %1), de R$ 40,00, não foi restaurado: a Venda Nº %2 "
+                                   "recebeu R$ 40,00 em pagamento lançado depois dele (PIX de R$ 40,00 (ID %3)) e não "
+                                   "falta mais nada nela; com ele de volta, a venda seria paga duas vezes.")
+                        .arg(p1)
+                        .arg(venda)
+                        .arg(p2) +
+                    fimPagamento;
+         }},
+        {"venda ainda em aberto",
+         [&](std::function<bool()>& pedido) {
+             int venda = 0;
+             const int p1 = aVista(venda);
+             exclui(p1, venda, Currency(40));
+             pedido = [=] { return restaura(p1, venda, Currency(40)); };
+             return QString();
+         }},
+        {"venda paga a maior antes da exclusão",
+         [&](std::function<bool()>& pedido) {
+             int venda = 0;
+             aVista(venda);
+             EXPECT_TRUE(ctl->AdicionarPagamento(venda, 1, 0, Currency(5), Currency(), QStringLiteral("A MAIOR")));
+             const int p2 = ultimo("PAGAMENTOS");
+             exclui(p2, venda, Currency(5));
+             pedido = [=] { return restaura(p2, venda, Currency(5)); };
+             return QString();
+         }},
+        {"parcela excluída e paga fora de parcela",
+         [&](std::function<bool()>& pedido) {
+             NoCarrinho("100", "1");
+             int venda = 0;
+             EXPECT_TRUE(ctl->FecharVenda(cli, 2, {{1, 0, Currency(40), Currency(), QStringLiteral("ENTRADA")}},
+                                          {{QStringLiteral("1/1"), Currency(60), HojeNoEstado()}}, venda));
+             const int entrada = ultimo("PAGAMENTOS");
+             const int parcela = ultimo("PARCELAS");
+             EXPECT_TRUE(ctl->ExcluirRestaurarParcela(parcela, venda, true, QStringLiteral("1/1"), Currency(60),
+                                                      QStringLiteral("erro")));
+             EXPECT_TRUE(ctl->AdicionarPagamento(venda, 1, 0, Currency(60), Currency(), QStringLiteral("PIX")));
+             const int pix = ultimo("PAGAMENTOS");
+             pedido = [=] {
+                 return ctl->ExcluirRestaurarParcela(parcela, venda, false, QStringLiteral("1/1"), Currency(60),
+                                                     QStringLiteral("volta"));
+             };
+             return QStringLiteral("A parcela 1/1 (ID %1), de R$ 60,00, não foi restaurada: a Venda Nº %2 recebeu R$ "
+                                   "100,00 fora de parcelas (ENTRADA de R$ 40,00 (ID %3), PIX de R$ 60,00 (ID %4)) e "
+                                   "não falta mais nada nela; com a parcela de volta, o cliente deveria de novo o que "
+                                   "já pagou. Nada foi alterado.\r\nSe é a parcela que vale, exclua antes o pagamento "
+                                   "que entrou no lugar dela e restaure a parcela de novo; senão, deixe-a excluída.")
+                 .arg(parcela)
+                 .arg(venda)
+                 .arg(entrada)
+                 .arg(pix);
+         }},
+        {"parcela excluída e ainda em aberto",
+         [&](std::function<bool()>& pedido) {
+             NoCarrinho("100", "1");
+             int venda = 0;
+             EXPECT_TRUE(ctl->FecharVenda(cli, 2, {{1, 0, Currency(40), Currency(), QStringLiteral("ENTRADA")}},
+                                          {{QStringLiteral("1/1"), Currency(60), HojeNoEstado()}}, venda));
+             const int parcela = ultimo("PARCELAS");
+             EXPECT_TRUE(ctl->ExcluirRestaurarParcela(parcela, venda, true, QStringLiteral("1/1"), Currency(60),
+                                                      QStringLiteral("erro")));
+             pedido = [=] {
+                 return ctl->ExcluirRestaurarParcela(parcela, venda, false, QStringLiteral("1/1"), Currency(60),
+                                                     QStringLiteral("volta"));
+             };
+             return QString();
+         }},
+    };
+    const auto estado = [&] {
+        return Linhas(QStringLiteral("SELECT ID, PAGA, ID_TIPO_VENDA FROM VENDAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, ATIVO FROM PARCELAS ORDER BY ID")) +
+               Linhas(QStringLiteral("SELECT ID, VALOR, ATIVO FROM PAGAMENTOS ORDER BY ID"));
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        std::function<bool()> pedido;
+        const QString aviso = c.prepara(pedido);
+        ASSERT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join(QStringLiteral("\n")).toStdString();
+        const QStringList antes = estado();
+        const int auditadas = Auditoria().size();
+        const bool restaurou = pedido();
+        if (aviso.isEmpty()) {
+            EXPECT_TRUE(restaurou);
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+            EXPECT_NE(estado(), antes);
+            EXPECT_EQ(Auditoria().size(), auditadas + 1);
+        } else {
+            EXPECT_FALSE(restaurou);
+            EXPECT_EQ(dialogos.Avisos(), QStringList{aviso});
+            EXPECT_EQ(estado(), antes);
+            EXPECT_EQ(Auditoria().size(), auditadas);
+        }
+    }
+}
+
 TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
 {
     AbreCaixa(3);
