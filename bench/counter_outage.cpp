@@ -69,34 +69,18 @@ int Inteiro(const QString& sql)
 
 // O caixa: mensagens na saída de erro; o Enter na pergunta com Sim como
 // padrão; não em toda outra pergunta e nenhum CPF.
-class TCaixaComEnter final : public IApresentadorDialogos {
+class TCaixaComEnter final : public TApresentadorSemResposta {
 public:
     void Mensagem(TTipoDialogo, const QString& legenda, const QString& titulo, const QString& texto) override
     {
         std::fprintf(stderr, "%s %s\n%s\n", legenda.toUtf8().constData(), titulo.toUtf8().constData(),
                      texto.toUtf8().constData());
     }
-    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
     bool ConfirmaSim(const QString&, const QString&, const QString&) override
     {
         ++Perguntas;
         return true;
     }
-    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
-    {
-        return 2;
-    }
-    bool InputData(const QString&, QDate&) override { return false; }
-    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
 
     int Perguntas = 0;
 };

@@ -121,7 +121,7 @@ QString Env(const char* nome)
 }
 
 // O operador: mensagens na saída de erro, "não" a toda pergunta, sem CPF.
-class TOperador final : public IApresentadorDialogos {
+class TOperador final : public TApresentadorSemResposta {
 public:
     int Mensagens = 0;
     void Mensagem(TTipoDialogo, const QString& legenda, const QString& titulo, const QString& texto) override
@@ -130,22 +130,6 @@ public:
         std::fprintf(stderr, "%s %s: %s\n", legenda.toUtf8().constData(), titulo.toUtf8().constData(),
                      texto.toUtf8().constData());
     }
-    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
-    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
-    {
-        return 2;
-    }
-    bool InputData(const QString&, QDate&) override { return false; }
-    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
 };
 
 int Inteiro(TQuorDB& db, const QString& sql)

@@ -197,7 +197,6 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
     }
 
     QString falhaLeitura;
-    QStringList recusas;
     try {
         // O componente vive mais que quem solta o certificado dele.
         auto nfe = NovoComponenteNF(55);
@@ -231,7 +230,7 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                 modelo->limpa(d);
                 if (const QString motivo = PreencheDocumento(item, d, retorno); !motivo.isEmpty()) {
                     // fica de fora, e a fila segue: o documento não é guardado
-                    recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(motivo);
+                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(motivo);
                 } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
                     ++retorno.Novos;
                 }
@@ -271,8 +270,8 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                     QStringLiteral("Os %1 documento(s) lidos antes dela foram guardados, e a fila continua de onde "
                                    "parou.")
                         .arg(retorno.Documentos)});
-    } else if (retorno.Sucesso && !recusas.isEmpty()) {
-        retorno.Mensagem = TextoRecusasDFe(recusas);
+    } else if (retorno.Sucesso && !retorno.Recusas.isEmpty()) {
+        retorno.Mensagem = TextoRecusasDFe(retorno.Recusas);
     } else if (retorno.CStat == 656) {
         retorno.Mensagem =
             Linhas({QStringLiteral("A SEFAZ recusou por CONSUMO INDEVIDO (656)."),
@@ -508,11 +507,6 @@ QString TextoRecusasDFe(const QStringList& linhas)
                                              "do schema oficial ou da assinatura.")
                                   .arg(linhas.size())} +
                   linhas);
-}
-
-bool TemRecusasDFe(const QString& mensagem)
-{
-    return mensagem.contains(QStringLiteral(" documento(s) RECUSADO(S) e não guardado(s)"));
 }
 
 bool ConsultaChaveNFe(const QString& chave, TSituacaoChaveNFe& situacao, QString& mensagem)

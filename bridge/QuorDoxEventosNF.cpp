@@ -522,7 +522,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         // rejeitada. O veredito é gravado aqui, enquanto a posse é desta consulta.
         if (aberta && situacao != 2 && situacao != 4 && situacao != 5 && !outroConteudo && NFComEnvioPendente(id))
             retorno.Situacao = 0;
-        if (aberta && ((retorno.Situacao >= 2 && retorno.Situacao <= 5) || outroConteudo))
+        if (aberta && ConsultaComVeredito(retorno.Situacao))
             NovoNFModel()->gravaConsulta(id, retorno);
 
         int adicionados = 0;
@@ -698,8 +698,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
             TRetornoNF consulta;
             QString resposta;
             AtualizaStatus(QStringLiteral("Esta NF foi enviada sem resposta: consultando antes de inutilizar..."));
-            if (ConsultaNF(id, consulta, resposta) &&
-                ((consulta.Situacao >= 2 && consulta.Situacao <= 5) || consulta.Situacao == snOutroConteudo))
+            if (ConsultaNF(id, consulta, resposta) && ConsultaComVeredito(consulta.Situacao))
                 NovoNFModel()->gravaConsulta(id, consulta);
             // A SEFAZ não a tem (217): o usuário escolheu inutilizar o número
             // em vez de mandar de novo o mesmo documento; a inutilização

@@ -21,7 +21,7 @@ TFabricaApresentador g_fabricaPadrao = nullptr;
 // Sem a biblioteca das telas não há janela para mostrar: as mensagens vão
 // para a saída de erro e toda pergunta ou prompt fica sem resposta
 // (cancelado), nunca com um "sim" que ninguém deu.
-class TApresentadorSemTela final : public IApresentadorDialogos {
+class TApresentadorSemTela final : public TApresentadorSemResposta {
 public:
     void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
     {
@@ -39,17 +39,6 @@ public:
         Mensagem(TTipoDialogo::ConfirmaOpcoes, legenda, titulo, texto);
         return 2;
     }
-    bool InputData(const QString&, QDate&) override { return false; }
-    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
 };
 
 } // namespace

@@ -91,6 +91,30 @@ public:
     virtual void AbreLink(const QString& endereco) = 0;
 };
 
+// Um apresentador sem ninguém para responder: toda pergunta fica com Não (ou
+// Cancelar) e todo prompt ou seletor, cancelado; calculadora e endereço não
+// abrem nada. Quem deriva dele diz o que faz com as mensagens e responde só
+// às perguntas que conhece.
+class TApresentadorSemResposta : public IApresentadorDialogos {
+public:
+    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
+    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
 // Apresentador atual do processo. Sem nenhum definido, é o da fábrica padrão
 // (o apresentador Qt, que a biblioteca das telas registra ao carregar); sem
 // fábrica, um apresentador sem janelas que escreve as mensagens na saída de

@@ -146,7 +146,7 @@ bool TDFeController::Buscar()
         texto += Paragrafo + QStringLiteral("Fila em dia. A SEFAZ só aceita a próxima consulta às %1 — é a regra de "
                                             "uma por hora quando não há documento novo.")
                                  .arg(r.ProximaConsulta.toString(QStringLiteral("hh:mm")));
-    if (TemRecusasDFe(r.Mensagem)) texto += Paragrafo + r.Mensagem;
+    if (!r.Recusas.isEmpty()) texto += Paragrafo + TextoRecusasDFe(r.Recusas);
     if (r.Resumos > 0)
         texto += Paragrafo + QStringLiteral("RESUMO não tem itens. Para a nota virar entrada de estoque, dê a Ciência "
                                             "nela: é a ")

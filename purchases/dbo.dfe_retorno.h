@@ -19,6 +19,9 @@ struct TRetornoDFe {
     int CStat = 0;
     bool FilaEmDia = false;     // ProximaConsulta preenchida
     QDateTime ProximaConsulta;  // nula: pode consultar já
+    // Os documentos da fila recusados na conferência e não guardados, um por
+    // linha ("NSU n: motivo.").
+    QStringList Recusas;
     QString Mensagem;
 };
 
@@ -39,8 +42,6 @@ struct TSituacaoChaveNFe {
 bool ConsultaChaveNFe(const QString& chave, TSituacaoChaveNFe& situacao, QString& mensagem);
 
 // Os documentos da fila que não passaram na conferência (o schema oficial da
-// forma, a assinatura) e não foram guardados: o parágrafo que a busca deixa
-// na Mensagem do resultado, com uma linha por documento ("NSU n: motivo.").
+// forma, a assinatura) e não foram guardados: o parágrafo que os conta, com
+// uma linha por documento ("NSU n: motivo.").
 QString TextoRecusasDFe(const QStringList& linhas);
-// A Mensagem de uma busca que deu certo traz documentos recusados.
-bool TemRecusasDFe(const QString& mensagem);

@@ -14,8 +14,7 @@ bool TNFController::ConsultaNF(int id, bool mostraDesfecho)
     TDesfechoConsulta desfecho;
     desfecho.Respondeu = OperaNaRede(Carregando(), QStringLiteral("Consultando a NF na SEFAZ..."), mensagem,
                                             [&](QString& m) { return Ponte() && Ponte()->ConsultaNF(id, retorno, m); });
-    desfecho.Gravar = (retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada) ||
-                      retorno.Situacao == snOutroConteudo;
+    desfecho.Gravar = ConsultaComVeredito(retorno.Situacao);
     // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
     desfecho.Sucesso = retorno.Situacao == snAutorizada && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("a NF");

@@ -41,6 +41,14 @@ enum TSituacaoNF : int16_t {
     snOutroConteudo = 7,
 };
 
+// A consulta trouxe um veredito da SEFAZ que fica gravado na nota
+// (gravaConsulta): autorizada, rejeitada, cancelada, denegada, ou autorizada
+// com outro conteúdo.
+inline bool ConsultaComVeredito(int situacao)
+{
+    return (situacao >= snAutorizada && situacao <= snDenegada) || situacao == snOutroConteudo;
+}
+
 class INFModel {
 public:
     virtual ~INFModel() = default;

@@ -92,7 +92,7 @@ QString Env(const char* nome)
 
 // O operador de caixa com pressa: lê as mensagens, não dá CPF na nota e diz
 // "não" a toda pergunta.
-class TOperadorApressado final : public IApresentadorDialogos {
+class TOperadorApressado final : public TApresentadorSemResposta {
 public:
     QStringList Mensagens;
     // A resposta a toda pergunta (o apressado diz "não").
@@ -108,21 +108,6 @@ public:
         Mensagens << QStringLiteral("Confirma [") + titulo + (Sim ? QStringLiteral("] sim") : QStringLiteral("] não"));
         return Sim;
     }
-    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
-    {
-        return 2;
-    }
-    bool InputData(const QString&, QDate&) override { return false; }
-    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
 };
 
 // Todo componente fiscal montado pela ponte fala com a autorizadora falsa,

@@ -24,7 +24,7 @@ namespace {
 
 // Responde sim a toda pergunta, "digitado" a todo texto, e anota a thread de
 // cada diálogo. Um aviso com o texto "falha" lança.
-class TApresentadorAnotaThread final : public IApresentadorDialogos {
+class TApresentadorAnotaThread final : public TApresentadorSemResposta {
 public:
     QList<QThread*> Threads;
     void Mensagem(TTipoDialogo, const QString&, const QString&, const QString& texto) override
@@ -42,22 +42,12 @@ public:
         Threads << QThread::currentThread();
         return 7;
     }
-    bool InputData(const QString&, QDate&) override { return false; }
     bool InputTexto(const QString&, QString& texto, bool, bool, bool) override
     {
         Threads << QThread::currentThread();
         texto = QStringLiteral("digitado");
         return true;
     }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
 };
 
 class ForaDaTela : public ::testing::Test {
