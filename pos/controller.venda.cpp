@@ -16,6 +16,8 @@
 #include "data/QuorConfigPapel.h"
 #include "issuing/nfe/controller.nf.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -228,6 +230,28 @@ void MostraFalha(const QString& titulo, const QString& frase, const std::excepti
         return;
     }
     Tools->Erro(titulo, frase + QStringLiteral("\r\nErro: ") + TextoErro(e));
+}
+
+// Uma gravação do controlador numa transação própria, repetida inteira
+// quando outra estação prende uma linha dela (o caixa num fechamento, a mesma
+// venda ou parcela). `passo` grava pela conexão dada e responde se a
+// transação é confirmada: respondendo false, nada dela fica. Com
+// `travaUnica`, o caixa travado na primeira gravação vale até o fim (uma
+// trava só para o conjunto).
+bool GravaNaTransacao(const std::function<bool(TQuorDB&)>& passo, bool travaUnica = false)
+{
+    return PosComum::RepeteNoConflito(nullptr, [&] {
+        TQuorDB db;
+        TTransacao transacao(db);
+        std::optional<PosComum::TTravaUnica> trava;
+        if (travaUnica) trava.emplace(db);
+        if (!passo(db)) {
+            transacao.Desfaz();
+            return false;
+        }
+        transacao.Confirma();
+        return true;
+    });
 }
 
 // O que falta numa parcela ou venda, para o operador.
@@ -582,10 +606,7 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
         // transação só, com o caixa travado do primeiro pagamento ao fim: ou o
         // recebimento entra inteiro, ou nada dele (um fechamento do caixa em
         // outra estação no meio faz o recebimento ser repetido inteiro).
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
-            PosComum::TTravaUnica travaUnica(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto pagamentos = NovoPagamentoModel();
             pagamentos->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -622,7 +643,6 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                                                p.RESTANTE.ParaTextoBR());
             }
             if (!mudaram.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             Currency disponivel = valorRecebido - trocoTotal;
@@ -662,9 +682,8 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                 if (!vendasRecebidas.contains(p.ID_VENDA)) vendasRecebidas << p.ID_VENDA;
             }
             for (int venda : vendasRecebidas) vendas->reanalisa(venda);
-            transacao.Confirma();
             return true;
-        });
+        }, true);
     } catch (const std::exception& e) {
         troco = Currency();
         MostraFalha(titulo, QStringLiteral("Não foi possível registrar o recebimento: nenhum pagamento foi gravado, e "
@@ -691,9 +710,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
         // A parcela e a situação da venda mudam juntas, numa transação só.
         bool mudou = false;
         QString recusa;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto parcelas = NovoParcelaModel();
             parcelas->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -705,13 +722,11 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                              : RecusaRestaurarParcela(NovoPagamentoModel()->DefinirConexao(&db), *parcelas, *vendas,
                                                       idParcela, idVenda, parcela);
             if (!recusa.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             mudou = parcelas->ativo(idParcela, !excluir);
             if (!mudou) return false;
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
         if (!recusa.isEmpty()) {
@@ -751,10 +766,7 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
         // consignada trava o caixa dela; com o caixa preso por um fechamento
         // em outra estação, o conjunto é repetido inteiro depois dele (e, com
         // o caixa já fechado, a linha fica lá).
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
-            PosComum::TTravaUnica travaUnica(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             total = Currency();
@@ -783,10 +795,9 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
                 total += partes[i - 1];
             }
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             fim = TFim::Feito;
             return true;
-        });
+        }, true);
     } catch (const std::exception& e) {
         MostraFalha(titulo, QStringLiteral("Não foi possível criar as parcelas: nenhuma foi gravada, e a venda "
                                            "continua como estava.\r\nCorrija o que o erro abaixo aponta e crie as "
@@ -824,9 +835,7 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
         // travado do pagamento ao fim). A venda fica travada antes de ler o
         // que falta nela: outro pagamento, estorno ou parcela da mesma venda
         // em outra estação espera este (ou este espera o dela) e lê o que ficou.
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             vendas->trava(idVenda);
@@ -836,14 +845,12 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
             // aberto.
             mudou = abertoLido && aberto < *abertoLido;
             if (mudou) {
-                transacao.Desfaz();
                 return false;
             }
             int id = 0;
             NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
                                                            valor, troco, descr, id);
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
     } catch (const std::exception& e) {
@@ -879,16 +886,13 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         // travada antes de ler o pago a maior: um estorno (ou um pagamento) da
         // mesma venda ao mesmo tempo em outra estação espera este e lê o que
         // ficou, e a mesma diferença nunca é devolvida duas vezes.
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             vendas->trava(idVenda);
             aMaior = -vendas->descoberto(idVenda, false);
             fim = aMaior <= Currency() ? TFim::SemAMaior : valor > aMaior ? TFim::Passou : TFim::Feito;
             if (fim != TFim::Feito) {
-                transacao.Desfaz();
                 return false;
             }
             int id = 0;
@@ -896,7 +900,6 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
                                                            -valor, Currency(),
                                                            QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
     } catch (const std::exception& e) {
@@ -974,9 +977,7 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
         // que outro pagamento já quitou depois da exclusão não é pago de novo.
         bool mudou = false;
         QString recusa;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto pagamentos = NovoPagamentoModel();
             pagamentos->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -985,18 +986,15 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                              : RecusaRestaurarPagamento(*pagamentos, NovoParcelaModel()->DefinirConexao(&db), *vendas,
                                                         idPagamento, idVenda, descr);
             if (!recusa.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             if (excluir) vendas->trava(idVenda);
             // O modelo confere a nota e o caixa de novo na gravação.
             mudou = pagamentos->ativo(idPagamento, !excluir);
             if (!mudou) {
-                transacao.Desfaz();
                 return false;
             }
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
         if (!recusa.isEmpty()) {
@@ -1085,9 +1083,7 @@ bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString&
         enum class TFim { Feito, Nada, Passou };
         TFim fim = TFim::Feito;
         Currency restante;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto modelo = NovoVendaModel();
             modelo->DefinirConexao(&db);
             // A situação da venda é refeita antes de ler o que resta estornar:
@@ -1110,7 +1106,6 @@ bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString&
             NovoPagamentoModel()->DefinirConexao(&db).estornaVenda(idVenda, caixa, forma, Config->GetUsuarioID(),
                                                                    bandeira, valor, descr, id);
             modelo->reanalisa(idVenda);
-            transacao.Confirma();
             fim = TFim::Feito;
             return true;
         });
