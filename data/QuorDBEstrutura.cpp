@@ -641,6 +641,9 @@ void TQuorDB::AtualizaEstrutura()
     // estornado (recalculado com a situação dela).
     AdicionaColuna(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO_VENDA"), QStringLiteral("BOOLEAN"));
     AdicionaColuna(QStringLiteral("VENDAS"), QStringLiteral("ESTORNADO"), QStringLiteral("NUMERIC(15,4)"));
+    // A venda devolvida inteira (o estorno do que ela recebeu e as parcelas
+    // em aberto canceladas com ele): nem paga, nem devida.
+    AdicionaColuna(QStringLiteral("VENDAS"), QStringLiteral("DEVOLVIDA"), QStringLiteral("BOOLEAN"));
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();

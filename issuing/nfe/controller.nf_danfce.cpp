@@ -106,7 +106,12 @@ void TiraMarcaVendaSemNFCe(int idVenda)
 QString RecusaDaVenda(int idVenda)
 {
     try {
-        return RecusaDaVendaPagaAMais(idVenda);
+        if (QString paga = RecusaDaVendaPagaAMais(idVenda); !paga.isEmpty()) return paga;
+        TQuorDB db;
+        const QString estornada = RecusaDaVendaEstornada(db, idVenda, false);
+        return estornada.isEmpty() ? QString()
+                                   : estornada + QStringLiteral(" Se a nota deve sair mesmo assim, gere-a pela lista "
+                                                                "de vendas (Gerar NFC 65), que pergunta antes.");
     } catch (const std::exception&) {
         return QString();
     }

@@ -154,6 +154,11 @@ public:
         FNF = std::move(nf);
         return *this;
     }
+    INFController& VendaEstornadaAceita(bool aceita) override
+    {
+        FEstornadaAceita = aceita;
+        return *this;
+    }
     bool Salva() override { return NovoNFModel()->DefinirAcao(FModo).DefinirNF(FNF).salvar(); }
     bool Insere(int& id) override { return NovoNFModel()->DefinirAcao(1).DefinirNF(FNF).salvar(id); }
     bool Transmite(int id) override;
@@ -223,6 +228,7 @@ private:
 
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
+    bool FEstornadaAceita = false;
     // A nota gravada na transação da venda (GeraDaVendaNaTransacao), à
     // espera de EmiteDaVenda.
     struct TNFDaVenda {

@@ -347,7 +347,8 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(dialogos.Mensagens(),
               QStringList{"A Venda Nº 2 tem a NFC-e nº 2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a "
                           "nota primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a "
-                          "venda. Passado o prazo, a nota continua valendo e a venda fica."});
+                          "venda. Passado o prazo, a nota continua valendo: o Excluir oferece o estorno da venda no caixa "
+                          "aberto, e a mercadoria volta pela NF-e de devolução."});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = 2")), QStringList{"True"});
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
