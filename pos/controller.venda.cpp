@@ -18,6 +18,8 @@
 #include "issuing/documento/model.documento_base.h"
 #include "pos/model.caixa_movimento.h"
 
+#include <QTimeZone>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -108,7 +110,11 @@ bool NotaForaDoPrazo(const TNotaDaVenda& nota)
 {
     if (nota.Situacao != 2 || !nota.Autorizacao.isValid()) return false;
     const qint64 prazo = nota.Modelo == 65 ? 30 * 60 : 24 * 60 * 60;
-    return nota.Autorizacao.secsTo(DocumentoComum::AgoraNaUFDaEmpresa()) > prazo;
+    // As duas horas como o relógio da UF as mostra (a do banco não guarda o
+    // fuso): a diferença é a do relógio de parede da UF.
+    const QDateTime agora = DocumentoComum::AgoraNaUFDaEmpresa();
+    const QDateTime autorizada(nota.Autorizacao.date(), nota.Autorizacao.time(), QTimeZone::utc());
+    return autorizada.secsTo(QDateTime(agora.date(), agora.time(), QTimeZone::utc())) > prazo;
 }
 
 // O passo fiscal da loja para a mercadoria que volta depois do prazo de

@@ -332,35 +332,12 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
 
 bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao)
 {
-    modelo = 0;
-    numero = 0;
-    situacao = 0;
-    if (idVenda <= 0) return false;
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        // A NF enviada sem resposta, ou assinada em contingência (o DANFCe
-        // já está com o consumidor), conta como transmitindo; a autorizada
-        // na SEFAZ com outro conteúdo, como autorizada (a chave está usada).
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO IN (2, 7), 2, 1) AS SITUACAO FROM NF\n"
-                                "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2, 7)\n"
-                                "  OR EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)))\n"
-                                "ORDER BY ID DESC"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-        q.Open();
-        const bool achou = !q.IsEmpty();
-        if (achou) {
-            modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
-            numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
-            situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
-        }
-        q.Close();
-        uso.Confirma();
-        return achou;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
-              QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
-    }
+    TNotaDaVenda nota;
+    const bool achou = notaDaVenda(idVenda, nota);
+    modelo = nota.Modelo;
+    numero = nota.Numero;
+    situacao = nota.Situacao;
+    return achou;
 }
 
 bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)
@@ -429,6 +406,9 @@ bool TVendaModel::notaDaVenda(int idVenda, TNotaDaVenda& nota)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
+        // A NF enviada sem resposta, ou assinada em contingência (o DANFCe
+        // já está com o consumidor), conta como transmitindo; a autorizada
+        // na SEFAZ com outro conteúdo, como autorizada (a chave está usada).
         q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO IN (2, 7), 2, 1) AS SITUACAO, CHAVE,\n"
                                 "       DATA_AUTORIZACAO FROM NF\n"
                                 "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2, 7)\n"
