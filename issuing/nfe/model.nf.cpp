@@ -1590,7 +1590,13 @@ bool PrendeNFEmEdicao(TTransacao& transacao, int idNF)
                          QStringLiteral("A NF deste registro não existe mais!"));
         return false;
     }
-    return LiberaEdicaoNF(situacao) && SemEnvioAguardando(idNF);
+    if (!LiberaEdicaoNF(situacao) || !SemEnvioAguardando(idNF)) return false;
+    // Editável de novo na leitura seguinte: mudou entre as duas agora.
+    if (Tools)
+        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
+                     QStringLiteral("A NF acabou de mudar em outra estação: nada foi gravado. Confira a nota e "
+                                    "tente de novo."));
+    return false;
 }
 
 // A nota presa, a gravação de quem chama e a confirmação; 1 quando gravou.
