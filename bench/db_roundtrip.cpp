@@ -1,5 +1,6 @@
 // Mede "criar TQuorDB, ler uma linha, liberar" num banco embarcado.
 // Saída: db_roundtrip_median <valor> ms (mediana) e outras medidas de apoio.
+#include "bench/MedidaMinima.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < 50; ++i) LeUmaLinha(); // aquecimento
     std::vector<double> tempos;
-    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : bench::Tamanho(2000, 10);
     tempos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) tempos.push_back(LeUmaLinha());
     LiberaConexoesBanco();

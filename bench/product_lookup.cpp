@@ -1,6 +1,7 @@
 // Mede a procura de um produto pelo código de barras lido no caixa
 // (getPorCodigo do modelo de produtos) numa tabela de 50.000 produtos.
 // Saída: product_lookup_barcode_median <valor> ms (mediana) e medidas de apoio.
+#include "bench/MedidaMinima.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.produto.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int TotalProdutos = 50000;
+const int TotalProdutos = bench::Tamanho(50000, 1000);
 
 double Mediana(std::vector<double> v)
 {
@@ -87,8 +88,8 @@ int main(int argc, char** argv)
         return ms;
     };
 
-    for (int i = 0; i < 50; ++i) procura(); // aquecimento
-    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    for (int i = 0, aquecimento = bench::Tamanho(50, 1); i < aquecimento; ++i) procura(); // aquecimento
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : bench::Tamanho(1000, 10);
     std::vector<double> tempos;
     tempos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) tempos.push_back(procura());
