@@ -23,6 +23,9 @@ double Mediana(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Leituras que não acharam a linha: a medida sai com código 1.
+int g_naoLidas = 0;
+
 double LeUmaLinha()
 {
     const auto inicio = std::chrono::steady_clock::now();
@@ -31,7 +34,10 @@ double LeUmaLinha()
         db.Query.SetSQL(QStringLiteral("SELECT NOME, VALOR FROM BENCH WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(1);
         db.Query.Open();
-        if (db.Query.FieldByName(QStringLiteral("NOME")).AsString().isEmpty()) std::fprintf(stderr, "linha não lida\n");
+        if (db.Query.FieldByName(QStringLiteral("NOME")).AsString().isEmpty()) {
+            std::fprintf(stderr, "linha não lida\n");
+            ++g_naoLidas;
+        }
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
 }
@@ -78,5 +84,5 @@ int main(int argc, char** argv)
     std::printf("db_roundtrip_median %.3f ms\n", Mediana(tempos));
     std::printf("db_roundtrip_p95 %.3f ms\n", [&] { std::sort(tempos.begin(), tempos.end()); return tempos[size_t(tempos.size() * 0.95)]; }());
     std::printf("db_roundtrip_sem_reaproveitar_median %.3f ms\n", Mediana(frias));
-    return 0;
+    return g_naoLidas > 0 ? 1 : 0;
 }

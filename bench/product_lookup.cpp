@@ -78,13 +78,17 @@ int main(int argc, char** argv)
 
     std::mt19937 sorteio(42);
     std::uniform_int_distribution<int> qual(1, TotalProdutos);
+    int erradas = 0; // procuras que não acharam um produto só: a medida sai com código 1
     auto procura = [&]() {
         const QString codigo = CodigoBarras(qual(sorteio));
         const auto inicio = std::chrono::steady_clock::now();
         QStandardItemModel dados;
         NovoProdutoModel()->getPorCodigo(codigo, dados, QString());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-        if (dados.rowCount() != 1) std::fprintf(stderr, "código %s: %d linhas\n", qPrintable(codigo), dados.rowCount());
+        if (dados.rowCount() != 1) {
+            std::fprintf(stderr, "código %s: %d linhas\n", qPrintable(codigo), dados.rowCount());
+            ++erradas;
+        }
         return ms;
     };
 
@@ -98,5 +102,5 @@ int main(int argc, char** argv)
     std::printf("product_lookup_barcode_median %.3f ms\n", Mediana(tempos));
     std::sort(tempos.begin(), tempos.end());
     std::printf("product_lookup_barcode_p95 %.3f ms\n", tempos[size_t(double(tempos.size()) * 0.95)]);
-    return 0;
+    return erradas > 0 ? 1 : 0;
 }
