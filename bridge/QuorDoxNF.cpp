@@ -328,10 +328,10 @@ std::shared_ptr<INF> CarregaNF(int id, QString& mensagem)
     return nullptr;
 }
 
-std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo)
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo, const QString* csrt)
 {
     auto nfe = std::make_unique<TDoxNFe>();
-    ConfiguraNFe(*nfe, modelo);
+    ConfiguraNFe(*nfe, modelo, csrt);
     nfe->Configuracoes().Arquivos().SetSalvar(false);
     nfe->Configuracoes().Arquivos().SetSalvarEvento(false);
     return nfe;
