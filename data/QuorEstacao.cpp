@@ -90,14 +90,16 @@ QString GravaInteiro(const QString& pasta, const QString& caminho, const TEstaca
 // quando ele foi feito aqui; senão um novo, gravado no lugar dele. A trava
 // de arquivo faz dois processos da mesma pasta, partindo juntos, ficarem
 // com o mesmo.
-QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
+// Com outra, sempre um novo, no lugar do que está no arquivo (a pasta é o
+// clone de um caixa aberto).
+QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual, bool outra = false)
 {
     const QString caminho = QDir(pasta).filePath(NomeArquivo);
     QLockFile trava(caminho + QStringLiteral(".trava"));
     trava.setStaleLockTime(30000);
     const bool travado = trava.tryLock(15000);
     const TEstacaoGravada gravada = LeArquivo(caminho);
-    if (!gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) {
+    if (!outra && !gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) {
         // O mesmo computador com outra placa (ou o identificador do sistema
         // que faltava e agora existe): a estação é a mesma, e o arquivo passa
         // a dizer como o computador está agora.
@@ -120,25 +122,6 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
                                   : QStringLiteral("a pasta do programa está travada por outro processo");
     // Sem gravar, o identificador vale só para este processo: a estação segue
     // (uma nota dela fica presa só até o prazo da posse), e o motivo fica no log.
-    if (!falha.isEmpty())
-        RegistraErrosLog(QStringLiteral("Identidade da estação"),
-                         QStringLiteral("Não foi possível gravar ") + caminho + QStringLiteral(": ") + falha);
-    return nova.Id;
-}
-
-// Uma identidade nova para a pasta, no lugar da que está no arquivo (a do
-// caixa de que esta pasta é um clone).
-QString NovoIdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
-{
-    const QString caminho = QDir(pasta).filePath(NomeArquivo);
-    QLockFile trava(caminho + QStringLiteral(".trava"));
-    trava.setStaleLockTime(30000);
-    const bool travado = trava.tryLock(15000);
-    TEstacaoGravada nova;
-    nova.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    nova.Maquina = atual;
-    const QString falha = travado ? GravaInteiro(pasta, caminho, nova)
-                                  : QStringLiteral("a pasta do programa está travada por outro processo");
     if (!falha.isEmpty())
         RegistraErrosLog(QStringLiteral("Identidade da estação"),
                          QStringLiteral("Não foi possível gravar ") + caminho + QStringLiteral(": ") + falha);
@@ -168,7 +151,7 @@ QString TrocaIdDaEstacao()
     const TIdentidadeMaquina atual = IdentidadeDaMaquina();
     const QString pasta = PastaPrograma();
     const std::lock_guard<std::mutex> g(TravaIds());
-    const QString id = NovoIdDaPasta(pasta, atual);
+    const QString id = IdDaPasta(pasta, atual, true);
     IdsFeitos().insert(ChaveDoId(pasta, atual), id);
     return id;
 }
