@@ -12,6 +12,7 @@
 #include "data/SenhaBanco.h"
 #include "data/QuorDBReferencia.h"
 #include "data/QuorEstacao.h"
+#include "issuing/nfe/controller.nf_fluxos.h"
 #include "platform/ArquivoPrivado.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
@@ -193,11 +194,11 @@ void TInicioThread::Falha(int codigo, const QString& erro)
 
 void TInicioThread::ExecutaInicio()
 {
-    // Uma cópia do programa por pasta com o banco embarcado (que só um
-    // programa abre): a segunda nada toca, diz que o programa já está aberto
-    // e termina.
-    const bool embarcado = int(Config->GetTipoConexao()) == 0;
-    if (embarcado && !PegaTravaInstalacao(EsperaTravaEmbarcadoMs, true, TravaInstalacao)) return;
+    // Uma cópia do programa por pasta, com o banco embarcado ou num servidor
+    // (a pasta é uma estação, com uma identidade só): a segunda nada toca,
+    // diz que o programa já está aberto e termina. A trava é da vida toda do
+    // processo.
+    if (!PegaTravaInstalacao(EsperaTravaEmbarcadoMs, TravaInstalacao)) return;
 
     // 1. Sobra de uma atualização do programa.
     const QString velho = QCoreApplication::applicationFilePath() + QStringLiteral(".old");
@@ -252,10 +253,6 @@ void TInicioThread::ExecutaInicio()
     TQuorDB db;
     db.Progresso = NovoProgresso();
 
-    // A criação e a atualização da estrutura do banco são de uma cópia do
-    // programa por vez nesta pasta (no embarcado a trava já é da vida toda).
-    std::shared_ptr<TTravaPasta> travaCriacao;
-    if (!embarcado && !PegaTravaInstalacao(EsperaTravaServidorMs, false, travaCriacao)) return;
 
     // 7. Criação do banco, só nos tipos locais. O banco padrão, ao lado do
     // programa, nasce sem perguntas (a primeira partida); um local escolhido
@@ -338,7 +335,6 @@ void TInicioThread::ExecutaInicio()
         db.VersaoFirebird(versao);
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
-        travaCriacao.reset();
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
@@ -409,10 +405,19 @@ void TInicioThread::ExecutaInicio()
 
     // Esta estação no banco (o dono das notas que ela faz). Sem o registro o
     // programa segue: as mensagens citam a estação pelo identificador.
+    QString avisoClone;
     try {
-        RegistraEstacao(db);
+        avisoClone = RegistraEstacao(db);
     } catch (const std::exception& e) {
         RegistraErrosLog(QStringLiteral("Registro da estação"), TextoErro(e));
+    }
+    if (!avisoClone.isEmpty()) {
+        // Uma pasta clonada de outro caixa vivo: as marcas dela (DANFCe a
+        // entregar, vendas sem NFC-e) são as daquele caixa.
+        ControleNF::EsqueceMarcasDaPasta();
+        TituloErro = QStringLiteral("Estação clonada de outro caixa");
+        Falha(26, avisoClone);
+        TituloErro.clear();
     }
 
     // Sobras de um backup cortado (queda de energia no meio da saída): nunca
@@ -843,7 +848,7 @@ QString TInicioThread::ArquivoTravaInstalacao()
     return CaminhoPrograma(QStringLiteral("Balvex.trava"));
 }
 
-bool TInicioThread::PegaTravaInstalacao(int esperaMs, bool embarcado, std::shared_ptr<TTravaPasta>& trava)
+bool TInicioThread::PegaTravaInstalacao(int esperaMs, std::shared_ptr<TTravaPasta>& trava)
 {
     QString erro;
     trava = TTravaPasta::Pega(ArquivoTravaInstalacao(), esperaMs, [this] { return Interrompida(); }, &erro);
@@ -859,22 +864,12 @@ bool TInicioThread::PegaTravaInstalacao(int esperaMs, bool embarcado, std::share
     }
     const QString CR = QuebraMensagem;
     const QString pasta = QDir::toNativeSeparators(PastaPrograma());
-    if (embarcado) {
-        TituloErro = QStringLiteral("O Balvex já está aberto");
-        Falha(3, QStringLiteral("O Balvex já está aberto nesta pasta (") + pasta + QStringLiteral(").") + CR + CR +
-                     QStringLiteral("Use a janela que já está aberta (procure-a na barra de tarefas). Se ela "
-                                    "estiver fechando (o backup da saída), espere ela sumir e abra o sistema de "
-                                    "novo.") + CR + CR +
-                     QStringLiteral("Esta abertura não mexeu em nada."));
-    } else {
-        TituloErro = QStringLiteral("Banco de dados sendo preparado");
-        Falha(3, QStringLiteral("Outra cópia do Balvex aberta nesta pasta (") + pasta +
-                     QStringLiteral(") está criando ou atualizando o banco de dados há mais de ") +
-                     QString::number(esperaMs / 60000) + QStringLiteral(" minutos.") + CR + CR +
-                     QStringLiteral("Espere a outra cópia terminar de abrir e abra o sistema de novo. Se nenhuma "
-                                    "outra cópia estiver aberta, reinicie o computador.") + CR + CR +
-                     QStringLiteral("Esta abertura não mexeu em nada."));
-    }
+    TituloErro = QStringLiteral("O Balvex já está aberto");
+    Falha(3, QStringLiteral("O Balvex já está aberto nesta pasta (") + pasta + QStringLiteral(").") + CR + CR +
+                 QStringLiteral("Use a janela que já está aberta (procure-a na barra de tarefas). Se ela "
+                                "estiver fechando (o backup da saída), espere ela sumir e abra o sistema de "
+                                "novo.") + CR + CR +
+                 QStringLiteral("Esta abertura não mexeu em nada."));
     return false;
 }
 

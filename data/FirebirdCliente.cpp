@@ -1,5 +1,7 @@
 #include "data/FirebirdCliente.h"
 
+#include <QUuid>
+
 #include "data/FirebirdStatus.h"
 
 #include <firebird/Interface.h>
@@ -401,6 +403,100 @@ void DevolveAnexo(const TAcessoBanco& acesso, IAttachment* anexo, bool saudavel)
     for (IAttachment* a : fechar) FechaSemErro(a);
 }
 
+namespace {
+std::mutex g_travaVida;
+IAttachment* g_anexoVida = nullptr;
+QString g_chaveVida;
+QString g_marcaVida;
+
+IAttachment* TiraAnexoDeVida()
+{
+    std::lock_guard<std::mutex> trava(g_travaVida);
+    IAttachment* a = g_anexoVida;
+    g_anexoVida = nullptr;
+    g_chaveVida.clear();
+    g_marcaVida.clear();
+    return a;
+}
+
+QString Literal(const QString& texto)
+{
+    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Um anexo novo, só do de vida: nunca um ocioso que outro objeto usou.
+IAttachment* AnexoNovo(const TAcessoBanco& acesso)
+{
+    std::vector<IAttachment*> ociosos;
+    IAttachment* novo = nullptr;
+    try {
+        for (;;) {
+            bool reaproveitado = false;
+            IAttachment* a = PegaAnexo(acesso, reaproveitado);
+            if (!reaproveitado) {
+                novo = a;
+                break;
+            }
+            ociosos.push_back(a);
+        }
+    } catch (...) {
+        for (IAttachment* a : ociosos) DevolveAnexo(acesso, a, true);
+        throw;
+    }
+    for (IAttachment* a : ociosos) DevolveAnexo(acesso, a, true);
+    // Fora da conta dos anexos em uso por objetos.
+    --g_anexosEmUso;
+    return novo;
+}
+} // namespace
+
+QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
+                           const std::function<QList<QPair<QString, QString>>(const QString& marca)>& textos,
+                           QString* erro)
+{
+    std::lock_guard<std::mutex> trava(g_travaVida);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            if (g_anexoVida && g_chaveVida != acesso.Chave()) {
+                FechaSemErro(g_anexoVida);
+                g_anexoVida = nullptr;
+            }
+            if (!g_anexoVida) {
+                g_anexoVida = AnexoNovo(acesso);
+                g_chaveVida = acesso.Chave();
+                g_marcaVida = QUuid::createUuid().toString(QUuid::Id128);
+            }
+            QString sql = QStringLiteral("EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN ");
+            for (const auto& [nome, valor] : textos(g_marcaVida))
+                sql += QStringLiteral("X = RDB$SET_CONTEXT('USER_SESSION', %1, %2); ").arg(Literal(nome), Literal(valor));
+            sql += QStringLiteral("END");
+            const QByteArray texto = sql.toUtf8();
+            TStatus st;
+            ITransaction* tx = g_anexoVida->startTransaction(&st, 0, nullptr);
+            st.Verifica();
+            g_anexoVida->execute(&st, tx, 0, texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            if (st.Erro()) {
+                TStatus desfaz;
+                tx->rollback(&desfaz);
+                if (desfaz.Erro()) tx->release();
+                st.Verifica();
+            }
+            tx->commit(&st);
+            if (st.Erro()) tx->release();
+            st.Verifica();
+            return g_marcaVida;
+        } catch (const std::exception& e) {
+            // Perdido (o servidor reiniciado, a rede): a segunda volta abre outro.
+            FechaSemErro(g_anexoVida);
+            g_anexoVida = nullptr;
+            g_chaveVida.clear();
+            g_marcaVida.clear();
+            if (erro) *erro = QString::fromUtf8(e.what());
+        }
+    }
+    return QString();
+}
+
 void FechaAnexo(IAttachment* anexo)
 {
     if (anexo) --g_anexosEmUso;
@@ -437,6 +533,7 @@ void LiberaConexoesOciosas()
         }
     }
     for (IAttachment* a : fechar) FechaSemErro(a);
+    FechaSemErro(TiraAnexoDeVida());
     // Os anexos em uso ficam abertos, mas sem comandos guardados.
     LiberaComandosGuardados();
 }

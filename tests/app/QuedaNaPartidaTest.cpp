@@ -673,21 +673,13 @@ protected:
 
 namespace {
 
-// `quantas` estações abertas juntas num banco novo do servidor: todas vão até
-// o fim da carga sem caixa de erro nenhuma ("falha na partida" na saída de
-// erro) e o banco fica com o catálogo de uma criação sozinha.
-void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
+// Um banco novo e vazio no servidor, criado pelo responsável por ele (o
+// programa não cria banco de rede); devolve as linhas do Config.ini das
+// estações, com a senha gravada como a tela de configuração grava.
+void BancoNovoNoServidor(TServidorFirebird* servidor, const QString& nomeBanco, TParametrosConexao& banco,
+                         QByteArray& conexao)
 {
-    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
-        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
-    QString motivo;
-    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
-                                 << " (rode scripts/install-deps.sh)";
-    QTemporaryDir refPasta;
-    const TReferencia ref = CriacaoDeReferencia(refPasta);
-
-    TParametrosConexao banco;
+    banco = {};
     banco.Tipo = TTipoConexao::tcRedeLinux;
     banco.Servidor = QStringLiteral("127.0.0.1");
     banco.Porta = servidor->Porta();
@@ -702,15 +694,31 @@ void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
     acesso.Senha = banco.Senha;
     acesso.Embarcado = false;
     ASSERT_NO_THROW(CriaBancoFirebird(acesso));
-
-    // O Config.ini das estações, com a senha gravada como a tela de
-    // configuração grava.
     IniciaQuor();
-    const QByteArray conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+    conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
                                QByteArray::number(banco.Porta) + "\r\nLocal Banco=" + banco.LocalBanco.toUtf8() +
                                "\r\nUsuario Banco=" + banco.Usuario.toUtf8() +
                                "\r\nSenha Banco=" + Tools->Codifica(banco.Senha).toUtf8() + "\r\n";
     Tools.reset();
+}
+
+// `quantas` estações abertas juntas num banco novo do servidor: todas vão até
+// o fim da carga sem caixa de erro nenhuma ("falha na partida" na saída de
+// erro) e o banco fica com o catálogo de uma criação sozinha.
+void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    TParametrosConexao banco;
+    QByteArray conexao;
+    BancoNovoNoServidor(servidor, nomeBanco, banco, conexao);
+    if (::testing::Test::HasFatalFailure()) return;
     std::vector<std::unique_ptr<Programa>> estacoes;
     for (int i = 0; i < quantas; ++i) {
         estacoes.push_back(std::make_unique<Programa>());
@@ -737,6 +745,48 @@ void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
 TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
 {
     EstacoesJuntasNumBancoNovo(2, QStringLiteral("DUAS_ESTACOES.fdb"));
+}
+
+// Uma estação com o banco num servidor, aberta: uma segunda cópia do programa
+// na mesma pasta (a mesma estação) diz que o programa já está aberto nesta
+// pasta e não mexe em nada, do começo ao fim da vida da primeira; a primeira
+// segue e sai pelo pedido do sistema.
+TEST_F(PartidaDuasEstacoes, SegundaCopiaNaPastaDeUmaEstacaoDeServidorDizQueJaEstaAberto)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TParametrosConexao banco;
+    QByteArray conexao;
+    BancoNovoNoServidor(servidor, QStringLiteral("SEGUNDA_COPIA.fdb"), banco, conexao);
+    if (HasFatalFailure()) return;
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara(conexao + "Terminal=1\r\n"));
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.AteOFimDaCarga(240000)) << prog.saida.toStdString();
+
+    QProcess outra;
+    QByteArray saidaOutra;
+    ASSERT_TRUE(prog.IniciaEm(outra));
+    // Até o fim da carga ou a falha da partida (a recusada espera a trava
+    // 20 s antes de desistir); o limite cobre uma máquina carregada.
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!saidaOutra.contains("carregamento terminado") && !saidaOutra.contains("falha na partida") &&
+           outra.state() == QProcess::Running && relogio.elapsed() < 240000) {
+        outra.waitForReadyRead(100);
+        saidaOutra += outra.readAllStandardError();
+    }
+    saidaOutra += outra.readAllStandardError();
+    if (outra.state() == QProcess::Running) ::kill(pid_t(outra.processId()), SIGKILL);
+    outra.waitForFinished(30000);
+    EXPECT_TRUE(saidaOutra.contains("falha na partida: O Balvex já está aberto nesta pasta")) << saidaOutra.toStdString();
+    EXPECT_FALSE(saidaOutra.contains("carregamento terminado")) << saidaOutra.toStdString();
+    EXPECT_TRUE(prog.SaiPeloPedido()) << prog.saida.toStdString();
+    EXPECT_FALSE(prog.saida.contains("falha na partida")) << prog.saida.toStdString();
 }
 
 // Três estações juntas: a que espera a carga de uma tabela por outra estação
