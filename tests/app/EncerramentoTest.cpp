@@ -88,10 +88,13 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
+        // As travas do Firebird na pasta do programa, como numa instalação.
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         for (const auto& v : variaveis) env.insert(v.first, v.second);
         FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
+        MorreComOTeste(p);
         saida.clear();
         p.start(copia, {});
     }

@@ -220,10 +220,14 @@ public:
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
         QDir().mkpath(Temporaria());
         env.insert(QStringLiteral("TMPDIR"), Temporaria());
+        // As travas do Firebird na pasta do programa, como numa instalação
+        // (a do processo do teste não é do programa).
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
         FilhoSemBuscaDeVazamentos(env);
         processo.setProcessEnvironment(env);
         processo.setWorkingDirectory(pasta.path());
+        MorreComOTeste(processo);
         processo.start(copia, {});
         return processo.waitForStarted(30000);
     }
@@ -853,6 +857,48 @@ TEST_F(PartidaDuasEstacoes, SenhaDoServidorTrocadaDizACausaEOQueFazer)
         ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QStringLiteral("335544472")));
     }
+}
+
+// As travas do Firebird (a tabela de travas e a memória dos bancos abertos)
+// ficam numa pasta da instalação, nunca na padrão do computador, que é de
+// todos os programas dele: um programa derrubado (kill -9) só deixa sobras
+// ali, e a partida seguinte, sem ninguém vivo usando a pasta, as apaga, diz
+// isso no Erros.log e segue até o fim.
+TEST(QuedaNaPartida, TravasDoFirebirdNaPastaDoProgramaESobrasDeUmProgramaDerrubadoSaem)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara());
+    const QString travas = prog.pasta.filePath(QStringLiteral("firebird-travas"));
+    const QStringList normais{QStringLiteral("fb_init"), QStringLiteral("fb_rename_guard"),
+                              QStringLiteral("balvex-em-uso")};
+    const auto sobras = [&] {
+        QStringList r = QDir(travas).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& n : normais) r.removeAll(n);
+        return r;
+    };
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.AteOFimDaCarga()) << prog.saida.toStdString();
+    // Com o banco aberto, as travas dele estão na pasta do programa.
+    EXPECT_FALSE(QDir(travas).entryList({QStringLiteral("fb_lock_*")}, QDir::Files).isEmpty())
+        << QDir(travas).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(prog.MataAgora(true));
+    ASSERT_FALSE(sobras().isEmpty()) << "o programa derrubado não deixou nada na pasta de travas";
+    // Uma sobra a mais, com nome que o Firebird não recria.
+    {
+        QFile f(travas + QStringLiteral("/fb_lock_sobra"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\1'));
+    }
+
+    ASSERT_TRUE(prog.PartidaCompleta()) << prog.saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(travas + QStringLiteral("/fb_lock_sobra")));
+    QFile erros(prog.pasta.filePath(QStringLiteral("Erros.log")));
+    ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(erros.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("fb_lock_sobra"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("sem nenhum processo vivo usando-a"))) << log.toStdString();
 }
 
 }  // namespace queda_na_partida_test
