@@ -1075,6 +1075,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         qint64 limite = 0;
         const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido, &limite);
         const QString saida = SemQuebraFinal(r.Saida);
+        log.Add(QStringLiteral("[INFO] Verificação do banco (gfix -v -full): tempo limite de ") + TextoDuracao(limite));
         if (r.Interrompida) {
             registraInterrupcao();
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;

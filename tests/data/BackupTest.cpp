@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
+#include "platform/PastaPrograma.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Ferramentas.h"
@@ -279,6 +280,29 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
         ASSERT_TRUE(Grava(arquivo, original));
     }
     DefineLimiteVerificacao(0);
+}
+
+// A verificação da saída com o limite que o programa leva (3 minutos mais
+// 200 ms por MB do banco), sem troca nenhuma: num banco sem danos ela
+// termina dentro dele, e a cópia é a última cópia boa.
+TEST_F(Backup, VerificacaoDaSaidaComOLimiteQueOProgramaLeva)
+{
+    ASSERT_TRUE(TemFerramentasReais());
+    DefineLimiteVerificacao(0);
+    const qint64 bytes = QFileInfo(QDir::cleanPath(CaminhoPrograma(banco.Parametros().LocalBanco))).size();
+    ASSERT_GT(bytes, 0);
+    const qint64 limite = 3 * 60 * 1000 + bytes / 1048576 * 200;
+    EXPECT_EQ(LimiteVerificacaoMs(bytes), limite);
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal());
+    const QStringList log = LinhasDoLog(pasta);
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Verificação do banco (gfix -v -full): tempo limite de ") +
+                             TextoDuracao(limite)))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"))) << log.join('\n').toStdString();
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    EXPECT_EQ(v.Situacao, TSituacaoVerificacao::SemDanos);
+    EXPECT_EQ(v.UltimaCopiaBoa, db.ArquivoBackup);
 }
 
 // A verificação presa numa página estragada (o gfix que não termina): no
