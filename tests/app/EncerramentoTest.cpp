@@ -568,6 +568,8 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
             // A partida seguinte: o dano achado na saída é mostrado antes do
             // login, e o banco não é aberto.
             const QByteArray antes = LeArquivo(banco);
+            // O log do backup da saída anterior não é o fim desta partida.
+            QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
             prog.Inicia({LimiteCurto});
             ASSERT_TRUE(prog.p.waitForStarted(30000));
             ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();
