@@ -32,8 +32,8 @@ namespace {
 
 std::once_flag g_ambiente;
 QString g_pastaTravas;
-// Arquivos que uma execução anterior deixou na pasta de travas e que esta
-// partida apagou (vazio: nada havia).
+// Arquivos que um processo morto no meio deixou na pasta de travas e que
+// esta partida apagou (vazio: nada havia).
 QStringList g_sobrasTravas;
 // A pasta de travas é a da instalação (não uma dada de fora em FIREBIRD_LOCK).
 bool g_pastaTravasPropria = false;
@@ -55,13 +55,14 @@ bool SobraDeSaidaNormal(const QString& nome)
 // Ocupa a pasta de travas: a trava compartilhada na marca diz "há um
 // processo vivo usando a pasta". Quem consegue a trava exclusiva sabe que
 // ninguém vivo a usa: o que houver nela é de um processo que morreu no meio
-// (kill -9, queda de energia) e sai antes de a biblioteca do Firebird a ler.
-void OcupaPastaTravas(const QString& pasta)
+// (kill -9, queda de energia) e, com `limpa`, sai antes de a biblioteca do
+// Firebird a ler.
+void OcupaPastaTravas(const QString& pasta, bool limpa)
 {
     const QByteArray marca = QFile::encodeName(pasta + QLatin1Char('/') + QLatin1String(NomeMarcaTravas));
     const int fd = ::open(marca.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (limpa && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         QDir d(pasta);
         const QFileInfoList itens =
             d.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -117,15 +118,10 @@ void PreparaAmbiente()
         ::setenv("FIREBIRD_LOCK", QFile::encodeName(g_pastaTravas).constData(), 1);
     }
     QDir().mkpath(g_pastaTravas);
-    OcupaPastaTravas(g_pastaTravas);
-    // Numa pasta dada de fora (a dos testes, a de um administrador) a limpeza
-    // é de quem a deu: nada vai ao Erros.log nem à tela do programa.
-    if (!g_pastaTravasPropria) {
-        if (!g_sobrasTravas.isEmpty())
-            qInfo("pasta de travas do Firebird %s: sobras de um processo morto apagadas (%s)",
-                  qPrintable(g_pastaTravas), qPrintable(g_sobrasTravas.join(QStringLiteral(", "))));
-        g_sobrasTravas.clear();
-    }
+    // Só a pasta da instalação é limpa: uma dada de fora (a dos testes, a de
+    // um administrador) pode ser usada por outros programas, e a limpeza
+    // dela é de quem a deu.
+    OcupaPastaTravas(g_pastaTravas, g_pastaTravasPropria);
     if (!g_sobrasTravas.isEmpty())
         RegistraErrosLog(QStringLiteral("Firebird"),
                          QStringLiteral("a pasta de travas do Firebird ") + g_pastaTravas +
