@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -51,12 +52,32 @@ qint64 Instante()
 // próprio; o programa fecha no fim da carga, sem login).
 const QString TituloBancoDanificado = QStringLiteral("Banco de dados danificado");
 
+// O texto de um erro para a caixa: sem as linhas do lugar no programa
+// ("TQuorDB - BackupExtraLocal: Linha: 1298") nem as do texto do servidor
+// ("(GDS 335544721) Unable to complete..."), que vão, com o texto inteiro,
+// para o Erros.log (origem vazia: quem chama já o registrou).
+QString TextoParaACaixa(const QString& origem, const QString& texto)
+{
+    static const QRegularExpression lugar(QStringLiteral("^\\S[^\\r\\n]* - [^\\r\\n]+: Linha: \\d+$"));
+    QStringList linhas = texto.split(QuebraMensagem);
+    const qsizetype antes = linhas.size();
+    linhas.removeIf([](const QString& l) {
+        return lugar.match(l.trimmed()).hasMatch() || l.contains(QLatin1String("(GDS "));
+    });
+    if (linhas.size() == antes) return texto;
+    if (!origem.isEmpty()) RegistraErrosLog(origem, texto);
+    if (texto.contains(QLatin1String("(GDS ")) && !linhas.join(QString()).contains(QLatin1String("Erros.log")))
+        linhas << QStringLiteral("O detalhe técnico ficou no arquivo Erros.log da pasta do programa.");
+    return linhas.join(QuebraMensagem);
+}
+
+// A caixa diz o que houve e o que fazer; onde e o texto do servidor ficam
+// no Erros.log.
 QString TextoBancoDanificado(TQuorDB& db, const std::exception& e, int linha)
 {
     DesfazTransacao(db);
-    return Local(ClasseInicioThread, QStringLiteral("ExecutaInicio"), linha) + QuebraMensagem +
-           MensagemBancoDanificado(db.Conexao.Parametros(), e, &db) + QuebraMensagem + QStringLiteral("Erro: ") +
-           TextoErro(e);
+    RegistraErrosLog(Local(ClasseInicioThread, QStringLiteral("ExecutaInicio"), linha), TextoErro(e));
+    return MensagemBancoDanificado(db.Conexao.Parametros(), e, &db);
 }
 
 // Tabelas de referência: download, carregador, condição extra, código e texto do erro.
@@ -348,6 +369,7 @@ void TInicioThread::ExecutaInicio()
     } catch (const EBancoDanificado& e) {
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
+        if (!e.Detalhe().isEmpty()) RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), e.Detalhe());
         TituloErro = TituloBancoDanificado;
         Falha(3, TextoErro(e));
         return;
@@ -593,18 +615,18 @@ void TInicioThread::ExecutaBackup()
         try {
             TQuorDB db;
             db.Progresso = NovoProgresso();
+            const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
             try {
-                const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
                 okLocal = db.BackupLocal();
-                // O que a verificação deste backup achou no banco.
-                const TVerificacaoBanco v = LeVerificacaoBanco();
-                if (v.Quando >= inicio &&
-                    (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
-                    avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;
-                erroLocal = TextoErro(e);
+                erroLocal = TextoParaACaixa(QStringLiteral("TInicioThread - ExecutaBackup"), TextoErro(e));
             }
+            // O que a verificação deste backup achou no banco, também quando
+            // a cópia falhou depois dela.
+            const TVerificacaoBanco v = LeVerificacaoBanco();
+            if (v.Quando >= inicio && (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
+                avisoVerificacao = MensagemVerificacaoBanco(v);
             if (online && okLocal) {
                 TQuorApi api;
                 api.Progresso = NovoProgresso();
@@ -627,9 +649,11 @@ void TInicioThread::ExecutaBackup()
 
         const QString CR = QuebraMensagem;
         if (!okLocal) {
+            // Os danos vêm primeiro: são o que pede o suporte antes de tudo.
             TipoMensagemBackup = 2;
+            const bool repete = !avisoVerificacao.isEmpty() && erroLocal.contains(avisoVerificacao);
             MensagemBackup = (online ? QStringLiteral("Backup local: FALHOU!") : QStringLiteral("O backup falhou!")) + CR +
-                             erroLocal;
+                             (avisoVerificacao.isEmpty() || repete ? QString() : avisoVerificacao + CR + CR) + erroLocal;
         } else if (!avisoVerificacao.isEmpty()) {
             // A cópia foi feita; o banco é que precisa do suporte.
             TipoMensagemBackup = 1;
@@ -748,20 +772,26 @@ void TInicioThread::SyncReinicia()
 
 void TInicioThread::SyncErro()
 {
+    // O título em palavras de quem usa; o lugar do erro no programa fica no
+    // Erros.log.
+    const QString titulo = !TituloErro.isEmpty() ? TituloErro
+                           : CodigoErro == 11    ? QStringLiteral("Backup da saída")
+                                                 : QStringLiteral("Abertura do sistema");
     switch (CodigoErro) {
     case 3:
         if (IJanelaInicio* janela = Janela()) janela->FechaAoCarregar();
-        if (!TituloErro.isEmpty())
+        if (!TituloErro.isEmpty()) {
             Tools->Erro(TituloErro, Erro);
-        else
-            Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+            break;
+        }
+        [[fallthrough]];
+    case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 19: case 20: case 21: case 23: case 24: case 25:
+        RegistraErrosLog(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), Erro);
+        Tools->Erro(titulo, QStringLiteral("Erro: ") + TextoParaACaixa(QString(), Erro));
         break;
     case 26:
         Tools->Aviso(TituloErro, Erro);
-        break;
-    case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-    case 19: case 20: case 21: case 23: case 24: case 25:
-        Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     default:
         return;
@@ -828,11 +858,11 @@ void TInicioThread::AvisoResultadoRecarga() const
 
 void TInicioThread::SyncResultadoBackup()
 {
-    const QString local = Local(ClasseInicioThread, QStringLiteral("SyncResultadoBackup"), __LINE__);
+    const QString titulo = QStringLiteral("Backup da saída");
     switch (TipoMensagemBackup) {
     case 0: Tools->Sucesso(MensagemBackup); break;
-    case 1: Tools->Aviso(local, MensagemBackup); break;
-    default: Tools->Erro(local, MensagemBackup); break;
+    case 1: Tools->Aviso(titulo, MensagemBackup); break;
+    default: Tools->Erro(titulo, MensagemBackup); break;
     }
 }
 

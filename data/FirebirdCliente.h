@@ -75,9 +75,14 @@ inline bool EBanco::EhConflito() const
 Firebird::IMaster* MasterFirebird();
 Firebird::IUtil* UtilFirebird();
 
-// Pasta de travas do servidor embarcado em uso por este processo (vazia =
-// padrão do Firebird).
+// Prepara o ambiente da biblioteca (a pasta de travas do servidor embarcado,
+// dentro da pasta do programa, ocupada por este processo enquanto ele vive):
+// antes da primeira conexão e de qualquer ferramenta do Firebird (isql, gbak,
+// gfix, que a herdam). A primeira chamada faz; as outras não fazem nada.
+void PreparaAmbienteFirebird();
+// Pasta de travas do servidor embarcado em uso por este processo.
 QString PastaTravasFirebird();
+
 
 // O erro de abrir um banco embarcado que outro processo já tem aberto (o
 // motor embarcado trava o arquivo para um processo só).

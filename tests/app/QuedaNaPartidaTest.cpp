@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include <atomic>
+#include <thread>
 #include <csignal>
 
 #include <arpa/inet.h>
@@ -220,10 +222,14 @@ public:
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
         QDir().mkpath(Temporaria());
         env.insert(QStringLiteral("TMPDIR"), Temporaria());
+        // As travas do Firebird na pasta do programa, como numa instalação
+        // (a do processo do teste não é do programa).
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
         FilhoSemBuscaDeVazamentos(env);
         processo.setProcessEnvironment(env);
         processo.setWorkingDirectory(pasta.path());
+        MorreComOTeste(processo);
         processo.start(copia, {});
         return processo.waitForStarted(30000);
     }
@@ -902,6 +908,124 @@ TEST_F(PartidaDuasEstacoes, SenhaDoServidorTrocadaDizACausaEOQueFazer)
         QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
         ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QStringLiteral("335544472")));
+    }
+}
+
+// As travas do Firebird (a tabela de travas e a memória dos bancos abertos)
+// ficam numa pasta da instalação, nunca na padrão do computador, que é de
+// todos os programas dele: um programa derrubado (kill -9) só deixa sobras
+// ali, e a partida seguinte, sem ninguém vivo usando a pasta, as apaga, diz
+// isso no Erros.log e segue até o fim.
+TEST(QuedaNaPartida, TravasDoFirebirdNaPastaDoProgramaESobrasDeUmProgramaDerrubadoSaem)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara());
+    const QString travas = prog.pasta.filePath(QStringLiteral("firebird-travas"));
+    const QStringList normais{QStringLiteral("fb_init"), QStringLiteral("fb_rename_guard"),
+                              QStringLiteral("balvex-em-uso")};
+    const auto sobras = [&] {
+        QStringList r = QDir(travas).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& n : normais) r.removeAll(n);
+        return r;
+    };
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.AteOFimDaCarga()) << prog.saida.toStdString();
+    // Com o banco aberto, as travas dele estão na pasta do programa.
+    EXPECT_FALSE(QDir(travas).entryList({QStringLiteral("fb_lock_*")}, QDir::Files).isEmpty())
+        << QDir(travas).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(prog.MataAgora(true));
+    ASSERT_FALSE(sobras().isEmpty()) << "o programa derrubado não deixou nada na pasta de travas";
+    // Uma sobra a mais, com nome que o Firebird não recria.
+    {
+        QFile f(travas + QStringLiteral("/fb_lock_sobra"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\1'));
+    }
+
+    ASSERT_TRUE(prog.PartidaCompleta()) << prog.saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(travas + QStringLiteral("/fb_lock_sobra")));
+    QFile erros(prog.pasta.filePath(QStringLiteral("Erros.log")));
+    ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(erros.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("fb_lock_sobra"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("sem nenhum processo vivo usando-a"))) << log.toStdString();
+}
+
+// A estação de um servidor que não atende (porta fechada) e a de uma porta
+// atendida por outro programa (aceita a ligação e a fecha, sem falar o
+// protocolo do Firebird): a caixa diz, em português, qual computador, qual
+// porta e o que conferir, sem o lugar do erro no programa nem o texto do
+// servidor, que ficam no Erros.log.
+TEST(QuedaNaPartida, ServidorForaDoArEPortaDeOutroProgramaDizemOQueConferir)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    const auto abreEscuta = [](int& porta) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof(endereco);
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)) != 0 || ::listen(s, 16) != 0 ||
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            return -1;
+        porta = ntohs(endereco.sin_port);
+        return s;
+    };
+    const struct {
+        const char* nome;
+        bool outroPrograma;
+        const char* inicio;
+        const char* codigo;
+    } casos[] = {
+        {"servidor fora do ar", false, "O servidor do banco de dados no computador \"127.0.0.1\", porta %1, não atendeu",
+         "335544721"},
+        {"porta de outro programa", true, "No computador \"127.0.0.1\", a porta %1 respondeu, mas quem respondeu não é o "
+                                          "servidor Firebird",
+         "335544421"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int porta = 0;
+        const int escuta = abreEscuta(porta);
+        ASSERT_GE(escuta, 0);
+        std::atomic<bool> parar{false};
+        std::thread atende;
+        if (caso.outroPrograma) {
+            // Outro programa na porta: aceita e fecha.
+            atende = std::thread([&] {
+                while (!parar.load()) {
+                    pollfd espera{escuta, POLLIN, 0};
+                    if (::poll(&espera, 1, 100) == 1) {
+                        const int ligacao = ::accept(escuta, nullptr, nullptr);
+                        if (ligacao >= 0) ::close(ligacao);
+                    }
+                }
+            });
+        } else {
+            ::close(escuta); // a porta fica fechada: ninguém atende
+        }
+        Programa estacao;
+        ASSERT_TRUE(estacao.Prepara("Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+                                    QByteArray::number(porta) + "\r\nLocal Banco=/dados/DB.fdb\r\n"));
+        ASSERT_TRUE(estacao.Inicia());
+        EXPECT_FALSE(estacao.AteOFimDaCarga(150000));
+        if (caso.outroPrograma) {
+            parar.store(true);
+            atende.join();
+            ::close(escuta);
+        }
+        const QString saida = QString::fromUtf8(estacao.saida);
+        const QString esperado = QStringLiteral("falha na partida: ") + QString::fromUtf8(caso.inicio).arg(porta);
+        EXPECT_TRUE(saida.contains(esperado)) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("Confira"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("Linha:"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("GDS"))) << saida.toStdString();
+        QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
+        ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QString::fromLatin1(caso.codigo)));
     }
 }
 

@@ -53,6 +53,7 @@ bool TOutraEstacao::Inicia(const QString& testeFilho, QProcess::ProcessChannelMo
 {
     m_processo.setProcessEnvironment(m_ambiente);
     m_processo.setProcessChannelMode(canais);
+    MorreComOTeste(m_processo);
     m_processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testeFilho});
     return m_processo.waitForStarted(30000);
 }
