@@ -34,6 +34,7 @@
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
+#include "purchases/model.entrada_xml.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
@@ -1018,6 +1019,15 @@ void TPrincipalView::AvisaMDFNaoEncerrados()
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaMDFNaoEncerrados"), __LINE__), MensagemMDFNaoEncerrados(MDFNaoEncerrados));
 }
 
+void TPrincipalView::AvisaComprasSemValer()
+{
+    // A compra no estoque com nota que a SEFAZ cancelou ou autorizou com
+    // outro conteúdo: a cada partida, até ser estornada.
+    const QString texto = EntradaXml::AvisoNoEstoqueSemValer();
+    if (texto.isEmpty()) return;
+    Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaComprasSemValer"), __LINE__), texto);
+}
+
 // --- vencimento do certificado --------------------------------------------------------
 
 void TPrincipalView::AtualizaVencimentoCertificado()
@@ -1130,6 +1140,7 @@ void TPrincipalView::TerminaCarregando(TInicioThread* sender)
         else if (ModeloAtivo(55)) RetomaNFsInterrompidas();
         AvisaNFPendentes();
         AvisaMDFNaoEncerrados();
+        AvisaComprasSemValer();
         AtualizaVencimentoCertificado();
         AvisaCertificado();
         TimerVirada->start();

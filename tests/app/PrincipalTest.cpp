@@ -595,4 +595,32 @@ TEST_F(PrincipalPendentes, PartidaOfereceOQueAVendaInterrompidaDeixou)
     DefinePonteNF(nullptr);
 }
 
+// A compra lançada no estoque cuja nota a SEFAZ cancelou ou autorizou com
+// outro conteúdo é dita a cada partida, com o estorno como caminho, até ser
+// estornada.
+TEST_F(PrincipalPendentes, PartidaDizACompraNoEstoqueQueNaoVale)
+{
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, CSTAT) "
+                                  "VALUES (41, '35260345997418000153550010000000411123456780', 55, 1, 41, 'DISTRIBUIDORA', "
+                                  "TRUE, 101)"));
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, "
+                                  "DIGVAL_AUTORIZADO) VALUES (42, '35260345997418000153550010000000421123456787', 55, 1, "
+                                  "42, 'DISTRIBUIDORA', TRUE, 'b3V0cm8=')"));
+    // cancelada e não lançada: nada a fazer com o estoque
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, CSTAT) "
+                                  "VALUES (43, '35260345997418000153550010000000431123456783', 55, 1, 43, 'DISTRIBUIDORA', "
+                                  "FALSE, 101)"));
+    janela->TerminaCarregando(nullptr);
+    QString aviso;
+    for (const TDialogoRegistrado& d : dialogos.Dialogos())
+        if (d.Titulo.contains(QStringLiteral("AvisaComprasSemValer"))) aviso = d.Texto;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("2 notas de compra que já deram entrada no estoque não valem mais na SEFAZ:")))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Entrada nº 41 — nota 41, série 1, de DISTRIBUIDORA: CANCELADA na SEFAZ")));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Entrada nº 42 — nota 42, série 1, de DISTRIBUIDORA: autorizada com OUTRO "
+                                              "conteúdo na SEFAZ")));
+    EXPECT_FALSE(aviso.contains(QStringLiteral("Entrada nº 43")));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("F8 - Estornar")));
+}
+
 }  // namespace principal_test
