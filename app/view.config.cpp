@@ -53,7 +53,6 @@ TConfigView::TConfigView(QWidget* dono)
     LabelTitulo->setFont(f);
     btnFechar = Botao(this, "btnFechar", QStringLiteral("X"), QStringLiteral("Fechar - ESC"));
     btnFechar->setFixedSize(34, 34);
-    btnFechar->SetTabStop(false);
     btnFechar->OnClick = [this] { btnFecharClick(); };
     topo->addWidget(LabelTitulo, 1);
     topo->addWidget(btnFechar);

@@ -79,7 +79,6 @@ TLoginView::TLoginView(QWidget* dono)
     btnFechar->SetCaption(QStringLiteral("X"));
     btnFechar->setToolTip(QStringLiteral("Fechar - ESC"));
     btnFechar->setFixedSize(34, 34);
-    btnFechar->SetTabStop(false);
     btnFechar->OnClick = [this] { btnFecharClick(); };
     topo->addWidget(LabelTitulo, 1);
     topo->addWidget(btnFechar);

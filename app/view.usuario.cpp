@@ -82,7 +82,6 @@ TUsuarioView::TUsuarioView(QWidget* dono)
     btnFechar->SetCaption(QStringLiteral("X"));
     btnFechar->setToolTip(QStringLiteral("Fechar - ESC"));
     btnFechar->setFixedSize(34, 34);
-    btnFechar->SetTabStop(false);
     btnFechar->OnClick = [this] { btnCancelarClick(); };
     topo->addWidget(LabelTitulo, 1);
     topo->addWidget(btnFechar);

@@ -146,8 +146,6 @@ TCadastroClienteFornecedorView::TCadastroClienteFornecedorView(QWidget* dono)
     arranjo->addLayout(botoes);
     arranjo->addStretch();
 
-    for (TBotao* b : {btnBuscaCNPJ, btnBuscaCEPLogr, btnBuscaCep}) b->SetTabStop(false);
-
     // Ligações.
     LigaEntrada(EditCNPJ, &TPadraoView::PadraoColaCNPJ_CPF);
     LigaEntrada(EditCPF, &TPadraoView::PadraoColaCNPJ_CPF);

@@ -53,6 +53,16 @@ void MostraNaGrade(QTableView* grade, const QStandardItemModel* dados, const QLi
         }
         m->appendRow(linha);
     }
+    // O cliente e a descrição dividem o que sobra e quebram em linhas; as
+    // outras colunas ficam na largura do que mostram: nada cortado.
+    QHeaderView* cab = grade->horizontalHeader();
+    cab->setStretchLastSection(false);
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString& campo = colunas.at(i).first;
+        const bool texto = campo == QLatin1String("CLIENTE") || campo == QLatin1String("DESCR");
+        cab->setSectionResizeMode(i, texto ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    grade->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 } // namespace
@@ -142,7 +152,7 @@ TBalancoView::TBalancoView(QWidget* dono)
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->verticalHeader()->hide();
-        v->horizontalHeader()->setStretchLastSection(true);
+        v->setWordWrap(true);
         (new QVBoxLayout(g))->addWidget(v);
         arranjo->addWidget(g, 1);
         buf = new QStandardItemModel(this);

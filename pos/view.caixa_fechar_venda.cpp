@@ -178,6 +178,8 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
         return c;
     };
     ComboBoxTipoVenda = combo(QStringLiteral("ComboBoxTipoVenda"));
+    // Largo para o tipo mais comprido ("PARCELADA", "CONSIGNADA") inteiro.
+    ComboBoxTipoVenda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBoxFormaPagamento = combo(QStringLiteral("ComboBoxFormaPagamento"));
     ComboBoxNumParcelas = combo(QStringLiteral("ComboBoxNumParcelas"));
     ComboBoxBandeiraCartao = combo(QStringLiteral("ComboBoxBandeiraCartao"));

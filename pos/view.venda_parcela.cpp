@@ -132,7 +132,9 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
         if (i.isValid() && i.column() == Coluna(BufDados, QStringLiteral("SEL"))) MarcaLinha(i.row());
     });
 
-    auto* paineis = new QHBoxLayout();
+    // O acréscimo e o recebimento um embaixo do outro: lado a lado não cabem
+    // numa tela de 1024 pontos.
+    auto* paineis = new QVBoxLayout();
     auto* acrescimo = new QGroupBox(QStringLiteral("Acréscimo"), this);
     auto* aAcr = new QHBoxLayout(acrescimo);
     CheckBoxCobrarAcrescimo = new QCheckBox(QStringLiteral("Cobrar Acréscimo"), acrescimo);
@@ -156,10 +158,14 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
                           QStringLiteral("F1 - Recalcular as parcelas com ou sem juros e multa"),
                           [this] { btnRecalcularClick(); });
     aAcr->addWidget(btnRecalcular);
+    aAcr->addStretch(1);
     paineis->addWidget(acrescimo);
 
     auto* recebe = new QGroupBox(QStringLiteral("Recebimento"), this);
-    auto* aRec = new QHBoxLayout(recebe);
+    // Os campos numa linha; o botão de receber, de legenda comprida, embaixo.
+    auto* colunaRec = new QVBoxLayout(recebe);
+    auto* aRec = new QHBoxLayout();
+    colunaRec->addLayout(aRec);
     auto rotulado = [&](const QString& rotulo, QWidget* w) {
         auto* v = new QVBoxLayout();
         v->addWidget(new QLabel(rotulo, recebe));
@@ -184,9 +190,12 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
               QStringLiteral("Ctrl + Enter - Receber Parcelas Selecionadas"),
               QStringLiteral("Ctrl + Enter - Receber Parcelas Selecionadas"),
               [this] { btnReceberParcelasSelecionadasClick(); });
-    aRec->addWidget(btnReceberParcelasSelecionadas);
     LabelTroco = CaixaTotal(recebe, aRec, QStringLiteral("Troco"), QStringLiteral("LabelTroco"), QColor(0x00, 0x00, 0xFF));
-    paineis->addWidget(recebe, 1);
+    auto* linhaReceber = new QHBoxLayout();
+    linhaReceber->addStretch(1);
+    linhaReceber->addWidget(btnReceberParcelasSelecionadas);
+    colunaRec->addLayout(linhaReceber);
+    paineis->addWidget(recebe);
     arranjo->addLayout(paineis);
 
     auto* rodape = new QHBoxLayout();
@@ -211,6 +220,8 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
     rodape->addWidget(LabelQtdReg);
     rodape->addWidget(LabelQtdSelecionadas);
     arranjo->addLayout(rodape);
+    // Cada legenda inteira (a tecla de atalho à vista).
+    for (TBotao* b : findChildren<TBotao*>()) b->AjustaLarguraALegenda();
 
     LigaTecla(EditValor, &TPadraoView::PadraoValorKeyPress);
     ::LigaSaida(EditValor, [this](QObject*) { EditValorExit(); });

@@ -134,6 +134,8 @@ QHBoxLayout* MontaRodape(QWidget* tela, const QString& contagem, QLabel*& quanto
     quantos->setObjectName(QStringLiteral("LabelQtdReg"));
     status = new QLabel(QStringLiteral("Status:"), tela);
     status->setObjectName(QStringLiteral("LabelStatus"));
+    // O motivo da SEFAZ vem comprido: quebra em linhas em vez de sumir.
+    status->setWordWrap(true);
     rodape->addWidget(quantos);
     rodape->addSpacing(20);
     rodape->addWidget(status, 1);

@@ -21,10 +21,12 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
 class TQuorDB;
+class TTransacao;
 
 // Situações da NF.
 enum TSituacaoNF : int16_t {
@@ -178,6 +180,25 @@ bool NFEmEdicao(int id);
 // A nota da linha `id` da tabela filha está editável. Só aceita as tabelas
 // filhas da NF ("NF_ITENS", "NF_PAG", "NF_VOL", "NF_DUP", "NF_REF").
 bool NFEmEdicaoPeloFilho(const QString& tabela, int id);
+
+// Grava nas linhas da nota (itens e impostos, pagamentos, volumes,
+// duplicatas, referências) na mesma transação que confere se ela está
+// editável: um UPDATE condicional prende a linha da NF até a confirmação, de
+// modo que a transmissão que chegar junto esbarra nela (e nada sai), e a
+// montagem do documento feita antes perde a versão (nada sai com a nota sem a
+// linha nova). `grava` roda na transação aberta do escopo, sem confirmar;
+// quando recusa, desfaz o escopo antes de avisar e devolve false. Nota que
+// não pode mais ser alterada: transação desfeita, o aviso de sempre, false.
+// Esbarrando em outra estação, repete tudo (até o prazo da trava). Lança no
+// erro do banco, para quem chama fazer a sua falha.
+bool GravaNaNFEmEdicao(TQuorDB& db, int idNF, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela linha `id` da tabela filha (as mesmas de NFEmEdicaoPeloFilho):
+// a nota dela é lida na transação e vai para `grava`.
+bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
+                        const std::function<bool(TTransacao&, int idNF)>& grava);
+// Testes: chamada na transação de GravaNaNFEmEdicao, com a linha gravada e a
+// nota presa, logo antes de confirmar (nula: nada).
+void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada);
 
 // Série normalizada: vazia quando em branco, senão o número sem zeros à
 // esquerda ("01" -> "1"); -1 em `valor` quando não é número.

@@ -548,17 +548,18 @@ int TNFItemModel::quantidade(int idNF)
 bool TNFItemModel::adiciona(const std::shared_ptr<INFItem>& item)
 {
     if (!ItemNovoValido(item)) return false;
-    if (!NFEmEdicao(item->GetID_NF())) return false;
     const TItemNovo n = CalculaItemNovo(item);
 
     TQuorDB db;
     try {
         int id = 0, nItem = 0;
-        GravaItemNovo(db, item, n, id, nItem);
-        RecalculaTotaisNF(db, item->GetID_NF());
-        db.Conexao.Commit();
-        AplicaItemNovo(item, n, id, nItem);
-        return true;
+        const bool gravou = GravaNaNFEmEdicao(db, item->GetID_NF(), [&](TTransacao&) {
+            GravaItemNovo(db, item, n, id, nItem);
+            RecalculaTotaisNF(db, item->GetID_NF());
+            return true;
+        });
+        if (gravou) AplicaItemNovo(item, n, id, nItem);
+        return gravou;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
     }
@@ -579,187 +580,191 @@ bool TNFItemModel::altera(const std::shared_ptr<INFItem>& item)
         Aviso(m, __LINE__, QStringLiteral("O desconto é maior que o total do item!"));
         return false;
     }
-    if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), item->GetID())) return false;
-
     const Currency vProd = Tools->Multiplica(item->GetQCOM(), item->GetVUNCOM());
     const Currency vDesc = Arredonda2(item->GetVDESC());
 
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        PoeLinhas(q, {QStringLiteral("SELECT P.QTRIB FROM NF_ITENS I"), QStringLiteral("  INNER JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"),
-                      QStringLiteral("WHERE I.ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(item->GetID());
-        q.Open();
-        Currency fator = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
-        q.Close();
-        if (fator <= Currency()) fator = Currency(1);
-        const Currency qTrib = item->GetQCOM() * fator;
-        const Currency vUnTrib =
-            qTrib > Currency() ? Arredonda4(vProd.ParaDouble() / qTrib.ParaDouble()) : item->GetVUNCOM();
-        const QString utrib = item->GetUTRIB().trimmed().isEmpty() ? item->GetUCOM() : item->GetUTRIB().trimmed();
+        Currency qTrib, vUnTrib;
+        QString utrib;
+        const bool gravou =
+            GravaNaNFPeloFilho(db, QStringLiteral("NF_ITENS"), item->GetID(), [&](TTransacao&, int idNF) {
+                TQuorQuery& q = db.Query;
+                PoeLinhas(q, {QStringLiteral("SELECT P.QTRIB FROM NF_ITENS I"),
+                              QStringLiteral("  INNER JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO"),
+                              QStringLiteral("WHERE I.ID = :ID")});
+                q.ParamByName(QStringLiteral("ID")).SetInteger(item->GetID());
+                q.Open();
+                Currency fator = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
+                q.Close();
+                if (fator <= Currency()) fator = Currency(1);
+                qTrib = item->GetQCOM() * fator;
+                vUnTrib = qTrib > Currency() ? Arredonda4(vProd.ParaDouble() / qTrib.ParaDouble()) : item->GetVUNCOM();
+                utrib = item->GetUTRIB().trimmed().isEmpty() ? item->GetUCOM() : item->GetUTRIB().trimmed();
 
-        PoeLinhas(q, {QStringLiteral("UPDATE NF_ITENS SET"),
-                      QStringLiteral("  XPROD = :XPROD, NCM = :NCM, CEST = :CEST, CBENEF = :CBENEF, CFOP = :CFOP,"),
-                      QStringLiteral("  UCOM = :UCOM, QCOM = :QCOM, VUNCOM = :VUNCOM, CEANTRIB = :CEANTRIB, UTRIB = :UTRIB,"),
-                      QStringLiteral("  QTRIB = :QTRIB, VUNTRIB = :VUNTRIB, VPROD = :VPROD, VDESC = :VDESC,"),
-                      QStringLiteral("  VFRETE = :VFRETE, VSEG = :VSEG, VOUTRO = :VOUTRO, ORIG = :ORIG, CSOSN_CST = :CSOSN_CST,"),
-                      QStringLiteral("  INFADPROD = :INFADPROD, XPED = :XPED, NITEMPED = :NITEMPED, REF_NITEM = :REF_NITEM,"),
-                      QStringLiteral("  ID_TRIB = COALESCE(NULLIF(:ID_TRIB, 0), ID_TRIB),"),
-                      QStringLiteral("  IPI_CST = :IPI_CST, IPI_CENQ = :IPI_CENQ, IPI_PORCENT = :IPI_PORCENT,"),
-                      QStringLiteral("  IPI_VBC = :IPI_VBC, IPI_VALOR = :IPI_VALOR"),
-                      QStringLiteral("WHERE ID = :ID")});
-        auto p = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
-        p("XPROD").SetString(item->GetXPROD());
-        p("NCM").SetString(item->GetNCM());
-        p("CEST").SetString(item->GetCEST());
-        p("CBENEF").SetString(item->GetCBENEF());
-        p("CFOP").SetString(item->GetCFOP());
-        p("UCOM").SetString(item->GetUCOM());
-        p("QCOM").SetCurrency(item->GetQCOM());
-        p("VUNCOM").SetCurrency(item->GetVUNCOM());
-        p("CEANTRIB").SetString(item->GetCEANTRIB());
-        p("UTRIB").SetString(utrib);
-        p("QTRIB").SetCurrency(qTrib);
-        p("VUNTRIB").SetCurrency(vUnTrib);
-        p("VPROD").SetCurrency(vProd);
-        p("VDESC").SetCurrency(vDesc);
-        p("VFRETE").SetCurrency(Arredonda2(item->GetVFRETE()));
-        p("VSEG").SetCurrency(Arredonda2(item->GetVSEG()));
-        p("VOUTRO").SetCurrency(Arredonda2(item->GetVOUTRO()));
-        p("ORIG").SetInteger(item->GetORIG());
-        p("CSOSN_CST").SetInteger(item->GetCSOSN_CST());
-        p("INFADPROD").SetString(item->GetINFADPROD());
-        p("XPED").SetString(item->GetXPED().trimmed());
-        p("NITEMPED").SetInteger(item->GetNITEMPED());
-        p("REF_NITEM").SetInteger(item->GetREF_NITEM());
-        p("ID_TRIB").SetInteger(item->GetID_TRIB());
-        p("IPI_CST").SetInteger(item->GetIPI_CST());
-        p("IPI_CENQ").SetString(item->GetIPI_CENQ().trimmed());
-        p("IPI_PORCENT").SetCurrency(item->GetIPI_PORCENT());
-        p("IPI_VBC").SetCurrency(Arredonda2(item->GetIPI_VBC()));
-        p("IPI_VALOR").SetCurrency(Arredonda2(item->GetIPI_VALOR()));
-        p("ID").SetInteger(item->GetID());
-        q.ExecSQL();
+                PoeLinhas(
+                    q,
+                    {QStringLiteral("UPDATE NF_ITENS SET"),
+                     QStringLiteral("  XPROD = :XPROD, NCM = :NCM, CEST = :CEST, CBENEF = :CBENEF, CFOP = :CFOP,"),
+                     QStringLiteral(
+                         "  UCOM = :UCOM, QCOM = :QCOM, VUNCOM = :VUNCOM, CEANTRIB = :CEANTRIB, UTRIB = :UTRIB,"),
+                     QStringLiteral("  QTRIB = :QTRIB, VUNTRIB = :VUNTRIB, VPROD = :VPROD, VDESC = :VDESC,"),
+                     QStringLiteral(
+                         "  VFRETE = :VFRETE, VSEG = :VSEG, VOUTRO = :VOUTRO, ORIG = :ORIG, CSOSN_CST = :CSOSN_CST,"),
+                     QStringLiteral(
+                         "  INFADPROD = :INFADPROD, XPED = :XPED, NITEMPED = :NITEMPED, REF_NITEM = :REF_NITEM,"),
+                     QStringLiteral("  ID_TRIB = COALESCE(NULLIF(:ID_TRIB, 0), ID_TRIB),"),
+                     QStringLiteral("  IPI_CST = :IPI_CST, IPI_CENQ = :IPI_CENQ, IPI_PORCENT = :IPI_PORCENT,"),
+                     QStringLiteral("  IPI_VBC = :IPI_VBC, IPI_VALOR = :IPI_VALOR"), QStringLiteral("WHERE ID = :ID")});
+                auto p = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
+                p("XPROD").SetString(item->GetXPROD());
+                p("NCM").SetString(item->GetNCM());
+                p("CEST").SetString(item->GetCEST());
+                p("CBENEF").SetString(item->GetCBENEF());
+                p("CFOP").SetString(item->GetCFOP());
+                p("UCOM").SetString(item->GetUCOM());
+                p("QCOM").SetCurrency(item->GetQCOM());
+                p("VUNCOM").SetCurrency(item->GetVUNCOM());
+                p("CEANTRIB").SetString(item->GetCEANTRIB());
+                p("UTRIB").SetString(utrib);
+                p("QTRIB").SetCurrency(qTrib);
+                p("VUNTRIB").SetCurrency(vUnTrib);
+                p("VPROD").SetCurrency(vProd);
+                p("VDESC").SetCurrency(vDesc);
+                p("VFRETE").SetCurrency(Arredonda2(item->GetVFRETE()));
+                p("VSEG").SetCurrency(Arredonda2(item->GetVSEG()));
+                p("VOUTRO").SetCurrency(Arredonda2(item->GetVOUTRO()));
+                p("ORIG").SetInteger(item->GetORIG());
+                p("CSOSN_CST").SetInteger(item->GetCSOSN_CST());
+                p("INFADPROD").SetString(item->GetINFADPROD());
+                p("XPED").SetString(item->GetXPED().trimmed());
+                p("NITEMPED").SetInteger(item->GetNITEMPED());
+                p("REF_NITEM").SetInteger(item->GetREF_NITEM());
+                p("ID_TRIB").SetInteger(item->GetID_TRIB());
+                p("IPI_CST").SetInteger(item->GetIPI_CST());
+                p("IPI_CENQ").SetString(item->GetIPI_CENQ().trimmed());
+                p("IPI_PORCENT").SetCurrency(item->GetIPI_PORCENT());
+                p("IPI_VBC").SetCurrency(Arredonda2(item->GetIPI_VBC()));
+                p("IPI_VALOR").SetCurrency(Arredonda2(item->GetIPI_VALOR()));
+                p("ID").SetInteger(item->GetID());
+                q.ExecSQL();
 
-        const auto icms = item->GetICMS() ? item->GetICMS() : NovoNFItemICMS();
-        PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_ICMS SET ") + Atribuicoes(ColunasICMS),
-                      QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
-        p("ID_ITEM").SetInteger(item->GetID());
-        p("MODBC").SetInteger(icms->GetMODBC());
-        p("VBC").SetCurrency(icms->GetVBC());
-        p("PICMS").SetCurrency(icms->GetPICMS());
-        p("VICMS").SetCurrency(icms->GetVICMS());
-        p("PREDBC").SetCurrency(icms->GetPREDBC());
-        p("PFCP").SetCurrency(icms->GetPFCP());
-        p("VFCP").SetCurrency(icms->GetVFCP());
-        p("VBCFCP").SetCurrency(icms->GetVBCFCP());
-        p("MODBCST").SetInteger(icms->GetMODBCST());
-        p("PMVAST").SetCurrency(icms->GetPMVAST());
-        p("PREDBCST").SetCurrency(icms->GetPREDBCST());
-        p("VBCST").SetCurrency(icms->GetVBCST());
-        p("PICMSST").SetCurrency(icms->GetPICMSST());
-        p("VICMSST").SetCurrency(icms->GetVICMSST());
-        p("VBCFCPST").SetCurrency(icms->GetVBCFCPST());
-        p("PFCPST").SetCurrency(icms->GetPFCPST());
-        p("VFCPST").SetCurrency(icms->GetVFCPST());
-        p("PST").SetCurrency(icms->GetPST());
-        p("VBCSTRET").SetCurrency(icms->GetVBCSTRET());
-        p("VICMSSTRET").SetCurrency(icms->GetVICMSSTRET());
-        p("PCREDSN").SetCurrency(icms->GetPCREDSN());
-        p("VCREDICMSSN").SetCurrency(icms->GetVCREDICMSSN());
-        p("VICMSSUBSTITUTO").SetCurrency(icms->GetVICMSSUBSTITUTO());
-        p("QBCMONORET").SetCurrency(icms->GetQBCMONORET());
-        p("ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
-        p("VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
-        q.ExecSQL();
+                const auto icms = item->GetICMS() ? item->GetICMS() : NovoNFItemICMS();
+                PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_ICMS SET ") + Atribuicoes(ColunasICMS),
+                              QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
+                p("ID_ITEM").SetInteger(item->GetID());
+                p("MODBC").SetInteger(icms->GetMODBC());
+                p("VBC").SetCurrency(icms->GetVBC());
+                p("PICMS").SetCurrency(icms->GetPICMS());
+                p("VICMS").SetCurrency(icms->GetVICMS());
+                p("PREDBC").SetCurrency(icms->GetPREDBC());
+                p("PFCP").SetCurrency(icms->GetPFCP());
+                p("VFCP").SetCurrency(icms->GetVFCP());
+                p("VBCFCP").SetCurrency(icms->GetVBCFCP());
+                p("MODBCST").SetInteger(icms->GetMODBCST());
+                p("PMVAST").SetCurrency(icms->GetPMVAST());
+                p("PREDBCST").SetCurrency(icms->GetPREDBCST());
+                p("VBCST").SetCurrency(icms->GetVBCST());
+                p("PICMSST").SetCurrency(icms->GetPICMSST());
+                p("VICMSST").SetCurrency(icms->GetVICMSST());
+                p("VBCFCPST").SetCurrency(icms->GetVBCFCPST());
+                p("PFCPST").SetCurrency(icms->GetPFCPST());
+                p("VFCPST").SetCurrency(icms->GetVFCPST());
+                p("PST").SetCurrency(icms->GetPST());
+                p("VBCSTRET").SetCurrency(icms->GetVBCSTRET());
+                p("VICMSSTRET").SetCurrency(icms->GetVICMSSTRET());
+                p("PCREDSN").SetCurrency(icms->GetPCREDSN());
+                p("VCREDICMSSN").SetCurrency(icms->GetVCREDICMSSN());
+                p("VICMSSUBSTITUTO").SetCurrency(icms->GetVICMSSUBSTITUTO());
+                p("QBCMONORET").SetCurrency(icms->GetQBCMONORET());
+                p("ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
+                p("VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
+                q.ExecSQL();
 
-        const auto pis = item->GetPIS() ? item->GetPIS() : NovoNFItemPIS();
-        PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_PIS SET ") + Atribuicoes(ColunasPIS),
-                      QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
-        p("ID_ITEM").SetInteger(item->GetID());
-        p("CST").SetInteger(pis->GetCST());
-        p("VBC").SetCurrency(pis->GetVBC());
-        p("PPIS").SetCurrency(pis->GetPPIS());
-        p("VPIS").SetCurrency(pis->GetVPIS());
-        p("QBCPROD").SetCurrency(pis->GetQBCPROD());
-        p("VALIQPROD").SetCurrency(pis->GetVALIQPROD());
-        q.ExecSQL();
+                const auto pis = item->GetPIS() ? item->GetPIS() : NovoNFItemPIS();
+                PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_PIS SET ") + Atribuicoes(ColunasPIS),
+                              QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
+                p("ID_ITEM").SetInteger(item->GetID());
+                p("CST").SetInteger(pis->GetCST());
+                p("VBC").SetCurrency(pis->GetVBC());
+                p("PPIS").SetCurrency(pis->GetPPIS());
+                p("VPIS").SetCurrency(pis->GetVPIS());
+                p("QBCPROD").SetCurrency(pis->GetQBCPROD());
+                p("VALIQPROD").SetCurrency(pis->GetVALIQPROD());
+                q.ExecSQL();
 
-        const auto cofins = item->GetCOFINS() ? item->GetCOFINS() : NovoNFItemCOFINS();
-        PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_COFINS SET ") + Atribuicoes(ColunasCOFINS),
-                      QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
-        p("ID_ITEM").SetInteger(item->GetID());
-        p("CST").SetInteger(cofins->GetCST());
-        p("VBC").SetCurrency(cofins->GetVBC());
-        p("PCOFINS").SetCurrency(cofins->GetPCOFINS());
-        p("VCOFINS").SetCurrency(cofins->GetVCOFINS());
-        p("QBCPROD").SetCurrency(cofins->GetQBCPROD());
-        p("VALIQPROD").SetCurrency(cofins->GetVALIQPROD());
-        q.ExecSQL();
+                const auto cofins = item->GetCOFINS() ? item->GetCOFINS() : NovoNFItemCOFINS();
+                PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_COFINS SET ") + Atribuicoes(ColunasCOFINS),
+                              QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
+                p("ID_ITEM").SetInteger(item->GetID());
+                p("CST").SetInteger(cofins->GetCST());
+                p("VBC").SetCurrency(cofins->GetVBC());
+                p("PCOFINS").SetCurrency(cofins->GetPCOFINS());
+                p("VCOFINS").SetCurrency(cofins->GetVCOFINS());
+                p("QBCPROD").SetCurrency(cofins->GetQBCPROD());
+                p("VALIQPROD").SetCurrency(cofins->GetVALIQPROD());
+                q.ExecSQL();
 
-        const auto ibs = item->GetIBSCBS() ? item->GetIBSCBS() : NovoNFItemIBSCBS();
-        PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_IBSCBS SET ") + Atribuicoes(ColunasIBSCBS),
-                      QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
-        p("ID_ITEM").SetInteger(item->GetID());
-        p("CST").SetInteger(ibs->GetCST());
-        p("CCLASSTRIB").SetString(ibs->GetCCLASSTRIB());
-        p("VBC").SetCurrency(ibs->GetVBC());
-        p("PIBSUF").SetCurrency(ibs->GetPIBSUF());
-        p("VIBSUF").SetCurrency(ibs->GetVIBSUF());
-        p("PIBSMUN").SetCurrency(ibs->GetPIBSMUN());
-        p("VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
-        p("VIBS").SetCurrency(ibs->GetVIBS());
-        p("PCBS").SetCurrency(ibs->GetPCBS());
-        p("VCBS").SetCurrency(ibs->GetVCBS());
-        p("PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
-        p("PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
-        p("PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
-        p("PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
-        p("PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
-        p("IS_CST").SetInteger(ibs->GetIS_CST());
-        p("IS_CCLASSTRIB").SetString(ibs->GetIS_CCLASSTRIB());
-        p("IS_VBC").SetCurrency(ibs->GetIS_VBC());
-        p("IS_PALIQ").SetCurrency(ibs->GetIS_PALIQ());
-        p("IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
-        q.ExecSQL();
+                const auto ibs = item->GetIBSCBS() ? item->GetIBSCBS() : NovoNFItemIBSCBS();
+                PoeLinhas(q, {QStringLiteral("UPDATE NF_ITEM_IBSCBS SET ") + Atribuicoes(ColunasIBSCBS),
+                              QStringLiteral("WHERE ID_ITEM = :ID_ITEM")});
+                p("ID_ITEM").SetInteger(item->GetID());
+                p("CST").SetInteger(ibs->GetCST());
+                p("CCLASSTRIB").SetString(ibs->GetCCLASSTRIB());
+                p("VBC").SetCurrency(ibs->GetVBC());
+                p("PIBSUF").SetCurrency(ibs->GetPIBSUF());
+                p("VIBSUF").SetCurrency(ibs->GetVIBSUF());
+                p("PIBSMUN").SetCurrency(ibs->GetPIBSMUN());
+                p("VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
+                p("VIBS").SetCurrency(ibs->GetVIBS());
+                p("PCBS").SetCurrency(ibs->GetPCBS());
+                p("VCBS").SetCurrency(ibs->GetVCBS());
+                p("PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
+                p("PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
+                p("PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
+                p("PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
+                p("PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
+                p("IS_CST").SetInteger(ibs->GetIS_CST());
+                p("IS_CCLASSTRIB").SetString(ibs->GetIS_CCLASSTRIB());
+                p("IS_VBC").SetCurrency(ibs->GetIS_VBC());
+                p("IS_PALIQ").SetCurrency(ibs->GetIS_PALIQ());
+                p("IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
+                q.ExecSQL();
 
-        const auto comb = item->GetComb();
-        if (comb && comb->GetCPRODANP() > 0) {
-            QString descr = comb->GetDESCANP();
-            if (descr.trimmed().isEmpty()) descr = Descricao(db, comb->GetCPRODANP());
-            PoeLinhas(q, {QStringLiteral("UPDATE OR INSERT INTO NF_ITEM_COMB (ID_ITEM, ") + ColunasComb + QStringLiteral(")"),
-                          QStringLiteral("VALUES (:ID_ITEM, ") + Parametros(ColunasComb) + QStringLiteral(")"),
-                          QStringLiteral("MATCHING (ID_ITEM)")});
-            p("ID_ITEM").SetInteger(item->GetID());
-            p("CPRODANP").SetInteger(comb->GetCPRODANP());
-            p("DESCANP").SetString(Tools->LimpaTexto(descr, true, 95));
-            p("PGLP").SetCurrency(comb->GetPGLP());
-            p("PGNN").SetCurrency(comb->GetPGNN());
-            p("PGNI").SetCurrency(comb->GetPGNI());
-            p("VPART").SetCurrency(comb->GetVPART());
-            p("PBIO").SetCurrency(comb->GetPBIO());
-            p("CODIF").SetString(comb->GetCODIF());
-            p("QTEMP").SetCurrency(comb->GetQTEMP());
-            p("UFCONS").SetString(comb->GetUFCONS());
-            p("CIDE_QBCPROD").SetCurrency(comb->GetCIDE_QBCPROD());
-            p("CIDE_VALIQPROD").SetCurrency(comb->GetCIDE_VALIQPROD());
-            p("CIDE_VCIDE").SetCurrency(comb->GetCIDE_VCIDE());
-            q.ExecSQL();
-        } else {
-            PoeLinhas(q, {QStringLiteral("DELETE FROM NF_ITEM_COMB WHERE ID_ITEM = :ID_ITEM")});
-            p("ID_ITEM").SetInteger(item->GetID());
-            q.ExecSQL();
-        }
+                const auto comb = item->GetComb();
+                if (comb && comb->GetCPRODANP() > 0) {
+                    QString descr = comb->GetDESCANP();
+                    if (descr.trimmed().isEmpty()) descr = Descricao(db, comb->GetCPRODANP());
+                    PoeLinhas(q, {QStringLiteral("UPDATE OR INSERT INTO NF_ITEM_COMB (ID_ITEM, ") + ColunasComb +
+                                      QStringLiteral(")"),
+                                  QStringLiteral("VALUES (:ID_ITEM, ") + Parametros(ColunasComb) + QStringLiteral(")"),
+                                  QStringLiteral("MATCHING (ID_ITEM)")});
+                    p("ID_ITEM").SetInteger(item->GetID());
+                    p("CPRODANP").SetInteger(comb->GetCPRODANP());
+                    p("DESCANP").SetString(Tools->LimpaTexto(descr, true, 95));
+                    p("PGLP").SetCurrency(comb->GetPGLP());
+                    p("PGNN").SetCurrency(comb->GetPGNN());
+                    p("PGNI").SetCurrency(comb->GetPGNI());
+                    p("VPART").SetCurrency(comb->GetVPART());
+                    p("PBIO").SetCurrency(comb->GetPBIO());
+                    p("CODIF").SetString(comb->GetCODIF());
+                    p("QTEMP").SetCurrency(comb->GetQTEMP());
+                    p("UFCONS").SetString(comb->GetUFCONS());
+                    p("CIDE_QBCPROD").SetCurrency(comb->GetCIDE_QBCPROD());
+                    p("CIDE_VALIQPROD").SetCurrency(comb->GetCIDE_VALIQPROD());
+                    p("CIDE_VCIDE").SetCurrency(comb->GetCIDE_VCIDE());
+                    q.ExecSQL();
+                } else {
+                    PoeLinhas(q, {QStringLiteral("DELETE FROM NF_ITEM_COMB WHERE ID_ITEM = :ID_ITEM")});
+                    p("ID_ITEM").SetInteger(item->GetID());
+                    q.ExecSQL();
+                }
 
-        // A nota do item pelo banco (o registro pode ter vindo sem ID_NF).
-        PoeLinhas(q, {QStringLiteral("SELECT ID_NF FROM NF_ITENS WHERE ID = :ID")});
-        p("ID").SetInteger(item->GetID());
-        q.Open();
-        const int idNF = q.Eof() ? item->GetID_NF() : q.Fields(0).AsInteger();
-        q.Close();
-        RecalculaTotaisNF(db, idNF);
-        db.Conexao.Commit();
+                // A nota do item vem do banco (o registro pode ter vindo sem ID_NF).
+                RecalculaTotaisNF(db, idNF);
+                return true;
+            });
+        if (!gravou) return false;
         item->SetVPROD(vProd);
         item->SetVDESC(vDesc);
         item->SetQTRIB(qTrib);
@@ -847,27 +852,16 @@ bool TNFItemModel::remove(int id)
         Aviso(m, __LINE__, QStringLiteral("Informe o item da NF a remover!"));
         return false;
     }
-    if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT ID_NF FROM NF_ITENS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            transacao.Desfaz();
-            Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
-            return false;
-        }
-        const int idNF = q.Fields(0).AsInteger();
-        q.Close();
-        q.SetSQL(QStringLiteral("DELETE FROM NF_ITENS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        RecalculaTotaisNF(db, idNF);
-        transacao.Confirma();
-        return true;
+        return GravaNaNFPeloFilho(db, QStringLiteral("NF_ITENS"), id, [&](TTransacao&, int idNF) {
+            TQuorQuery& q = db.Query;
+            q.SetSQL(QStringLiteral("DELETE FROM NF_ITENS WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            RecalculaTotaisNF(db, idNF);
+            return true;
+        });
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao remover o item da NF!"), e);
     }
@@ -881,51 +875,54 @@ bool TNFItemModel::clona(int id, int& idNovo)
         Aviso(m, __LINE__, QStringLiteral("Informe o item da NF a clonar!"));
         return false;
     }
-    if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        PoeLinhas(q, {QStringLiteral("SELECT I.ID_NF, (SELECT COALESCE(MAX(I2.NITEM),0)+1 FROM NF_ITENS I2 WHERE I2.ID_NF = I.ID_NF) AS PROX"),
-                      QStringLiteral("FROM NF_ITENS I WHERE I.ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            transacao.Desfaz();
-            Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
-            return false;
-        }
-        const int idNF = q.FieldByName(QStringLiteral("ID_NF")).AsInteger();
-        const int prox = q.FieldByName(QStringLiteral("PROX")).AsInteger();
-        q.Close();
+        int novo = 0;
+        const bool gravou = GravaNaNFPeloFilho(db, QStringLiteral("NF_ITENS"), id, [&](TTransacao& transacao, int) {
+            TQuorQuery& q = db.Query;
+            PoeLinhas(q, {QStringLiteral("SELECT I.ID_NF, (SELECT COALESCE(MAX(I2.NITEM),0)+1 FROM NF_ITENS I2 WHERE "
+                                         "I2.ID_NF = I.ID_NF) AS PROX"),
+                          QStringLiteral("FROM NF_ITENS I WHERE I.ID = :ID")});
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            if (q.Eof()) {
+                transacao.Desfaz();
+                Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
+                return false;
+            }
+            const int idNF = q.FieldByName(QStringLiteral("ID_NF")).AsInteger();
+            const int prox = q.FieldByName(QStringLiteral("PROX")).AsInteger();
+            q.Close();
 
-        // A cópia devolve o próprio ID (dois itens de mesmo NITEM não se confundem).
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITENS (ID_NF, NITEM, ") + ColunasItem + QStringLiteral(")"),
-                      QStringLiteral("SELECT ID_NF, :NITEM, ") + ColunasItem,
-                      QStringLiteral("FROM NF_ITENS WHERE ID = :SRC"), QStringLiteral("RETURNING ID")});
-        q.ParamByName(QStringLiteral("NITEM")).SetInteger(prox);
-        q.ParamByName(QStringLiteral("SRC")).SetInteger(id);
-        q.Open();
-        const int novo = q.Fields(0).AsInteger();
-        q.Close();
-
-        const std::pair<QString, QString> tabelas[] = {
-            {QStringLiteral("NF_ITEM_ICMS"), ColunasICMS},     {QStringLiteral("NF_ITEM_PIS"), ColunasPIS},
-            {QStringLiteral("NF_ITEM_COFINS"), ColunasCOFINS}, {QStringLiteral("NF_ITEM_IBSCBS"), ColunasIBSCBS},
-            {QStringLiteral("NF_ITEM_COMB"), ColunasComb},
-        };
-        for (const auto& [tabela, colunas] : tabelas) {
-            PoeLinhas(q, {QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (ID_ITEM, ") + colunas + QStringLiteral(")"),
-                          QStringLiteral("SELECT :NOVOITEM, ") + colunas + QStringLiteral(" FROM ") + tabela,
-                          QStringLiteral("WHERE ID_ITEM = :SRC")});
-            q.ParamByName(QStringLiteral("NOVOITEM")).SetInteger(novo);
+            // A cópia devolve o próprio ID (dois itens de mesmo NITEM não se confundem).
+            PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITENS (ID_NF, NITEM, ") + ColunasItem + QStringLiteral(")"),
+                          QStringLiteral("SELECT ID_NF, :NITEM, ") + ColunasItem,
+                          QStringLiteral("FROM NF_ITENS WHERE ID = :SRC"), QStringLiteral("RETURNING ID")});
+            q.ParamByName(QStringLiteral("NITEM")).SetInteger(prox);
             q.ParamByName(QStringLiteral("SRC")).SetInteger(id);
-            q.ExecSQL();
-        }
-        RecalculaTotaisNF(db, idNF);
-        transacao.Confirma();
-        idNovo = novo;
-        return true;
+            q.Open();
+            novo = q.Fields(0).AsInteger();
+            q.Close();
+
+            const std::pair<QString, QString> tabelas[] = {
+                {QStringLiteral("NF_ITEM_ICMS"), ColunasICMS},     {QStringLiteral("NF_ITEM_PIS"), ColunasPIS},
+                {QStringLiteral("NF_ITEM_COFINS"), ColunasCOFINS}, {QStringLiteral("NF_ITEM_IBSCBS"), ColunasIBSCBS},
+                {QStringLiteral("NF_ITEM_COMB"), ColunasComb},
+            };
+            for (const auto& [tabela, colunas] : tabelas) {
+                PoeLinhas(q, {QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (ID_ITEM, ") + colunas +
+                                  QStringLiteral(")"),
+                              QStringLiteral("SELECT :NOVOITEM, ") + colunas + QStringLiteral(" FROM ") + tabela,
+                              QStringLiteral("WHERE ID_ITEM = :SRC")});
+                q.ParamByName(QStringLiteral("NOVOITEM")).SetInteger(novo);
+                q.ParamByName(QStringLiteral("SRC")).SetInteger(id);
+                q.ExecSQL();
+            }
+            RecalculaTotaisNF(db, idNF);
+            return true;
+        });
+        if (gravou) idNovo = novo;
+        return gravou;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao clonar o item da NF!"), e);
     }
@@ -938,40 +935,32 @@ bool TNFItemModel::reordena(int id, bool paraCima)
         Aviso(m, __LINE__, QStringLiteral("Informe o item da NF a reordenar!"));
         return false;
     }
-    if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT ID_NF FROM NF_ITENS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            transacao.Desfaz();
-            Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
-            return false;
-        }
-        const int idNF = q.Fields(0).AsInteger();
-        q.Close();
-        q.SetSQL(QStringLiteral("SELECT ID FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
-        q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
-        q.Open();
-        std::vector<int> ids;
-        for (; !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
-        q.Close();
-        const auto it = std::find(ids.begin(), ids.end(), id);
-        const int p = int(it - ids.begin());
-        const int alvo = paraCima ? p - 1 : p + 1;
-        if (alvo < 0 || alvo >= int(ids.size())) return false;
-        std::swap(ids[size_t(p)], ids[size_t(alvo)]);
-        q.SetSQL(QStringLiteral("UPDATE NF_ITENS SET NITEM = :NITEM WHERE ID = :ID"));
-        for (size_t i = 0; i < ids.size(); ++i) {
-            q.ParamByName(QStringLiteral("NITEM")).SetInteger(int(i) + 1);
-            q.ParamByName(QStringLiteral("ID")).SetInteger(ids[i]);
-            q.ExecSQL();
-        }
-        transacao.Confirma();
-        return true;
+        return GravaNaNFPeloFilho(db, QStringLiteral("NF_ITENS"), id, [&](TTransacao& transacao, int idNF) {
+            TQuorQuery& q = db.Query;
+            q.SetSQL(QStringLiteral("SELECT ID FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
+            q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+            q.Open();
+            std::vector<int> ids;
+            for (; !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+            q.Close();
+            const auto it = std::find(ids.begin(), ids.end(), id);
+            const int p = int(it - ids.begin());
+            const int alvo = paraCima ? p - 1 : p + 1;
+            if (alvo < 0 || alvo >= int(ids.size())) {
+                transacao.Desfaz();
+                return false;
+            }
+            std::swap(ids[size_t(p)], ids[size_t(alvo)]);
+            q.SetSQL(QStringLiteral("UPDATE NF_ITENS SET NITEM = :NITEM WHERE ID = :ID"));
+            for (size_t i = 0; i < ids.size(); ++i) {
+                q.ParamByName(QStringLiteral("NITEM")).SetInteger(int(i) + 1);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(ids[i]);
+                q.ExecSQL();
+            }
+            return true;
+        });
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao reordenar o item da NF!"), e);
     }
@@ -1063,62 +1052,65 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
     const QString m = QStringLiteral("rateiaEncargos");
     if (idNF <= 0) return false;
     const Currency valores[3] = {NaoNegativo(frete), NaoNegativo(seguro), NaoNegativo(outras)};
-    if (!NFEmEdicao(idNF)) return false;
     TQuorDB db;
     try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        PoeLinhas(q, {QStringLiteral("SELECT COALESCE(SUM(COALESCE(VPROD,0) - COALESCE(VDESC,0)), 0) AS BASE,"),
-                      QStringLiteral("       COUNT(*) AS QTDE,"), QStringLiteral("       COALESCE(MAX(ID), 0) AS ULTIMO"),
-                      QStringLiteral("FROM NF_ITENS"), QStringLiteral("WHERE ID_NF = :IDNF")});
-        q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
-        q.Open();
-        double base = q.FieldByName(QStringLiteral("BASE")).AsDouble();
-        const int qtde = q.FieldByName(QStringLiteral("QTDE")).AsInteger();
-        const int ultimo = q.FieldByName(QStringLiteral("ULTIMO")).AsInteger();
-        q.Close();
-        if (qtde < 1) {
-            transacao.Desfaz();
-            Aviso(m, __LINE__, QStringLiteral("Lance os itens da nota antes de informar frete, seguro ou outras despesas!"));
-            return false;
-        }
-        const bool igual = base <= 0;
-        if (igual) base = qtde;
-
-        Currency dados[3];
-        PoeLinhas(q, {QStringLiteral("SELECT ID, COALESCE(VPROD,0) - COALESCE(VDESC,0) AS PESO"),
-                      QStringLiteral("FROM NF_ITENS"), QStringLiteral("WHERE ID_NF = :IDNF"), QStringLiteral("ORDER BY ID")});
-        q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
-        q.Open();
-        TQuorQuery& u = db.Query2;
-        u.SetSQL(QStringLiteral("UPDATE NF_ITENS SET\n  VFRETE = :VFRETE,\n  VSEG   = :VSEG,\n  VOUTRO = :VOUTRO\nWHERE ID = :ID"));
-        for (; !q.Eof(); q.Next()) {
-            const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
-            const double peso = igual ? 1.0 : std::max(0.0, q.FieldByName(QStringLiteral("PESO")).AsDouble());
-            Currency partes[3];
-            for (int k = 0; k < 3; ++k) {
-                // O que ainda não foi distribuído: nenhuma parte passa disso, e a
-                // do último item é exatamente o que sobrou.
-                const Currency resta = NaoNegativo(valores[k] - dados[k]);
-                if (id == ultimo) {
-                    partes[k] = resta;
-                } else {
-                    const Currency parte =
-                        Currency::DeDouble(Tools->Arredonda(peso * valores[k].ParaDouble() / base, 2));
-                    partes[k] = std::min(parte, resta);
-                }
-                dados[k] += partes[k];
+        return GravaNaNFEmEdicao(db, idNF, [&](TTransacao& transacao) {
+            TQuorQuery& q = db.Query;
+            PoeLinhas(q, {QStringLiteral("SELECT COALESCE(SUM(COALESCE(VPROD,0) - COALESCE(VDESC,0)), 0) AS BASE,"),
+                          QStringLiteral("       COUNT(*) AS QTDE,"),
+                          QStringLiteral("       COALESCE(MAX(ID), 0) AS ULTIMO"), QStringLiteral("FROM NF_ITENS"),
+                          QStringLiteral("WHERE ID_NF = :IDNF")});
+            q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+            q.Open();
+            double base = q.FieldByName(QStringLiteral("BASE")).AsDouble();
+            const int qtde = q.FieldByName(QStringLiteral("QTDE")).AsInteger();
+            const int ultimo = q.FieldByName(QStringLiteral("ULTIMO")).AsInteger();
+            q.Close();
+            if (qtde < 1) {
+                transacao.Desfaz();
+                Aviso(m, __LINE__,
+                      QStringLiteral("Lance os itens da nota antes de informar frete, seguro ou outras despesas!"));
+                return false;
             }
-            u.ParamByName(QStringLiteral("VFRETE")).SetCurrency(partes[0]);
-            u.ParamByName(QStringLiteral("VSEG")).SetCurrency(partes[1]);
-            u.ParamByName(QStringLiteral("VOUTRO")).SetCurrency(partes[2]);
-            u.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            u.ExecSQL();
-        }
-        q.Close();
-        RecalculaTotaisNF(db, idNF);
-        transacao.Confirma();
-        return true;
+            const bool igual = base <= 0;
+            if (igual) base = qtde;
+
+            Currency dados[3];
+            PoeLinhas(q, {QStringLiteral("SELECT ID, COALESCE(VPROD,0) - COALESCE(VDESC,0) AS PESO"),
+                          QStringLiteral("FROM NF_ITENS"), QStringLiteral("WHERE ID_NF = :IDNF"),
+                          QStringLiteral("ORDER BY ID")});
+            q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+            q.Open();
+            TQuorQuery& u = db.Query2;
+            u.SetSQL(QStringLiteral(
+                "UPDATE NF_ITENS SET\n  VFRETE = :VFRETE,\n  VSEG   = :VSEG,\n  VOUTRO = :VOUTRO\nWHERE ID = :ID"));
+            for (; !q.Eof(); q.Next()) {
+                const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
+                const double peso = igual ? 1.0 : std::max(0.0, q.FieldByName(QStringLiteral("PESO")).AsDouble());
+                Currency partes[3];
+                for (int k = 0; k < 3; ++k) {
+                    // O que ainda não foi distribuído: nenhuma parte passa disso, e a
+                    // do último item é exatamente o que sobrou.
+                    const Currency resta = NaoNegativo(valores[k] - dados[k]);
+                    if (id == ultimo) {
+                        partes[k] = resta;
+                    } else {
+                        const Currency parte =
+                            Currency::DeDouble(Tools->Arredonda(peso * valores[k].ParaDouble() / base, 2));
+                        partes[k] = std::min(parte, resta);
+                    }
+                    dados[k] += partes[k];
+                }
+                u.ParamByName(QStringLiteral("VFRETE")).SetCurrency(partes[0]);
+                u.ParamByName(QStringLiteral("VSEG")).SetCurrency(partes[1]);
+                u.ParamByName(QStringLiteral("VOUTRO")).SetCurrency(partes[2]);
+                u.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                u.ExecSQL();
+            }
+            q.Close();
+            RecalculaTotaisNF(db, idNF);
+            return true;
+        });
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__,
               QStringLiteral("Erro ao ratear frete, seguro e outras despesas pelos itens da NF!"), e);

@@ -40,17 +40,18 @@ void Lista(TQuorDB* leitura, QStandardItemModel& dados, int idNF, const QString&
     }
 }
 
-// Apaga uma linha de uma tabela filha (nome constante) pelo ID.
+// Apaga uma linha de uma tabela filha (nome constante) pelo ID, com a nota
+// presa na mesma transação.
 bool RemoveLinha(const QString& tabela, int id, const QString& classe, const QString& frase)
 {
-    if (!NFEmEdicaoPeloFilho(tabela, id)) return false;
     TQuorDB db;
     try {
-        db.Query.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        db.Query.ExecSQL();
-        db.Conexao.Commit();
-        return true;
+        return GravaNaNFPeloFilho(db, tabela, id, [&](TTransacao&, int) {
+            db.Query.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.ExecSQL();
+            return true;
+        });
     } catch (const std::exception& e) {
         Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
     }
@@ -133,12 +134,12 @@ public:
                   const QString& cAut, const QString& cnpjCredenc) override
     {
         if (!PagamentoValido(idNF, tPag, vPag)) return false;
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            GravaPagamento(db, idNF, tPag, tBand, vPag, vTroco, xPag, cAut, cnpjCredenc);
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                GravaPagamento(db, idNF, tPag, tBand, vPag, vTroco, xPag, cAut, cnpjCredenc);
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClassePag, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
         }
@@ -167,25 +168,31 @@ public:
             AvisoNF(ClasseVol, m, __LINE__, QStringLiteral("Informe ao menos um dado do volume!"));
             return false;
         }
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            q.SetSQL(QStringLiteral("INSERT INTO NF_VOL (ID_NF, QVOL, ESP, MARCA, NVOL, PESOL, PESOB)\n"
-                                    "VALUES (:ID_NF, :QVOL, :ESP, :MARCA, :NVOL, :PESOL, :PESOB)"));
-            q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            if (qVol > 0) q.ParamByName(QStringLiteral("QVOL")).SetInteger(qVol);
-            else q.ParamByName(QStringLiteral("QVOL")).Clear();
-            TextoOuNulo(q, QStringLiteral("ESP"), esp);
-            TextoOuNulo(q, QStringLiteral("MARCA"), marca);
-            TextoOuNulo(q, QStringLiteral("NVOL"), nVol);
-            if (pesoL > 0) q.ParamByName(QStringLiteral("PESOL")).SetDouble(pesoL);
-            else q.ParamByName(QStringLiteral("PESOL")).Clear();
-            if (pesoB > 0) q.ParamByName(QStringLiteral("PESOB")).SetDouble(pesoB);
-            else q.ParamByName(QStringLiteral("PESOB")).Clear();
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                q.SetSQL(QStringLiteral("INSERT INTO NF_VOL (ID_NF, QVOL, ESP, MARCA, NVOL, PESOL, PESOB)\n"
+                                        "VALUES (:ID_NF, :QVOL, :ESP, :MARCA, :NVOL, :PESOL, :PESOB)"));
+                q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+                if (qVol > 0)
+                    q.ParamByName(QStringLiteral("QVOL")).SetInteger(qVol);
+                else
+                    q.ParamByName(QStringLiteral("QVOL")).Clear();
+                TextoOuNulo(q, QStringLiteral("ESP"), esp);
+                TextoOuNulo(q, QStringLiteral("MARCA"), marca);
+                TextoOuNulo(q, QStringLiteral("NVOL"), nVol);
+                if (pesoL > 0)
+                    q.ParamByName(QStringLiteral("PESOL")).SetDouble(pesoL);
+                else
+                    q.ParamByName(QStringLiteral("PESOL")).Clear();
+                if (pesoB > 0)
+                    q.ParamByName(QStringLiteral("PESOB")).SetDouble(pesoB);
+                else
+                    q.ParamByName(QStringLiteral("PESOB")).Clear();
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseVol, m, __LINE__, QStringLiteral("Erro ao adicionar o volume à NF!"), e);
         }
@@ -242,18 +249,18 @@ public:
             AvisoNF(ClasseDup, m, __LINE__, QStringLiteral("Informe o valor da duplicata!"));
             return false;
         }
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            q.SetSQL(SqlInsereDup);
-            q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            q.ParamByName(QStringLiteral("NDUP")).SetString(nDup.trimmed());
-            q.ParamByName(QStringLiteral("DVENC")).SetDate(dVenc);
-            q.ParamByName(QStringLiteral("VDUP")).SetCurrency(vDup.ArredondaCasas(2));
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                q.SetSQL(SqlInsereDup);
+                q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+                q.ParamByName(QStringLiteral("NDUP")).SetString(nDup.trimmed());
+                q.ParamByName(QStringLiteral("DVENC")).SetDate(dVenc);
+                q.ParamByName(QStringLiteral("VDUP")).SetCurrency(vDup.ArredondaCasas(2));
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDup, m, __LINE__, QStringLiteral("Erro ao adicionar a duplicata à NF!"), e);
         }
@@ -271,14 +278,14 @@ public:
     bool removeTodas(int idNF) override
     {
         if (idNF <= 0) return false;
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            db.Query.SetSQL(QStringLiteral("DELETE FROM NF_DUP WHERE ID_NF = :ID_NF"));
-            db.Query.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            db.Query.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                db.Query.SetSQL(QStringLiteral("DELETE FROM NF_DUP WHERE ID_NF = :ID_NF"));
+                db.Query.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDup, QStringLiteral("removeTodas"), __LINE__,
                   QStringLiteral("Erro ao limpar as duplicatas da NF!"), e);
@@ -299,23 +306,24 @@ public:
                     QStringLiteral("Valor insuficiente para a quantidade de duplicatas informada!"));
             return false;
         }
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            q.SetSQL(QStringLiteral("DELETE FROM NF_DUP WHERE ID_NF = :ID_NF"));
-            q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            q.ExecSQL();
-            q.SetSQL(SqlInsereDup);
-            for (int i = 1; i <= quantidade; ++i) {
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                q.SetSQL(QStringLiteral("DELETE FROM NF_DUP WHERE ID_NF = :ID_NF"));
                 q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-                q.ParamByName(QStringLiteral("NDUP")).SetString(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
-                q.ParamByName(QStringLiteral("DVENC")).SetDate(primeiroVencimento.addMonths(i - 1));
-                q.ParamByName(QStringLiteral("VDUP")).SetCurrency(Currency::DeBruto(parcelas[i - 1] * 100));
                 q.ExecSQL();
-            }
-            db.Conexao.Commit();
-            return true;
+                q.SetSQL(SqlInsereDup);
+                for (int i = 1; i <= quantidade; ++i) {
+                    q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+                    q.ParamByName(QStringLiteral("NDUP"))
+                        .SetString(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+                    q.ParamByName(QStringLiteral("DVENC")).SetDate(primeiroVencimento.addMonths(i - 1));
+                    q.ParamByName(QStringLiteral("VDUP")).SetCurrency(Currency::DeBruto(parcelas[i - 1] * 100));
+                    q.ExecSQL();
+                }
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDup, m, __LINE__, QStringLiteral("Erro ao gerar as duplicatas da NF!"), e);
         }

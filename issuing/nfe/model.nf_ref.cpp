@@ -30,16 +30,16 @@ void AvisoRef(const QString& metodo, int linha, const QString& mensagem)
 bool InsereRef(int idNF, const QString& metodo, const QString& sql,
                const std::function<void(TQuorQuery&)>& parametros)
 {
-    if (!NFEmEdicao(idNF)) return false;
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(sql);
-        q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-        parametros(q);
-        q.ExecSQL();
-        db.Conexao.Commit();
-        return true;
+        return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+            TQuorQuery& q = db.Query;
+            q.SetSQL(sql);
+            q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+            parametros(q);
+            q.ExecSQL();
+            return true;
+        });
     } catch (const std::exception& e) {
         Falha(db, ClasseRef, metodo, __LINE__, FraseAdiciona, e);
     }
@@ -233,14 +233,14 @@ public:
             AvisoRef(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento referenciado a remover!"));
             return false;
         }
-        if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_REF"), id)) return false;
         TQuorDB db;
         try {
-            db.Query.SetSQL(QStringLiteral("DELETE FROM NF_REF WHERE ID = :ID"));
-            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            db.Query.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFPeloFilho(db, QStringLiteral("NF_REF"), id, [&](TTransacao&, int) {
+                db.Query.SetSQL(QStringLiteral("DELETE FROM NF_REF WHERE ID = :ID"));
+                db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseRef, QStringLiteral("remove"), __LINE__,
                   QStringLiteral("Erro ao remover o documento referenciado da NF!"), e);
@@ -250,14 +250,14 @@ public:
     bool removeTodas(int idNF) override
     {
         if (idNF <= 0) return false;
-        if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            db.Query.SetSQL(QStringLiteral("DELETE FROM NF_REF WHERE ID_NF = :ID_NF"));
-            db.Query.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            db.Query.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNaNFEmEdicao(db, idNF, [&](TTransacao&) {
+                db.Query.SetSQL(QStringLiteral("DELETE FROM NF_REF WHERE ID_NF = :ID_NF"));
+                db.Query.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseRef, QStringLiteral("removeTodas"), __LINE__,
                   QStringLiteral("Erro ao limpar os documentos referenciados da NF!"), e);

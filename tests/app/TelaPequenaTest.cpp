@@ -61,7 +61,8 @@ protected:
     {
         return {TTelaId::FechamentoVenda, TTelaId::Configuracoes, TTelaId::Caixa,         TTelaId::NFe,
                 TTelaId::NFeCadastro,     TTelaId::CTeCadastro,   TTelaId::CTeOSCadastro, TTelaId::Vendas,
-                TTelaId::MDFeCadastro,    TTelaId::VendaPagamentos};
+                TTelaId::MDFeCadastro,    TTelaId::VendaPagamentos, TTelaId::VendaParcelas, TTelaId::Balanco,
+                TTelaId::NFCe};
     }
     // Como a partida: a janela aparece e se ajusta à tela.
     void AbreComoAPartida()
@@ -199,6 +200,34 @@ QStringList Cortes(QWidget* raiz)
         for (QWidget* f : filhos) confere(f);
     };
     confere(raiz);
+    return cortes;
+}
+
+// As células de uma grade com o texto cortado (sem caber na largura da
+// coluna, ou, quebrando em linhas, na altura da linha), uma por corte.
+QStringList CelulasCortadas(QTableView* grade)
+{
+    QStringList cortes;
+    const QFontMetrics fm(grade->font());
+    const int margem = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
+    for (int l = 0; l < grade->model()->rowCount(); ++l)
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            if (grade->isColumnHidden(c)) continue;
+            const QString t = grade->model()->index(l, c).data().toString();
+            const int largura = grade->columnWidth(c) - margem;
+            const bool cabe = grade->wordWrap()
+                                  ? fm.boundingRect(QRect(0, 0, largura, 100000), Qt::TextWordWrap, t).height() <=
+                                        grade->rowHeight(l)
+                                  : fm.horizontalAdvance(t) <= largura;
+            if (!cabe)
+                cortes << QStringLiteral("%1 (%2, %3): \"%4\" em %5x%6")
+                              .arg(grade->objectName())
+                              .arg(l)
+                              .arg(c)
+                              .arg(t)
+                              .arg(grade->columnWidth(c))
+                              .arg(grade->rowHeight(l));
+        }
     return cortes;
 }
 
@@ -353,9 +382,16 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
                       .arg(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"))));
     NovoVendaModel()->reanalisa(venda);
     banco.Executa(QStringLiteral(
-        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES (65, 1, 321, 3, %1, 778, "
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, DATA_CADASTRO, HORA_CADASTRO, CSTAT, XMOTIVO) "
+        "VALUES (65, 1, 321, 3, %1, CURRENT_DATE, CURRENT_TIME, 778, "
         "'Rejeição: Informado NCM inexistente [nItem:1] - o NCM 99999999 do produto PRODUTO DE TESTE não consta da "
         "tabela NCM vigente; confira o NCM no cadastro de produtos, salve o produto e transmita a nota de novo')")
+                      .arg(venda));
+    // Um recebimento de descrição comprida no balanço.
+    banco.Executa(QStringLiteral(
+        "INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, DATA, HORA, ATIVO, "
+        "DESCR) VALUES (%1, 5, 1, 1, 10, CURRENT_DATE, CURRENT_TIME, TRUE, 'PAGAMENTO DA VENDA Nº %1 EM DINHEIRO NO "
+        "CAIXA 5 - PIZZA GRANDE MEIA CALABRESA MEIA QUATRO QUEIJOS COM BORDA RECHEADA')")
                       .arg(venda));
 
     struct TTelaInteira {
@@ -364,6 +400,8 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
         int modo;
     } telas[] = {
         {"lista de NF-e", TTelaId::NFe, 0},
+        {"lista de NFC-e", TTelaId::NFCe, 0},
+        {"balanço", TTelaId::Balanco, 0},
         {"NF-e nova", TTelaId::NFeCadastro, 1},
         {"CT-e novo", TTelaId::CTeCadastro, 1},
         {"CT-e OS novo", TTelaId::CTeOSCadastro, 1},
@@ -384,6 +422,20 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
             auto* situacao = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelcStatNF"));
             ASSERT_NE(situacao, nullptr);
             EXPECT_TRUE(situacao->text().contains(QStringLiteral("NCM inexistente"))) << situacao->text().toStdString();
+        }
+        if (t.tela == TTelaId::NFCe) {
+            auto* situacao = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+            ASSERT_NE(situacao, nullptr);
+            EXPECT_TRUE(situacao->text().contains(QStringLiteral("NCM inexistente"))) << situacao->text().toStdString();
+        }
+        if (t.tela == TTelaId::Balanco) {
+            auto* receitas = janela->FrameAtual->findChild<QTableView*>(QStringLiteral("DBGridReceitas"));
+            ASSERT_NE(receitas, nullptr);
+            EXPECT_EQ(receitas->model()->rowCount(), 1);
+            for (QTableView* g : janela->FrameAtual->findChildren<QTableView*>()) {
+                const QStringList cortes = CelulasCortadas(g);
+                EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+            }
         }
         // Cada aba da tela, uma por vez.
         QList<QTabWidget*> abas = janela->FrameAtual->findChildren<QTabWidget*>();
@@ -504,6 +556,7 @@ TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
         {"caixa", TTelaId::Caixa, 0, 0},
         {"fechamento da venda", TTelaId::FechamentoVenda, 0, 0},
         {"pagamentos da venda", TTelaId::VendaPagamentos, 0, venda},
+        {"parcelas da venda", TTelaId::VendaParcelas, 0, venda},
     };
     for (const TTelaInteira& t : telas) {
         SCOPED_TRACE(t.nome);
@@ -538,6 +591,19 @@ TEST_F(JanelaEm1024, EditoresCaixaEPagamentosInteiros)
                 << janela->FrameAtual->minimumSizeHint().width() << " > " << janela->ScrollViews->viewport()->width();
             const QStringList cortes = Cortes(janela->FrameAtual.data());
             EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+        }
+        // Cada tipo de venda inteiro na caixa de escolha (o consumidor sem
+        // cadastro só tem à vista: os outros entram à mão).
+        if (auto* tipo = janela->FrameAtual->findChild<QComboBox*>(QStringLiteral("ComboBoxTipoVenda"))) {
+            for (const char* t : {"PARCELADA", "CONSIGNADA"})
+                if (tipo->findText(QLatin1String(t)) < 0) tipo->addItem(QLatin1String(t));
+            for (int i = 0; i < tipo->count(); ++i) {
+                SCOPED_TRACE(tipo->itemText(i).toStdString());
+                tipo->setCurrentIndex(i);
+                Processa();
+                const QStringList cortes = Cortes(janela->FrameAtual.data());
+                EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+            }
         }
         // Com "Ativos" desmarcado o botão de excluir vira o de restaurar,
         // de legenda mais comprida: inteira também.

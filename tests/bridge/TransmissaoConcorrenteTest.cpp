@@ -19,6 +19,7 @@
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_pag.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -432,6 +433,155 @@ TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
         numeros.insert(it.key().mid(22, 12));
     }
     DefinePonteNF(nullptr);
+    DefinePreparoComponente(nullptr);
+    DefineEspera(nullptr);
+    Config.reset();
+}
+
+// A estação que grava um pagamento na nota (o troco da outra forma deixa o
+// total como está): espera o sinal do pai, ou grava logo e fica com a
+// transação aberta até o pai soltar ("segura"). Escreve em "gravou" o
+// resultado e os avisos.
+TEST_F(TransmissaoConcorrente, EstacaoQueGravaNaNota)
+{
+    if (!TOutraEstacao::EhFilho()) GTEST_SKIP() << "só roda como estação do teste da linha gravada na transmissão";
+    ASSERT_TRUE(TOutraEstacao::ConectaComoFilho());
+    if (TOutraEstacao::Variavel("ACAO") == QLatin1String("segura")) {
+        DefineAntesDeConfirmarNaNF([](int) {
+            TOutraEstacao::AvisaPai(QStringLiteral("segurando"));
+            TOutraEstacao::EsperaPai(QStringLiteral("solta"));
+        });
+    } else {
+        ASSERT_TRUE(TOutraEstacao::EsperaPai(QStringLiteral("grava")));
+    }
+    bool ok = false;
+    QString erro;
+    try {
+        ok = NovoNFPagModel()->adiciona(TOutraEstacao::Inteiro("NF"), 1, 0, Currency(5), Currency(5), QString(),
+                                        QString(), QString());
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    DefineAntesDeConfirmarNaNF(nullptr);
+    TOutraEstacao::AvisaPai(QStringLiteral("gravou"), (QString::number(ok ? 1 : 0) + QLatin1Char(' ') + erro +
+                                                       dialogos.Avisos().join(QStringLiteral(" | ")))
+                                                          .toUtf8());
+    TOutraEstacao::Desconecta();
+}
+
+// Uma estação grava um pagamento na nota enquanto outra a transmite, nas
+// três ordens: a gravação com a transação ainda aberta quando a transmissão
+// chega; a gravação entre a montagem do documento e a trava dele; a gravação
+// com a nota já tomada e no envio. A linha está no documento assinado ou é
+// recusada com o motivo; nunca fica numa nota que saiu sem ela.
+TEST_F(TransmissaoConcorrente, LinhaGravadaDuranteATransmissao)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    TAutorizadora sefaz;
+    ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
+    const auto autoriza = sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"));
+
+    TBancoTeste banco(*servidor, true);
+    IniciaConfig();
+    NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
+    EmpresaTesteNasConfiguracoes();
+    const QString endereco = sefaz.servidor.Endereco();
+    // A estação filha do caso, e o que a transmissão faz com ela na montagem.
+    TOutraEstacao* estacao = nullptr;
+    bool gravaNaMontagem = false;
+    DefinePreparoComponente([&](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        // A nota já foi lida para o documento, que ainda não foi travado.
+        if (gravaNaMontagem && estacao) {
+            gravaNaMontagem = false;
+            estacao->Avisa(QStringLiteral("grava"));
+            EXPECT_TRUE(estacao->Espera(QStringLiteral("gravou")));
+        }
+    });
+    DefineEspera([](int) {});
+
+    enum class TOrdem { GravacaoAberta, EntreMontagemETrava, NotaNoEnvio };
+    struct TCaso {
+        const char* nome;
+        TOrdem ordem;
+    };
+    const TCaso casos[] = {
+        {"a gravação aberta quando a transmissão chega", TOrdem::GravacaoAberta},
+        {"a gravação entre a montagem e a trava", TOrdem::EntreMontagemETrava},
+        {"a gravação com a nota no envio", TOrdem::NotaNoEnvio},
+    };
+    int numero = 500;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = InsereNFCe(banco, ++numero);
+        LiberaConexoesBanco();
+        TOutraEstacao outra(*servidor, banco.Parametros().LocalBanco);
+        estacao = &outra;
+        outra.Variavel(QStringLiteral("NF"), id);
+        outra.Variavel(QStringLiteral("ACAO"),
+                       c.ordem == TOrdem::GravacaoAberta ? QStringLiteral("segura") : QStringLiteral("espera"));
+        ASSERT_TRUE(outra.Inicia(QStringLiteral("TransmissaoConcorrente.EstacaoQueGravaNaNota")));
+        gravaNaMontagem = c.ordem == TOrdem::EntreMontagemETrava;
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.quantosEnvios = 0;
+            sefaz.envios = {[&, autoriza, c] {
+                // No envio a nota já é desta estação: a outra tenta gravar agora.
+                if (c.ordem == TOrdem::NotaNoEnvio) {
+                    outra.Avisa(QStringLiteral("grava"));
+                    EXPECT_TRUE(outra.Espera(QStringLiteral("gravou")));
+                }
+                return autoriza();
+            }};
+        }
+        if (c.ordem == TOrdem::GravacaoAberta) { ASSERT_TRUE(outra.Espera(QStringLiteral("segurando"))); }
+
+        TRetornoNF r;
+        const bool autorizada = TDoxTools().TransmiteNF(id, r);
+        if (c.ordem == TOrdem::GravacaoAberta) outra.Avisa(QStringLiteral("solta"));
+        QByteArray saida;
+        EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
+        const QString gravou = QString::fromUtf8(outra.Le(QStringLiteral("gravou")));
+        estacao = nullptr;
+
+        int enviosAntes = 0;
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            enviosAntes = sefaz.quantosEnvios;
+        }
+        if (c.ordem == TOrdem::NotaNoEnvio) {
+            // A gravação chegou com a nota tomada: recusada, com o motivo.
+            EXPECT_TRUE(autorizada) << r.xMotivo.toStdString();
+            EXPECT_TRUE(gravou.startsWith(QLatin1String("0 "))) << gravou.toStdString();
+            EXPECT_TRUE(gravou.contains(QStringLiteral("sendo transmitida e não pode mais ser alterada")))
+                << gravou.toStdString();
+        } else {
+            // A transmissão esbarrou na gravação: nada saiu, e a linha ficou
+            // na nota, que sai com ela na próxima vez.
+            EXPECT_FALSE(autorizada) << "a NF saiu sem a linha gravada na outra estação";
+            EXPECT_EQ(enviosAntes, 0);
+            EXPECT_FALSE(r.xMotivo.trimmed().isEmpty());
+            EXPECT_TRUE(gravou.startsWith(QLatin1String("1 "))) << gravou.toStdString();
+            if (!autorizada) {
+                TRetornoNF denovo;
+                EXPECT_TRUE(TDoxTools().TransmiteNF(id, denovo)) << denovo.xMotivo.toStdString();
+            }
+        }
+        // A nota autorizada tem no documento todas as linhas que tem no banco.
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        ASSERT_TRUE(nf);
+        EXPECT_EQ(nf->GetXML().count(QLatin1String("<detPag>")),
+                  banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_PAG WHERE ID_NF = %1").arg(id)));
+    }
     DefinePreparoComponente(nullptr);
     DefineEspera(nullptr);
     Config.reset();

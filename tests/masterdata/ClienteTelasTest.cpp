@@ -49,6 +49,18 @@ TEST_F(ClienteTelas, TabPassaUmaVezPorCadaControle)
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(tela->window());
     EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
+    // Com os dados que as habilitam, as buscas (CNPJ, CEP pelo logradouro,
+    // endereço pelo CEP) também estão no Tab, cada uma depois do seu campo.
+    tela->EditCNPJ->setText(QStringLiteral("11.222.333/0001-81"));
+    tela->EditLogradouro->setText(QStringLiteral("RUA DAS FLORES"));
+    tela->EditBairro->setText(QStringLiteral("CENTRO"));
+    tela->EditCEP->setText(QStringLiteral("80010000"));
+    for (const char* nome : {"btnBuscaCNPJ", "btnBuscaCEPLogr", "btnBuscaCep"}) {
+        auto* b = tela->findChild<TBotao*>(QString::fromLatin1(nome));
+        ASSERT_NE(b, nullptr) << nome;
+        EXPECT_TRUE(b->isEnabled()) << nome;
+    }
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(ClienteTelas, CadastroNovoComecaLimpo)

@@ -50,6 +50,13 @@ inline bool RecebeTab(const QWidget* w)
            !w->focusProxy();
 }
 
+// Um botão: os do Qt e o do programa (TBotao, um QWidget para o Qt, achado
+// pelo nome da classe).
+inline bool Botao(const QWidget* w)
+{
+    return w->inherits("QAbstractButton") || w->inherits("TBotao");
+}
+
 // Controle de entrada: o que o usuário usa (digita, marca, escolhe, aperta),
 // que o Tab precisa alcançar, qualquer que seja a política de foco dele.
 inline bool ControleDeEntrada(const QWidget* w)
@@ -58,7 +65,7 @@ inline bool ControleDeEntrada(const QWidget* w)
     // A caixa de texto de dentro de um combo ou de um número é do dono.
     if (qobject_cast<const QComboBox*>(w->parentWidget()) || qobject_cast<const QAbstractSpinBox*>(w->parentWidget()))
         return false;
-    return w->inherits("QAbstractButton") || w->inherits("QLineEdit") || w->inherits("QComboBox") ||
+    return Botao(w) || w->inherits("QLineEdit") || w->inherits("QComboBox") ||
            w->inherits("QAbstractSpinBox") || w->inherits("QPlainTextEdit") || w->inherits("QTextEdit") ||
            w->inherits("QAbstractSlider");
 }
@@ -69,8 +76,9 @@ inline std::vector<QWidget*> ControlesDoTab(QWidget* raiz)
     std::vector<QWidget*> lista;
     for (QWidget* w : raiz->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->isEnabled()) continue;
-        // Sem foco de propósito (o X de fechar, com a sua tecla Esc): fora.
-        if (w->focusPolicy() == Qt::NoFocus) continue;
+        // Sem foco de propósito (um campo só de leitura): fora. Um botão
+        // nunca: tirado do Tab, o teclado não o alcança.
+        if (w->focusPolicy() == Qt::NoFocus && !Botao(w)) continue;
         if (RecebeTab(w) || ControleDeEntrada(w)) lista.push_back(w);
     }
     return lista;

@@ -2,6 +2,7 @@
 // conferência da volta do Tab que os testes das telas usam.
 #include "tests/support/RodaETab.h"
 #include "widgets/QuorOrdemTab.h"
+#include "widgets/libBotao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace ordem_tab_test {
@@ -119,6 +121,38 @@ TEST(OrdemTab, ConfereColunaAColunaENomeiaOPassoParaTras)
     const QPoint p1 = c1->mapTo(&janela, QPoint(0, 0)), p2 = c2->mapTo(&janela, QPoint(0, 0));
     EXPECT_EQ(faltas.front(),
               QStringLiteral("tela: c2 (%1,%2) -> c1 (%3,%4)").arg(p2.x()).arg(p2.y()).arg(p1.x()).arg(p1.y()));
+}
+
+
+// O botão do programa conta como controle: tirado do Tab (só com o clique, ou
+// sem foco nenhum) ele falta na volta, com o nome dele.
+TEST(OrdemTab, BotaoDoProgramaForaDoTabFaltaNaVolta)
+{
+    QWidget janela;
+    auto* h = new QHBoxLayout(&janela);
+    auto* campo = Cria<QLineEdit>(&janela, "campo");
+    auto* busca = Cria<TBotao>(&janela, "busca");
+    busca->SetCaption(QStringLiteral("Buscar"));
+    h->addWidget(campo);
+    h->addWidget(busca);
+    Mostra(janela);
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(&janela).join(QLatin1Char('\n')).toStdString(), "");
+
+    struct TCaso {
+        const char* nome;
+        std::function<void()> tira;
+    };
+    const TCaso casos[] = {
+        {"só com o clique", [busca] { busca->SetTabStop(false); }},
+        {"sem foco", [busca] { busca->setFocusPolicy(Qt::NoFocus); }},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.tira();
+        EXPECT_EQ(roda_e_tab::FaltasDoTab(&janela).join(QLatin1Char('\n')).toStdString(),
+                  "tela: TBotao busca \"\" (0 vezes)");
+        busca->SetTabStop(true);
+    }
 }
 
 } // namespace
