@@ -281,12 +281,7 @@ TEST_F(NotasNaInstalacaoNova, NFeImportadaAguardandoConfirmadaPeloConsultar)
     const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
     pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), xml.toUtf8());
 
-    // A AC do certificado A1 de teste entre as "Autoridades extras" (com a da
-    // autorizadora), como a loja que confia nela: a assinatura do emitente vale.
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
 
     // a nota some do banco (a instalação perdida)
     {
@@ -347,10 +342,7 @@ TEST_F(NotasNaInstalacaoNova, NFeComOutroConteudoSaiPeloArquivoAutorizado)
     ASSERT_FALSE(digest.isEmpty());
     const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
     pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), autorizado.toUtf8());
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
 
     // A versão guardada aqui passa a ser outra (a que veio de outra
     // instalação, sem o diário dos envios), com outro total.

@@ -196,11 +196,7 @@ TEST_F(TransporteNaInstalacaoNova, CTeImportadoComOCancelamentoGuardaOProtocoloN
                 Valor(QStringLiteral("SELECT XML FROM CTE WHERE ID = %1").arg(id)).toUtf8());
     pasta.Grava(QStringLiteral("guardados/%1-cte-cancelado.xml").arg(chave),
                 Valor(QStringLiteral("SELECT XML_CANCELADO FROM CTE WHERE ID = %1").arg(id)).toUtf8());
-    // a AC do certificado de teste entre as "Autoridades extras": a assinatura do emitente vale
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
     // o CT-e some do banco (a instalação perdida)
     {
         TQuorDB db;
@@ -232,10 +228,7 @@ TEST_F(TransporteNaInstalacaoNova, CTeImportadoComOCancelamentoGuardaOProtocoloN
 // mesmo registro, e são impressos.
 TEST_F(TransporteNaInstalacaoNova, OutroConteudoSaiPeloArquivoAutorizado)
 {
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
     struct Caso {
         const char* tabela;
         int modelo;

@@ -423,23 +423,28 @@ TEST_F(Inicio, FerramentaDerrubadaNaCriacaoDizOQueFazerEAProximaAberturaCria)
 
 namespace {
 
+// Uma porta TCP em 127.0.0.1 escutando (fila do tamanho dado): o socket, e
+// a porta em `porta` (0 quando não deu).
+int EscutaLocal(int fila, int& porta)
+{
+    porta = 0;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof(endereco);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || ::listen(s, fila) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+        return s;
+    porta = ntohs(endereco.sin_port);
+    return s;
+}
+
 // Servidor de banco que aceita a conexão TCP e nunca responde (a porta
 // escuta, ninguém atende): a primeira conexão fica esperando até ele fechar.
 class TServidorCalado {
 public:
-    TServidorCalado()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof(endereco);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-            return;
-        m_porta = ntohs(endereco.sin_port);
-    }
+    TServidorCalado() { m_socket = EscutaLocal(16, m_porta); }
     ~TServidorCalado() { Fecha(); }
     int Porta() const { return m_porta; }
     // Fecha a porta: quem esperava recebe a conexão desfeita.
@@ -500,16 +505,8 @@ class TServicoMudo {
 public:
     TServicoMudo()
     {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof(endereco);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-            ::listen(m_socket, 64) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-            return;
-        m_porta = ntohs(endereco.sin_port);
+        m_socket = EscutaLocal(64, m_porta);
+        if (m_porta == 0) return;
         m_atende = std::thread([this] {
             while (!m_para) {
                 pollfd p{m_socket, POLLIN, 0};
