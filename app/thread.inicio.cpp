@@ -36,6 +36,7 @@ namespace {
 const QString ClasseInicioThread = QStringLiteral("TInicioThread");
 
 std::atomic<int> g_prazoPrimeiraConexao{0};
+std::atomic<int> g_prazoServico{0};
 
 // Relógio que só anda para a frente (a hora do sistema pode ser acertada).
 qint64 Instante()
@@ -235,12 +236,23 @@ void TInicioThread::ExecutaInicio()
     // partida completa).
     if (Interrompida()) return;
 
-    // 3. Oferta de atualização.
+    // 3. Oferta de atualização. Toda a conversa da partida com o serviço tem
+    // um prazo só (um serviço que aceita a conexão e não responde não segura
+    // o login): o que a oferta gastar sai do prazo das tabelas (o tempo do
+    // banco no meio não conta).
+    qint64 gastoServico = 0;
     if (primeiroDoDia) {
+        QElapsedTimer oferta;
+        oferta.start();
         try {
             TQuorApi api;
+            api.PrazoGeral = QDeadlineTimer(PrazoServicoMs());
             api.Progresso = NovoProgresso();
-            if (api.ExisteAtualizacao()) {
+            const bool existe = api.ExisteAtualizacao();
+            gastoServico = oferta.elapsed();
+            if (existe) {
+                // Quem aceitou atualizar espera o download do programa.
+                api.PrazoGeral = QDeadlineTimer(QDeadlineTimer::Forever);
                 Sincroniza(&TInicioThread::SyncPerguntaAtualizacao);
                 if (AtualizarAgora && api.AtualizaSistema()) {
                     Sincroniza(&TInicioThread::SyncReinicia);
@@ -453,6 +465,7 @@ void TInicioThread::ExecutaInicio()
 
     // 10. Tabelas de referência.
     TQuorApi api;
+    api.PrazoGeral = QDeadlineTimer(std::max<qint64>(PrazoServicoMs() - gastoServico, 0));
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
     if (TituloErro == TituloBancoDanificado) return;
@@ -904,6 +917,17 @@ bool TInicioThread::PegaTravaInstalacao(int esperaMs, std::shared_ptr<TTravaPast
 }
 
 // --- vigia da primeira resposta do banco ---------------------------------------------
+
+void TInicioThread::DefinePrazoServico(int ms)
+{
+    g_prazoServico.store(ms);
+}
+
+int TInicioThread::PrazoServicoMs()
+{
+    const int ms = g_prazoServico.load();
+    return ms > 0 ? ms : PrazoServicoPadraoMs;
+}
 
 void TInicioThread::DefinePrazoPrimeiraConexao(int ms)
 {

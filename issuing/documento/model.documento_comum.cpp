@@ -10,9 +10,11 @@
 
 #include <libxml/tree.h>
 #include "issuing/documento/model.documento_base.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -901,8 +903,87 @@ QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, c
                            "e a situação da SEFAZ, mas sem os valores daqui nos totais, na impressão ou na exportação, "
                            "que não são os autorizados.")
                 .arg(doc),
-            QStringLiteral("Para ter o arquivo autorizado, baixe o XML pela chave no portal da SEFAZ (com o certificado "
-                           "da empresa) ou peça-o a quem o emitiu, e guarde-o com a contabilidade.")};
+            QStringLiteral("Para sair desta situação, baixe o XML autorizado pela chave no portal da SEFAZ (com o "
+                           "certificado da empresa) ou peça-o a quem o emitiu, e use Importar XMLs na tela da lista: "
+                           "conferido com o digest registrado na SEFAZ, ele toma o lugar da versão guardada, e o "
+                           "documento fica autorizado, impresso e contado como a SEFAZ o tem.")};
+}
+
+QString DigestDoMotivoOutroConteudo(const QString& motivo)
+{
+    // O motivo vai gravado limpo (maiúsculas, talvez sem acentos): o digest
+    // é a palavra depois de "é".
+    static const QRegularExpression hexa(QStringLiteral("DIGEST AUTORIZADO NA SEFAZ\\s+\\S+\\s+([0-9A-F]+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return hexa.match(motivo).captured(1).toUpper();
+}
+
+QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& digestArquivo, bool autorizado,
+                                const QString& nProtArquivo, const QString& doc)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT XMOTIVO, NPROT FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const QString motivo = q.Eof() ? QString() : q.Fields(0).AsString();
+    const QString protocolo = q.Eof() ? QString() : ProtocoloLimpo(q.Fields(1).AsString());
+    q.Close();
+    const QString sefaz = DigestDoMotivoOutroConteudo(motivo);
+    const QString arquivo =
+        QString::fromLatin1(QByteArray::fromBase64(digestArquivo.trimmed().toLatin1()).toHex()).toUpper();
+    if (!autorizado)
+        return QStringLiteral("O arquivo não traz o protocolo de autorização da SEFAZ ao lado do documento: ele não "
+                              "toma o lugar da versão guardada %1. Importe o XML autorizado (com o protocolo), o "
+                              "que o portal da SEFAZ entrega pela chave.")
+            .arg(doc);
+    if (sefaz.isEmpty() || arquivo.isEmpty() || sefaz != arquivo)
+        return QStringLiteral("Este arquivo não é a versão que a SEFAZ autorizou %1: o digest da assinatura dele "
+                              "(%2) não é o que a SEFAZ registrou (%3). Importe o XML baixado pela chave no portal "
+                              "da SEFAZ (com o certificado da empresa).")
+            .arg(doc, arquivo.isEmpty() ? QStringLiteral("nenhum") : arquivo,
+                 sefaz.isEmpty() ? QStringLiteral("não gravado; consulte de novo") : sefaz);
+    const QString doArquivo = ProtocoloLimpo(nProtArquivo);
+    if (!protocolo.isEmpty() && !doArquivo.isEmpty() && protocolo != doArquivo)
+        return QStringLiteral("O protocolo deste arquivo (%1) não é o que a SEFAZ deu na consulta %2 (%3): o "
+                              "arquivo não foi importado.")
+            .arg(doArquivo, doc, protocolo);
+    return QString();
+}
+
+void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
+{
+    q.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID AND SITUACAO = %1 RETURNING ID")
+                 .arg(SituacaoOutroConteudo));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool saiu = !q.Eof();
+    q.Close();
+    if (!saiu)
+        throw EQuor(QStringLiteral("O documento saiu da situação de autorizado com outro conteúdo enquanto o arquivo "
+                                   "era importado (outra estação o mudou); nada foi trocado."));
+}
+
+void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)
+{
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_DOC = :ID AND MODELO = :MODELO AND "
+                            "RESULTADO = :ENVIANDO"));
+    q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(rdRecusado);
+    q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(rdEnviando);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ExecSQL();
+}
+
+void IncluiComID(TQuorQuery& q)
+{
+    QString sql = q.SQL();
+    const int colunas = sql.indexOf(QLatin1Char('('));
+    const int valores = sql.indexOf(QLatin1Char('('), sql.indexOf(QStringLiteral("VALUES")));
+    if (colunas < 0 || valores < 0) throw EQuor(QStringLiteral("Inclusão sem colunas para pôr o ID."));
+    sql.insert(valores + 1, QStringLiteral(":ID, "));
+    sql.insert(colunas + 1, QStringLiteral("ID, "));
+    q.SetSQL(sql);
 }
 
 QString MotivoAConfirmar(int cStat, const QString& xMotivo)

@@ -107,16 +107,18 @@ TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
                              "   - Existem 2 conhecimentos de transporte modelo 67 pendentes\r"
                              "\r"
                              "Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou "
-                             "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida, "
-                             "cancelada ou inutilizada; o CT-e e o MDF-e, emitidos ou cancelados (não existe "
-                             "inutilização de CT-e nem de MDF-e).\r"
+                             "um número da numeração fiscal e precisa de desfecho.\r"
                              "\r"
-                             "O que fazer: abra a tela do documento e use Transmitir no que está certo. No preso em "
-                             "transmissão, o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e "
-                             "só manda de novo se ela não tiver recebido o documento. Cancele ou inutilize o que não "
-                             "vai ser usado.\r"
+                             "O que fazer: abra a tela do documento. O rascunho e o REJEITADO se corrigem (Editar; o "
+                             "motivo da rejeição está na lista) e vão de novo com Transmitir. No preso em transmissão, "
+                             "o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e só manda de "
+                             "novo se ela não tiver recebido o documento. A nota fiscal que não vai ser usada tem o "
+                             "número inutilizado (Inutilizar); o CT-e e o MDF-e não têm inutilização: o número deles "
+                             "se fecha com o documento transmitido, e o rascunho que não vai ser usado se exclui.\r"
                              "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
     EXPECT_FALSE(nf.contains(QStringLiteral("SUPORTE")));
+    // O CT-e rejeitado não se cancela nem se inutiliza: o aviso não manda fazer o que a tela recusa.
+    EXPECT_FALSE(nf.contains(QStringLiteral("Cancele"))) << nf.toStdString();
     // O preso em transmissão vai ao Transmitir (que consulta antes), não ao Consultar.
     EXPECT_FALSE(nf.contains(QStringLiteral("Consultar")));
 
