@@ -15,7 +15,13 @@
 #include "pos/model.venda_item.h"
 #include "data/QuorConfigPapel.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/documento/model.documento_base.h"
+#include "pos/model.caixa_movimento.h"
 
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -94,13 +100,42 @@ struct TFatosDaVenda {
     int Modelo = 0;
     int Numero = 0;
     int Situacao = 0;
+    TNotaDaVenda Nota;
     PosComum::TCaixaFechado Caixa;
 };
+
+// Prazo de cancelamento da nota autorizada, contado da autorização na hora
+// da UF da empresa: a NFC-e em 30 minutos, a NF-e em 24 horas.
+bool NotaForaDoPrazo(const TNotaDaVenda& nota)
+{
+    if (nota.Situacao != 2 || !nota.Autorizacao.isValid()) return false;
+    const qint64 prazo = nota.Modelo == 65 ? 30 * 60 : 24 * 60 * 60;
+    // As duas horas como o relógio da UF as mostra (a do banco não guarda o
+    // fuso): a diferença é a do relógio de parede da UF.
+    const QDateTime agora = DocumentoComum::AgoraNaUFDaEmpresa();
+    const QDateTime autorizada(nota.Autorizacao.date(), nota.Autorizacao.time(), QTimeZone::utc());
+    return autorizada.secsTo(QDateTime(agora.date(), agora.time(), QTimeZone::utc())) > prazo;
+}
+
+// O passo fiscal da loja para a mercadoria que volta depois do prazo de
+// cancelamento: a NF-e de devolução que referencia a nota da venda.
+QString NotaDeDevolucao(const TNotaDaVenda& nota)
+{
+    return QStringLiteral("A %1 nº %2 continua valendo (passou o prazo de cancelamento). Para a mercadoria que "
+                          "voltou, emita a NF-e de devolução referenciando-a: menu Fiscal, NFe - F8, Novo; "
+                          "Finalidade \"4 - Devolução / Retorno\" e, na aba Referenciados, a chave %3.")
+        .arg(NomeDoc(nota.Modelo))
+        .arg(nota.Numero)
+        .arg(nota.Chave.isEmpty() ? QStringLiteral("da nota") : nota.Chave);
+}
 
 TFatosDaVenda FatosDaVenda(IVendaModel& modelo, int idPagamento, int idVenda, TPedidoVenda pedido)
 {
     TFatosDaVenda f;
-    if (!modelo.documentoFiscal(idVenda, f.Modelo, f.Numero, f.Situacao)) f.Situacao = 0;
+    modelo.notaDaVenda(idVenda, f.Nota);
+    f.Modelo = f.Nota.Modelo;
+    f.Numero = f.Nota.Numero;
+    f.Situacao = f.Nota.Situacao;
     TQuorDB db;
     TTransacao transacao(db);
     f.Caixa = DoPagamento(pedido)
@@ -121,7 +156,8 @@ QString SaidaComNotaECaixaFechado(const TFatosDaVenda& f)
                               "oferece em seguida; rejeitada, o estorno é oferecido no Excluir da lista de vendas.");
     return QStringLiteral("Para devolver o dinheiro ao cliente, cancele a nota (Cancelar, na tela de NF, dentro do "
                           "prazo de cancelamento) e aceite o estorno da venda no caixa aberto, que o programa oferece "
-                          "em seguida. Passado o prazo, a nota continua valendo e a venda fica como está.");
+                          "em seguida. Passado o prazo, a nota continua valendo: o Excluir da lista de vendas oferece "
+                          "o estorno da venda no caixa aberto, e a mercadoria volta pela NF-e de devolução.");
 }
 
 QString FatoDaNota(const TFatosDaVenda& f)
@@ -170,7 +206,8 @@ bool AvisaRecusa(const TFatosDaVenda& f, int idPagamento, int idVenda, const QSt
         Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ e não pode ser excluída.\r\n"
                                             "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
                                             "cancelamento) e depois exclua a venda. Passado o prazo, a nota continua "
-                                            "valendo e a venda fica.")
+                                            "valendo: o Excluir oferece o estorno da venda no caixa aberto, e a "
+                                            "mercadoria volta pela NF-e de devolução.")
                                  .arg(idVenda)
                                  .arg(NomeDoc(f.Modelo))
                                  .arg(f.Numero));
@@ -228,6 +265,28 @@ void MostraFalha(const QString& titulo, const QString& frase, const std::excepti
         return;
     }
     Tools->Erro(titulo, frase + QStringLiteral("\r\nErro: ") + TextoErro(e));
+}
+
+// Uma gravação do controlador numa transação própria, repetida inteira
+// quando outra estação prende uma linha dela (o caixa num fechamento, a mesma
+// venda ou parcela). `passo` grava pela conexão dada e responde se a
+// transação é confirmada: respondendo false, nada dela fica. Com
+// `travaUnica`, o caixa travado na primeira gravação vale até o fim (uma
+// trava só para o conjunto).
+bool GravaNaTransacao(const std::function<bool(TQuorDB&)>& passo, bool travaUnica = false)
+{
+    return PosComum::RepeteNoConflito(nullptr, [&] {
+        TQuorDB db;
+        TTransacao transacao(db);
+        std::optional<PosComum::TTravaUnica> trava;
+        if (travaUnica) trava.emplace(db);
+        if (!passo(db)) {
+            transacao.Desfaz();
+            return false;
+        }
+        transacao.Confirma();
+        return true;
+    });
 }
 
 // O que falta numa parcela ou venda, para o operador.
@@ -299,6 +358,14 @@ QString RecusaRestaurarParcela(IPagamentoModel& pagamentos, IParcelaModel& parce
     const bool existe = parcelas.travaAberta(idParcela, parcela);
     vendas.trava(idVenda);
     if (!existe || parcela.ATIVO) return {};
+    TEstornoDaVenda estorno;
+    if (vendas.dadosEstorno(idVenda, estorno) && estorno.Devolvida)
+        return QStringLiteral("A parcela %1 (ID %2) não foi restaurada: a Venda Nº %3 foi ESTORNADA inteira, e o "
+                              "estorno cancelou o que estava em aberto nela. Nada foi alterado.\r\nPara cobrar "
+                              "de novo, lance uma venda nova.")
+            .arg(nome)
+            .arg(idParcela)
+            .arg(idVenda);
     const Currency aberto = vendas.descoberto(idVenda, false);
     if (parcela.VALOR <= aberto) return {};
     QStringList quais;
@@ -582,10 +649,7 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
         // transação só, com o caixa travado do primeiro pagamento ao fim: ou o
         // recebimento entra inteiro, ou nada dele (um fechamento do caixa em
         // outra estação no meio faz o recebimento ser repetido inteiro).
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
-            PosComum::TTravaUnica travaUnica(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto pagamentos = NovoPagamentoModel();
             pagamentos->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -622,7 +686,6 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                                                p.RESTANTE.ParaTextoBR());
             }
             if (!mudaram.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             Currency disponivel = valorRecebido - trocoTotal;
@@ -662,9 +725,8 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
                 if (!vendasRecebidas.contains(p.ID_VENDA)) vendasRecebidas << p.ID_VENDA;
             }
             for (int venda : vendasRecebidas) vendas->reanalisa(venda);
-            transacao.Confirma();
             return true;
-        });
+        }, true);
     } catch (const std::exception& e) {
         troco = Currency();
         MostraFalha(titulo, QStringLiteral("Não foi possível registrar o recebimento: nenhum pagamento foi gravado, e "
@@ -691,9 +753,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
         // A parcela e a situação da venda mudam juntas, numa transação só.
         bool mudou = false;
         QString recusa;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto parcelas = NovoParcelaModel();
             parcelas->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -705,13 +765,11 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                              : RecusaRestaurarParcela(NovoPagamentoModel()->DefinirConexao(&db), *parcelas, *vendas,
                                                       idParcela, idVenda, parcela);
             if (!recusa.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             mudou = parcelas->ativo(idParcela, !excluir);
             if (!mudou) return false;
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
         if (!recusa.isEmpty()) {
@@ -751,10 +809,7 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
         // consignada trava o caixa dela; com o caixa preso por um fechamento
         // em outra estação, o conjunto é repetido inteiro depois dele (e, com
         // o caixa já fechado, a linha fica lá).
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
-            PosComum::TTravaUnica travaUnica(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             total = Currency();
@@ -783,10 +838,9 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
                 total += partes[i - 1];
             }
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             fim = TFim::Feito;
             return true;
-        });
+        }, true);
     } catch (const std::exception& e) {
         MostraFalha(titulo, QStringLiteral("Não foi possível criar as parcelas: nenhuma foi gravada, e a venda "
                                            "continua como estava.\r\nCorrija o que o erro abaixo aponta e crie as "
@@ -824,9 +878,7 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
         // travado do pagamento ao fim). A venda fica travada antes de ler o
         // que falta nela: outro pagamento, estorno ou parcela da mesma venda
         // em outra estação espera este (ou este espera o dela) e lê o que ficou.
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             vendas->trava(idVenda);
@@ -836,14 +888,12 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
             // aberto.
             mudou = abertoLido && aberto < *abertoLido;
             if (mudou) {
-                transacao.Desfaz();
                 return false;
             }
             int id = 0;
             NovoPagamentoModel()->DefinirConexao(&db).grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira,
                                                            valor, troco, descr, id);
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
     } catch (const std::exception& e) {
@@ -879,16 +929,13 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         // travada antes de ler o pago a maior: um estorno (ou um pagamento) da
         // mesma venda ao mesmo tempo em outra estação espera este e lê o que
         // ficou, e a mesma diferença nunca é devolvida duas vezes.
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto vendas = NovoVendaModel();
             vendas->DefinirConexao(&db);
             vendas->trava(idVenda);
             aMaior = -vendas->descoberto(idVenda, false);
             fim = aMaior <= Currency() ? TFim::SemAMaior : valor > aMaior ? TFim::Passou : TFim::Feito;
             if (fim != TFim::Feito) {
-                transacao.Desfaz();
                 return false;
             }
             int id = 0;
@@ -896,7 +943,6 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
                                                            -valor, Currency(),
                                                            QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
     } catch (const std::exception& e) {
@@ -944,6 +990,12 @@ bool TVendaController::PodeExcluirRestaurarVenda(int idVenda, bool excluir)
     try {
         auto modelo = NovoVendaModel();
         const TFatosDaVenda fatos = FatosDaVenda(*modelo, 0, idVenda, pedido);
+        // A nota passou do prazo de cancelamento: a venda fica, e o que
+        // funciona é o estorno dela no caixa aberto, oferecido aqui.
+        if (excluir && NotaForaDoPrazo(fatos.Nota)) {
+            OfereceEstorno(idVenda, titulo);
+            return false;
+        }
         if (AvisaRecusa(fatos, 0, idVenda, QString(), titulo, pedido)) return false;
         // A venda de caixa fechado sem nota em vigor não é excluída: o que
         // funciona é o estorno dela no caixa aberto, oferecido aqui.
@@ -974,9 +1026,7 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
         // que outro pagamento já quitou depois da exclusão não é pago de novo.
         bool mudou = false;
         QString recusa;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
+        GravaNaTransacao([&](TQuorDB& db) {
             auto pagamentos = NovoPagamentoModel();
             pagamentos->DefinirConexao(&db);
             auto vendas = NovoVendaModel();
@@ -985,18 +1035,15 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                              : RecusaRestaurarPagamento(*pagamentos, NovoParcelaModel()->DefinirConexao(&db), *vendas,
                                                         idPagamento, idVenda, descr);
             if (!recusa.isEmpty()) {
-                transacao.Desfaz();
                 return false;
             }
             if (excluir) vendas->trava(idVenda);
             // O modelo confere a nota e o caixa de novo na gravação.
             mudou = pagamentos->ativo(idPagamento, !excluir);
             if (!mudou) {
-                transacao.Desfaz();
                 return false;
             }
             vendas->reanalisa(idVenda);
-            transacao.Confirma();
             return true;
         });
         if (!recusa.isEmpty()) {
@@ -1059,72 +1106,220 @@ bool TVendaController::PodeLancarNoCaixa(const QString& titulo, const QString& a
     }
 }
 
+namespace {
+
+// As formas em que valor volta ao cliente, cada uma na sua, na ordem delas.
+QList<TEstornoForma> NasSuasFormas(const TEstornoDaVenda& dados, Currency valor)
+{
+    QList<TEstornoForma> formas;
+    for (const TFormaEstornavel& f : dados.Formas) {
+        if (valor <= Currency()) break;
+        const Currency parte = f.Resta() < valor ? f.Resta() : valor;
+        if (parte <= Currency()) continue;
+        formas << TEstornoForma{f.Forma, f.Bandeira, parte};
+        valor -= parte;
+    }
+    // O que sobra (um estorno anterior numa forma diferente da recebida) vai
+    // em dinheiro.
+    if (valor > Currency()) formas << TEstornoForma{FormasPagamento::Dinheiro, 0, valor};
+    return formas;
+}
+
+QString NomeDaForma(const TEstornoDaVenda& dados, int forma)
+{
+    for (const TFormaEstornavel& f : dados.Formas)
+        if (f.Forma == forma && !f.Descricao.isEmpty()) return f.Descricao;
+    return forma == FormasPagamento::Dinheiro ? QStringLiteral("DINHEIRO") : QStringLiteral("FORMA %1").arg(forma);
+}
+
+QString TextoDasFormas(const TEstornoDaVenda& dados, const QList<TEstornoForma>& formas)
+{
+    QStringList l;
+    for (const TEstornoForma& f : formas)
+        l << QStringLiteral("%1 R$ %2").arg(NomeDaForma(dados, f.ID_FORMA_PAGAMENTO), f.VALOR.ParaTextoBR());
+    return l.join(QStringLiteral("; "));
+}
+
+// O aviso de que não há caixa aberto para o estorno, com o caminho de volta.
+void AvisaEstornoSemCaixa(const QString& titulo, int idVenda, int pdv)
+{
+    Tools->Aviso(titulo, QStringLiteral("A devolução da Venda Nº %1 entra no caixa aberto deste terminal como ESTORNO "
+                                        "da venda, e não há caixa aberto no terminal (PDV %2). Nada foi alterado.\r\n"
+                                        "Abra o caixa (Caixa, no menu) e, na lista de vendas, use Excluir nesta venda: "
+                                        "o estorno é oferecido de novo.")
+                             .arg(idVenda)
+                             .arg(pdv));
+}
+
+} // namespace
+
 bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString& justificativa)
+{
+    if (idVenda <= 0) return false;
+    TEstornoDaVenda dados;
+    try {
+        NovoVendaModel()->dadosEstorno(idVenda, dados);
+    } catch (const std::exception& e) {
+        MostraFalha(QStringLiteral("Estornar Venda"), QStringLiteral("Não foi possível conferir a venda."), e);
+        return false;
+    }
+    // O valor fora do que resta é recusado com o aviso de sempre.
+    QList<TEstornoForma> formas =
+        valor > Currency() && valor <= dados.Resta() ? NasSuasFormas(dados, valor)
+                                                     : QList<TEstornoForma>{TEstornoForma{FormasPagamento::Dinheiro, 0, valor}};
+    return EstornarVendaNasFormas(idVenda, formas, justificativa);
+}
+
+bool TVendaController::EstornarVendaNasFormas(int idVenda, const QList<TEstornoForma>& escolhidas,
+                                              const QString& justificativa)
 {
     const QString titulo = QStringLiteral("Estornar Venda");
     if (idVenda <= 0) return false;
+    const int usuario = Config->GetUsuarioID();
+    const int pdv = Config->GetTerminal();
+    TEstornoDaVenda dados;
+    QList<TEstornoForma> formas;
+    TFatosDaVenda fatos;
+    Currency total;
+    bool inteiro = false;
+    QList<TParcelaAberta> canceladas;
     try {
         auto vendas = NovoVendaModel();
-        const TFatosDaVenda fatos = FatosDaVenda(*vendas, 0, idVenda, TPedidoVenda::ExcluirVenda);
-        if (!fatos.Caixa.Fechado()) {
+        fatos = FatosDaVenda(*vendas, 0, idVenda, TPedidoVenda::ExcluirVenda);
+        const bool foraDoPrazo = NotaForaDoPrazo(fatos.Nota);
+        if (!fatos.Caixa.Fechado() && !foraDoPrazo) {
             Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 é do caixa aberto: ela ainda pode ser corrigida nela "
                                                 "mesma (Excluir, na lista de vendas, ou os pagamentos dela). Nada foi "
                                                 "estornado.")
                                      .arg(idVenda));
             return false;
         }
-        if (fatos.Situacao != 0) {
+        if (fatos.Situacao != 0 && !foraDoPrazo) {
             Tools->Aviso(titulo, FatoDaNota(fatos) + QStringLiteral(" O estorno desfaria o que a nota declarou. Nada "
                                                                      "foi estornado.\r\n") +
                                      SaidaComNotaECaixaFechado(fatos));
             return false;
         }
-        const int caixa = CaixaAberto(titulo, QStringLiteral("estornar a venda"));
-        if (caixa == 0) return false;
-        const QString descr = QStringLiteral("ESTORNO DA VENDA Nº %1 \u2014 %2").arg(idVenda).arg(justificativa);
-        enum class TFim { Feito, Nada, Passou };
-        TFim fim = TFim::Feito;
-        Currency restante;
-        PosComum::RepeteNoConflito(nullptr, [&] {
-            TQuorDB db;
-            TTransacao transacao(db);
-            auto modelo = NovoVendaModel();
-            modelo->DefinirConexao(&db);
-            // A situação da venda é refeita antes de ler o que resta estornar:
-            // a linha da venda fica presa até o fim, e um estorno ao mesmo tempo
-            // em outra estação espera este e lê o que ficou.
-            modelo->reanalisa(idVenda);
-            Currency recebido, estornado;
-            int forma = FormasPagamento::Dinheiro, bandeira = 0;
-            modelo->dadosEstorno(idVenda, recebido, estornado, forma, bandeira);
-            restante = recebido - estornado;
-            if (restante <= Currency()) {
-                fim = TFim::Nada;
-                return false;
-            }
-            if (valor <= Currency() || valor > restante) {
-                fim = TFim::Passou;
-                return false;
-            }
-            int id = 0;
-            NovoPagamentoModel()->DefinirConexao(&db).estornaVenda(idVenda, caixa, forma, Config->GetUsuarioID(),
-                                                                   bandeira, valor, descr, id);
-            modelo->reanalisa(idVenda);
-            transacao.Confirma();
-            fim = TFim::Feito;
-            return true;
-        });
-        if (fim == TFim::Nada) {
+        if (fatos.Nota.Rascunho > 0) {
+            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a NF nº %2 em RASCUNHO, ainda não transmitida: o "
+                                                "estorno e a nota não andam juntos. Nada foi estornado.\r\nExclua o "
+                                                "rascunho na tela de NF (Excluir) e estorne a venda de novo; ou, se a "
+                                                "venda vale, transmita a nota e deixe a venda como está.")
+                                     .arg(idVenda)
+                                     .arg(fatos.Nota.Rascunho));
+            return false;
+        }
+        vendas->dadosEstorno(idVenda, dados);
+        if (dados.Devolvida || (dados.Resta() <= Currency() && dados.ParcelasAbertas == 0)) {
             Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 não tem mais o que estornar: o que ela recebeu já foi "
-                                                "estornado. Nada foi gravado.")
+                                                "estornado e nada dela está em aberto. Nada foi gravado.")
                                      .arg(idVenda));
             return false;
         }
-        if (fim == TFim::Passou) {
+        formas = escolhidas.isEmpty() ? NasSuasFormas(dados, dados.Resta()) : escolhidas;
+        bool negativo = false;
+        for (const TEstornoForma& f : formas) {
+            total += f.VALOR;
+            negativo = negativo || f.VALOR < Currency();
+        }
+        // O estorno de nada só cabe na venda que nada recebeu (as parcelas
+        // em aberto dela são canceladas).
+        const bool semValor = total.EhZero() && dados.Resta().EhZero();
+        if (negativo || total > dados.Resta() || (total <= Currency() && !semValor)) {
             Tools->Aviso(titulo, QStringLiteral("O estorno da Venda Nº %1 vai de R$ 0,01 a R$ %2 (o que ela recebeu e "
-                                                "ainda não foi estornado). Nada foi gravado.")
+                                                "ainda não foi estornado), somadas as formas. Nada foi gravado.")
                                      .arg(idVenda)
-                                     .arg(restante.ParaTextoBR()));
+                                     .arg(dados.Resta().ParaTextoBR()));
+            return false;
+        }
+        inteiro = total == dados.Resta();
+        // As conferências vêm antes de qualquer pergunta.
+        int caixa = 0;
+        if (total > Currency()) {
+            caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
+            if (caixa == 0) {
+                AvisaEstornoSemCaixa(titulo, idVenda, pdv);
+                return false;
+            }
+            Currency dinheiro;
+            for (const TEstornoForma& f : formas)
+                if (f.ID_FORMA_PAGAMENTO == FormasPagamento::Dinheiro) dinheiro += f.VALOR;
+            const Currency gaveta = TotaisCaixa(caixa).DinheiroEmGaveta();
+            if (dinheiro > Currency() && dinheiro > gaveta &&
+                !Tools->Confirma(titulo, QStringLiteral("O estorno em dinheiro (R$ %1) passa do dinheiro em gaveta do "
+                                                        "caixa aberto (R$ %2): a gaveta não tem como devolver tudo, e "
+                                                        "o Dinheiro em gaveta ficaria em R$ %3.\r\nEstornar mesmo "
+                                                        "assim?")
+                                             .arg(dinheiro.ParaTextoBR(), gaveta.ParaTextoBR(),
+                                                  (gaveta - dinheiro).ParaTextoBR())))
+                return false;
+        }
+        const QString descr = QStringLiteral("ESTORNO DA VENDA Nº %1 \u2014 %2").arg(idVenda).arg(justificativa);
+        enum class TFim { Feito, Mudou, NotaMudou };
+        TFim fim = TFim::Feito;
+        // O estorno, as parcelas canceladas e a situação da venda, numa
+        // transação só. As parcelas ficam travadas primeiro (na ordem do
+        // recebimento de parcelas), depois a venda: um recebimento, um
+        // estorno ou a nota da venda ao mesmo tempo em outra estação espera
+        // este (ou este espera o dele) e o que se leu antes é conferido de
+        // novo aqui dentro.
+        GravaNaTransacao(
+            [&](TQuorDB& db) {
+                auto parcelas = NovoParcelaModel();
+                parcelas->DefinirConexao(&db);
+                canceladas = parcelas->travaAbertasDaVenda(idVenda);
+                auto modelo = NovoVendaModel();
+                modelo->DefinirConexao(&db);
+                modelo->reanalisa(idVenda);
+                TNotaDaVenda nota;
+                modelo->notaDaVenda(idVenda, nota);
+                if (nota.Situacao != fatos.Nota.Situacao || nota.Numero != fatos.Nota.Numero ||
+                    nota.Rascunho != fatos.Nota.Rascunho) {
+                    fim = TFim::NotaMudou;
+                    return false;
+                }
+                TEstornoDaVenda agora;
+                modelo->dadosEstorno(idVenda, agora);
+                if (agora.Devolvida || agora.Resta() != dados.Resta() ||
+                    agora.AbertoEmParcelas != dados.AbertoEmParcelas) {
+                    fim = TFim::Mudou;
+                    return false;
+                }
+                auto pagamentos = NovoPagamentoModel();
+                pagamentos->DefinirConexao(&db);
+                for (const TEstornoForma& f : formas) {
+                    if (f.VALOR <= Currency()) continue;
+                    int id = 0;
+                    pagamentos->estornaVenda(idVenda, caixa, f.ID_FORMA_PAGAMENTO, usuario, f.ID_BANDEIRA, f.VALOR,
+                                             descr, id);
+                }
+                if (inteiro) {
+                    // O estorno inteiro desfaz a venda: o que estava em
+                    // aberto nas parcelas não é mais devido.
+                    for (const TParcelaAberta& p : canceladas) parcelas->ativo(p.ID, false);
+                    modelo->devolvida(idVenda);
+                } else {
+                    canceladas.clear();
+                }
+                modelo->reanalisa(idVenda);
+                fim = TFim::Feito;
+                return true;
+            },
+            true);
+        if (fim == TFim::NotaMudou) {
+            Tools->Aviso(titulo, QStringLiteral("A nota da Venda Nº %1 mudou enquanto o estorno era feito (outra "
+                                                "estação gerou, transmitiu ou cancelou a nota dela). Nada foi "
+                                                "estornado: confira a venda na lista, lida de novo, e estorne de novo "
+                                                "se ainda couber.")
+                                     .arg(idVenda));
+            return false;
+        }
+        if (fim == TFim::Mudou) {
+            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 mudou enquanto o estorno era feito (outra estação "
+                                                "estornou a venda ou recebeu uma parcela dela). Nada foi estornado: "
+                                                "confira a venda na lista, lida de novo, e estorne de novo se ainda "
+                                                "couber.")
+                                     .arg(idVenda));
             return false;
         }
     } catch (const std::exception& e) {
@@ -1132,11 +1327,21 @@ bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString&
         return false;
     }
     Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO DA VENDA"), Travessao,
-           QStringLiteral("R$ ") + valor.ParaTextoBR(),
-           QStringLiteral("ESTORNO de R$ %1 da Venda Nº %2 no caixa aberto - Justificativa: %3")
-               .arg(valor.ParaTextoBR())
+           QStringLiteral("R$ ") + total.ParaTextoBR(),
+           QStringLiteral("ESTORNO %1de R$ %2 da Venda Nº %3 no caixa aberto (%4) - Justificativa: %5")
+               .arg(inteiro ? QStringLiteral("INTEIRO ") : QString())
+               .arg(total.ParaTextoBR())
                .arg(idVenda)
-               .arg(justificativa));
+               .arg(formas.isEmpty() ? QStringLiteral("nada a devolver") : TextoDasFormas(dados, formas),
+                    justificativa));
+    for (const TParcelaAberta& p : canceladas)
+        Audita(QStringLiteral("PARCELAS"), QStringLiteral("ATIVO"), SimNao(true), SimNao(false),
+               QStringLiteral("CANCELAMENTO da parcela %1 (ID %2) da Venda Nº %3, em aberto R$ %4, pelo estorno da "
+                              "venda - Justificativa: %5")
+                   .arg(p.DESCR)
+                   .arg(p.ID)
+                   .arg(idVenda)
+                   .arg(p.RESTANTE.ParaTextoBR(), justificativa));
     return true;
 }
 
@@ -1145,41 +1350,96 @@ bool TVendaController::OfereceEstorno(int idVenda, const QString& titulo)
     try {
         auto vendas = NovoVendaModel();
         const TFatosDaVenda fatos = FatosDaVenda(*vendas, 0, idVenda, TPedidoVenda::ExcluirVenda);
-        if (!fatos.Caixa.Fechado()) return false;
-        // Com nota em vigor, a nota vem antes (o estorno seria recusado).
-        if (fatos.Situacao != 0) return true;
-        Currency recebido, estornado;
-        int forma = FormasPagamento::Dinheiro, bandeira = 0;
-        vendas->dadosEstorno(idVenda, recebido, estornado, forma, bandeira);
-        const Currency restante = recebido - estornado;
-        const QString cabeca = QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda "
-                                              "e os pagamentos dela, e ela não é mais excluída nem alterada.")
-                                   .arg(idVenda)
-                                   .arg(fatos.Caixa.Texto());
-        if (restante <= Currency()) {
-            Tools->Aviso(titulo, cabeca + (estornado > Currency()
+        const bool foraDoPrazo = NotaForaDoPrazo(fatos.Nota);
+        if (!fatos.Caixa.Fechado() && !foraDoPrazo) return false;
+        // Com nota em vigor no prazo, a nota vem antes (o estorno seria recusado).
+        if (fatos.Situacao != 0 && !foraDoPrazo) return true;
+        TEstornoDaVenda dados;
+        vendas->dadosEstorno(idVenda, dados);
+        const QString cabeca =
+            foraDoPrazo
+                ? QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA, e o prazo de cancelamento dela já passou: "
+                                 "a venda não é mais excluída nem alterada.")
+                      .arg(idVenda)
+                      .arg(NomeDoc(fatos.Modelo))
+                      .arg(fatos.Numero)
+                : QStringLiteral("A Venda Nº %1 conta no %2: o fechamento daquele caixa conferiu a venda e os "
+                                 "pagamentos dela, e ela não é mais excluída nem alterada.")
+                      .arg(idVenda)
+                      .arg(fatos.Caixa.Texto());
+        if (dados.Devolvida || (dados.Resta() <= Currency() && dados.ParcelasAbertas == 0)) {
+            Tools->Aviso(titulo, cabeca + (dados.Estornado > Currency()
                                                ? QStringLiteral("\r\nEla já foi ESTORNADA em R$ %1 no caixa aberto: "
                                                                 "não há mais o que devolver. Nada foi alterado.")
-                                                     .arg(estornado.ParaTextoBR())
-                                               : QStringLiteral("\r\nEla não recebeu nada: não há o que devolver. "
-                                                                "Nada foi alterado.")));
+                                                     .arg(dados.Estornado.ParaTextoBR())
+                                               : dados.Devolvida
+                                                     ? QStringLiteral("\r\nEla já foi ESTORNADA: as parcelas dela "
+                                                                      "foram canceladas. Nada foi alterado.")
+                                                     : QStringLiteral("\r\nEla não recebeu nada e não tem parcela em "
+                                                                      "aberto: não há o que devolver. Nada foi "
+                                                                      "alterado.")));
             return true;
         }
-        if (!Tools->Confirma(titulo, cabeca + QStringLiteral("\r\nA devolução ao cliente entra no caixa aberto deste "
-                                                             "terminal como ESTORNO da venda (até R$ %1), e a venda "
-                                                             "fica marcada como estornada.\r\nEstornar a venda?")
-                                                  .arg(restante.ParaTextoBR())))
+        // As conferências antes da pergunta: a devolução em dinheiro entra
+        // no caixa aberto deste terminal.
+        const int pdv = Config->GetTerminal();
+        if (dados.Resta() > Currency() && NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv) == 0) {
+            AvisaEstornoSemCaixa(titulo, idVenda, pdv);
             return true;
-        if (!PodeLancarNoCaixa(QStringLiteral("Estornar Venda"), QStringLiteral("estornar a venda"))) return true;
-        Currency valor = restante;
-        if (!Tools->InputValor(QStringLiteral("Valor a devolver ao cliente"), valor, 2)) return true;
+        }
+        const QList<TEstornoForma> suas = NasSuasFormas(dados, dados.Resta());
+        QString oQue;
+        if (dados.Resta() > Currency())
+            oQue += QStringLiteral("\r\nA devolução ao cliente entra no caixa aberto deste terminal como ESTORNO da "
+                                   "venda (até R$ %1), cada forma na sua: %2.")
+                        .arg(dados.Resta().ParaTextoBR(), TextoDasFormas(dados, suas));
+        if (dados.ParcelasAbertas > 0)
+            oQue += QStringLiteral("\r\nO estorno inteiro cancela as %1 parcela(s) em aberto (R$ %2): o cliente não "
+                                   "as deve mais.")
+                        .arg(dados.ParcelasAbertas)
+                        .arg(dados.AbertoEmParcelas.ParaTextoBR());
+        if (foraDoPrazo) oQue += QStringLiteral("\r\n") + NotaDeDevolucao(fatos.Nota);
+        if (!Tools->Confirma(titulo, cabeca + oQue +
+                                         QStringLiteral("\r\nA venda fica marcada como estornada.\r\nEstornar a venda?")))
+            return true;
+        // O que volta em cada forma: o caixa pode devolver menos (um estorno
+        // em parte, que não cancela as parcelas).
+        QList<TEstornoForma> formas;
+        if (suas.size() == 1) {
+            Currency valor = suas.at(0).VALOR;
+            if (!Tools->InputValor(QStringLiteral("Valor a devolver ao cliente"), valor, 2)) return true;
+            formas << TEstornoForma{suas.at(0).ID_FORMA_PAGAMENTO, suas.at(0).ID_BANDEIRA, valor};
+        } else {
+            for (const TEstornoForma& f : suas) {
+                Currency valor = f.VALOR;
+                if (!Tools->InputValor(QStringLiteral("Devolver em %1 (até R$ %2)")
+                                           .arg(NomeDaForma(dados, f.ID_FORMA_PAGAMENTO), f.VALOR.ParaTextoBR()),
+                                       valor, 2))
+                    return true;
+                if (valor > f.VALOR) {
+                    Tools->Aviso(titulo, QStringLiteral("Em %1 a venda recebeu R$ %2 que ainda não voltaram: o "
+                                                        "estorno nessa forma vai até esse valor. Nada foi gravado.")
+                                             .arg(NomeDaForma(dados, f.ID_FORMA_PAGAMENTO), f.VALOR.ParaTextoBR()));
+                    return true;
+                }
+                if (valor > Currency()) formas << TEstornoForma{f.ID_FORMA_PAGAMENTO, f.ID_BANDEIRA, valor};
+            }
+        }
         QString justificativa;
         if (!Tools->InputTexto(QStringLiteral("Justificativa do Estorno"), justificativa, true, false, false))
             return true;
-        if (EstornarVenda(idVenda, valor, justificativa))
-            Tools->Sucesso(QStringLiteral("Venda Nº %1 estornada: R$ %2 devolvidos no caixa aberto.")
-                               .arg(idVenda)
-                               .arg(valor.ParaTextoBR()));
+        // Nada a devolver em dinheiro (só parcelas em aberto): o estorno
+        // inteiro só as cancela.
+        if (!EstornarVendaNasFormas(idVenda, formas, justificativa)) return true;
+        Currency total;
+        for (const TEstornoForma& f : formas) total += f.VALOR;
+        QString feito = total > Currency()
+                            ? QStringLiteral("Venda Nº %1 estornada: R$ %2 devolvidos no caixa aberto.")
+                                  .arg(idVenda)
+                                  .arg(total.ParaTextoBR())
+                            : QStringLiteral("Venda Nº %1 estornada: as parcelas em aberto foram canceladas.").arg(idVenda);
+        if (foraDoPrazo) feito += QStringLiteral("\r\n") + NotaDeDevolucao(fatos.Nota);
+        Tools->Sucesso(feito);
         return true;
     } catch (const std::exception& e) {
         MostraFalha(titulo, QStringLiteral("Não foi possível conferir a venda."), e);

@@ -39,6 +39,13 @@ struct TParcelaFechamento {
     QDate VENCIMENTO;
 };
 
+// O que volta ao cliente numa forma, no estorno de uma venda.
+struct TEstornoForma {
+    int ID_FORMA_PAGAMENTO = 1;
+    int ID_BANDEIRA = 0;
+    Currency VALOR;
+};
+
 // Uma linha da grade de parcelas a receber.
 struct TParcelaReceber {
     QString SEL; // "X" quando marcada
@@ -87,12 +94,21 @@ public:
                                            Currency valor, const QString& justificativa) = 0;
     virtual bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                        const QString& justificativa) = 0;
-    // O estorno de uma venda de caixa já fechado (que não muda mais): um
-    // pagamento negativo de valor no caixa aberto, ligado à venda, que fica
-    // marcada com quanto dela foi estornado. Recusado (com o aviso) quando a
-    // venda não é de caixa fechado, tem nota em vigor ou o valor passa do que
-    // ela recebeu e ainda não foi estornado.
+    // O estorno de uma venda de caixa já fechado (que não muda mais), ou da
+    // venda cuja nota passou do prazo de cancelamento: pagamentos negativos
+    // no caixa aberto, ligados à venda, cada um na forma em que volta ao
+    // cliente; a venda fica marcada com quanto dela foi estornado. O estorno
+    // de tudo o que ela recebeu e ainda não voltou é o estorno inteiro: as
+    // parcelas em aberto são canceladas com ele, e a venda fica devolvida
+    // (nem paga, nem devida). Recusado (com o aviso) quando a venda não é de
+    // caixa fechado, tem nota em vigor no prazo de cancelamento, ou o valor
+    // passa do que ela recebeu e ainda não foi estornado.
+    // Com valor, ele volta em cada forma na sua, na ordem das formas.
     virtual bool EstornarVenda(int idVenda, Currency valor, const QString& justificativa) = 0;
+    // Com as formas escolhidas pelo caixa (vazias: tudo o que resta, cada
+    // forma na sua); a soma delas vai de R$ 0,01 ao que resta devolver.
+    virtual bool EstornarVendaNasFormas(int idVenda, const QList<TEstornoForma>& formas,
+                                        const QString& justificativa) = 0;
     // Onde o usuário quer desfazer a venda (excluí-la, cancelar a nota dela):
     // quando ela é de caixa fechado e tem o que estornar, diz isso e oferece
     // o estorno no caixa aberto (pergunta, valor e justificativa). true
@@ -133,6 +149,8 @@ public:
     bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                const QString& justificativa) override;
     bool EstornarVenda(int idVenda, Currency valor, const QString& justificativa) override;
+    bool EstornarVendaNasFormas(int idVenda, const QList<TEstornoForma>& formas,
+                                const QString& justificativa) override;
     bool OfereceEstorno(int idVenda, const QString& titulo) override;
     bool PodeLancarNoCaixa(const QString& titulo, const QString& acao) override;
     bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) override;

@@ -15,6 +15,20 @@ using namespace PosComum;
 
 namespace {
 
+// O ajuste do fundo de troco recusado porque o caixa não está mais aberto:
+// fechado nesse meio (aqui ou em outra estação), com o que fazer.
+QString TrocoSemCaixa(int id, const TCaixaFechado& fechado)
+{
+    if (!fechado.Fechado())
+        return QStringLiteral("A abertura de caixa Nº %1 não está aberta: o ajuste do fundo de troco não foi "
+                              "gravado.\r\nAtualize a tela do caixa e confira.")
+            .arg(id);
+    return QStringLiteral("Um fechamento aconteceu: o %1, não está mais aberto, e o ajuste do fundo de troco não foi "
+                          "gravado (o fechamento conferiu o troco que havia).\r\nAbra o caixa do terminal e ajuste "
+                          "o troco no caixa novo (T - Troco, na tela do caixa).")
+        .arg(fechado.Texto());
+}
+
 const QString ClasseAberturaCaixaModel = QStringLiteral("TAberturaCaixaModel");
 
 bool Aviso(const QString& metodo, int linha, const QString& texto)
@@ -175,8 +189,9 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
     // que o operador não viu.
     if (resultado == TResultado::Mudou)
         return Aviso(QStringLiteral("Fechar"), __LINE__,
-                     QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, uma "
-                                    "despesa, uma sangria ou o troco foi lançado, excluído ou restaurado): o caixa NÃO "
+                     QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, o "
+                                    "estorno de uma venda, uma despesa, uma sangria ou o troco foi lançado, excluído "
+                                    "ou restaurado): o caixa NÃO "
                                     "foi fechado.\r\n"
                                     "Agora: Receitas R$ %2, Estornos R$ %3, Despesas R$ %4, Sangrias R$ %5, Troco R$ %6, "
                                     "Em caixa R$ %7 (a tela mostrava Em caixa R$ %8).\r\n"
@@ -210,9 +225,10 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             // mesma trava do caixa aberto. Um fechamento em curso em outra
             // estação segura o caixa por instantes: o ajuste espera por ele (e
             // então encontra o caixa fechado), como espera no UPDATE abaixo.
-            if (!TravaCaixaEsperando(db, id)) {
+            TCaixaFechado fechado;
+            if (!TravaCaixaEsperando(db, id, &fechado)) {
                 transacao.Desfaz();
-                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+                return Aviso(metodo, __LINE__, TrocoSemCaixa(id, fechado));
             }
             q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO, PDV FROM ABERTURAS_CAIXAS\n"
                                     "WHERE ID = :ID AND ABERTO = TRUE"));
@@ -221,7 +237,7 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             if (q.IsEmpty()) {
                 q.Close();
                 transacao.Desfaz();
-                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+                return Aviso(metodo, __LINE__, TrocoSemCaixa(id, TCaixaFechado()));
             }
             antigo = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
             pdv = q.FieldByName(QStringLiteral("PDV")).AsInteger();
@@ -254,7 +270,7 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             q.Close();
             transacao.Confirma();
             if (!gravou)
-                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+                return Aviso(metodo, __LINE__, TrocoSemCaixa(id, TCaixaFechado()));
         } catch (const std::exception& e) {
             LancaErroMetodo(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
         }

@@ -309,7 +309,9 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             q.Close();
             if (!existe) {
                 transacao.Desfaz();
-                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não está mais na lista: outra estação já a pagou (ela virou uma "
+                                           "despesa do caixa) ou a excluiu. Nada foi pago de novo.\r\nAtualize a "
+                                           "lista e confira as despesas do caixa."));
                 return false;
             }
             q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
@@ -321,7 +323,9 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             q.Open();
             if (q.Eof()) {
                 transacao.Desfaz();
-                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
+                Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não está mais na lista: outra estação já a pagou (ela virou uma "
+                                           "despesa do caixa) ou a excluiu. Nada foi pago de novo.\r\nAtualize a "
+                                           "lista e confira as despesas do caixa."));
                 return false;
             }
             const QString descr = q.FieldByName(QStringLiteral("DESCR")).AsString();

@@ -404,6 +404,32 @@ bool TParcelaModel::travaAberta(int id, TParcelaAberta& parcela)
     }
 }
 
+QList<TParcelaAberta> TParcelaModel::travaAbertasDaVenda(int idVenda)
+{
+    QList<TParcelaAberta> abertas;
+    if (idVenda <= 0) return abertas;
+    TUsoConexao uso(FConexao);
+    QList<int> ids;
+    try {
+        TQuorQuery& q = uso.db().Query;
+        q.SetSQL(QStringLiteral("SELECT P.ID FROM PARCELAS P WHERE P.ID_VENDA = :IDVENDA AND P.ATIVO = TRUE ORDER BY P.ID"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("ID")).AsInteger();
+        q.Close();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("travaAbertasDaVenda"), __LINE__,
+                        QStringLiteral("Erro ao ler as parcelas da venda!"), TextoErro(e));
+    }
+    // Na mesma conexão: a trava de cada uma vale até o fim da transação.
+    for (int id : ids) {
+        TParcelaAberta p;
+        if (travaAberta(id, p) && p.ATIVO && p.RESTANTE > Currency()) abertas << p;
+    }
+    uso.Confirma();
+    return abertas;
+}
+
 Currency TParcelaModel::totalRestante(int idVenda)
 {
     TUsoConexao uso(FConexao);

@@ -61,6 +61,9 @@ public:
     // parcela ao mesmo tempo espera esta transação e lê o que ficou. false
     // quando a parcela não existe.
     virtual bool travaAberta(int id, TParcelaAberta& parcela) = 0;
+    // Trava, como travaAberta, cada parcela ativa da venda e responde as que
+    // ainda têm o que receber.
+    virtual QList<TParcelaAberta> travaAbertasDaVenda(int idVenda) = 0;
     // Maior atraso (dias, pela data do servidor) das parcelas em aberto do cliente.
     virtual int diasAtraso(int idCliente) = 0;
 };
@@ -85,6 +88,7 @@ public:
     bool ativo(int id, bool ativo) override;
     Currency totalRestante(int idVenda) override;
     bool travaAberta(int id, TParcelaAberta& parcela) override;
+    QList<TParcelaAberta> travaAbertasDaVenda(int idVenda) override;
     int diasAtraso(int idCliente) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
+#include <algorithm>
 
 using namespace PosComum;
 
@@ -85,7 +86,8 @@ bool TVendaModel::reanalisa(int idVenda)
         q.SetSQL(QStringLiteral(
             "UPDATE VENDAS V SET\n"
             "  PAGA =\n"
-            "    (COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0) > 0\n"
+            "    (V.DEVOLVIDA IS NOT TRUE\n"
+            "     AND COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0) > 0\n"
             "     AND COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
             "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE\n"
             "                     AND P.ESTORNO_VENDA IS NOT TRUE), 0) =\n"
@@ -236,7 +238,8 @@ bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
         q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(I.VALOR), 0) AS VALOR,\n"
                                 "       COALESCE(SUM(P.PAGO), 0) AS PAGO\n"
                                 "FROM VENDAS V\n") +
-                 JuncaoItens + JuncaoPagos + QStringLiteral("WHERE V.ID_CLIENTE = :ID AND V.ATIVO = TRUE"));
+                 JuncaoItens + JuncaoPagos +
+                 QStringLiteral("WHERE V.ID_CLIENTE = :ID AND V.ATIVO = TRUE AND V.DEVOLVIDA IS NOT TRUE"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idCliente);
         q.Open();
         valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
@@ -267,7 +270,9 @@ Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
                             "             AND ID_PARCELA IS NULL GROUP BY ID_VENDA) PG ON PG.ID_VENDA = V.ID\n") +
              (clienteTodo ? QStringLiteral("WHERE V.ID_CLIENTE = (SELECT ID_CLIENTE FROM VENDAS WHERE ID = :ID) "
                                            "AND V.ATIVO = TRUE")
-                          : QStringLiteral("WHERE V.ID = :ID")));
+                          : QStringLiteral("WHERE V.ID = :ID")) +
+             // A venda devolvida inteira não tem mais nada a cobrir.
+             QStringLiteral(" AND V.DEVOLVIDA IS NOT TRUE"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
     q.Open();
     const Currency r = q.FieldByName(QStringLiteral("DESCOBERTO")).AsCurrency();
@@ -327,9 +332,76 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
 
 bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao)
 {
-    modelo = 0;
-    numero = 0;
-    situacao = 0;
+    TNotaDaVenda nota;
+    const bool achou = notaDaVenda(idVenda, nota);
+    modelo = nota.Modelo;
+    numero = nota.Numero;
+    situacao = nota.Situacao;
+    return achou;
+}
+
+bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)
+{
+    dados = TEstornoDaVenda();
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral(
+            "SELECT V.DEVOLVIDA,\n"
+            "       (SELECT COALESCE(SUM(PC.VALOR - COALESCE((SELECT SUM(G.VALOR) FROM PAGAMENTOS G\n"
+            "                                                 WHERE G.ID_PARCELA = PC.ID AND G.ATIVO = TRUE), 0)), 0)\n"
+            "        FROM PARCELAS PC WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE) AS ABERTO,\n"
+            "       (SELECT COUNT(*) FROM PARCELAS PC WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE\n"
+            "          AND PC.VALOR > COALESCE((SELECT SUM(G.VALOR) FROM PAGAMENTOS G\n"
+            "                                   WHERE G.ID_PARCELA = PC.ID AND G.ATIVO = TRUE), 0)) AS ABERTAS\n"
+            "FROM VENDAS V WHERE V.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        const bool achou = !q.IsEmpty();
+        if (achou) {
+            dados.Devolvida = q.FieldByName(QStringLiteral("DEVOLVIDA")).AsBoolean();
+            dados.AbertoEmParcelas = q.FieldByName(QStringLiteral("ABERTO")).AsCurrency();
+            dados.ParcelasAbertas = q.FieldByName(QStringLiteral("ABERTAS")).AsInteger();
+        }
+        q.Close();
+        if (achou) {
+            // Cada forma (e bandeira) com o que recebeu e o que dela já voltou.
+            q.SetSQL(QStringLiteral(
+                "SELECT P.ID_FORMA_PAGAMENTO AS FORMA, COALESCE(P.ID_BANDEIRA, 0) AS BANDEIRA, F.DESCR,\n"
+                "       SUM(IIF(P.ESTORNO_VENDA IS NOT TRUE, P.VALOR, 0)) AS RECEBIDO,\n"
+                "       SUM(IIF(P.ESTORNO_VENDA = TRUE, -P.VALOR, 0)) AS ESTORNADO\n"
+                "FROM PAGAMENTOS P\n"
+                "JOIN FORMAS_PAGAMENTO F ON F.ID = P.ID_FORMA_PAGAMENTO\n"
+                "WHERE P.ID_VENDA = :ID AND P.ATIVO = TRUE AND P.VALOR <> 0\n"
+                "GROUP BY 1, 2, 3\n"
+                "ORDER BY 1, 2"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                TFormaEstornavel f;
+                f.Forma = q.FieldByName(QStringLiteral("FORMA")).AsInteger();
+                f.Bandeira = q.FieldByName(QStringLiteral("BANDEIRA")).AsInteger();
+                f.Descricao = q.FieldByName(QStringLiteral("DESCR")).AsString().trimmed();
+                f.Recebido = q.FieldByName(QStringLiteral("RECEBIDO")).AsCurrency();
+                f.Estornado = q.FieldByName(QStringLiteral("ESTORNADO")).AsCurrency();
+                dados.Recebido += f.Recebido;
+                dados.Estornado += f.Estornado;
+                dados.Formas << f;
+            }
+            q.Close();
+        }
+        uso.Confirma();
+        return achou;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("dadosEstorno"), __LINE__,
+                        QStringLiteral("Erro ao buscar o que a venda recebeu!"), TextoErro(e));
+    }
+}
+
+bool TVendaModel::notaDaVenda(int idVenda, TNotaDaVenda& nota)
+{
+    nota = TNotaDaVenda();
     if (idVenda <= 0) return false;
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
@@ -337,7 +409,8 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
         // A NF enviada sem resposta, ou assinada em contingência (o DANFCe
         // já está com o consumidor), conta como transmitindo; a autorizada
         // na SEFAZ com outro conteúdo, como autorizada (a chave está usada).
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO IN (2, 7), 2, 1) AS SITUACAO FROM NF\n"
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO IN (2, 7), 2, 1) AS SITUACAO, CHAVE,\n"
+                                "       DATA_AUTORIZACAO FROM NF\n"
                                 "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2, 7)\n"
                                 "  OR EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)))\n"
                                 "ORDER BY ID DESC"));
@@ -345,56 +418,44 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
         q.Open();
         const bool achou = !q.IsEmpty();
         if (achou) {
-            modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
-            numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
-            situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
+            nota.Modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
+            nota.Numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
+            nota.Situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
+            nota.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+            if (!q.FieldByName(QStringLiteral("DATA_AUTORIZACAO")).IsNull())
+                nota.Autorizacao = q.FieldByName(QStringLiteral("DATA_AUTORIZACAO")).AsDateTime();
         }
+        q.Close();
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 NNF FROM NF WHERE ID_VENDA = :ID AND SITUACAO = 0\n"
+                                "  AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))\n"
+                                "ORDER BY ID DESC"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        if (!q.IsEmpty()) nota.Rascunho = std::max(1, q.FieldByName(QStringLiteral("NNF")).AsInteger());
         q.Close();
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
-              QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("notaDaVenda"), __LINE__,
+                        QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
     }
 }
 
-bool TVendaModel::dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma, int& idBandeira)
+bool TVendaModel::devolvida(int idVenda)
 {
-    recebido = Currency();
-    estornado = Currency();
-    idForma = FormasPagamento::Dinheiro;
-    idBandeira = 0;
     if (idVenda <= 0) return false;
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral(
-            "SELECT COALESCE(P.PAGO, 0) AS PAGO, COALESCE(V.ESTORNADO, 0) AS ESTORNADO,\n"
-            "       (SELECT FIRST 1 F.ID_FORMA_PAGAMENTO FROM PAGAMENTOS F\n"
-            "        WHERE F.ID_VENDA = V.ID AND F.ATIVO = TRUE AND F.VALOR > 0 AND F.ESTORNO_VENDA IS NOT TRUE\n"
-            "        ORDER BY F.VALOR DESC, F.ID) AS FORMA,\n"
-            "       (SELECT FIRST 1 F.ID_BANDEIRA FROM PAGAMENTOS F\n"
-            "        WHERE F.ID_VENDA = V.ID AND F.ATIVO = TRUE AND F.VALOR > 0 AND F.ESTORNO_VENDA IS NOT TRUE\n"
-            "        ORDER BY F.VALOR DESC, F.ID) AS BANDEIRA\n"
-            "FROM VENDAS V\n") +
-                 JuncaoPagos + QStringLiteral("WHERE V.ID = :ID"));
+        q.SetSQL(QStringLiteral("UPDATE VENDAS SET DEVOLVIDA = TRUE WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-        q.Open();
-        const bool achou = !q.IsEmpty();
-        if (achou) {
-            recebido = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
-            estornado = q.FieldByName(QStringLiteral("ESTORNADO")).AsCurrency();
-            if (!q.FieldByName(QStringLiteral("FORMA")).IsNull())
-                idForma = q.FieldByName(QStringLiteral("FORMA")).AsInteger();
-            if (!q.FieldByName(QStringLiteral("BANDEIRA")).IsNull())
-                idBandeira = q.FieldByName(QStringLiteral("BANDEIRA")).AsInteger();
-        }
-        q.Close();
+        q.ExecSQL();
+        const bool mudou = q.RowsAffected() > 0;
         uso.Confirma();
-        return achou;
+        return mudou;
     } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("dadosEstorno"), __LINE__,
-                        QStringLiteral("Erro ao buscar o que a venda recebeu!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("devolvida"), __LINE__,
+                        QStringLiteral("Erro ao marcar a venda como devolvida!"), TextoErro(e));
     }
 }
 
@@ -409,8 +470,9 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
             "       COALESCE(I.VALOR, 0) AS VALOR,\n"
             "       COALESCE(P.PAGO, 0) AS PAGO,\n"
             "       COALESCE(P.TROCO, 0) AS TROCO,\n"
-            "       COALESCE(I.VALOR, 0) - COALESCE(P.PAGO, 0) AS RESTANTE,\n"
-            "       CASE WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA'\n"
+            "       IIF(V.DEVOLVIDA, 0, COALESCE(I.VALOR, 0) - COALESCE(P.PAGO, 0)) AS RESTANTE,\n"
+            "       CASE WHEN V.DEVOLVIDA THEN 'ESTORNADA'\n"
+            "            WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA EM PARTE'\n"
             "            WHEN V.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
             "       COALESCE(V.ESTORNADO, 0) AS ESTORNADO,\n"
             "       V.ID_CLIENTE, V.ID_TIPO_VENDA, V.ATIVO\n"
@@ -425,6 +487,8 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
                               "  AND V.DATA BETWEEN :DTINI AND :DTFIM\n");
         if (idTipoVenda >= 1) sql += QStringLiteral("  AND V.ID_TIPO_VENDA = :TIPO\n");
         if (situacao == 1 || situacao == 2) sql += QStringLiteral("  AND V.PAGA = :PAGA\n");
+        // Pendente é o que ainda se deve: a devolvida inteira não é.
+        if (situacao == 2) sql += QStringLiteral("  AND V.DEVOLVIDA IS NOT TRUE\n");
         if (idCliente >= 1) sql += QStringLiteral("  AND V.ID_CLIENTE = :IDCLIENTE\n");
         if (idForma >= 1)
             sql += QStringLiteral("  AND EXISTS(SELECT 1 FROM PAGAMENTOS PF\n"

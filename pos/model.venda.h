@@ -10,11 +10,49 @@
 #include "platform/Currency.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QTime>
 #include <memory>
 
 class QStandardItemModel;
 class TQuorDB;
+
+// O que uma forma de pagamento da venda recebeu e o que dela já voltou ao
+// cliente em estornos da venda.
+struct TFormaEstornavel {
+    int Forma = 0;
+    int Bandeira = 0;
+    QString Descricao;
+    Currency Recebido;
+    Currency Estornado;
+    Currency Resta() const { return Recebido > Estornado ? Recebido - Estornado : Currency(); }
+};
+
+// O que o estorno de uma venda desfaz: o que ela recebeu (pagamentos ativos,
+// fora os estornos dela, parcelas recebidas incluídas), o que já foi
+// estornado, cada forma, e o que ainda está em aberto nas parcelas ativas.
+struct TEstornoDaVenda {
+    Currency Recebido;
+    Currency Estornado;
+    bool Devolvida = false; // devolvida inteira: nem paga, nem devida
+    QList<TFormaEstornavel> Formas;
+    Currency AbertoEmParcelas;
+    int ParcelasAbertas = 0;
+    Currency Resta() const { return Recebido > Estornado ? Recebido - Estornado : Currency(); }
+};
+
+// A NF mais nova da venda que conta para ela: autorizada (2) ou transmitindo
+// (1); Situacao 0 quando não há. Rascunho: a nota ligada à venda que ainda
+// não saiu (0 quando não há).
+struct TNotaDaVenda {
+    int Modelo = 0;
+    int Numero = 0;
+    int Situacao = 0;
+    QString Chave;
+    QDateTime Autorizacao; // na hora da UF da empresa
+    int Rascunho = 0;      // número da nota em rascunho ligada à venda
+};
 
 class IVendaModel {
 public:
@@ -49,11 +87,14 @@ public:
     // A NF mais nova da venda que está autorizada (2) ou transmitindo (1):
     // modelo, número e situação; false quando não há.
     virtual bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) = 0;
-    // O que o estorno da venda pode devolver: o que ela recebeu (pagamentos
-    // ativos, fora os estornos dela), o que já foi estornado e a forma (e a
-    // bandeira) do maior pagamento; false quando a venda não existe.
-    virtual bool dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma,
-                              int& idBandeira) = 0;
+    // O que o estorno da venda pode devolver, forma a forma, e o que está em
+    // aberto nas parcelas dela; false quando a venda não existe.
+    virtual bool dadosEstorno(int idVenda, TEstornoDaVenda& dados) = 0;
+    // A nota da venda (ver TNotaDaVenda); false quando não há nota em vigor.
+    virtual bool notaDaVenda(int idVenda, TNotaDaVenda& nota) = 0;
+    // Marca a venda como devolvida inteira (o estorno dela cancelou o que
+    // estava em aberto): ela não conta mais no que o cliente deve.
+    virtual bool devolvida(int idVenda) = 0;
     // Lista de vendas. tipo ≥ 1, situação 1 (paga) / 2 (pendente), cliente
     // ≥ 1 e forma ≥ 1 filtram; outros valores não.
     virtual void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
@@ -74,7 +115,9 @@ public:
     bool trava(int idVenda) override;
     bool ativo(int idVenda, bool ativo) override;
     bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) override;
-    bool dadosEstorno(int idVenda, Currency& recebido, Currency& estornado, int& idForma, int& idBandeira) override;
+    bool dadosEstorno(int idVenda, TEstornoDaVenda& dados) override;
+    bool notaDaVenda(int idVenda, TNotaDaVenda& nota) override;
+    bool devolvida(int idVenda) override;
     void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
              const QDate& inicio, const QDate& fim, bool ativo) override;
 

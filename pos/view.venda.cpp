@@ -644,14 +644,29 @@ void TVendasView::AtualizaStatusFiscal()
     QString motivo;
     const bool tem = NovoNFModel()->statusFiscalVenda(idVenda, numero, cStat, motivo);
     motivo = motivo.trimmed();
-    if (!tem || motivo.isEmpty()) {
+    // A venda estornada diz isso antes da nota: inteira, sem nota em vigor,
+    // ela não está pendente de nada.
+    TEstornoDaVenda estorno;
+    NovoVendaModel()->dadosEstorno(idVenda, estorno);
+    QString estornada;
+    if (estorno.Devolvida)
+        estornada = QStringLiteral("Venda ESTORNADA (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
+    else if (estorno.Estornado > Currency())
+        estornada = QStringLiteral("Venda ESTORNADA EM PARTE (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
+    if (estorno.Devolvida && (!tem || motivo.isEmpty())) {
+        LabelcStatNF->setText(QStringLiteral("Status: ") + estornada + QStringLiteral(" - sem NF em vigor"));
+        LabelcStatNF->setToolTip(QString());
+        p.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
+    } else if (!tem || motivo.isEmpty()) {
         QString t = QStringLiteral("Status Fiscal: Pendente de Emissão fiscal");
         if (tem) t += QStringLiteral(" (NF nº %1 em rascunho)").arg(numero);
+        if (!estornada.isEmpty()) t = estornada + QStringLiteral(" - ") + t;
         LabelcStatNF->setText(t);
         LabelcStatNF->setToolTip(QString());
         p.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     } else {
-        LabelcStatNF->setText(QStringLiteral("Status Fiscal: NF nº %1 - %2 [%3]").arg(numero).arg(motivo).arg(cStat));
+        LabelcStatNF->setText((estornada.isEmpty() ? QString() : estornada + QStringLiteral(" - ")) +
+                              QStringLiteral("Status Fiscal: NF nº %1 - %2 [%3]").arg(numero).arg(motivo).arg(cStat));
         LabelcStatNF->setToolTip(motivo);
         const bool autorizada = cStat == 100 || cStat == 120 || cStat == 150;
         p.setColor(QPalette::WindowText, autorizada ? QColor(0x00, 0x00, 0xFF) : QColor(0xFF, 0x00, 0x00));
@@ -666,19 +681,28 @@ void TVendasView::DataSourceDadosDataChange()
 
 // A venda estornada (o dinheiro dela já voltou ao cliente no caixa aberto)
 // só ganha nota nova depois de uma pergunta que diz isso.
-bool TVendasView::ConfirmaNotaDeVendaEstornada(int idVenda, int modelo)
+bool TVendasView::ConfirmaNotaDeVendaEstornada(int idVenda, int modelo, bool& aceita)
 {
-    Currency recebido, estornado;
-    int forma = 0, bandeira = 0;
-    if (!NovoVendaModel()->dadosEstorno(idVenda, recebido, estornado, forma, bandeira) || estornado <= Currency())
+    aceita = false;
+    TEstornoDaVenda estorno;
+    if (!NovoVendaModel()->dadosEstorno(idVenda, estorno) || (!estorno.Devolvida && estorno.Estornado <= Currency()))
         return true;
-    return Tools->Confirma(QStringLiteral("Gerar NF"),
-                           QStringLiteral("A Venda Nº %1 foi ESTORNADA: R$ %2 já foram devolvidos ao cliente no caixa. "
-                                          "Uma %3 nova declara à SEFAZ uma venda que foi desfeita.\r\n"
-                                          "Emitir a %3 desta venda estornada mesmo assim?")
+    const QString doc = modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+    if (estorno.Devolvida)
+        return aceita = Tools->Confirma(QStringLiteral("Gerar NF"),
+                               QStringLiteral("A Venda Nº %1 foi ESTORNADA inteira: R$ %2 já foram devolvidos ao "
+                                              "cliente no caixa, e o que estava em aberto foi cancelado. Uma %3 nova "
+                                              "declara à SEFAZ uma venda que foi desfeita.\r\n"
+                                              "Emitir a %3 desta venda estornada mesmo assim?")
+                                   .arg(idVenda)
+                                   .arg(estorno.Estornado.ParaTextoBR(), doc));
+    return aceita = Tools->Confirma(QStringLiteral("Gerar NF"),
+                           QStringLiteral("A Venda Nº %1 foi ESTORNADA EM PARTE: R$ %2 dos R$ %3 que ela recebeu já "
+                                          "voltaram ao cliente no caixa. Uma %4 nova declara a venda inteira, como "
+                                          "se nada tivesse voltado.\r\n"
+                                          "Emitir a %4 desta venda estornada em parte mesmo assim?")
                                .arg(idVenda)
-                               .arg(estornado.ParaTextoBR(), modelo == 55 ? QStringLiteral("NF-e")
-                                                                         : QStringLiteral("NFC-e")));
+                               .arg(estorno.Estornado.ParaTextoBR(), estorno.Recebido.ParaTextoBR(), doc));
 }
 
 void TVendasView::GeraNF(int modelo)
@@ -708,15 +732,17 @@ void TVendasView::GeraNF(int modelo)
             return;
         case snAutorizada: NovoNFController()->Imprime(idNF, 0); return;
         default:
-            if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo)) return;
+            bool aceita = false;
+            if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo, aceita)) return;
             if (!NovoNFModel()->desvinculaVenda(idNF)) return;
-            NovoNFController()->EmiteDaVenda(idVenda, modelo, QString());
+            NovoNFController()->VendaEstornadaAceita(aceita).EmiteDaVenda(idVenda, modelo, QString());
             AtualizaStatusFiscal();
             return;
         }
     }
-    if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo)) return;
-    NovoNFController()->EmiteDaVenda(idVenda, modelo, QString());
+    bool aceita = false;
+    if (!ConfirmaNotaDeVendaEstornada(idVenda, modelo, aceita)) return;
+    NovoNFController()->VendaEstornadaAceita(aceita).EmiteDaVenda(idVenda, modelo, QString());
     AtualizaStatusFiscal();
 }
 

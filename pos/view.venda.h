@@ -49,7 +49,9 @@ public:
     bool RestauraFiltro();
     void LocalizaVenda(int idVenda);
     bool VoltaParaNF();
-    bool ConfirmaNotaDeVendaEstornada(int idVenda, int modelo);
+    // true quando a nota pode seguir; aceita diz se a venda estava
+    // estornada e o usuário aceitou a nota assim mesmo.
+    bool ConfirmaNotaDeVendaEstornada(int idVenda, int modelo, bool& aceita);
     void GeraNF(int modelo);
     // NF da venda sem desfecho: rascunho é transmitido; transmitindo ou
     // rejeitada é consultada e, continuando rejeitada, transmitida de novo

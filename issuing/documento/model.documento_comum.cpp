@@ -12,6 +12,7 @@
 #include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
+#include <QCryptographicHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -170,25 +171,74 @@ namespace {
 // espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
-// Linha da CONFIG com o último número que esta estação tomou do contador
-// (uma por contador e estação). No programa só a thread da tela grava
-// documentos, e a anotação é a da estação; outra thread do mesmo processo
+// Linha da CONFIG com o último número que este processo tomou do contador
+// (uma por contador, processo e thread): "<campo>#<resumo da posse>", com o
+// número e a posse do processo (PosseDoProcesso) no valor. Cada processo
+// tem a sua, também dois da mesma estação (um clone, uma segunda cópia): um
+// nunca pega o número anotado por outro vivo, que pode estar gravando o
+// documento dele agora sem ter confirmado. Outra thread do mesmo processo
 // gravando ao mesmo tempo tem a sua (senão as duas pegariam o mesmo número
 // anotado, cada uma sem ver o documento ainda aberto da outra).
-QString CampoTomado(const QString& campo)
+QString CampoTomado(const QString& campo, const QString& posse)
 {
     static std::atomic<int> proxima{0};
     thread_local const int vaga = proxima++;
-    return campo + QLatin1Char('_') + IdDaEstacao() + (vaga == 0 ? QString() : QStringLiteral("_%1").arg(vaga));
+    const QByteArray resumo =
+        QCryptographicHash::hash((posse + QLatin1Char('/') + QString::number(vaga)).toUtf8(), QCryptographicHash::Sha1)
+            .toHex();
+    const int cabe = std::max(16, 60 - int(campo.size()) - 1);
+    return campo + QLatin1Char('#') + QString::fromLatin1(resumo.left(cabe));
 }
 
-// O número da primeira coluna: sem linha, nulo, vazio, negativo ou não
-// numérico é 0 (ler só os algarismos faria do "-1" o número 1).
-int NumeroLido(TQuorQuery& r)
+// A anotação de antes desta forma: uma por estação e thread, só o número.
+QString CampoTomadoPelaEstacao(const QString& campo)
+{
+    return campo + QLatin1Char('_') + IdDaEstacao();
+}
+
+// O número de um texto anotado ("<número> <posse>", ou só o número): vazio,
+// negativo ou não numérico é 0 (ler só os algarismos faria do "-1" o número 1).
+int NumeroDoTexto(const QString& texto)
 {
     bool ok = false;
-    const int numero = r.Eof() || r.Fields(0).IsNull() ? 0 : r.Fields(0).AsString().trimmed().toInt(&ok);
+    const int numero = texto.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
     return ok && numero > 0 ? numero : 0;
+}
+
+// O número da primeira coluna: sem linha ou nulo é 0.
+int NumeroLido(TQuorQuery& r)
+{
+    return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
+}
+
+// Um número anotado por um processo que já não tem conexão com o banco (em
+// qualquer estação: a que caiu entre o número e o documento, a reinstalada,
+// a que nunca mais abriu), ou pela forma antiga desta estação, ainda sem
+// documento: a anotação sai (presa nesta transação: dois processos não pegam
+// o mesmo) e o número é o de quem reserva agora. 0 quando não há.
+int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& anotacao,
+                     const std::function<bool(int numero)>& tomado)
+{
+    PoeSQL(r, {QStringLiteral("SELECT C.ID FROM CONFIG C WHERE (C.CAMPO STARTING WITH :PREFIXO AND C.CAMPO <> :MINHA "
+                              "AND NOT ") +
+                   PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)")) +
+                   QStringLiteral(") OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
+    r.ParamByName(QStringLiteral("PREFIXO")).SetString(campo + QLatin1Char('#'));
+    r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
+    r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
+    r.Open();
+    std::vector<int> ids;
+    for (; !r.Eof(); r.Next()) ids.push_back(r.Fields(0).AsInteger());
+    r.Close();
+    for (const int id : ids) {
+        PoeSQL(r, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID RETURNING VALOR")});
+        r.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        r.Open();
+        const int numero = NumeroLido(r);
+        r.Close();
+        if (numero > 0 && !tomado(numero)) return numero;
+    }
+    return 0;
 }
 
 } // namespace
@@ -210,7 +260,10 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
     // um conflito, o programa derrubado no meio), o número anotado segue sem
     // documento e é o desta estação na próxima reserva: todo número do
     // contador acaba num documento.
-    const QString anotacao = CampoTomado(campo);
+    // O número anotado por um processo que parou (de qualquer estação) é
+    // do próximo documento do contador, em qualquer estação.
+    const QString posse = PosseDoProcesso();
+    const QString anotacao = CampoTomado(campo, posse);
     TQuorDB proprio(db.Conexao.Parametros());
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
@@ -226,8 +279,9 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
             transacao.Confirma();
             return anotado;
         }
-        int numero = 0;
-        for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        int numero = NumeroDeQuemSaiu(r, campo, anotacao, tomado);
+        for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
+            // (numero volta a 0 quando o do contador já está num documento.)
             PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
                        QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
                        QStringLiteral("RETURNING OLD.VALOR")});
@@ -237,7 +291,8 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
             // 0, e quem chama recusa o documento.
             numero = NumeroLido(r);
             r.Close();
-            if (numero <= 0 || !tomado(numero)) break;
+            if (numero <= 0) break;
+            if (tomado(numero)) numero = 0;
         }
         // Sem número válido o contador fica como estava (quem chama recusa).
         if (numero <= 0) {
@@ -246,7 +301,7 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
         }
         PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
         r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-        r.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero));
+        r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
         r.ExecSQL();
         r.Close();
         transacao.Confirma();

@@ -138,6 +138,10 @@ public:
     // Venda fechada no caixa: rascunho da nota pela venda; NFC-e sai na
     // hora, NF-e abre na tela de edição.
     virtual bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) = 0;
+    // A venda estornada (inteira ou em parte) só ganha nota nova quando o
+    // usuário aceitou isso (a pergunta vem antes): sem o aceite, a nota que a
+    // encontra estornada na própria transação não é gerada.
+    virtual INFController& VendaEstornadaAceita(bool aceita) = 0;
     // A nota da venda gravada na transação aberta de quem fecha a venda (db,
     // sem confirmar), para a venda e a nota serem confirmadas juntas. false
     // quando a nota não ficou completa: quem chama desfaz a transação inteira

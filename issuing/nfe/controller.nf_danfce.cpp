@@ -69,6 +69,14 @@ bool MarcaDANFCeDestaMaquina(int idNF)
     return MarcaDestaMaquinaNoTexto(TextoDaMarcaDANFCe(idNF));
 }
 
+void EsqueceMarcasDaPasta()
+{
+    for (const QString& pasta : {PastaDANFCeAEntregar(), PastaVendasSemNFCe()}) {
+        QDir d(pasta);
+        for (const QString& nome : d.entryList(QDir::Files)) QFile::remove(d.filePath(nome));
+    }
+}
+
 // A nota ainda não terminou: uma versão dela saiu fora da contingência e
 // segue sem desfecho (a SEFAZ pode tê-la), ou o banco não pôde dizer.
 bool NotaSemDesfecho(int idNF)
@@ -106,7 +114,12 @@ void TiraMarcaVendaSemNFCe(int idVenda)
 QString RecusaDaVenda(int idVenda)
 {
     try {
-        return RecusaDaVendaPagaAMais(idVenda);
+        if (QString paga = RecusaDaVendaPagaAMais(idVenda); !paga.isEmpty()) return paga;
+        TQuorDB db;
+        const QString estornada = RecusaDaVendaEstornada(db, idVenda, false);
+        return estornada.isEmpty() ? QString()
+                                   : estornada + QStringLiteral(" Se a nota deve sair mesmo assim, gere-a pela lista "
+                                                                "de vendas (Gerar NFC 65), que pergunta antes.");
     } catch (const std::exception&) {
         return QString();
     }

@@ -69,6 +69,9 @@ void TiraMarcaDANFCe(int idNF);
 bool MarcaDANFCeDeOutraMaquina(int idNF);
 // A marca diz que foi posta neste computador (a de uma versão anterior não diz)?
 bool MarcaDANFCeDestaMaquina(int idNF);
+// A pasta é o clone de outro caixa vivo: as marcas dela (DANFCe a entregar,
+// vendas sem NFC-e) são daquele caixa e saem daqui.
+void EsqueceMarcasDaPasta();
 bool NotaSemDesfecho(int idNF);
 QString PastaVendasSemNFCe();
 void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento);
@@ -154,6 +157,11 @@ public:
         FNF = std::move(nf);
         return *this;
     }
+    INFController& VendaEstornadaAceita(bool aceita) override
+    {
+        FEstornadaAceita = aceita;
+        return *this;
+    }
     bool Salva() override { return NovoNFModel()->DefinirAcao(FModo).DefinirNF(FNF).salvar(); }
     bool Insere(int& id) override { return NovoNFModel()->DefinirAcao(1).DefinirNF(FNF).salvar(id); }
     bool Transmite(int id) override;
@@ -223,6 +231,7 @@ private:
 
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
+    bool FEstornadaAceita = false;
     // A nota gravada na transação da venda (GeraDaVendaNaTransacao), à
     // espera de EmiteDaVenda.
     struct TNFDaVenda {

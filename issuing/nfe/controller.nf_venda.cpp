@@ -72,7 +72,9 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
             bool conflito = false;
             bool gerada = false;
             try {
-                gerada = NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura);
+                gerada = NovoNFVendaModel()
+                             ->VendaEstornadaAceita(FEstornadaAceita)
+                             .gera(idVenda, modelo, idNF, documento, &nf, leitura);
             } catch (const std::exception& e) {
                 erro = TextoErro(e);
                 conflito = TQuorDB::ConflitoDeBloqueio(e);

@@ -212,8 +212,14 @@ public:
     }
 
     bool refazDaVenda(int idNF) override;
+    INFVendaModel& VendaEstornadaAceita(bool aceita) override
+    {
+        FEstornadaAceita = aceita;
+        return *this;
+    }
 
 private:
+    bool FEstornadaAceita = false;
     // gera; com substitui, a nota que a nova substitui na venda. Com
     // emprestado, tudo roda na transação dele, sem confirmar, e o que vem
     // depois da confirmação vai para depois.
@@ -299,6 +305,21 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     const TAvisosDepoisDaTransacao avisos(!emprestado);
     try {
         TTransacao transacao = emprestado ? TTransacao::Emprestada(db) : TTransacao(db);
+        // O estorno da venda é lido com a linha dela presa até o fim: o
+        // estorno e a nota da mesma venda, ao mesmo tempo em duas estações,
+        // nunca passam os dois (a venda que acaba de nascer na transação
+        // emprestada não tem estorno).
+        if (!emprestado) {
+            const QString estornada = RecusaDaVendaEstornada(db, idVenda, true);
+            if (!estornada.isEmpty() && !FEstornadaAceita) {
+                transacao.Desfaz();
+                AvisoNF(ClasseNFVendaModel, m, __LINE__,
+                        estornada + QStringLiteral("\r\nA NF não foi gerada: nada foi gravado. Confira a venda na "
+                                                   "lista de vendas, lida de novo; para emitir a nota mesmo assim, "
+                                                   "peça de novo e confirme."));
+                return false;
+            }
+        }
         // A nota nasce ligada à venda: a linha é gravada uma vez só.
         id = InsereNFNaTransacao(db, nf, numero, idVenda);
         if (id <= 0) {
@@ -475,6 +496,30 @@ bool TNFVendaModel::refazDaVenda(int idNF)
 }
 
 } // namespace
+
+QString RecusaDaVendaEstornada(TQuorDB& db, int idVenda, bool travar)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(ESTORNADO, 0) AS ESTORNADO, COALESCE(DEVOLVIDA, FALSE) AS DEVOLVIDA\n"
+                            "FROM VENDAS WHERE ID = :ID") +
+             (travar ? QStringLiteral(" WITH LOCK") : QString()));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.Open();
+    const Currency estornado = q.IsEmpty() ? Currency() : q.FieldByName(QStringLiteral("ESTORNADO")).AsCurrency();
+    const bool devolvida = !q.IsEmpty() && q.FieldByName(QStringLiteral("DEVOLVIDA")).AsBoolean();
+    q.Close();
+    if (devolvida)
+        return QStringLiteral("A venda nº %1 foi ESTORNADA inteira (R$ %2 devolvidos ao cliente no caixa): uma nota "
+                              "nova declararia à SEFAZ uma venda que foi desfeita.")
+            .arg(idVenda)
+            .arg(estornado.ParaTextoBR());
+    if (estornado > Currency())
+        return QStringLiteral("A venda nº %1 foi ESTORNADA EM PARTE (R$ %2 devolvidos ao cliente no caixa): uma nota "
+                              "nova declararia a venda inteira.")
+            .arg(idVenda)
+            .arg(estornado.ParaTextoBR());
+    return QString();
+}
 
 QString RecusaDaVendaPagaAMais(int idVenda)
 {

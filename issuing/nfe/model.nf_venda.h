@@ -33,6 +33,11 @@ public:
     // antes de confirmar (para quem transmite logo a seguir ler o resto).
     virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento,
                       std::shared_ptr<INF>* nota = nullptr, const TLeituraNaGravacaoNF& leitura = {}) = 0;
+    // Na transação própria de gera, a linha da venda fica presa da leitura do
+    // estorno dela à confirmação: um estorno ao mesmo tempo em outra estação
+    // espera a nota (e a encontra), ou a nota espera o estorno e, sem este
+    // aceite, não é gerada para a venda estornada (aviso, false, nada gravado).
+    virtual INFVendaModel& VendaEstornadaAceita(bool aceita) = 0;
     // O mesmo que gera, na transação aberta do db de quem chama (a venda que
     // acabou de ser gravada nela), sem confirmar: a nota e a venda são
     // confirmadas juntas. Os itens vêm direto de VENDA_ITENS (a fonte
@@ -77,6 +82,10 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
 // sem o estorno da diferença). O texto diz quanto e o que fazer; vazio
 // quando a venda não está assim. Lê o banco numa transação própria.
 QString RecusaDaVendaPagaAMais(int idVenda);
+// A venda estornada, inteira ou em parte: o texto do que houve (vazio quando
+// não foi estornada). Com travar, a linha da venda fica presa na transação
+// do db até o fim dela.
+QString RecusaDaVendaEstornada(TQuorDB& db, int idVenda, bool travar);
 
 // O motivo de a NF em rascunho não ter saído (recusada antes do envio, pela
 // conferência do programa), guardado em XMOTIVO dela: a lista de vendas e a

@@ -8,6 +8,7 @@
 #include "app/view.principal.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 #include "data/QuorDBReferencia.h"
 #include "data/LeitorCSV.h"
 #include "platform/Cifra.h"
@@ -29,6 +30,7 @@
 #include <QFrame>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -316,10 +318,10 @@ TEST_F(Inicio, ConexaoQueFalhaTerminaOProgramaNoFimDaCarga)
     EXPECT_TRUE(janela->FecharAoCarregar);
     EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo("DB.fdb")));
     ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
-    const QString esperado = QStringLiteral("Erro: Erro ao conectar ao banco de dados /dados/DB.fdb!") + QuebraMensagem;
+    const QString esperado = QStringLiteral("O servidor do banco de dados no computador \"127.0.0.1\", porta 1, não atendeu");
     EXPECT_TRUE(dialogos.Erros().first().startsWith(esperado)) << dialogos.Erros().first().toStdString();
-    EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TInicioThread - SyncErro: Linha: ")));
-    EXPECT_TRUE(janela->UltimoErro.startsWith(QStringLiteral("Erro ao conectar ao banco de dados ")));
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Servidor do banco de dados fora do ar"));
+    EXPECT_TRUE(janela->UltimoErro.startsWith(esperado));
     EXPECT_FALSE(janela->TimerVirada->isActive()) << "sem avisos nem relógio";
     EXPECT_NE(Config->GetUltimaVerificacaoTabelas().date(), QDate::currentDate()) << "o dia não fica registrado";
 }
@@ -342,10 +344,10 @@ TEST_F(Inicio, ConexaoQueFalhaSaiDoProgramaComStatusDeErro)
     limite.stop();
     EXPECT_EQ(status, 1);
     ASSERT_EQ(dialogos.Erros().size(), 1);
-    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
-    // A causa logo depois; o caminho do erro no programa fica no Erros.log.
-    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("!\rMotivo: "))) << dialogos.Erros().first().toStdString();
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("O servidor do banco de dados no computador ")));
+    // O caminho do erro no programa e o texto do servidor ficam no Erros.log.
     EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("TQuorDB - "))) << dialogos.Erros().first().toStdString();
+    EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("GDS"))) << dialogos.Erros().first().toStdString();
     EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("TQuorDB - ")));
 }
 
@@ -484,7 +486,10 @@ TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
     EXPECT_TRUE(terminou);
     EXPECT_EQ(dialogos.Avisos().size(), 1) << "um aviso só";
     ASSERT_EQ(dialogos.Erros().size(), 1);
-    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
+    // Quem atendia a porta sem falar o protocolo do Firebird: outro programa.
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("No computador \"127.0.0.1\", a porta ") +
+                                                    QString::number(calado.Porta()) + QStringLiteral(" respondeu")))
+        << dialogos.Erros().first().toStdString();
 }
 
 namespace {
@@ -723,7 +728,13 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados danificado"));
         const QStringList linhas = dialogos.Erros().first().split(QuebraMensagem);
         ASSERT_GE(linhas.size(), 2) << dialogos.Erros().first().toStdString();
-        EXPECT_TRUE(linhas[1].startsWith(QStringLiteral(
+        // A caixa começa pelo que fazer; o lugar no programa e o texto do
+        // servidor ficam só no Erros.log.
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("Linha:"))) << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("GDS"))) << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("SELECT"))) << dialogos.Erros().first().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("GDS")));
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral(
             "Não apague nem substitua o arquivo do banco de dados: chame o suporte; se for preciso voltar uma cópia, os "
             "backups ficam na pasta \"")))
             << dialogos.Erros().first().toStdString();
@@ -974,12 +985,23 @@ TEST_F(InicioMensagens, SyncErroPorCodigo)
         TInicioThread t(0);
         t.Principal = janela.get();
         t.CodigoErro = c.codigo;
-        t.Erro = QStringLiteral("Erro ao fazer algo!") + QuebraMensagem + QStringLiteral("motivo");
+        QFile::remove(pasta.Arquivo("Erros.log"));
+        // O erro como vem do banco: o lugar no programa e o texto do servidor.
+        t.Erro = QStringLiteral("Erro ao fazer algo!") + QuebraMensagem +
+                 QStringLiteral("TQuorDB - OpenSQL: Linha: 1590") + QuebraMensagem + QStringLiteral("motivo") +
+                 QuebraMensagem + QStringLiteral("Erro: (GDS 335544721) Unable to complete network request");
         t.SyncErro();
         EXPECT_EQ(dialogos.Erros().size(), c.mostra ? 1 : 0) << c.codigo;
         if (c.mostra) {
-            EXPECT_EQ(dialogos.Erros().first(), QStringLiteral("Erro: ") + t.Erro);
-            EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TInicioThread - SyncErro: Linha: ")));
+            // Na caixa, só o português; tudo no Erros.log.
+            EXPECT_EQ(dialogos.Erros().first(),
+                      QStringLiteral("Erro: Erro ao fazer algo!\rmotivo\rO detalhe técnico ficou no arquivo Erros.log "
+                                     "da pasta do programa."));
+            EXPECT_EQ(dialogos.Ultimo().Titulo, c.codigo == 11 ? QStringLiteral("Backup da saída")
+                                                                : QStringLiteral("Abertura do sistema"));
+            const QString log = QString::fromUtf8(pasta.Le("Erros.log"));
+            EXPECT_TRUE(log.contains(QStringLiteral("TQuorDB - OpenSQL: Linha: 1590"))) << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("(GDS 335544721)"))) << log.toStdString();
             EXPECT_EQ(janela->UltimoErro, t.Erro);
         } else {
             EXPECT_TRUE(janela->UltimoErro.isEmpty());
@@ -1004,9 +1026,69 @@ TEST_F(InicioMensagens, ResultadoDoBackupPorTipo)
     EXPECT_EQ(dialogos.Dialogos()[0].Tipo, TTipoDialogo::Sucesso);
     EXPECT_EQ(dialogos.Dialogos()[0].Texto, QStringLiteral("Backup realizado com sucesso!"));
     EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Aviso);
-    EXPECT_TRUE(dialogos.Dialogos()[1].Titulo.startsWith(QStringLiteral("TInicioThread - SyncResultadoBackup: Linha: ")));
+    EXPECT_EQ(dialogos.Dialogos()[1].Titulo, QStringLiteral("Backup da saída"));
+    EXPECT_EQ(dialogos.Dialogos()[2].Titulo, QStringLiteral("Backup da saída"));
     EXPECT_EQ(dialogos.Dialogos()[2].Tipo, TTipoDialogo::Erro);
     EXPECT_EQ(dialogos.Dialogos()[2].Texto, QStringLiteral("O backup falhou!"));
+}
+
+// O backup da saída que achou danos no banco e cuja cópia depois falhou: a
+// caixa diz os danos e o que fazer, e por que não há cópia nova, em
+// português e inteira; o lugar do erro no programa fica só no Erros.log.
+class InicioBackupSaida : public TesteComDialogos {
+protected:
+    void SetUp() override
+    {
+        TesteComDialogos::SetUp();
+        banco = std::make_unique<TBancoTeste>(true);
+        IniciaConfig();
+        ASSERT_TRUE(ferramentas.isValid());
+        path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(ferramentas.path()) + ':' + path);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", path);
+        Config.reset();
+        banco.reset();
+        TesteComDialogos::TearDown();
+    }
+    void Ferramenta(const QString& nome, const QByteArray& corpo)
+    {
+        QFile f(ferramentas.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + corpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    std::unique_ptr<TBancoTeste> banco;
+    QTemporaryDir ferramentas;
+    QByteArray path;
+};
+
+TEST_F(InicioBackupSaida, DanosAchadosECopiaQueFalhaNaMesmaCaixaSemMolduraNemTextoDoServidor)
+{
+    Ferramenta(QStringLiteral("gfix"), "case \"$1\" in -v) echo 'Summary of validation errors'; "
+                                       "echo '        Number of record level errors       : 2';; esac\nexit 0");
+    Ferramenta(QStringLiteral("gbak"), "echo 'gbak: ERROR:    No space left on device'\nexit 1");
+    LiberaConexoesBanco();
+    TInicioThread t(1);
+    t.Execute();
+    EXPECT_TRUE(t.BackupConcluido);
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Backup da saída"));
+    const QString texto = dialogos.Erros().first();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("O backup falhou!\r"))) << texto.toStdString();
+    // Os danos, com o que fazer, e a causa da falha da cópia.
+    EXPECT_TRUE(texto.contains(MensagemVerificacaoBanco(LeVerificacaoBanco()))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nenhuma cópia nova foi feita: o disco da pasta de backup ficou cheio "
+                                              "durante a cópia.")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Linha:"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("verifique o log"))) << texto.toStdString();
+    const QString log = QString::fromUtf8(pasta.Le("Erros.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << log.toStdString();
 }
 
 TEST_F(InicioMensagens, PerguntaDeAtualizacao)

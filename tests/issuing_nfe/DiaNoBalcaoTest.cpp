@@ -332,7 +332,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(dialogos.Mensagens(), QStringList{MensagemDANFCe(3)});
 
-    // --- a exclusão da venda 2 (NFC-e autorizada) é recusada e a nota fica ---
+    // --- a exclusão da venda 2 (NFC-e autorizada) não é feita e a nota fica ---
     VoltaAJanela();
     dialogos.Limpa();
     Tecla(Qt::Key_F9);
@@ -342,12 +342,17 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(lista->IDVendaEmFoco(), 3);
     Tecla(Qt::Key_Down);
     ASSERT_EQ(lista->IDVendaEmFoco(), 2);
-    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+    // A SEFAZ falsa autoriza com a hora de dias atrás: passado o prazo de
+    // cancelamento da NFC-e, a venda não é excluída, e o Excluir oferece o
+    // estorno dela (com a NF-e de devolução); "Não" deixa tudo como está.
+    dialogos.RespondeConfirma(false);
     Digita(QStringLiteral("e"));
-    EXPECT_EQ(dialogos.Mensagens(),
-              QStringList{"A Venda Nº 2 tem a NFC-e nº 2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a "
-                          "nota primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a "
-                          "venda. Passado o prazo, a nota continua valendo e a venda fica."});
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.startsWith(
+        QStringLiteral("A Venda Nº 2 tem a NFC-e nº 2 AUTORIZADA, e o prazo de cancelamento dela já passou")))
+        << dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.toStdString();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.contains(QStringLiteral("NF-e de devolução")));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = 2")), QStringList{"True"});
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);

@@ -111,8 +111,14 @@ TEST_F(AberturaCaixa, AjusteDeCaixaFechadoOuInexistente)
     banco.Executa(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET ABERTO = FALSE"));
     EXPECT_FALSE(NovoAberturaCaixaModel()->AjustarTroco(id, Currency(5), QString()));
     EXPECT_FALSE(NovoAberturaCaixaModel()->AjustarTroco(0, Currency(5), QString()));
-    EXPECT_EQ(dialogos.Avisos(), (QStringList{QStringLiteral("A abertura de caixa informada não está aberta!"),
-                                             QStringLiteral("Informe a abertura de caixa a ser ajustada!")}));
+    // O fechamento é dito, com o que fazer.
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("Um fechamento aconteceu: o caixa nº %1 (PDV 1), FECHADO, não está mais aberto, e "
+                                          "o ajuste do fundo de troco não foi gravado (o fechamento conferiu o troco que "
+                                          "havia).\r\nAbra o caixa do terminal e ajuste o troco no caixa novo (T - "
+                                          "Troco, na tela do caixa).")
+                               .arg(id),
+                           QStringLiteral("Informe a abertura de caixa a ser ajustada!")}));
     EXPECT_TRUE(Auditoria().isEmpty());
 }
 

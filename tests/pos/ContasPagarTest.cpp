@@ -105,7 +105,7 @@ TEST_F(ContasPagar, RecusasDoPagamento)
     EXPECT_EQ(Linhas("SELECT ID_GRUPO FROM DESPESAS"), Linhas("SELECT MIN(ID) FROM DESPESA_GRUPOS"));
     dialogos.Limpa();
     EXPECT_FALSE(NovoContaPagarModel()->pagar(conta, despesa));
-    EXPECT_EQ(dialogos.Avisos(), QStringList{"A conta à pagar não foi encontrada! Atualize a lista."});
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"A conta à pagar não está mais na lista: outra estação já a pagou (ela virou uma despesa do caixa) ou a excluiu. Nada foi pago de novo.\r\nAtualize a lista e confira as despesas do caixa."});
 }
 
 // Exclusão auditada com "(os detalhes foram junto)"; edição só de OPERACAO

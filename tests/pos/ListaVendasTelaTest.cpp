@@ -501,9 +501,10 @@ TEST_F(TelaListaVendas, EstornoDaVendaDeCaixaFechadoEntraNoCaixaAberto)
     QStandardItemModel estornos;
     NovoBalancoModel()->estornos(estornos, 0, hoje, hoje, -1);
     EXPECT_EQ(SomaValor(estornos).ParaTextoBR(), "52,00");
-    // A venda fica marcada como estornada, pelo valor; o caixa dela não muda.
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT ESTORNADO, PAGA, ATIVO FROM VENDAS WHERE ID = %1").arg(venda)),
-              QStringList{"52|true|true"});
+    // A venda fica marcada como estornada, pelo valor, e devolvida (nem paga,
+    // nem devida); o caixa dela não muda.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ESTORNADO, PAGA, ATIVO, DEVOLVIDA FROM VENDAS WHERE ID = %1").arg(venda)),
+              QStringList{"52|false|true|true"});
     EXPECT_EQ(fechado(), antes);
     // A lista recarregada mostra a venda estornada.
     const int linha = LinhaDoID(lista->BufDados, venda);

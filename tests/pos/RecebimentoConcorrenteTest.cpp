@@ -86,7 +86,8 @@ const TCaminhoDoRecebimento CaminhosDoRecebimento[] = {
          int despesa = 0;
          return NovoContaPagarModel()->pagar(a.Conta, despesa);
      },
-     "A conta à pagar não foi encontrada! Atualize a lista.", "SELECT COUNT(*) FROM DESPESAS WHERE %1 > 0",
+     "A conta à pagar não está mais na lista: outra estação já a pagou (ela virou uma despesa do caixa) ou a excluiu. Nada foi pago de novo.\r\nAtualize a lista e confira as despesas do caixa.",
+     "SELECT COUNT(*) FROM DESPESAS WHERE %1 > 0",
      [](const TEmAberto& a) { return a.Conta; }},
 };
 

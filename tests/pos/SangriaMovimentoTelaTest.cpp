@@ -298,8 +298,9 @@ TEST_F(SangriaMovimentoTela, FechamentoComCaixaMudadoDepoisDaLeituraRecusaComOsV
         ASSERT_EQ(dialogos.Avisos().size(), 1);
         const QStringList agora = QString::fromUtf8(caso.agora).split(QLatin1Char('|'));
         EXPECT_EQ(dialogos.Avisos().first(),
-                  QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, uma "
-                                 "despesa, uma sangria ou o troco foi lançado, excluído ou restaurado): o caixa NÃO "
+                  QStringLiteral("O caixa Nº %1 mudou enquanto a tela estava aberta (um pagamento, uma venda, o "
+                                 "estorno de uma venda, uma despesa, uma sangria ou o troco foi lançado, excluído "
+                                 "ou restaurado): o caixa NÃO "
                                  "foi fechado.\r\n"
                                  "Agora: Receitas R$ %2, Estornos R$ %3, Despesas R$ %4, Sangrias R$ %5, Troco R$ "
                                  "50,00, Em caixa R$ %6 (a tela mostrava Em caixa R$ 150,00).\r\n"

@@ -844,10 +844,12 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
     } casos[] = {
         {65, 2, false, "A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
                        "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
-                       "Passado o prazo, a nota continua valendo e a venda fica."},
+                       "Passado o prazo, a nota continua valendo: o Excluir oferece o estorno da venda no caixa aberto, e a "
+                       "mercadoria volta pela NF-e de devolução."},
         {55, 2, false, "A Venda Nº %1 tem a NF-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
                        "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
-                       "Passado o prazo, a nota continua valendo e a venda fica."},
+                       "Passado o prazo, a nota continua valendo: o Excluir oferece o estorno da venda no caixa aberto, e a "
+                       "mercadoria volta pela NF-e de devolução."},
         {65, 1, false, "A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
                        "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
                        "venda. Autorizada, cancele-a primeiro; só depois exclua a venda."},
