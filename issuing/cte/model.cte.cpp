@@ -1021,3 +1021,42 @@ bool CTEmEdicaoPeloFilho(const QString& tabela, int id)
     }
     return LiberaEdicaoCTe(situacao);
 }
+
+namespace {
+
+const DocumentoComum::TTravaDeEdicao& TravaDoCTe()
+{
+    static const DocumentoComum::TTravaDeEdicao trava{
+        QStringLiteral("CTE"), QString(), Unidade, QStringLiteral("CTEmEdicao"),
+        QStringLiteral("O CT-e deste registro não existe mais!"),
+        QStringLiteral("O CT-e acabou de mudar em outra estação: nada foi gravado. Confira o CT-e e tente de novo."),
+        [](int, int situacao) { return LiberaEdicaoCTe(situacao); }};
+    return trava;
+}
+
+// A tabela filha conferida (o nome vai no texto do SQL).
+QString TabelaFilhaDoCTe(const QString& tabela, const QString& rotina)
+{
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, rotina, __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha do CT-e desconhecida: ") + tabela);
+    return t;
+}
+
+} // namespace
+
+bool GravaNoCTeEmEdicao(TQuorDB& db, int idCTe, const std::function<bool(TTransacao&)>& grava)
+{
+    return DocumentoComum::GravaNoDocumentoEmEdicao(db, TravaDoCTe(), idCTe, grava);
+}
+
+bool GravaNoCTePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava)
+{
+    if (id <= 0) return false;
+    const QString t = TabelaFilhaDoCTe(tabela, QStringLiteral("CTEmEdicaoPeloFilho"));
+    return DocumentoComum::GravaNoDocumentoPelaLinha(
+        db, TravaDoCTe(), {QStringLiteral("SELECT F.ID_CTE FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID")}, id,
+        QStringLiteral("CTEmEdicaoPeloFilho"), QStringLiteral("O registro não existe mais, ou o CT-e dele foi excluído!"),
+        [&](TTransacao& transacao, int) { return grava(transacao); });
+}

@@ -23,9 +23,12 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
+class TTransacao;
 
 enum TSituacaoCT : int16_t {
     scRascunho = 0,
@@ -118,3 +121,12 @@ bool CTEmEdicao(int id);
 // tabelas filhas do CT-e ("CTE_COMP", "CTE_CARGA", "CTE_DOC", "CTE_DOC_ANT",
 // "CTE_IBSCBS"); outro nome lança EQuor.
 bool CTEmEdicaoPeloFilho(const QString& tabela, int id);
+// Grava nas linhas do CT-e na mesma transação que confere se ele está
+// editável, com a linha do CT-e presa até a confirmação (a transmissão que
+// chegar junto esbarra nela, e a montagem feita antes perde a versão).
+// `grava` roda na transação aberta do escopo, sem confirmar. CT-e que não
+// pode mais ser alterado: transação desfeita, o aviso de sempre, false. Lança
+// no erro do banco, para quem chama fazer a sua falha.
+bool GravaNoCTeEmEdicao(TQuorDB& db, int idCTe, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela linha `id` da tabela filha (as mesmas de CTEmEdicaoPeloFilho).
+bool GravaNoCTePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava);

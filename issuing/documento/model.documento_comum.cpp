@@ -56,16 +56,18 @@ void PoeSQL(TQuorQuery& q, const QStringList& linhas)
     for (const QString& l : linhas) q.AddSQL(l);
 }
 
-bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase)
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase,
+                const TGravaComTrava& comTrava)
 {
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        db.Conexao.Commit();
-        return true;
+        return comTrava(db, [&](TTransacao&) {
+            TQuorQuery& q = db.Query;
+            PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            return true;
+        });
     } catch (const std::exception& e) {
         DocumentoComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
     }
@@ -883,6 +885,85 @@ int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+}
+
+namespace {
+
+std::function<void(const QString&, int)> AntesDeConfirmarNoDocumento;
+
+// Prende a linha do documento na transação do escopo quando ele está
+// editável; senão desfaz o escopo, avisa e false.
+bool PrendeEmEdicao(TTransacao& transacao, const TTravaDeEdicao& trava, int id)
+{
+    TQuorQuery& q = transacao.db().Query;
+    PoeSQL(q, {QStringLiteral("UPDATE ") + trava.Tabela +
+                   QStringLiteral(" SET SITUACAO = SITUACAO WHERE ID = :ID AND SITUACAO IN (0, 3)"),
+               trava.Condicao, QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool presa = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (presa) return true;
+    const int situacao = SituacaoNaConsulta(q, trava.Tabela, id);
+    // Nenhum aviso com a transação aberta.
+    transacao.Desfaz();
+    if (situacao < 0) {
+        if (Tools) Tools->Aviso(Local(trava.Unidade, trava.Rotina, __LINE__), trava.NaoExiste);
+        return false;
+    }
+    if (!trava.Libera(id, situacao)) return false;
+    // Editável de novo na leitura seguinte: mudou entre as duas agora.
+    if (Tools) Tools->Aviso(Local(trava.Unidade, trava.Rotina, __LINE__), trava.Mudou);
+    return false;
+}
+
+// O documento preso, a gravação de quem chama e a confirmação; 1 quando gravou.
+int GravaComODocumentoPreso(TTransacao& transacao, const TTravaDeEdicao& trava, int id,
+                            const std::function<bool()>& grava)
+{
+    if (!PrendeEmEdicao(transacao, trava, id) || !grava()) return 0;
+    if (AntesDeConfirmarNoDocumento) AntesDeConfirmarNoDocumento(trava.Tabela, id);
+    transacao.Confirma();
+    return 1;
+}
+
+} // namespace
+
+bool GravaNoDocumentoEmEdicao(TQuorDB& db, const TTravaDeEdicao& trava, int id,
+                              const std::function<bool(TTransacao&)>& grava)
+{
+    if (id <= 0) return false;
+    return RepeteNoConflito([&] {
+               TTransacao transacao(db);
+               return GravaComODocumentoPreso(transacao, trava, id, [&] { return grava(transacao); });
+           }) != 0;
+}
+
+bool GravaNoDocumentoPelaLinha(TQuorDB& db, const TTravaDeEdicao& trava, const QStringList& dono, int id,
+                               const QString& rotina, const QString& semDono,
+                               const std::function<bool(TTransacao&, int idDoc)>& grava)
+{
+    if (id <= 0) return false;
+    return RepeteNoConflito([&] {
+               TTransacao transacao(db);
+               TQuorQuery& q = db.Query;
+               PoeSQL(q, dono);
+               q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+               q.Open();
+               const int idDoc = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+               q.Close();
+               if (idDoc <= 0) {
+                   transacao.Desfaz();
+                   if (Tools) Tools->Aviso(Local(trava.Unidade, rotina, __LINE__), semDono);
+                   return 0;
+               }
+               return GravaComODocumentoPreso(transacao, trava, idDoc, [&] { return grava(transacao, idDoc); });
+           }) != 0;
+}
+
+void DefineAntesDeConfirmarNoDocumento(std::function<void(const QString& tabela, int id)> chamada)
+{
+    AntesDeConfirmarNoDocumento = std::move(chamada);
 }
 
 QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz)

@@ -20,9 +20,12 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
+class TTransacao;
 
 enum TSituacaoMDF : int16_t {
     smRascunho = 0,
@@ -125,6 +128,18 @@ bool MDFEmEdicaoPeloFilho(const QString& tabela, int id);
 // ID_DESCARGA) ou MDFE_SEGURO_AVERB (filho MDFE_SEGURO, coluna
 // ID_MDFE_SEGURO); outra combinação levanta EQuor.
 bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QString& campo, int id);
+// Grava nas linhas do manifesto na mesma transação que confere se ele está
+// editável, com a linha do MDF-e presa até a confirmação (a transmissão que
+// chegar junto esbarra nela, e a montagem feita antes perde a versão).
+// `grava` roda na transação aberta do escopo, sem confirmar. Manifesto que
+// não pode mais ser alterado: transação desfeita, o aviso de sempre, false.
+// Lança no erro do banco, para quem chama fazer a sua falha.
+bool GravaNoMDFeEmEdicao(TQuorDB& db, int idMDFe, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela linha `id` da tabela filha (as de MDFEmEdicaoPeloFilho).
+bool GravaNoMDFePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela neta (as combinações de MDFEmEdicaoPelaNeta).
+bool GravaNoMDFePelaNeta(TQuorDB& db, const QString& neta, const QString& filho, const QString& campo, int id,
+                         const std::function<bool(TTransacao&)>& grava);
 
 // Agora no relógio do estado da empresa (a máquina pode estar em outro fuso):
 // é o que fica gravado como data de autorização, de evento e de emissão.

@@ -1603,57 +1603,23 @@ bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
 
 namespace {
 
-std::function<void(int)> AntesDeConfirmarNaNF;
-
-// Prende a linha da NF na transação do escopo quando ela está editável (a
-// mesma condição da gravação do cabeçalho); senão desfaz o escopo, avisa e
-// false.
-bool PrendeNFEmEdicao(TTransacao& transacao, int idNF)
+// A trava de edição da NF nas gravações das linhas dela (a mesma condição da
+// gravação do cabeçalho).
+const DocumentoComum::TTravaDeEdicao& TravaDaNF()
 {
-    TQuorQuery& q = transacao.db().Query;
-    PoeSQL(q, {QStringLiteral("UPDATE NF SET SITUACAO = SITUACAO WHERE ID = :ID AND SITUACAO IN (0, 3)"),
-               SemEnvioPendente, QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-    q.Open();
-    const bool presa = !q.Eof() && !q.Fields(0).IsNull();
-    q.Close();
-    if (presa) return true;
-    const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("NF"), idNF);
-    // Nenhum aviso com a transação aberta.
-    transacao.Desfaz();
-    if (situacao < 0) {
-        if (Tools)
-            Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                         QStringLiteral("A NF deste registro não existe mais!"));
-        return false;
-    }
-    if (!LiberaEdicaoNF(situacao) || !SemEnvioAguardando(idNF)) return false;
-    // Editável de novo na leitura seguinte: mudou entre as duas agora.
-    if (Tools)
-        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                     QStringLiteral("A NF acabou de mudar em outra estação: nada foi gravado. Confira a nota e "
-                                    "tente de novo."));
-    return false;
-}
-
-// A nota presa, a gravação de quem chama e a confirmação; 1 quando gravou.
-int GravaComANFPresa(TTransacao& transacao, int idNF, const std::function<bool()>& grava)
-{
-    if (!PrendeNFEmEdicao(transacao, idNF) || !grava()) return 0;
-    if (AntesDeConfirmarNaNF) AntesDeConfirmarNaNF(idNF);
-    transacao.Confirma();
-    return 1;
+    static const DocumentoComum::TTravaDeEdicao trava{
+        QStringLiteral("NF"), SemEnvioPendente, Unidade, QStringLiteral("NFEmEdicao"),
+        QStringLiteral("A NF deste registro não existe mais!"),
+        QStringLiteral("A NF acabou de mudar em outra estação: nada foi gravado. Confira a nota e tente de novo."),
+        [](int idNF, int situacao) { return LiberaEdicaoNF(situacao) && SemEnvioAguardando(idNF); }};
+    return trava;
 }
 
 } // namespace
 
 bool GravaNaNFEmEdicao(TQuorDB& db, int idNF, const std::function<bool(TTransacao&)>& grava)
 {
-    if (idNF <= 0) return false;
-    return DocumentoComum::RepeteNoConflito([&] {
-               TTransacao transacao(db);
-               return GravaComANFPresa(transacao, idNF, [&] { return grava(transacao); });
-           }) != 0;
+    return DocumentoComum::GravaNoDocumentoEmEdicao(db, TravaDaNF(), idNF, grava);
 }
 
 bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
@@ -1664,28 +1630,21 @@ bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
     if (!TabelasFilhas.contains(t))
         throw EQuor(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Tabela filha da NF desconhecida: ") + tabela);
-    return DocumentoComum::RepeteNoConflito([&] {
-               TTransacao transacao(db);
-               TQuorQuery& q = db.Query;
-               q.SetSQL(QStringLiteral("SELECT F.ID_NF FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID"));
-               q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-               q.Open();
-               const int idNF = q.Eof() ? 0 : q.Fields(0).AsInteger();
-               q.Close();
-               if (idNF <= 0) {
-                   transacao.Desfaz();
-                   if (Tools)
-                       Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__),
-                                    QStringLiteral("O registro não existe mais, ou a NF dele foi excluída!"));
-                   return 0;
-               }
-               return GravaComANFPresa(transacao, idNF, [&] { return grava(transacao, idNF); });
-           }) != 0;
+    return DocumentoComum::GravaNoDocumentoPelaLinha(
+        db, TravaDaNF(), {QStringLiteral("SELECT F.ID_NF FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID")}, id,
+        QStringLiteral("NFEmEdicaoPeloFilho"), QStringLiteral("O registro não existe mais, ou a NF dele foi excluída!"),
+        grava);
 }
 
 void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada)
 {
-    AntesDeConfirmarNaNF = std::move(chamada);
+    if (!chamada) {
+        DocumentoComum::DefineAntesDeConfirmarNoDocumento(nullptr);
+        return;
+    }
+    DocumentoComum::DefineAntesDeConfirmarNoDocumento([chamada](const QString& tabela, int id) {
+        if (tabela == QLatin1String("NF")) chamada(id);
+    });
 }
 
 QString NormalizaSerieNF(const QString& serie, int* valor)
