@@ -573,12 +573,16 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
                       QStringLiteral(" e foi encerrada: não se sabe se o banco tem danos (um disco lento ou muito "
                                      "ocupado também a atrasa), e o sistema abre.") + CR +
                       QStringLiteral("Chame o suporte para conferir o disco e o banco. A próxima saída e a próxima "
-                                     "abertura conferem o banco de novo."));
+                                     "abertura conferem o banco de novo.") +
+                      (v.UltimaCopiaBoa.isEmpty() ? QString()
+                                                  : CR + QStringLiteral("A última cópia boa é \"") +
+                                                        QDir::toNativeSeparators(v.UltimaCopiaBoa) +
+                                                        QStringLiteral("\".")));
     } else {
-        Falha(26, antes + CR + QStringLiteral("O sistema não conseguiu conferir o banco agora: ") +
-                      QString(r.Saida).trimmed() + CR +
-                      QStringLiteral("O sistema abre; chame o suporte para conferir o banco. A próxima saída confere "
-                                     "o banco de novo."));
+        Falha(26, antes + CR +
+                      QStringLiteral("O sistema não conseguiu conferir o banco agora (o motivo ficou no Erros.log) e "
+                                     "abre; chame o suporte para conferir o banco. A próxima saída confere o banco de "
+                                     "novo."));
     }
     TituloErro.clear();
     return true;
