@@ -7,6 +7,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/FirebirdCliente.h"
+#include "data/FirebirdStatus.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
@@ -670,6 +671,136 @@ QString ResumoVerificacaoNaoTerminou(qint64 limiteMs)
            QStringLiteral(" e foi encerrada (um banco sem danos deste tamanho é conferido bem antes disso).");
 }
 
+namespace {
+
+// A situação pela saída da validação feita pelo servidor. A tabela que ela
+// não pôde travar (outra estação grava nela) sai como "1 ERRORS found"
+// depois de "Acquire relation lock failed": não foi conferida, não tem
+// danos achados; o nome dela vai para `naoConferidas`.
+TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStringList* naoConferidas = nullptr)
+{
+    // "Relation 128 (VENDAS) : 2 ERRORS found" e "... : 1 WARNINGS found".
+    static const QRegularExpression achados(
+        QStringLiteral("Relation\\s+\\d+\\s+\\(([^)]*)\\)\\s*:\\s*(\\d+)\\s+(ERRORS|WARNINGS)\\s+found"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool avisos = false;
+    bool danos = false;
+    bool semTrava = false;
+    for (const QString& linha : saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (linha.contains(QLatin1String("Acquire relation lock failed"), Qt::CaseInsensitive)) {
+            semTrava = true;
+            continue;
+        }
+        const auto m = achados.match(linha);
+        if (!m.hasMatch()) {
+            if (linha.contains(QLatin1String("Relation "), Qt::CaseInsensitive)) semTrava = false;
+            continue;
+        }
+        const qint64 n = m.captured(2).toLongLong();
+        const bool erros = m.captured(3).compare(QLatin1String("ERRORS"), Qt::CaseInsensitive) == 0;
+        if (erros && semTrava && n == 1) {
+            if (naoConferidas) *naoConferidas << m.captured(1);
+        } else if (n > 0) {
+            (erros ? danos : avisos) = true;
+        }
+        semTrava = false;
+    }
+    if (danos) return TSituacaoVerificacao::Danos;
+    return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::SemDanos;
+}
+
+// Validação do banco pelo gerenciador de serviços do servidor: roda com as
+// outras estações conectadas (o gfix -v pede o banco só para si).
+TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, const std::atomic<bool>* interromper,
+                                                  qint64 limiteMs)
+{
+    using namespace Firebird;
+    TResultadoFerramenta r;
+    QString servidor = p.Servidor.trimmed();
+    if (servidor.isEmpty()) servidor = QStringLiteral("localhost");
+    if (p.Porta > 0) servidor += QLatin1Char('/') + QString::number(p.Porta);
+    const QByteArray servico = (servidor + QStringLiteral(":service_mgr")).toUtf8();
+    const QByteArray usuario = (p.Usuario.isEmpty() ? QStringLiteral("SYSDBA") : p.Usuario).toUtf8();
+    IService* svc = nullptr;
+    QByteArray saida;
+    try {
+        {
+            TStatusFirebird st;
+            IXpbBuilder* spb = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+            st.Verifica();
+            spb->insertString(&st, isc_spb_user_name, usuario.constData());
+            spb->insertString(&st, isc_spb_password, p.Senha.toUtf8().constData());
+            IProvider* prov = MasterFirebird()->getDispatcher();
+            svc = prov->attachServiceManager(&st, servico.constData(), spb->getBufferLength(&st), spb->getBuffer(&st));
+            prov->release();
+            spb->dispose();
+            st.Verifica();
+        }
+        {
+            TStatusFirebird st;
+            IXpbBuilder* inicio = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+            inicio->insertTag(&st, isc_action_svc_validate);
+            inicio->insertString(&st, isc_spb_dbname, p.LocalBanco.trimmed().toUtf8().constData());
+            svc->start(&st, inicio->getBufferLength(&st), inicio->getBuffer(&st));
+            inicio->dispose();
+            st.Verifica();
+        }
+        // A saída, uma linha por vez, com espera de um segundo: o pedido de
+        // parada e o tempo limite são vistos entre elas.
+        const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+        const unsigned char pedido[] = {isc_info_svc_line};
+        std::vector<unsigned char> buffer(32768);
+        QElapsedTimer relogio;
+        relogio.start();
+        for (;;) {
+            if (interromper && interromper->load()) {
+                r.Interrompida = true;
+                break;
+            }
+            if (relogio.elapsed() >= limiteMs) {
+                r.TempoEsgotado = true;
+                break;
+            }
+            TStatusFirebird st;
+            svc->query(&st, sizeof envio, envio, sizeof pedido, pedido, unsigned(buffer.size()), buffer.data());
+            st.Verifica();
+            const unsigned char* q = buffer.data();
+            const unsigned char* const fimBuffer = q + buffer.size();
+            bool fim = false;
+            bool espera = false;
+            while (q < fimBuffer && *q != isc_info_end) {
+                const unsigned char item = *q++;
+                if (item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+                    espera = true;
+                    continue;
+                }
+                if (item != isc_info_svc_line || q + 2 > fimBuffer) break;
+                const unsigned n = unsigned(q[0]) | (unsigned(q[1]) << 8);
+                q += 2;
+                if (n == 0) fim = true;
+                else saida.append(reinterpret_cast<const char*>(q), qsizetype(std::min<qint64>(n, fimBuffer - q))).append('\n');
+                q += n;
+            }
+            if (fim && !espera) {
+                r.Executou = true;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        saida += TextoErro(e).toUtf8();
+    }
+    if (svc) {
+        TStatusFirebird st;
+        svc->detach(&st);
+        if (st.Erro()) svc->release();
+    }
+    r.Saida = QString::fromUtf8(saida);
+    if (r.TempoEsgotado) r.Saida += QStringLiteral("Tempo limite esgotado: a validação foi deixada.");
+    return r;
+}
+
+} // namespace
+
 TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const std::atomic<bool>* interromper,
                                              qint64* limiteMs)
 {
@@ -1140,6 +1271,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // A verificação que não terminou no limite: o banco que a prendeu
     // prenderia as ferramentas seguintes (e a saída do programa) também.
     bool verificacaoPresa = false;
+    // A verificação feita pelo servidor (outras estações conectadas): o gfix
+    // não entra para liberar páginas.
+    bool peloServidor = false;
     // Roda a verificação e classifica; false quando ela não pôde ser feita.
     const auto verifica = [&](bool depoisDeLiberar) {
         qint64 limite = 0;
@@ -1164,6 +1298,46 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                                    "antes de usar o sistema."));
             log.Add(saida);
             bancoComProblema = true;
+        } else if (!r.Executou && p.Tipo != TTipoConexao::tcEmbarcado && !depoisDeLiberar) {
+            // No servidor, com outras estações conectadas, o gfix não entra
+            // (ele pede o banco só para si): a validação pelo servidor roda
+            // com elas conectadas.
+            log.Add(QStringLiteral("[INFO] gfix -v não executou (") + saida.simplified() +
+                    QStringLiteral("): validação pelo servidor, com as outras estações conectadas"));
+            peloServidor = true;
+            const auto v = ExecutaValidacaoPeloServidor(p, &g_backupInterrompido, limite);
+            const QString texto = SemQuebraFinal(v.Saida);
+            if (v.Interrompida) {
+                registraInterrupcao();
+                verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+            } else if (v.TempoEsgotado) {
+                verificacao.Situacao = TSituacaoVerificacao::NaoTerminou;
+                verificacao.Resumo = ResumoVerificacaoNaoTerminou(limite);
+                log.Add(QStringLiteral("[AVISO] Validação pelo servidor: não terminou em ") + TextoDuracao(limite) +
+                        QStringLiteral(" (não se sabe se o banco tem danos)."));
+                bancoComProblema = true;
+                verificacaoPresa = true;
+            } else if (!v.Executou) {
+                log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + texto);
+                verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+            } else {
+                QStringList naoConferidas;
+                verificacao.Situacao = SituacaoDaValidacaoPeloServidor(texto, &naoConferidas);
+                if (!naoConferidas.isEmpty())
+                    log.Add(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: ") +
+                            naoConferidas.join(QStringLiteral(", ")));
+                if (verificacao.Situacao == TSituacaoVerificacao::SemDanos) {
+                    log.Add(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado"));
+                } else {
+                    verificacao.Resumo = ResumoDaVerificacao(texto);
+                    log.Add(verificacao.Situacao == TSituacaoVerificacao::Danos
+                                ? QStringLiteral("[ERRO] Verificação do banco (pelo servidor): DANOS ENCONTRADOS! "
+                                                 "Chame o suporte antes de usar o sistema.")
+                                : QStringLiteral("[AVISO] Verificação do banco (pelo servidor): avisos encontrados"));
+                    log.Add(texto);
+                    bancoComProblema = verificacao.Situacao == TSituacaoVerificacao::Danos;
+                }
+            }
         } else if (!r.Executou) {
             log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + saida);
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
@@ -1197,7 +1371,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // Avisos sem erros (as páginas soltas que um programa derrubado no meio
     // de uma gravação deixa): a validação que corrige as libera, e o banco é
     // conferido de novo. Só erros são danos.
-    if (!interrompido && verificacao.Situacao == TSituacaoVerificacao::Avisos) {
+    if (!interrompido && !peloServidor && verificacao.Situacao == TSituacaoVerificacao::Avisos) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-v"), QStringLiteral("-full"), banco}, p,
                                                  &g_backupInterrompido, QByteArray(),
                                                  LimiteVerificacaoMs(ConexaoEmRede(p.Tipo) ? -1 : QFileInfo(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()))).size()));

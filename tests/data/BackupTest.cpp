@@ -1093,6 +1093,51 @@ TEST(BackupServidor, SenhaPeloAmbienteAbreOBancoDoServidor)
 
 namespace {
 
+// O banco de um servidor com outra estação conectada, com uma transação de
+// gravação aberta: o gfix -v não entra (pede o banco só para si), e a
+// verificação é feita pelo servidor, com a estação conectada; nunca pulada.
+TEST(BackupServidor, VerificadoComOutraEstacaoConectada)
+{
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    TPastaTemporaria pasta;
+    IniciaQuor();
+    IniciaConfig();
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    DefineEsperaBackup([](int) {});
+    {
+        TBancoTeste banco(*servidor, true);
+        TParametrosConexao p = banco.Parametros();
+        p.Tipo = TTipoConexao::tcInstalado;
+        DefineParametrosConexao(p);
+        TQuorDB outra(p);
+        outra.ExecuteSQL(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('OUTRA', TRUE)"), false);
+        TQuorDB db;
+        const QString msg = MensagemDe([&] { db.BackupLocal(); });
+        EXPECT_TRUE(db.OperacaoOK) << msg.toStdString();
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado")))
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("A verificação do banco não pôde ser feita")).isEmpty())
+            << log.join('\n').toStdString();
+        // A tabela que a outra estação grava não é travada pela validação: não
+        // conferida desta vez, e não conta como dano.
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: "
+                                                "VENDEDORES")))
+            << log.join('\n').toStdString();
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+        outra.Conexao.Rollback();
+    }
+    DefineLeituraEspacoLivre({});
+    DefineEsperaBackup({});
+    Config.reset();
+    Tools.reset();
+    ParaServidorFirebirdDosTestes();
+}
+
 class CriarBanco : public TesteComPasta {
 protected:
     void SetUp() override
