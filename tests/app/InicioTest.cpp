@@ -15,6 +15,8 @@
 #include "data/QuorEstacao.h"
 #include "platform/IdentidadeMaquina.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Ferramentas.h"
+#include "data/BancoDanificado.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 #include "tests/support/ServidorFirebird.h"
@@ -29,6 +31,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -820,6 +823,77 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("apague esse arquivo")));
         EXPECT_EQ(QFileInfo(banco).size(), tamanho);
     }
+}
+
+namespace {
+
+// A saída confirmada depois do login: o backup da saída roda na thread dele
+// até a caixa do resultado.
+bool SaiComBackup(TPrincipalView& janela, TDialogosRoteirizados& dialogos)
+{
+    const int antes = int(dialogos.Dialogos().size());
+    janela.HouveLogin = true;
+    janela.SaiDepoisDaConfirmacao();
+    return Espera([&] { return int(dialogos.Dialogos().size()) > antes; }, 120000);
+}
+
+} // namespace
+
+// A verificação da saída que não terminou no limite (um disco lento) não é
+// veredito: a saída diz que não se sabe, e a partida seguinte confere de novo
+// o arquivo, que não mudou, com a espera na tela; sem danos, abre o banco e diz
+// o que houve. A conferência da partida que também não termina não fecha a
+// loja: avisa, e a próxima saída confere de novo.
+TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    const QString banco = pasta.Arquivo("DB.fdb");
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), "case \"$1\" in -v) exec sleep 600;; esac\nexec '" + QFile::encodeName(gfix) +
+                                            "' \"$@\"");
+    Inicia();
+    ASSERT_FALSE(terminou);
+    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+
+    DefineLimiteVerificacao(2000);
+    dialogos.Limpa();
+    ASSERT_TRUE(SaiComBackup(*janela, dialogos));
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("não quer dizer que o banco tem danos")))
+        << dialogos.Erros().first().toStdString();
+    ASSERT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::NaoTerminou);
+
+    const struct {
+        const char* nome;
+        bool presa;
+        const char* aviso;
+        TSituacaoVerificacao depois;
+    } casos[] = {{"conferência da partida também presa", true, "também não terminou", TSituacaoVerificacao::NaoTerminou},
+                 {"conferência da partida sem danos", false, "não achou danos", TSituacaoVerificacao::SemDanos}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        if (!caso.presa) falsas.Cria(QStringLiteral("gfix"), "exec '" + QFile::encodeName(gfix) + "' \"$@\"");
+        const int chamadas = int(falsas.Chamadas().size());
+        Inicia();
+        EXPECT_FALSE(terminou) << "a partida parou sem um veredito";
+        EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+        QStringList avisos;
+        for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
+            if (d.Titulo == QStringLiteral("Verificação do banco de dados")) avisos << d.Texto;
+        ASSERT_EQ(avisos.size(), 1) << dialogos.Avisos().join(" | ").toStdString();
+        EXPECT_TRUE(avisos.first().contains(QString::fromUtf8(caso.aviso))) << avisos.first().toStdString();
+        EXPECT_EQ(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v -full -n")).size(), 1)
+            << falsas.Chamadas().join('\n').toStdString();
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, caso.depois);
+    }
+    DefineLimiteVerificacao(0);
 }
 
 // --- tabelas de referência por terminal --------------------------------------------
