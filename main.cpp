@@ -163,6 +163,10 @@ int Executa(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Balvex"));
     InstalaTraducoesQt();
     InstalaRegrasDosControles();
+    // A pasta de travas do Firebird (dentro da pasta do programa) antes de
+    // qualquer conexão ou ferramenta do Firebird; o que um processo morto no
+    // meio deixou nela sai agora.
+    PreparaAmbienteFirebird();
 
     // Fim da sessão, desligamento, Ctrl+C ou o terminal que fechou: fecha como
     // numa saída comum (um backup da saída em andamento é interrompido, sem

@@ -12,6 +12,7 @@
 #include "data/SenhaBanco.h"
 #include "data/QuorDBReferencia.h"
 #include "data/QuorEstacao.h"
+#include "issuing/nfe/controller.nf_fluxos.h"
 #include "platform/ArquivoPrivado.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
@@ -28,12 +29,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 namespace {
 
 const QString ClasseInicioThread = QStringLiteral("TInicioThread");
 
 std::atomic<int> g_prazoPrimeiraConexao{0};
+std::atomic<int> g_prazoServico{0};
 
 // Relógio que só anda para a frente (a hora do sistema pode ser acertada).
 qint64 Instante()
@@ -50,12 +53,32 @@ qint64 Instante()
 // próprio; o programa fecha no fim da carga, sem login).
 const QString TituloBancoDanificado = QStringLiteral("Banco de dados danificado");
 
+// O texto de um erro para a caixa: sem as linhas do lugar no programa
+// ("TQuorDB - BackupExtraLocal: Linha: 1298") nem as do texto do servidor
+// ("(GDS 335544721) Unable to complete..."), que vão, com o texto inteiro,
+// para o Erros.log (origem vazia: quem chama já o registrou).
+QString TextoParaACaixa(const QString& origem, const QString& texto)
+{
+    static const QRegularExpression lugar(QStringLiteral("^\\S[^\\r\\n]* - [^\\r\\n]+: Linha: \\d+$"));
+    QStringList linhas = texto.split(QuebraMensagem);
+    const qsizetype antes = linhas.size();
+    linhas.removeIf([](const QString& l) {
+        return lugar.match(l.trimmed()).hasMatch() || l.contains(QLatin1String("(GDS "));
+    });
+    if (linhas.size() == antes) return texto;
+    if (!origem.isEmpty()) RegistraErrosLog(origem, texto);
+    if (texto.contains(QLatin1String("(GDS ")) && !linhas.join(QString()).contains(QLatin1String("Erros.log")))
+        linhas << QStringLiteral("O detalhe técnico ficou no arquivo Erros.log da pasta do programa.");
+    return linhas.join(QuebraMensagem);
+}
+
+// A caixa diz o que houve e o que fazer; onde e o texto do servidor ficam
+// no Erros.log.
 QString TextoBancoDanificado(TQuorDB& db, const std::exception& e, int linha)
 {
     DesfazTransacao(db);
-    return Local(ClasseInicioThread, QStringLiteral("ExecutaInicio"), linha) + QuebraMensagem +
-           MensagemBancoDanificado(db.Conexao.Parametros(), e, &db) + QuebraMensagem + QStringLiteral("Erro: ") +
-           TextoErro(e);
+    RegistraErrosLog(Local(ClasseInicioThread, QStringLiteral("ExecutaInicio"), linha), TextoErro(e));
+    return MensagemBancoDanificado(db.Conexao.Parametros(), e, &db);
 }
 
 // Tabelas de referência: download, carregador, condição extra, código e texto do erro.
@@ -193,11 +216,11 @@ void TInicioThread::Falha(int codigo, const QString& erro)
 
 void TInicioThread::ExecutaInicio()
 {
-    // Uma cópia do programa por pasta com o banco embarcado (que só um
-    // programa abre): a segunda nada toca, diz que o programa já está aberto
-    // e termina.
-    const bool embarcado = int(Config->GetTipoConexao()) == 0;
-    if (embarcado && !PegaTravaInstalacao(EsperaTravaEmbarcadoMs, true, TravaInstalacao)) return;
+    // Uma cópia do programa por pasta, com o banco embarcado ou num servidor
+    // (a pasta é uma estação, com uma identidade só): a segunda nada toca,
+    // diz que o programa já está aberto e termina. A trava é da vida toda do
+    // processo.
+    if (!PegaTravaInstalacao(EsperaTravaEmbarcadoMs, TravaInstalacao)) return;
 
     // 1. Sobra de uma atualização do programa.
     const QString velho = QCoreApplication::applicationFilePath() + QStringLiteral(".old");
@@ -213,12 +236,23 @@ void TInicioThread::ExecutaInicio()
     // partida completa).
     if (Interrompida()) return;
 
-    // 3. Oferta de atualização.
+    // 3. Oferta de atualização. Toda a conversa da partida com o serviço tem
+    // um prazo só (um serviço que aceita a conexão e não responde não segura
+    // o login): o que a oferta gastar sai do prazo das tabelas (o tempo do
+    // banco no meio não conta).
+    qint64 gastoServico = 0;
     if (primeiroDoDia) {
+        QElapsedTimer oferta;
+        oferta.start();
         try {
             TQuorApi api;
+            api.PrazoGeral = QDeadlineTimer(PrazoServicoMs());
             api.Progresso = NovoProgresso();
-            if (api.ExisteAtualizacao()) {
+            const bool existe = api.ExisteAtualizacao();
+            gastoServico = oferta.elapsed();
+            if (existe) {
+                // Quem aceitou atualizar espera o download do programa.
+                api.PrazoGeral = QDeadlineTimer(QDeadlineTimer::Forever);
                 Sincroniza(&TInicioThread::SyncPerguntaAtualizacao);
                 if (AtualizarAgora && api.AtualizaSistema()) {
                     Sincroniza(&TInicioThread::SyncReinicia);
@@ -252,10 +286,6 @@ void TInicioThread::ExecutaInicio()
     TQuorDB db;
     db.Progresso = NovoProgresso();
 
-    // A criação e a atualização da estrutura do banco são de uma cópia do
-    // programa por vez nesta pasta (no embarcado a trava já é da vida toda).
-    std::shared_ptr<TTravaPasta> travaCriacao;
-    if (!embarcado && !PegaTravaInstalacao(EsperaTravaServidorMs, false, travaCriacao)) return;
 
     // 7. Criação do banco, só nos tipos locais. O banco padrão, ao lado do
     // programa, nasce sem perguntas (a primeira partida); um local escolhido
@@ -338,7 +368,6 @@ void TInicioThread::ExecutaInicio()
         db.VersaoFirebird(versao);
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
-        travaCriacao.reset();
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
@@ -352,6 +381,7 @@ void TInicioThread::ExecutaInicio()
     } catch (const EBancoDanificado& e) {
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
+        if (!e.Detalhe().isEmpty()) RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), e.Detalhe());
         TituloErro = TituloBancoDanificado;
         Falha(3, TextoErro(e));
         return;
@@ -409,10 +439,19 @@ void TInicioThread::ExecutaInicio()
 
     // Esta estação no banco (o dono das notas que ela faz). Sem o registro o
     // programa segue: as mensagens citam a estação pelo identificador.
+    QString avisoClone;
     try {
-        RegistraEstacao(db);
+        avisoClone = RegistraEstacao(db);
     } catch (const std::exception& e) {
         RegistraErrosLog(QStringLiteral("Registro da estação"), TextoErro(e));
+    }
+    if (!avisoClone.isEmpty()) {
+        // Uma pasta clonada de outro caixa vivo: as marcas dela (DANFCe a
+        // entregar, vendas sem NFC-e) são as daquele caixa.
+        ControleNF::EsqueceMarcasDaPasta();
+        TituloErro = QStringLiteral("Estação clonada de outro caixa");
+        Falha(26, avisoClone);
+        TituloErro.clear();
     }
 
     // Sobras de um backup cortado (queda de energia no meio da saída): nunca
@@ -426,6 +465,7 @@ void TInicioThread::ExecutaInicio()
 
     // 10. Tabelas de referência.
     TQuorApi api;
+    api.PrazoGeral = QDeadlineTimer(std::max<qint64>(PrazoServicoMs() - gastoServico, 0));
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
     if (TituloErro == TituloBancoDanificado) return;
@@ -588,18 +628,18 @@ void TInicioThread::ExecutaBackup()
         try {
             TQuorDB db;
             db.Progresso = NovoProgresso();
+            const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
             try {
-                const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
                 okLocal = db.BackupLocal();
-                // O que a verificação deste backup achou no banco.
-                const TVerificacaoBanco v = LeVerificacaoBanco();
-                if (v.Quando >= inicio &&
-                    (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
-                    avisoVerificacao = MensagemVerificacaoBanco(v);
             } catch (const std::exception& e) {
                 okLocal = false;
-                erroLocal = TextoErro(e);
+                erroLocal = TextoParaACaixa(QStringLiteral("TInicioThread - ExecutaBackup"), TextoErro(e));
             }
+            // O que a verificação deste backup achou no banco, também quando
+            // a cópia falhou depois dela.
+            const TVerificacaoBanco v = LeVerificacaoBanco();
+            if (v.Quando >= inicio && (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
+                avisoVerificacao = MensagemVerificacaoBanco(v);
             if (online && okLocal) {
                 TQuorApi api;
                 api.Progresso = NovoProgresso();
@@ -622,9 +662,11 @@ void TInicioThread::ExecutaBackup()
 
         const QString CR = QuebraMensagem;
         if (!okLocal) {
+            // Os danos vêm primeiro: são o que pede o suporte antes de tudo.
             TipoMensagemBackup = 2;
+            const bool repete = !avisoVerificacao.isEmpty() && erroLocal.contains(avisoVerificacao);
             MensagemBackup = (online ? QStringLiteral("Backup local: FALHOU!") : QStringLiteral("O backup falhou!")) + CR +
-                             erroLocal;
+                             (avisoVerificacao.isEmpty() || repete ? QString() : avisoVerificacao + CR + CR) + erroLocal;
         } else if (!avisoVerificacao.isEmpty()) {
             // A cópia foi feita; o banco é que precisa do suporte.
             TipoMensagemBackup = 1;
@@ -743,20 +785,26 @@ void TInicioThread::SyncReinicia()
 
 void TInicioThread::SyncErro()
 {
+    // O título em palavras de quem usa; o lugar do erro no programa fica no
+    // Erros.log.
+    const QString titulo = !TituloErro.isEmpty() ? TituloErro
+                           : CodigoErro == 11    ? QStringLiteral("Backup da saída")
+                                                 : QStringLiteral("Abertura do sistema");
     switch (CodigoErro) {
     case 3:
         if (IJanelaInicio* janela = Janela()) janela->FechaAoCarregar();
-        if (!TituloErro.isEmpty())
+        if (!TituloErro.isEmpty()) {
             Tools->Erro(TituloErro, Erro);
-        else
-            Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+            break;
+        }
+        [[fallthrough]];
+    case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 19: case 20: case 21: case 23: case 24: case 25:
+        RegistraErrosLog(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), Erro);
+        Tools->Erro(titulo, QStringLiteral("Erro: ") + TextoParaACaixa(QString(), Erro));
         break;
     case 26:
         Tools->Aviso(TituloErro, Erro);
-        break;
-    case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-    case 19: case 20: case 21: case 23: case 24: case 25:
-        Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     default:
         return;
@@ -823,11 +871,11 @@ void TInicioThread::AvisoResultadoRecarga() const
 
 void TInicioThread::SyncResultadoBackup()
 {
-    const QString local = Local(ClasseInicioThread, QStringLiteral("SyncResultadoBackup"), __LINE__);
+    const QString titulo = QStringLiteral("Backup da saída");
     switch (TipoMensagemBackup) {
     case 0: Tools->Sucesso(MensagemBackup); break;
-    case 1: Tools->Aviso(local, MensagemBackup); break;
-    default: Tools->Erro(local, MensagemBackup); break;
+    case 1: Tools->Aviso(titulo, MensagemBackup); break;
+    default: Tools->Erro(titulo, MensagemBackup); break;
     }
 }
 
@@ -843,7 +891,7 @@ QString TInicioThread::ArquivoTravaInstalacao()
     return CaminhoPrograma(QStringLiteral("Balvex.trava"));
 }
 
-bool TInicioThread::PegaTravaInstalacao(int esperaMs, bool embarcado, std::shared_ptr<TTravaPasta>& trava)
+bool TInicioThread::PegaTravaInstalacao(int esperaMs, std::shared_ptr<TTravaPasta>& trava)
 {
     QString erro;
     trava = TTravaPasta::Pega(ArquivoTravaInstalacao(), esperaMs, [this] { return Interrompida(); }, &erro);
@@ -859,26 +907,27 @@ bool TInicioThread::PegaTravaInstalacao(int esperaMs, bool embarcado, std::share
     }
     const QString CR = QuebraMensagem;
     const QString pasta = QDir::toNativeSeparators(PastaPrograma());
-    if (embarcado) {
-        TituloErro = QStringLiteral("O Balvex já está aberto");
-        Falha(3, QStringLiteral("O Balvex já está aberto nesta pasta (") + pasta + QStringLiteral(").") + CR + CR +
-                     QStringLiteral("Use a janela que já está aberta (procure-a na barra de tarefas). Se ela "
-                                    "estiver fechando (o backup da saída), espere ela sumir e abra o sistema de "
-                                    "novo.") + CR + CR +
-                     QStringLiteral("Esta abertura não mexeu em nada."));
-    } else {
-        TituloErro = QStringLiteral("Banco de dados sendo preparado");
-        Falha(3, QStringLiteral("Outra cópia do Balvex aberta nesta pasta (") + pasta +
-                     QStringLiteral(") está criando ou atualizando o banco de dados há mais de ") +
-                     QString::number(esperaMs / 60000) + QStringLiteral(" minutos.") + CR + CR +
-                     QStringLiteral("Espere a outra cópia terminar de abrir e abra o sistema de novo. Se nenhuma "
-                                    "outra cópia estiver aberta, reinicie o computador.") + CR + CR +
-                     QStringLiteral("Esta abertura não mexeu em nada."));
-    }
+    TituloErro = QStringLiteral("O Balvex já está aberto");
+    Falha(3, QStringLiteral("O Balvex já está aberto nesta pasta (") + pasta + QStringLiteral(").") + CR + CR +
+                 QStringLiteral("Use a janela que já está aberta (procure-a na barra de tarefas). Se ela "
+                                "estiver fechando (o backup da saída), espere ela sumir e abra o sistema de "
+                                "novo.") + CR + CR +
+                 QStringLiteral("Esta abertura não mexeu em nada."));
     return false;
 }
 
 // --- vigia da primeira resposta do banco ---------------------------------------------
+
+void TInicioThread::DefinePrazoServico(int ms)
+{
+    g_prazoServico.store(ms);
+}
+
+int TInicioThread::PrazoServicoMs()
+{
+    const int ms = g_prazoServico.load();
+    return ms > 0 ? ms : PrazoServicoPadraoMs;
+}
 
 void TInicioThread::DefinePrazoPrimeiraConexao(int ms)
 {

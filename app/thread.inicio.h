@@ -67,23 +67,29 @@ public:
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
     QStringList TabelasVazias;
-    // A trava da pasta do programa que o banco embarcado pede pela vida toda
-    // do programa: a janela a guarda no fim da carga.
+    // A trava da pasta do programa, pela vida toda do programa (uma cópia
+    // por pasta, com o banco embarcado ou num servidor): a janela a guarda no
+    // fim da carga.
     std::shared_ptr<TTravaPasta> TravaInstalacao;
 
     // Arquivo de trava da pasta do programa: uma cópia do programa por vez
-    // cria ou atualiza o banco dela (e, no banco embarcado, só uma o usa).
+    // nela (a pasta é uma estação, com uma identidade só).
     static QString ArquivoTravaInstalacao();
-    // Quanto a partida espera pela trava que outra cópia tem: no banco
-    // embarcado, a cópia que está fechando (ou reiniciando); nos outros, a
-    // que está criando ou atualizando o banco.
+    // Quanto a partida espera pela trava que outra cópia tem: a cópia que
+    // está fechando (ou reiniciando).
     static constexpr int EsperaTravaEmbarcadoMs = 20000;
-    static constexpr int EsperaTravaServidorMs = 10 * 60 * 1000;
     // Prazo da primeira resposta do banco (a criação do arquivo e o primeiro
     // anexo) antes do aviso na tela; os testes trocam (0 volta ao padrão).
     static constexpr int PrazoPrimeiraConexaoPadraoMs = 60000;
     static void DefinePrazoPrimeiraConexao(int ms);
     static int PrazoPrimeiraConexaoMs();
+    // Prazo de toda a conversa da partida com o serviço (a oferta de
+    // atualização, as tabelas, os schemas e os relatórios): o que não vier
+    // nele fica para a próxima verificação, e o login não espera a rede. Os
+    // testes trocam (0 volta ao padrão).
+    static constexpr int PrazoServicoPadraoMs = 20000;
+    static void DefinePrazoServico(int ms);
+    static int PrazoServicoMs();
     // Texto do aviso de que o banco não respondeu no prazo.
     static QString AvisoBancoSemResposta(int tipoConexao, const QString& servidor, int segundos);
 
@@ -149,7 +155,7 @@ private:
     IJanelaInicio* Janela() const;
     // A trava da pasta do programa, esperando até esperaMs; sem ela a
     // partida mostra por quê e termina (false).
-    bool PegaTravaInstalacao(int esperaMs, bool embarcado, std::shared_ptr<TTravaPasta>& trava);
+    bool PegaTravaInstalacao(int esperaMs, std::shared_ptr<TTravaPasta>& trava);
 
     // Vigia da primeira resposta do banco: a thread arma antes de esperar o
     // banco e desarma quando ele respondeu; um relógio na thread da interface

@@ -3,6 +3,7 @@
 // verdade (NF-e com ICMS 00/20/60, IPI e PIS/COFINS; NFC-e do Simples
 // Nacional, CSOSN 102, com PIS/COFINS e QR Code), conferidos pelo esquema
 // oficial antes de medir; aquecimento, rodadas e medianas; pico de memória.
+#include "bench/MedidaMinima.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/nfe/pcnNFeW.h"
 
@@ -249,10 +250,12 @@ inline double Mediana(std::vector<double> v)
 
 // Mediana das rodadas, cada uma a mediana de "chamadas" medidas depois de
 // "aquecimento" chamadas sem medir. f devolve os milissegundos da parte
-// medida (para descontar a preparação de cada chamada).
+// medida (para descontar a preparação de cada chamada). Na medida mínima,
+// uma chamada só, sem aquecimento.
 template <typename F>
 double MedianaDasRodadas(int rodadas, int chamadas, int aquecimento, F&& f)
 {
+    if (MedidaMinima()) rodadas = chamadas = 1, aquecimento = 0;
     for (int i = 0; i < aquecimento; ++i) f();
     std::vector<double> medianas;
     for (int r = 0; r < rodadas; ++r) {

@@ -6,6 +6,7 @@
 // Uso: bench_authorise_nfce [pasta dos schemas NF-e]
 // O certificado de teste vem do apoio dos testes (feito na hora com o
 // comando "openssl").
+#include "bench/MedidaMinima.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
     c.Certificados().SetSenha(certs.Senha);
 
     std::vector<double> tempos;
-    for (int i = 0; i < 31; ++i) {
+    const int medidas = bench::Tamanho(31, 2);
+    for (int i = 0; i < medidas; ++i) {
         nfe.NotasFiscais().Clear();
         // O digest não muda entre as rodadas (documento igual): a resposta é
         // preparada na primeira, fora da medida.

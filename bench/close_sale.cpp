@@ -3,6 +3,7 @@
 // Saída: close_sale_20_items_median <valor> ms (mediana de 30 fechamentos), o
 // maior tempo e as transações, os comandos preparados e as páginas gravadas
 // no arquivo do banco e os comandos SQL executados por fechamento (média).
+#include "bench/MedidaMinima.h"
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int Itens = 20;
-constexpr int Rodadas = 30;
+const int Rodadas = bench::Tamanho(30, 2);
 
 double Mediana(std::vector<double> v)
 {

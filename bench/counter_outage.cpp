@@ -36,6 +36,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -103,9 +105,12 @@ int main(int argc, char** argv)
     DefineApresentador(caixa);
     struct TCaso {
         const char* nome;
+        // Espera o prazo do caixa inteiro: fora da medida mínima.
+        bool esperaOPrazo = false;
         double segundos = 0;
+        bool medido = false;
     };
-    TCaso casos[] = {{"refused"}, {"blackhole"}, {"late_answer"}, {"lost_answer"}};
+    TCaso casos[] = {{"refused"}, {"blackhole", true}, {"late_answer", true}, {"lost_answer"}};
     int buraco = -1;
     try {
         TPastaTemporaria pasta;
@@ -191,6 +196,8 @@ int main(int argc, char** argv)
         if (!NovoAberturaCaixaModel()->Abrir(Terminal, Currency(100), idCaixa)) Falha(QStringLiteral("o caixa não abriu"));
 
         for (TCaso& caso : casos) {
+            if (caso.esperaOPrazo && bench::MedidaMinima()) continue;
+            caso.medido = true;
             {
                 std::lock_guard<std::mutex> g(sefaz.trava);
                 modo = QString::fromLatin1(caso.nome);
@@ -253,8 +260,9 @@ int main(int argc, char** argv)
                               .arg(documentos)
                               .arg(db.Query.Fields(3).AsString()));
             }
-            if (vendas != int(std::size(casos)))
-                Falha(QStringLiteral("%1 vendas gravadas para %2 casos").arg(vendas).arg(std::size(casos)));
+            const auto medidos = std::count_if(std::begin(casos), std::end(casos), [](const TCaso& c) { return c.medido; });
+            if (vendas != int(medidos))
+                Falha(QStringLiteral("%1 vendas gravadas para %2 casos").arg(vendas).arg(medidos));
         }
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -272,8 +280,10 @@ int main(int argc, char** argv)
     DefineApresentador(nullptr);
     int acima = 0;
     for (const TCaso& caso : casos) {
+        if (!caso.medido) continue;
         std::printf("counter_outage_%s_seconds %.2f s\n", caso.nome, caso.segundos);
-        if (caso.segundos > Alvo) ++acima;
+        // Na medida mínima só se confere que o caminho roda, não o tempo.
+        if (caso.segundos > Alvo && !bench::MedidaMinima()) ++acima;
     }
     return acima > 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Mede "criar TQuorDB, ler uma linha, liberar" num banco embarcado.
 // Saída: db_roundtrip_median <valor> ms (mediana) e outras medidas de apoio.
+#include "bench/MedidaMinima.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
@@ -22,6 +23,9 @@ double Mediana(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Leituras que não acharam a linha: a medida sai com código 1.
+int g_naoLidas = 0;
+
 double LeUmaLinha()
 {
     const auto inicio = std::chrono::steady_clock::now();
@@ -30,7 +34,10 @@ double LeUmaLinha()
         db.Query.SetSQL(QStringLiteral("SELECT NOME, VALOR FROM BENCH WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(1);
         db.Query.Open();
-        if (db.Query.FieldByName(QStringLiteral("NOME")).AsString().isEmpty()) std::fprintf(stderr, "linha não lida\n");
+        if (db.Query.FieldByName(QStringLiteral("NOME")).AsString().isEmpty()) {
+            std::fprintf(stderr, "linha não lida\n");
+            ++g_naoLidas;
+        }
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
 }
@@ -69,7 +76,7 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < 50; ++i) LeUmaLinha(); // aquecimento
     std::vector<double> tempos;
-    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : bench::Tamanho(2000, 10);
     tempos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) tempos.push_back(LeUmaLinha());
     LiberaConexoesBanco();
@@ -77,5 +84,5 @@ int main(int argc, char** argv)
     std::printf("db_roundtrip_median %.3f ms\n", Mediana(tempos));
     std::printf("db_roundtrip_p95 %.3f ms\n", [&] { std::sort(tempos.begin(), tempos.end()); return tempos[size_t(tempos.size() * 0.95)]; }());
     std::printf("db_roundtrip_sem_reaproveitar_median %.3f ms\n", Mediana(frias));
-    return 0;
+    return g_naoLidas > 0 ? 1 : 0;
 }

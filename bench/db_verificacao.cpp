@@ -6,6 +6,7 @@
 // venda, com os índices de uma tabela de vendas.
 // Saída: db_verificacao_gfix_v_full <valor> s (mediana), e as medidas de apoio
 // (entre elas o tempo limite da verificação para o tamanho do banco).
+#include "bench/MedidaMinima.h"
 #include "data/BancoDanificado.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -65,7 +66,7 @@ TMedida Mede(F&& f)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int vendasPorDia = argc > 1 ? std::max(1, std::atoi(argv[1])) : 150;
+    const int vendasPorDia = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::Tamanho(150, 1);
     const int vendas = vendasPorDia * 360;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/balvex-bench-XXXXXX"));
     DefinePastaPrograma(pasta.path());
@@ -126,7 +127,8 @@ int main(int argc, char** argv)
 
     std::vector<double> verificacao, verificacaoCpu, abertura, copia;
     bool semDanos = true;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    const int rodadas = bench::Tamanho(3, 1);
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
         const TMedida v = Mede([&] {
             const TResultadoFerramenta r = ExecutaVerificacaoBanco(p);
             if (!r.Executou || SituacaoDaVerificacao(r.Saida) != TSituacaoVerificacao::SemDanos) {

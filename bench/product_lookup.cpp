@@ -1,6 +1,7 @@
 // Mede a procura de um produto pelo código de barras lido no caixa
 // (getPorCodigo do modelo de produtos) numa tabela de 50.000 produtos.
 // Saída: product_lookup_barcode_median <valor> ms (mediana) e medidas de apoio.
+#include "bench/MedidaMinima.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.produto.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int TotalProdutos = 50000;
+const int TotalProdutos = bench::Tamanho(50000, 1000);
 
 double Mediana(std::vector<double> v)
 {
@@ -77,18 +78,22 @@ int main(int argc, char** argv)
 
     std::mt19937 sorteio(42);
     std::uniform_int_distribution<int> qual(1, TotalProdutos);
+    int erradas = 0; // procuras que não acharam um produto só: a medida sai com código 1
     auto procura = [&]() {
         const QString codigo = CodigoBarras(qual(sorteio));
         const auto inicio = std::chrono::steady_clock::now();
         QStandardItemModel dados;
         NovoProdutoModel()->getPorCodigo(codigo, dados, QString());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-        if (dados.rowCount() != 1) std::fprintf(stderr, "código %s: %d linhas\n", qPrintable(codigo), dados.rowCount());
+        if (dados.rowCount() != 1) {
+            std::fprintf(stderr, "código %s: %d linhas\n", qPrintable(codigo), dados.rowCount());
+            ++erradas;
+        }
         return ms;
     };
 
-    for (int i = 0; i < 50; ++i) procura(); // aquecimento
-    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    for (int i = 0, aquecimento = bench::Tamanho(50, 1); i < aquecimento; ++i) procura(); // aquecimento
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : bench::Tamanho(1000, 10);
     std::vector<double> tempos;
     tempos.reserve(size_t(n));
     for (int i = 0; i < n; ++i) tempos.push_back(procura());
@@ -97,5 +102,5 @@ int main(int argc, char** argv)
     std::printf("product_lookup_barcode_median %.3f ms\n", Mediana(tempos));
     std::sort(tempos.begin(), tempos.end());
     std::printf("product_lookup_barcode_p95 %.3f ms\n", tempos[size_t(double(tempos.size()) * 0.95)]);
-    return 0;
+    return erradas > 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Lista de 1.000 linhas em PDF pelo modelo da auditoria: mediana de várias
 // rodadas (preparação das páginas + gravação do PDF).
+#include "bench/MedidaMinima.h"
 #include "widgets/QuorRelatorio.h"
 #include "platform/PastaPrograma.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
     const QString saida = pasta.filePath(QStringLiteral("lista.pdf"));
     std::vector<double> tempos;
     int paginas = 0;
-    for (int rodada = 0; rodada < 7; ++rodada) {
+    const int rodadas = bench::Tamanho(7, 1);
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
         QElapsedTimer t;
         t.start();
         const TRelatorioPreparado r = ImpressaoRelatorio().PreparaRelatorio(QStringLiteral("auditoria.lrf"), &dados, 0, 0);

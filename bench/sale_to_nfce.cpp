@@ -7,11 +7,12 @@
 //
 // Banco embarcado numa pasta temporária; aquecimento, rodadas de vendas
 // (uma venda nova por medida) e a mediana das medianas das rodadas.
-// Saída: sale_to_nfce_median <valor> ms; as partes, cada uma a mediana das
-// medianas das rodadas: sale_to_nfce_close_median (do Ctrl+Enter ao começo da
-// transmissão: venda fechada e NF da venda gravada),
+// Saída: sale_to_nfce_median <valor> ms (a tecla inteira, do Ctrl+Enter à
+// volta dela, com o envio que roda fora da thread da janela); as partes, cada
+// uma a mediana das medianas das rodadas: sale_to_nfce_close_median (do
+// Ctrl+Enter ao começo da transmissão: venda fechada e NF da venda gravada),
 // sale_to_nfce_build_sign_median (leitura da NF, montagem, assinatura,
-// validação e o envio gravado, até a situação "Transmitindo"),
+// validação e o envio gravado, até a autorizadora aceitar a conexão),
 // sale_to_nfce_send_median (daí até a autorizadora falsa responder) e
 // sale_to_nfce_record_median (daí até a resposta lida e gravada); e
 // sale_to_nfce_prepares <valor> per_sale (comandos SQL preparados do
@@ -62,7 +63,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 
 #include <atomic>
@@ -74,9 +74,9 @@
 namespace {
 
 constexpr int Itens = 10;
-constexpr int Aquecimento = 3;
-constexpr int Rodadas = 5;
-constexpr int VendasPorRodada = 7;
+const int Aquecimento = bench::Tamanho(3, 0);
+const int Rodadas = bench::Tamanho(5, 1);
+const int VendasPorRodada = bench::Tamanho(7, 1);
 constexpr int Terminal = 1;
 constexpr int PrimeiroProduto = 501;
 
@@ -161,6 +161,11 @@ public:
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
     {
         return Mede(retorno, [&] { return m_real->TransmiteNFLida(id, std::move(dados), retorno); });
+    }
+    // O caminho do caixa: o envio com o prazo da troca inteira.
+    bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno) override
+    {
+        return Mede(retorno, [&] { return m_real->TransmiteNFNoPrazo(id, std::move(dados), prazoMs, retorno); });
     }
     bool ImprimeNF(int, int, QString&) override { return true; }
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
@@ -412,21 +417,19 @@ int main(int argc, char** argv)
         RegistraPonteNF();
         auto ponte = std::make_shared<TPonteMedida>(PonteNF());
         DefinePonteNF(ponte);
-        // A situação "Transmitindo" marca o começo do envio; o texto continua
-        // indo para a janela, como no programa.
-        Relogio::time_point transmitindo{};
-        quint64 transacoesTransmitindo = 0;
-        quint64 paginasTransmitindo = 0;
-        QPointer<TPrincipalView> principal(janela.get());
-        DefineMostraStatus([principal, &transmitindo, &transacoesTransmitindo,
-                            &paginasTransmitindo](const QString& texto) {
-            if (transmitindo == Relogio::time_point{} && texto.startsWith(QStringLiteral("Transmitindo"))) {
-                transmitindo = Relogio::now();
-                transacoesTransmitindo = TransacoesIniciadas();
-                paginasTransmitindo = PaginasAgora();
-                Fotografa("2_transmitindo");
-            }
-            if (principal && principal->LabelDescr) principal->LabelDescr->setText(texto);
+        // O envio roda fora da thread da janela, atrás da caixa de espera: o
+        // começo dele é a conexão que a autorizadora aceita (o documento já
+        // lido, montado, assinado, validado e o envio gravado). A conexão é
+        // nova a cada envio.
+        std::atomic<Relogio::rep> transmitindo{0};
+        std::atomic<quint64> transacoesTransmitindo{0};
+        std::atomic<quint64> paginasTransmitindo{0};
+        sefaz.servidor.AoConectar([&transmitindo, &transacoesTransmitindo, &paginasTransmitindo] {
+            if (transmitindo.load() != 0) return;
+            transacoesTransmitindo = TransacoesIniciadas();
+            paginasTransmitindo = PaginasAgora();
+            Fotografa("2_transmitindo");
+            transmitindo = Relogio::now().time_since_epoch().count();
         });
         Config->SetTerminal(Terminal);
         Config->SetUsuarioID(1);
@@ -477,7 +480,7 @@ int main(int argc, char** argv)
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
             ponte->Gravada = {};
             ponte->Inicio = {};
-            transmitindo = {};
+            transmitindo = 0;
             respondida = 0;
             const quint64 preparosAntes = ComandosPreparados();
             const quint64 transacoesAntes = TransacoesIniciadas();
@@ -488,6 +491,9 @@ int main(int argc, char** argv)
             Fotografa("0_antes");
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
+            // A tecla inteira: o envio fora da thread da janela termina antes
+            // de ela voltar.
+            const auto fim = Relogio::now();
             if (vendas >= Aquecimento && !emDia) {
                 preparos += ComandosPreparados() - preparosAntes;
                 transacoes += TransacoesIniciadas() - transacoesAntes;
@@ -509,16 +515,17 @@ int main(int argc, char** argv)
                           .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")))
                           .arg(QString::fromLatin1(janela->FrameAtual ? janela->FrameAtual->metaObject()->className()
                                                                       : "nenhuma")));
-            const double ms = std::chrono::duration<double, std::milli>(ponte->Gravada - inicio).count();
+            const double ms = std::chrono::duration<double, std::milli>(fim - inicio).count();
             const Relogio::time_point resposta{Relogio::duration(respondida.load())};
-            if (transmitindo == Relogio::time_point{} || respondida == 0)
-                Falha(QStringLiteral("a venda não passou pela situação \"Transmitindo\" ou a autorizadora não respondeu"));
+            const Relogio::time_point transmitiu{Relogio::duration(transmitindo.load())};
+            if (transmitindo == 0 || respondida == 0)
+                Falha(QStringLiteral("a NFC-e da venda não chegou à autorizadora ou ela não respondeu"));
             auto emMs = [](Relogio::time_point a, Relogio::time_point b) {
                 return std::chrono::duration<double, std::milli>(b - a).count();
             };
             parte[Fechar] = emMs(inicio, ponte->Inicio);
-            parte[MontarAssinar] = emMs(ponte->Inicio, transmitindo);
-            parte[Enviar] = emMs(transmitindo, resposta);
+            parte[MontarAssinar] = emMs(ponte->Inicio, transmitiu);
+            parte[Enviar] = emMs(transmitiu, resposta);
             parte[Gravar] = emMs(resposta, ponte->Gravada);
 
             // Conferência: a NFC-e desta venda está autorizada no banco.
@@ -618,7 +625,7 @@ int main(int argc, char** argv)
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinePonteNF(nullptr);
-        DefineMostraStatus(nullptr);
+        sefaz.servidor.AoConectar(nullptr);
         DefinePreparoComponente(nullptr);
         DevolveAnexo(acessoMedida, std::exchange(g_anexoMedida, nullptr), true);
         Config.reset();

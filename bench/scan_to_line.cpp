@@ -3,6 +3,7 @@
 // produto, gravação da linha com estoque e recarga da grade) numa tabela de
 // 50.000 produtos, no banco embarcado.
 // Saída: scan_to_line_median <valor> ms (mediana de 40 leituras).
+#include "bench/MedidaMinima.h"
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr int TotalProdutos = 50000;
-constexpr int Leituras = 40;
+const int TotalProdutos = bench::Tamanho(50000, 1000);
+const int Leituras = bench::Tamanho(40, 2);
 
 double Mediana(std::vector<double> v)
 {

@@ -7,19 +7,41 @@
 // NFC-e dela, a transmissão e o DANFCe, sem impressora) o mais rápido que
 // consegue. Cada rodada tem o seu banco novo.
 //
-// Saída (NOME VALOR UNIDADE): stations_<n>_sales_per_second, stations_<n>_p95
-// (ms, do fechamento à NFC-e autorizada, uma venda), stations_<n>_retries_per_sale
-// (pausas por linha presa) e stations_<n>_sleep_per_sale (ms dormidos nelas)
-// para n = 1, 2, 4, 8; stations_8_to_1_ratio. Confere no fim de cada rodada:
-// toda venda gravada com uma NFC-e autorizada, nenhum número repetido e todo
-// número da série usado uma vez ou inutilizado; sai com código 1 quando não.
-// Alvo numa máquina de 8 núcleos: a razão de 8 para 1 de pelo menos 4 e o p95
-// de 8 estações abaixo de 1 s.
+// As rodadas de 1 e de 8 estações se alternam (1, 8, 1, 8, 1, 8): cada par
+// dá uma razão medida nos mesmos minutos, e a mediana delas não depende de
+// um minuto carregado da máquina. Depois, uma rodada de 2 e uma de 4.
 //
-// --vendas N: vendas por estação (padrão 40); --estacoes "1 2 4 8".
+// O custo de uma venda para a loja, sem o da autorizadora (que na loja é
+// outro computador; aqui ela roda no processo da medida, fora das contas): a
+// CPU das estações (cada uma conta a sua, usuário mais sistema, do começo ao
+// fim das vendas) e a do servidor Firebird (lida em /proc do processo dele)
+// por venda, e as páginas que o servidor gravou no arquivo do banco por
+// venda (cada uma, com a gravação forçada, uma espera do disco).
+//
+// Saída (NOME VALOR UNIDADE), para cada n, a mediana das rodadas de n:
+// stations_<n>_sales_per_second, stations_<n>_p95 (ms, do fechamento à NFC-e
+// autorizada, uma venda), stations_<n>_retries_per_sale (pausas por linha
+// presa), stations_<n>_sleep_per_sale (ms dormidos nelas),
+// stations_<n>_station_cpu_per_sale, stations_<n>_server_cpu_per_sale e
+// stations_<n>_program_cpu_per_sale (a soma das duas) em ms,
+// stations_<n>_page_writes_per_sale, stations_<n>_transactions_per_sale e
+// stations_<n>_statements_per_sale (transações e comandos SQL das estações);
+// stations_8_to_1_ratio_pair_<k> de cada par e stations_8_to_1_ratio, a
+// mediana delas. Confere no fim de cada rodada: toda venda gravada com uma
+// NFC-e autorizada, nenhum número repetido e todo número da série usado uma
+// vez ou inutilizado; sai com código 1 quando não. Alvo numa máquina de 8
+// núcleos: a razão de 8 para 1 de pelo menos 6 e o p95 de 8 estações abaixo
+// de 0,5 s.
+//
+// --vendas N: vendas por estação (padrão 40); --pares P: pares de 1 e 8
+// estações (padrão 3); --muitas M: as estações do par (padrão 8);
+// --estacoes "2 4": as rodadas avulsas depois dos pares ("" para nenhuma).
+// Na medida mínima da suíte: 2 vendas, um par de 1 e 2 estações e nenhuma
+// rodada avulsa.
 #include "bench/ApoioBench.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxNF.h"
+#include "data/FirebirdCliente.h"
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBConflitos.h"
@@ -56,9 +78,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +155,30 @@ public:
                      texto.toUtf8().constData());
     }
 };
+
+// CPU deste processo até agora (usuário mais sistema, todas as threads), em ms.
+double CpuDesteProcessoMs()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// CPU de outro processo até agora (usuário mais sistema, de /proc), em ms.
+double CpuDoProcessoMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly)) Falha(QStringLiteral("a CPU do processo %1 não foi lida").arg(pid));
+    const QByteArray linha = f.readAll();
+    // Depois do nome (entre parênteses, pode ter espaços): o campo 3 em diante.
+    const int fecha = linha.lastIndexOf(')');
+    const QList<QByteArray> campos = linha.mid(fecha + 2).split(' ');
+    // utime e stime são os campos 14 e 15 (11 e 12 contando do campo 3).
+    if (fecha < 0 || campos.size() < 13) Falha(QStringLiteral("/proc/%1/stat sem os tempos").arg(pid));
+    const double tiques = double(::sysconf(_SC_CLK_TCK));
+    return (campos[11].toDouble() + campos[12].toDouble()) * 1000.0 / tiques;
+}
 
 int Inteiro(TQuorDB& db, const QString& sql)
 {
@@ -212,6 +260,9 @@ int Estacao()
 
     const quint64 pausasAntes = PausasPorConflito();
     const quint64 dormidosAntes = MsDormidosEmConflito();
+    const quint64 transacoesAntes = TransacoesIniciadas();
+    const quint64 comandosAntes = ComandosExecutados();
+    const double cpuAntes = CpuDesteProcessoMs();
     int autorizadas = 0;
     for (int v = 0; v < vendas; ++v) {
         for (int i = 0; i < ItensPorVenda; ++i) {
@@ -238,9 +289,13 @@ int Estacao()
         if (emitida) ++autorizadas;
         std::printf("estacao_venda %d %.3f\n", estacao, ms);
     }
-    std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d\n", estacao, autorizadas,
-                static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
-                static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens);
+    const double cpu = CpuDesteProcessoMs() - cpuAntes;
+    std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d cpu %.3f transacoes %llu "
+                "comandos %llu\n",
+                estacao, autorizadas, static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
+                static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens, cpu,
+                static_cast<unsigned long long>(TransacoesIniciadas() - transacoesAntes),
+                static_cast<unsigned long long>(ComandosExecutados() - comandosAntes));
     std::fflush(stdout);
     TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePreparoComponente(nullptr);
@@ -258,6 +313,11 @@ struct TRodada {
     double P95 = 0;
     double PausasPorVenda = 0;
     double DormidoPorVenda = 0;
+    double CpuEstacoesPorVenda = 0;
+    double CpuServidorPorVenda = 0;
+    double PaginasPorVenda = 0;
+    double TransacoesPorVenda = 0;
+    double ComandosPorVenda = 0;
 };
 
 double Percentil(std::vector<double> v, double p)
@@ -342,6 +402,25 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
             ConfereSinal();
             QThread::msleep(5);
         }
+    // As páginas gravadas no arquivo do banco (as do banco inteiro, de todas
+    // as conexões), por um anexo só de consulta aberto durante a rodada.
+    TAcessoBanco acessoMedida;
+    acessoMedida.Banco = TextoConexao(banco.Parametros());
+    acessoMedida.Usuario = banco.Parametros().Usuario;
+    acessoMedida.Senha = banco.Parametros().Senha;
+    acessoMedida.Embarcado = banco.Parametros().Tipo == TTipoConexao::tcEmbarcado;
+    bool reaproveitado = false;
+    Firebird::IAttachment* anexoMedida = PegaAnexo(acessoMedida, reaproveitado);
+    struct TDevolveAnexo {
+        TAcessoBanco& acesso;
+        Firebird::IAttachment*& anexo;
+        ~TDevolveAnexo()
+        {
+            if (anexo) DevolveAnexo(acesso, std::exchange(anexo, nullptr), true);
+        }
+    } devolveAnexo{acessoMedida, anexoMedida};
+    const quint64 paginasAntes = PaginasGravadas(anexoMedida);
+    const double cpuServidorAntes = CpuDoProcessoMs(servidor.Pid());
     QElapsedTimer relogio;
     relogio.start();
     {
@@ -349,7 +428,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
     }
     std::vector<double> tempos;
-    quint64 pausas = 0, dormidos = 0;
+    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0;
+    double cpuEstacoes = 0;
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
     for (auto& p : filhos) {
@@ -367,14 +447,20 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
-            if (c.size() >= 10 && c[0] == QLatin1String("estacao_fim")) {
+            if (c.size() >= 16 && c[0] == QLatin1String("estacao_fim")) {
                 autorizadas += c[3].toInt();
                 pausas += c[5].toULongLong();
                 dormidos += c[7].toULongLong();
+                cpuEstacoes += c[11].toDouble();
+                transacoes += c[13].toULongLong();
+                comandos += c[15].toULongLong();
             }
         }
     }
     const double segundos = double(relogio.elapsed()) / 1000.0;
+    const double cpuServidor = CpuDoProcessoMs(servidor.Pid()) - cpuServidorAntes;
+    const quint64 paginas = PaginasGravadas(anexoMedida) - paginasAntes;
+    DevolveAnexo(acessoMedida, std::exchange(anexoMedida, nullptr), true);
 
     // As contas do banco: toda venda com uma NFC-e autorizada, nenhum número
     // repetido e todo número da série usado uma vez ou inutilizado.
@@ -408,6 +494,11 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     r.P95 = Percentil(tempos, 0.95);
     r.PausasPorVenda = double(pausas) / total;
     r.DormidoPorVenda = double(dormidos) / total;
+    r.CpuEstacoesPorVenda = cpuEstacoes / total;
+    r.CpuServidorPorVenda = cpuServidor / total;
+    r.PaginasPorVenda = double(paginas) / total;
+    r.TransacoesPorVenda = double(transacoes) / total;
+    r.ComandosPorVenda = double(comandos) / total;
     return r;
 }
 
@@ -417,8 +508,11 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    int vendas = 40;
-    std::vector<int> rodadas{1, 2, 4, 8};
+    int vendas = bench::Tamanho(40, 2);
+    int pares = bench::Tamanho(3, 1);
+    int muitas = bench::Tamanho(8, 2);
+    std::vector<int> avulsas;
+    if (!bench::MedidaMinima()) avulsas = {2, 4};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--estacao") {
@@ -430,25 +524,32 @@ int main(int argc, char** argv)
             }
         }
         if (a == "--vendas" && i + 1 < argc) vendas = std::atoi(argv[++i]);
+        if (a == "--pares" && i + 1 < argc) pares = std::atoi(argv[++i]);
+        if (a == "--muitas" && i + 1 < argc) muitas = std::atoi(argv[++i]);
         if (a == "--estacoes" && i + 1 < argc) {
-            rodadas.clear();
+            avulsas.clear();
             for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                rodadas.push_back(n.toInt());
+                avulsas.push_back(n.toInt());
         }
     }
-    if (vendas <= 0) {
-        std::fprintf(stderr, "stations: --vendas pede um número positivo\n");
+    if (vendas <= 0 || pares <= 0 || muitas <= 1) {
+        std::fprintf(stderr, "stations: --vendas e --pares pedem números positivos, --muitas um número maior que 1\n");
         return 1;
     }
-    for (int n : rodadas)
+    for (int n : avulsas)
         if (n <= 0) {
             std::fprintf(stderr, "stations: --estacoes pede números positivos\n");
             return 1;
         }
+    // Os pares alternados, depois as rodadas avulsas.
+    std::vector<int> rodadas;
+    for (int p = 0; p < pares; ++p) rodadas.insert(rodadas.end(), {1, muitas});
+    rodadas.insert(rodadas.end(), avulsas.begin(), avulsas.end());
     InstalaSinais();
     DefineApresentadorPadrao(nullptr);
     DefineApresentador(nullptr);
-    std::map<int, TRodada> medidas;
+    std::map<int, std::vector<TRodada>> medidas;
+    std::vector<TRodada> sozinhas, juntas; // as rodadas dos pares, na ordem
     try {
         TPastaTemporaria pasta;
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
@@ -464,9 +565,12 @@ int main(int argc, char** argv)
         if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
         sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
         IniciaQuor();
-        for (int n : rodadas) {
+        for (size_t i = 0; i < rodadas.size(); ++i) {
             ConfereSinal();
-            medidas[n] = Roda(servidor, sefaz, pasta, n, vendas);
+            const int n = rodadas[i];
+            const TRodada r = Roda(servidor, sefaz, pasta, n, vendas);
+            medidas[n].push_back(r);
+            if (i < size_t(2 * pares)) (i % 2 == 0 ? sozinhas : juntas).push_back(r);
         }
         Tools.reset();
         LiberaConexoesBanco();
@@ -484,13 +588,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stations: %s\n", TextoErro(e).toUtf8().constData());
         return 1;
     }
-    for (const auto& [n, r] : medidas) {
-        std::printf("stations_%d_sales_per_second %.2f sales/s\n", n, r.VendasPorSegundo);
-        std::printf("stations_%d_p95 %.0f ms\n", n, r.P95);
-        std::printf("stations_%d_retries_per_sale %.2f per_sale\n", n, r.PausasPorVenda);
-        std::printf("stations_%d_sleep_per_sale %.1f ms\n", n, r.DormidoPorVenda);
+    for (const auto& [n, rs] : medidas) {
+        auto mediana = [&rs](double TRodada::*campo) {
+            std::vector<double> v;
+            for (const TRodada& r : rs) v.push_back(r.*campo);
+            return bench::Mediana(v);
+        };
+        const double cpuEstacoes = mediana(&TRodada::CpuEstacoesPorVenda);
+        const double cpuServidor = mediana(&TRodada::CpuServidorPorVenda);
+        std::printf("stations_%d_sales_per_second %.2f sales/s\n", n, mediana(&TRodada::VendasPorSegundo));
+        std::printf("stations_%d_p95 %.0f ms\n", n, mediana(&TRodada::P95));
+        std::printf("stations_%d_retries_per_sale %.2f per_sale\n", n, mediana(&TRodada::PausasPorVenda));
+        std::printf("stations_%d_sleep_per_sale %.1f ms\n", n, mediana(&TRodada::DormidoPorVenda));
+        std::printf("stations_%d_station_cpu_per_sale %.1f ms\n", n, cpuEstacoes);
+        std::printf("stations_%d_server_cpu_per_sale %.1f ms\n", n, cpuServidor);
+        std::printf("stations_%d_program_cpu_per_sale %.1f ms\n", n, cpuEstacoes + cpuServidor);
+        std::printf("stations_%d_page_writes_per_sale %.1f per_sale\n", n, mediana(&TRodada::PaginasPorVenda));
+        std::printf("stations_%d_transactions_per_sale %.2f per_sale\n", n, mediana(&TRodada::TransacoesPorVenda));
+        std::printf("stations_%d_statements_per_sale %.1f per_sale\n", n, mediana(&TRodada::ComandosPorVenda));
     }
-    if (medidas.count(1) && medidas.count(8) && medidas[1].VendasPorSegundo > 0)
-        std::printf("stations_8_to_1_ratio %.2f x\n", medidas[8].VendasPorSegundo / medidas[1].VendasPorSegundo);
+    std::vector<double> razoes;
+    for (size_t k = 0; k < juntas.size(); ++k) {
+        if (sozinhas[k].VendasPorSegundo <= 0) continue;
+        razoes.push_back(juntas[k].VendasPorSegundo / sozinhas[k].VendasPorSegundo);
+        std::printf("stations_%d_to_1_ratio_pair_%zu %.2f x\n", muitas, k + 1, razoes.back());
+    }
+    if (!razoes.empty()) std::printf("stations_%d_to_1_ratio %.2f x\n", muitas, bench::Mediana(razoes));
     return 0;
 }

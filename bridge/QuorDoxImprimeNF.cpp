@@ -210,6 +210,18 @@ void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
     danfce.SetSistema(LinhaCreditoImpressoes());
 }
 
+namespace {
+
+// O token do CSRT vai só no documento que o componente escreve e assina: o
+// que só lê um documento pronto (a impressão e a cópia do autorizado) não o
+// lê do banco.
+const QString SemCSRT;
+
+bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado);
+QString PastaXMLConfigurada();
+
+} // namespace
+
 bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
 {
     mensagem.clear();
@@ -225,13 +237,16 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
         return false;
     }
     // A cópia autorizada na pasta dos XML, se faltou ou ficou vazia.
-    if (!semXml && (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4)) RegravaXMLsAutorizadosNF(id);
+    // (a nota já lida aqui, sem lê-la de novo)
+    if (!semXml && (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4) && !PastaXMLConfigurada().isEmpty())
+        RegravaXMLAutorizadoDaNF(*nf, QString());
     TImpressao impressao;
     std::unique_ptr<TDoxNFe> nfe;
     bool ok = false;
     try {
         nfe = std::make_unique<TDoxNFe>();
-        ConfiguraNFe(*nfe, nf->GetMODELO());
+        // O rascunho é escrito aqui (a pré-visualização), com o token.
+        ConfiguraNFe(*nfe, nf->GetMODELO(), semXml ? nullptr : &SemCSRT);
         if (semXml) {
             PreencheNFe(*nfe, nf, QDateTime::currentDateTime());
             for (int i = 0; i < nfe->NotasFiscais().Count(); ++i) nfe->NotasFiscais().Items(i).GerarXML();
@@ -532,6 +547,11 @@ bool TDoxTools::ExportaNF(int id, const QString& pasta, QString& mensagem)
         return false;
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
+    if (nf->GetSITUACAO() == snOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Esta NF"), QStringLiteral("autorizada"),
+                                                     QStringLiteral("exportado"));
+        return false;
+    }
     if (Tools->TextoVazio(nf->GetXML())) {
         mensagem = QStringLiteral("Esta NF não tem o XML guardado, e é ele que vai exportado.\r\nRode o Consultar na "
                                   "nota: ele recupera o arquivo.");
@@ -621,19 +641,24 @@ bool RegravaXMLAutorizado(int id, const QString& achado)
 {
     QString mensagem;
     const auto nf = CarregaNF(id, mensagem);
-    if (!nf || (nf->GetSITUACAO() != 2 && nf->GetSITUACAO() != 4)) return false;
-    const QString xml = nf->GetXML();
+    return nf && RegravaXMLAutorizadoDaNF(*nf, achado);
+}
+
+bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado)
+{
+    if (nf.GetSITUACAO() != 2 && nf.GetSITUACAO() != 4) return false;
+    const QString xml = nf.GetXML();
     // Só o documento com o protocolo: nada de montar um texto que a SEFAZ não autorizou.
     if (!xml.contains(QStringLiteral("<nfeProc")) || !xml.contains(QStringLiteral("<protNFe"))) return false;
     std::unique_ptr<TDoxNFe> nfe;
     bool gravou = false;
     try {
-        nfe = NovoComponenteNF(nf->GetMODELO());
+        nfe = NovoComponenteNF(nf.GetMODELO(), &SemCSRT);
         nfe->NotasFiscais().LoadFromString(xml);
         if (nfe->NotasFiscais().Count() == 0) return false;
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
-        if (chave.isEmpty() || chave != nf->GetCHAVE().trimmed()) return false;
+        if (chave.isEmpty() || chave != nf.GetCHAVE().trimmed()) return false;
         QString arquivo = achado.isEmpty() ? ProcuraArquivoXML(chave, QStringLiteral("-nfe.xml")) : achado;
         if (arquivo.isEmpty()) arquivo = nota.CalcularNomeArquivoCompleto();
         if (ArquivoJaProcessado(arquivo)) return false;

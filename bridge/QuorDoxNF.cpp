@@ -73,12 +73,14 @@ const QString NFEnviadaPorEstePrograma =
                    "nem alterado agora.");
 // A posse é desta mesma instalação, num outro programa aberto (vivo).
 const QString NFComOutroProgramaDaEstacao =
-    QStringLiteral("A nota nº %1 está sendo enviada por outro programa aberto nesta estação desde %2; se ele parou, "
-                   "fica livre às %3. Nada foi enviado nem alterado agora.\r\n\r\nA partir das %3, Transmitir a "
+    QStringLiteral("A nota nº %1 está sendo enviada por outro programa aberto nesta estação desde %2 (a conexão dele "
+                   "com o banco está viva); se ele parou sem o servidor do banco ver (computador desligado ou sem "
+                   "rede), fica livre às %3. Nada foi enviado nem alterado agora.\r\n\r\nA partir das %3, Transmitir a "
                    "retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado.");
 const QString NFComOutraEstacao =
-    QStringLiteral("A nota nº %1 está com a estação %2 desde %3; se ela parou, fica livre às %4. Nada foi enviado "
-                   "nem alterado agora.\r\n\r\nA partir das %4, Transmitir a retoma: consulta a SEFAZ e, se ela não "
+    QStringLiteral("A nota nº %1 está com a estação %2 desde %3 (a conexão dela com o banco está viva); se ela parou "
+                   "sem o servidor do banco ver (computador desligado ou sem rede), fica livre às %4. Nada foi "
+                   "enviado nem alterado agora.\r\n\r\nA partir das %4, Transmitir a retoma: consulta a SEFAZ e, se ela não "
                    "tiver a nota, manda de novo o MESMO documento assinado.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
@@ -328,10 +330,10 @@ std::shared_ptr<INF> CarregaNF(int id, QString& mensagem)
     return nullptr;
 }
 
-std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo)
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo, const QString* csrt)
 {
     auto nfe = std::make_unique<TDoxNFe>();
-    ConfiguraNFe(*nfe, modelo);
+    ConfiguraNFe(*nfe, modelo, csrt);
     nfe->Configuracoes().Arquivos().SetSalvar(false);
     nfe->Configuracoes().Arquivos().SetSalvarEvento(false);
     return nfe;

@@ -26,8 +26,9 @@ QString TextoNFSendoEnviada(int idNF);
 std::shared_ptr<INF> CarregaNF(int id, QString& mensagem);
 
 // Componente da NF-e configurado para o modelo, sem gravar arquivos por
-// conta própria (consultas, eventos, inutilizações e exportações).
-std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo);
+// conta própria (consultas, eventos, inutilizações e exportações). O token
+// do CSRT como em ConfiguraNFe.
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo, const QString* csrt = nullptr);
 
 // Resposta do envio (protocolo do primeiro documento, senão a do lote).
 void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno);

@@ -10,10 +10,16 @@
 #include <exception>
 
 // A mensagem já é a do usuário (o que houve e o que fazer) e passa adiante
-// sem outra moldura.
+// sem outra moldura; o detalhe técnico (onde, o texto do servidor) é para o
+// Erros.log.
 class EBancoDanificado : public EQuor {
 public:
-    using EQuor::EQuor;
+    explicit EBancoDanificado(const QString& mensagem, QString detalhe = {})
+        : EQuor(mensagem), m_detalhe(std::move(detalhe)) {}
+    const QString& Detalhe() const noexcept { return m_detalhe; }
+
+private:
+    QString m_detalhe;
 };
 
 // O erro é de um banco danificado (em qualquer leitura, não só na abertura)?
@@ -34,8 +40,10 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p);
 
 // A causa de uma falha da abertura do banco em palavras do usuário, com o
 // que fazer (o título da caixa e o texto); vazia quando o erro não é um
-// destes: usuário e senha recusados pelo servidor, estrutura em disco mais
-// nova do que a que o Firebird do programa lê.
+// destes: usuário e senha recusados pelo servidor, servidor que não atende
+// (qual computador, qual porta, o que conferir), porta atendida por outro
+// programa, estrutura em disco mais nova do que a que o Firebird do
+// programa lê.
 struct TCausaAbertura {
     QString Titulo;
     QString Mensagem;

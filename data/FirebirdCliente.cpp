@@ -1,11 +1,16 @@
 #include "data/FirebirdCliente.h"
 
+#include <QUuid>
+
 #include "data/FirebirdStatus.h"
+#include "platform/ArquivoPrivado.h"
+#include "platform/PastaPrograma.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -17,7 +22,10 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -26,25 +34,103 @@ namespace {
 
 std::once_flag g_ambiente;
 QString g_pastaTravas;
+// Arquivos que um processo morto no meio deixou na pasta de travas e que
+// esta partida apagou (vazio: nada havia).
+QStringList g_sobrasTravas;
+// A pasta de travas é a da instalação (não uma dada de fora em FIREBIRD_LOCK).
+bool g_pastaTravasPropria = false;
+// A marca de uso da pasta de travas: fica aberta, com trava compartilhada,
+// enquanto o processo vive (o sistema a solta quando ele morre, de qualquer
+// jeito que morra).
+int g_marcaTravas = -1;
 
-// O servidor embarcado guarda suas travas numa pasta compartilhada por todos os
-// processos que abrem o mesmo banco (padrão /tmp/firebird). Quando ela existe e
-// não é nossa (outro usuário a criou), usamos uma pasta própria deste usuário.
+const char* const NomeMarcaTravas = "balvex-em-uso";
+
+// O que o Firebird deixa na pasta mesmo numa saída normal (arquivos vazios
+// de coordenação); o resto (tabela de travas, monitoramento, rastreio) só
+// fica lá enquanto um processo usa o banco, ou depois de um que morreu.
+bool SobraDeSaidaNormal(const QString& nome)
+{
+    return nome == QLatin1String("fb_init") || nome == QLatin1String("fb_rename_guard");
+}
+
+// Ocupa a pasta de travas: a trava compartilhada na marca diz "há um
+// processo vivo usando a pasta". Quem consegue a trava exclusiva sabe que
+// ninguém vivo a usa: o que houver nela é de um processo que morreu no meio
+// (kill -9, queda de energia) e, com `limpa`, sai antes de a biblioteca do
+// Firebird a ler.
+void OcupaPastaTravas(const QString& pasta, bool limpa)
+{
+    const QByteArray marca = QFile::encodeName(pasta + QLatin1Char('/') + QLatin1String(NomeMarcaTravas));
+    const int fd = ::open(marca.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (limpa && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        QDir d(pasta);
+        const QFileInfoList itens =
+            d.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& fi : itens) {
+            if (fi.fileName() == QLatin1String(NomeMarcaTravas)) continue;
+            const bool apagou = fi.isDir() && !fi.isSymLink() ? QDir(fi.absoluteFilePath()).removeRecursively()
+                                                             : QFile::remove(fi.absoluteFilePath());
+            if (apagou && !SobraDeSaidaNormal(fi.fileName())) g_sobrasTravas << fi.fileName();
+        }
+    }
+    // A troca da exclusiva pela compartilhada (ou a espera de quem limpa
+    // agora a pasta terminar).
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    g_marcaTravas = fd;
+}
+
+// Pasta própria deste usuário na pasta temporária: o último recurso, quando
+// a pasta do programa não aceita a pasta de travas.
+QString PastaTravasDoUsuario()
+{
+    const QString propria = QDir::tempPath() + QStringLiteral("/balvex-firebird-") + QString::number(::getuid());
+    QDir().mkpath(propria);
+    QFile::setPermissions(propria, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return propria;
+}
+
+// O servidor embarcado guarda suas travas (a tabela de travas, a memória
+// compartilhada dos bancos abertos) numa pasta; a padrão (/tmp/firebird) é
+// de todos os programas do computador, e um processo morto no meio de uma
+// conexão pode prender ali todos eles. O programa usa uma pasta dentro da
+// sua própria pasta: um processo dele que morra só atinge esta instalação, e
+// a partida seguinte limpa o que ele deixou. FIREBIRD_LOCK já definido (os
+// testes, o administrador) é respeitado.
 void PreparaAmbiente()
 {
     const char* atual = std::getenv("FIREBIRD_LOCK");
     if (atual && *atual) {
         g_pastaTravas = QString::fromLocal8Bit(atual);
-        return;
-    }
-    const QByteArray padrao = "/tmp/firebird";
-    if (::access(padrao.constData(), F_OK) == 0 && ::access(padrao.constData(), R_OK | W_OK | X_OK) != 0) {
-        const QString propria = QDir::tempPath() + QStringLiteral("/balvex-firebird-") + QString::number(::getuid());
+    } else {
+        const QString propria = PastaPrograma() + QStringLiteral("/firebird-travas");
         QDir().mkpath(propria);
-        QFile::setPermissions(propria, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ::setenv("FIREBIRD_LOCK", propria.toLocal8Bit().constData(), 1);
-        g_pastaTravas = propria;
+        const QFileInfo fi(propria);
+        if (fi.isDir() && fi.isWritable()) {
+            g_pastaTravas = propria;
+            g_pastaTravasPropria = true;
+        } else {
+            g_pastaTravas = PastaTravasDoUsuario();
+            RegistraErrosLog(QStringLiteral("Firebird"),
+                             QStringLiteral("a pasta de travas do Firebird não pôde ser criada em ") + propria +
+                                 QStringLiteral(" (a pasta do programa não aceita gravação); usada ") + g_pastaTravas);
+        }
+        ::setenv("FIREBIRD_LOCK", QFile::encodeName(g_pastaTravas).constData(), 1);
     }
+    QDir().mkpath(g_pastaTravas);
+    // Só a pasta da instalação é limpa: uma dada de fora (a dos testes, a de
+    // um administrador) pode ser usada por outros programas, e a limpeza
+    // dela é de quem a deu.
+    OcupaPastaTravas(g_pastaTravas, g_pastaTravasPropria);
+    if (!g_sobrasTravas.isEmpty())
+        RegistraErrosLog(QStringLiteral("Firebird"),
+                         QStringLiteral("a pasta de travas do Firebird ") + g_pastaTravas +
+                             QStringLiteral(" tinha sobras de um processo do programa encerrado no meio (queda de "
+                                            "energia ou processo derrubado), sem nenhum processo vivo usando-a; "
+                                            "foram apagadas: ") +
+                             g_sobrasTravas.join(QStringLiteral(", ")));
     const char* tmp = std::getenv("FIREBIRD_TMP");
     if (!(tmp && *tmp) && ::access("/tmp", W_OK | X_OK) != 0) {
         ::setenv("FIREBIRD_TMP", QDir::tempPath().toLocal8Bit().constData(), 1);
@@ -244,6 +330,11 @@ void ColheVencidos(std::vector<IAttachment*>& fechar)
 
 } // namespace
 
+void PreparaAmbienteFirebird()
+{
+    std::call_once(g_ambiente, PreparaAmbiente);
+}
+
 IMaster* MasterFirebird()
 {
     std::call_once(g_ambiente, PreparaAmbiente);
@@ -258,7 +349,7 @@ IUtil* UtilFirebird()
 
 QString PastaTravasFirebird()
 {
-    MasterFirebird();
+    PreparaAmbienteFirebird();
     return g_pastaTravas;
 }
 
@@ -401,6 +492,100 @@ void DevolveAnexo(const TAcessoBanco& acesso, IAttachment* anexo, bool saudavel)
     for (IAttachment* a : fechar) FechaSemErro(a);
 }
 
+namespace {
+std::mutex g_travaVida;
+IAttachment* g_anexoVida = nullptr;
+QString g_chaveVida;
+QString g_marcaVida;
+
+IAttachment* TiraAnexoDeVida()
+{
+    std::lock_guard<std::mutex> trava(g_travaVida);
+    IAttachment* a = g_anexoVida;
+    g_anexoVida = nullptr;
+    g_chaveVida.clear();
+    g_marcaVida.clear();
+    return a;
+}
+
+QString Literal(const QString& texto)
+{
+    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Um anexo novo, só do de vida: nunca um ocioso que outro objeto usou.
+IAttachment* AnexoNovo(const TAcessoBanco& acesso)
+{
+    std::vector<IAttachment*> ociosos;
+    IAttachment* novo = nullptr;
+    try {
+        for (;;) {
+            bool reaproveitado = false;
+            IAttachment* a = PegaAnexo(acesso, reaproveitado);
+            if (!reaproveitado) {
+                novo = a;
+                break;
+            }
+            ociosos.push_back(a);
+        }
+    } catch (...) {
+        for (IAttachment* a : ociosos) DevolveAnexo(acesso, a, true);
+        throw;
+    }
+    for (IAttachment* a : ociosos) DevolveAnexo(acesso, a, true);
+    // Fora da conta dos anexos em uso por objetos.
+    --g_anexosEmUso;
+    return novo;
+}
+} // namespace
+
+QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
+                           const std::function<QList<QPair<QString, QString>>(const QString& marca)>& textos,
+                           QString* erro)
+{
+    std::lock_guard<std::mutex> trava(g_travaVida);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            if (g_anexoVida && g_chaveVida != acesso.Chave()) {
+                FechaSemErro(g_anexoVida);
+                g_anexoVida = nullptr;
+            }
+            if (!g_anexoVida) {
+                g_anexoVida = AnexoNovo(acesso);
+                g_chaveVida = acesso.Chave();
+                g_marcaVida = QUuid::createUuid().toString(QUuid::Id128);
+            }
+            QString sql = QStringLiteral("EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN ");
+            for (const auto& [nome, valor] : textos(g_marcaVida))
+                sql += QStringLiteral("X = RDB$SET_CONTEXT('USER_SESSION', %1, %2); ").arg(Literal(nome), Literal(valor));
+            sql += QStringLiteral("END");
+            const QByteArray texto = sql.toUtf8();
+            TStatus st;
+            ITransaction* tx = g_anexoVida->startTransaction(&st, 0, nullptr);
+            st.Verifica();
+            g_anexoVida->execute(&st, tx, 0, texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            if (st.Erro()) {
+                TStatus desfaz;
+                tx->rollback(&desfaz);
+                if (desfaz.Erro()) tx->release();
+                st.Verifica();
+            }
+            tx->commit(&st);
+            if (st.Erro()) tx->release();
+            st.Verifica();
+            return g_marcaVida;
+        } catch (const std::exception& e) {
+            // Perdido (o servidor reiniciado, a rede): a segunda volta abre outro.
+            FechaSemErro(g_anexoVida);
+            g_anexoVida = nullptr;
+            g_chaveVida.clear();
+            g_marcaVida.clear();
+            if (erro) *erro = QString::fromUtf8(e.what());
+        }
+    }
+    return QString();
+}
+
 void FechaAnexo(IAttachment* anexo)
 {
     if (anexo) --g_anexosEmUso;
@@ -437,6 +622,7 @@ void LiberaConexoesOciosas()
         }
     }
     for (IAttachment* a : fechar) FechaSemErro(a);
+    FechaSemErro(TiraAnexoDeVida());
     // Os anexos em uso ficam abertos, mas sem comandos guardados.
     LiberaComandosGuardados();
 }

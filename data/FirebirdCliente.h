@@ -14,7 +14,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+
+#include <functional>
 
 namespace Firebird {
 class IAttachment;
@@ -72,9 +75,14 @@ inline bool EBanco::EhConflito() const
 Firebird::IMaster* MasterFirebird();
 Firebird::IUtil* UtilFirebird();
 
-// Pasta de travas do servidor embarcado em uso por este processo (vazia =
-// padrão do Firebird).
+// Prepara o ambiente da biblioteca (a pasta de travas do servidor embarcado,
+// dentro da pasta do programa, ocupada por este processo enquanto ele vive):
+// antes da primeira conexão e de qualquer ferramenta do Firebird (isql, gbak,
+// gfix, que a herdam). A primeira chamada faz; as outras não fazem nada.
+void PreparaAmbienteFirebird();
+// Pasta de travas do servidor embarcado em uso por este processo.
 QString PastaTravasFirebird();
+
 
 // O erro de abrir um banco embarcado que outro processo já tem aberto (o
 // motor embarcado trava o arquivo para um processo só).
@@ -108,8 +116,22 @@ Firebird::IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado
 void DevolveAnexo(const TAcessoBanco& acesso, Firebird::IAttachment* anexo, bool saudavel);
 // Fecha um anexo sem devolvê-lo ao reservatório.
 void FechaAnexo(Firebird::IAttachment* anexo);
-// Fecha todos os anexos ociosos (de todos os bancos) e libera os comandos
-// guardados. Os anexos em uso por objetos vivos ficam abertos.
+// O anexo de vida do processo com o banco: um só, fora do reservatório,
+// aberto no primeiro pedido e mantido enquanto o processo vive (o servidor o
+// lista, com os textos gravados nele, enquanto o processo existe, e o tira
+// quando ele some, de qualquer jeito). A cada pedido os textos (nome e
+// valor, RDB$SET_CONTEXT em USER_SESSION: MON$CONTEXT_VARIABLES para as
+// outras conexões) são gravados de novo nele; o anexo que se perdeu (rede,
+// servidor reiniciado) é trocado por outro, e um pedido com outro banco
+// fecha o de antes. `textos` recebe a marca do anexo (aleatória, nova a cada
+// anexo aberto). Devolve a marca; vazia quando o banco não respondeu (o
+// motivo em `erro`).
+QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
+                           const std::function<QList<QPair<QString, QString>>(const QString& marca)>& textos,
+                           QString* erro = nullptr);
+// Fecha todos os anexos ociosos (de todos os bancos), o de vida também, e
+// libera os comandos guardados. Os anexos em uso por objetos vivos ficam
+// abertos.
 void LiberaConexoesOciosas();
 // Fim do uso do banco pelo processo, a última coisa antes de ele terminar:
 // fecha os anexos ociosos e encerra a biblioteca do Firebird (o motor

@@ -142,6 +142,47 @@ QString MotivoFalhaGbak(const QString& saida)
     return ultima.isEmpty() ? QStringLiteral("o gbak não informou o motivo.") : ultima;
 }
 
+// Por que o backup não deixou cópia nova, e o que fazer.
+struct TBackupNaoFeito {
+    QString Causa;
+    QString OQueFazer;
+};
+
+TBackupNaoFeito BackupSemEspaco(qint64 livreMB, const QString& pasta)
+{
+    return {QStringLiteral("o disco da pasta de backup tem só ") + QString::number(livreMB) +
+                QStringLiteral(" MB livres, e o backup precisa de pelo menos ") +
+                QString::number(EspacoMinimo / 1048576) + QStringLiteral(" MB."),
+            QStringLiteral("Libere espaço no disco da pasta \"") + QDir::toNativeSeparators(pasta) +
+                QStringLiteral("\" (ou escolha outra pasta de backup em Configurações) e saia do sistema de novo: o "
+                               "backup é refeito na saída. Se não souber fazer isso, chame o suporte.")};
+}
+
+TBackupNaoFeito BackupNaoFeito(bool copiaGerada, const QString& saidaGbak, const QString& pasta)
+{
+    const QString pastaNativa = QDir::toNativeSeparators(pasta);
+    const auto tem = [&](const char* texto) { return saidaGbak.contains(QLatin1String(texto), Qt::CaseInsensitive); };
+    if (tem("No space left") || tem("disk full") || tem("ENOSPC"))
+        return {QStringLiteral("o disco da pasta de backup ficou cheio durante a cópia."),
+                QStringLiteral("Libere espaço no disco da pasta \"") + pastaNativa +
+                    QStringLiteral("\" (ou escolha outra pasta de backup em Configurações) e saia do sistema de "
+                                   "novo: o backup é refeito na saída. Se não souber fazer isso, chame o suporte.")};
+    if (tem("Permission denied") || tem("Read-only file system") || tem("EACCES") || tem("EROFS"))
+        return {QStringLiteral("a pasta de backup não aceita gravação (sem permissão, ou num disco somente leitura)."),
+                QStringLiteral("Dê permissão de gravação na pasta \"") + pastaNativa +
+                    QStringLiteral("\" ao usuário que usa o sistema (ou escolha outra pasta de backup em "
+                                   "Configurações) e saia do sistema de novo. Se não souber fazer isso, chame o "
+                                   "suporte.")};
+    if (copiaGerada)
+        return {QStringLiteral("a cópia feita não passou na restauração de teste e foi descartada."),
+                QStringLiteral("Saia do sistema de novo para tentar outra vez; se falhar de novo, chame o suporte e "
+                               "mostre o arquivo Backup.log da pasta do programa.")};
+    return {QStringLiteral("a ferramenta de cópia do Firebird falhou nas ") + QString::number(TentativasBackup) +
+                QStringLiteral(" tentativas (o motivo técnico está no arquivo Backup.log da pasta do programa)."),
+            QStringLiteral("Saia do sistema de novo para tentar outra vez; se falhar de novo, chame o suporte e "
+                           "mostre o arquivo Backup.log.")};
+}
+
 // Texto de um caminho dentro de um literal SQL entre apóstrofos.
 QString LiteralSQL(const QString& texto)
 {
@@ -873,6 +914,16 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     log.Add(QStringLiteral("=== BACKUP INICIADO: ") + Agora() + QStringLiteral(" ==="));
     log.Add(Hifens);
     OperacaoOK = false;
+    // O arquivo já diz que um backup começou: um corte no meio (kill -9,
+    // queda de energia) não deixa à vista o fim do backup anterior como se
+    // fosse o último.
+    {
+        TLogBackup emAndamento = log;
+        emAndamento.Add(QStringLiteral("[INFO] Backup em andamento. Se o arquivo termina nesta linha, este backup foi "
+                                       "cortado no meio (queda de energia ou programa derrubado): nenhuma cópia nova "
+                                       "foi feita, e as cópias anteriores estão intactas."));
+        emAndamento.SalvaSemErro();
+    }
     // O programa já está sendo fechado pelo sistema: nenhum backup começa.
     if (g_backupInterrompido.load()) {
         log.Add(QStringLiteral("[AVISO] Backup não iniciado: o programa está sendo fechado pelo sistema. "
@@ -912,16 +963,21 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     } catch (const std::exception& e) {
         log.Add(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: ") + TextoErro(e));
     }
+    // Sem espaço para a cópia o banco ainda é verificado: um dano não espera
+    // o disco ser liberado para aparecer.
+    bool semEspaco = false;
+    qint64 livreMB = 0;
     if (livre) {
-        const qint64 livreMB = *livre / 1048576;
+        livreMB = *livre / 1048576;
         if (*livre < EspacoMinimo) {
             log.Add(QStringLiteral("[ERRO CRÍTICO] Espaço em disco insuficiente!"));
             log.Add(QStringLiteral("Disponível: ") + QString::number(livreMB) + QStringLiteral(" MB"));
             log.Add(QStringLiteral("Necessário: ") + QString::number(EspacoMinimo / 1048576) + QStringLiteral(" MB (mínimo)"));
-            log.SalvaSemErro();
-            LancaSemErro(metodo, __LINE__, QStringLiteral("Espaço em disco insuficiente para o backup"));
+            log.Add(QStringLiteral("[INFO] Nenhuma cópia será feita; o banco ainda é verificado."));
+            semEspaco = true;
+        } else {
+            log.Add(QStringLiteral("[OK] Espaço em disco: ") + QString::number(livreMB) + QStringLiteral(" MB disponíveis"));
         }
-        log.Add(QStringLiteral("[OK] Espaço em disco: ") + QString::number(livreMB) + QStringLiteral(" MB disponíveis"));
     }
 
     // 5. Nome do arquivo
@@ -1019,6 +1075,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         qint64 limite = 0;
         const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido, &limite);
         const QString saida = SemQuebraFinal(r.Saida);
+        log.Add(QStringLiteral("[INFO] Verificação do banco (gfix -v -full): tempo limite de ") + TextoDuracao(limite));
         if (r.Interrompida) {
             registraInterrupcao();
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
@@ -1060,7 +1117,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.Add(QStringLiteral("[INFO] Transações em limbo, mend e cópia não executados: o banco prendeu a "
                                "verificação. A última cópia boa fica guardada."));
     // 7. Transações em limbo
-    if (!interrompido && !verificacaoPresa) {
+    if (!interrompido && !verificacaoPresa && !semEspaco) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
                                                  &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -1074,7 +1131,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     if (bancoComProblema && !interrompido) {
         if (!verificacaoPresa)
             log.Add(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte."));
-    } else if (!pedidoDeParada()) {
+    } else if (!semEspaco && !pedidoDeParada()) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) registraInterrupcao();
@@ -1085,7 +1142,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     log.Add(Hifens);
 
     // 9. Tentativas do backup (no arquivo provisório)
-    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !verificacaoPresa; ++n) {
+    QString saidaFalhaGbak;
+    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !verificacaoPresa && !semEspaco; ++n) {
         if (pedidoDeParada()) break;
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
@@ -1096,6 +1154,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
              QStringLiteral("-t"), banco, parcial},
             p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
+        if (!gerado) saidaFalhaGbak = saida;
         if (!r.Executou) {
             log.Add(QStringLiteral("[ERRO] gbak não executou. Retorno: ") + saida);
             // Parado até o limite, repetir só dobraria a espera do fechamento.
@@ -1199,6 +1258,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.Add(QStringLiteral("[INFO] Verificação de integridade ignorada: backup interrompido."));
     } else if (verificacaoPresa) {
         log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: a verificação do banco não terminou."));
+    } else if (semEspaco) {
+        log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: espaço em disco insuficiente."));
     } else {
         log.Add(QStringLiteral("[ERRO] Backup falhou após ") + QString::number(TentativasBackup) +
                 QStringLiteral(" tentativas! Verificação de integridade ignorada."));
@@ -1211,6 +1272,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     progresso(QStringLiteral("Liberando banco para novas conexões..."));
     if (interrompido) {
         log.Add(QStringLiteral("[INFO] gfix -online não executado: backup interrompido (o backup não tira o banco do ar)."));
+    } else if (semEspaco) {
+        log.Add(QStringLiteral("[INFO] gfix -online não executado: nenhuma ferramenta mexeu no banco."));
     } else {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -1230,6 +1293,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     if (bancoComProblema) {
         log.Add(QStringLiteral("[INFO] Rodízio suspenso: nenhuma cópia é apagada enquanto o banco não for conferido "
                                "pelo suporte."));
+    } else if (semEspaco) {
+        log.Add(QStringLiteral("[INFO] Rodízio não executado: nenhuma cópia nova foi feita."));
     } else {
         try {
             RotacionaBackups(pasta, BackupsMantidos, log.Lista());
@@ -1292,10 +1357,19 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.SalvaSemErro();
         LancaSemErro(metodo, __LINE__, MensagemVerificacaoBanco(verificacao));
     }
-    log.Add(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
-    log.Add(QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));
+    // Por que não há cópia nova e o que fazer, em palavras de quem usa; a
+    // saída das ferramentas fica acima, no próprio log.
+    const TBackupNaoFeito motivo = semEspaco ? BackupSemEspaco(livreMB, pasta)
+                                             : BackupNaoFeito(gerado, saidaFalhaGbak, pasta);
+    log.Add(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: ") + motivo.Causa);
+    log.Add(QStringLiteral("[INFO] As cópias anteriores estão intactas na pasta ") + pasta + QLatin1Char('.'));
+    log.Add(QStringLiteral("[AÇÃO] ") + motivo.OQueFazer);
+    log.Add(QStringLiteral("=== BACKUP NÃO REALIZADO: ") + Agora() + QStringLiteral(" ==="));
     log.SalvaSemErro();
-    LancaSemErro(metodo, __LINE__, QStringLiteral("O backup falhou, verifique o log em \".\\Backup.log\"."));
+    LancaSemErro(metodo, __LINE__,
+                 QStringLiteral("Nenhuma cópia nova foi feita: ") + motivo.Causa + QuebraMensagem +
+                     QStringLiteral("As cópias anteriores estão intactas na pasta \"") + QDir::toNativeSeparators(pasta) +
+                     QStringLiteral("\".") + QuebraMensagem + motivo.OQueFazer);
 }
 
 void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& log)

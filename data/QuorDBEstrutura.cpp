@@ -358,6 +358,7 @@ constexpr qint64 ErroInternoFirebird = 335544333;   // isc_bug_check ("internal 
 constexpr qint64 BancoCorrompidoFirebird = 335544335; // isc_db_corrupt ("database file appears corrupt")
 constexpr qint64 LoginRecusadoFirebird = 335544472;   // isc_login ("Your user name and password are not defined")
 constexpr qint64 EstruturaEmDiscoFirebird = 335544379; // isc_wrong_ods ("unsupported on-disk structure")
+constexpr qint64 ConexaoRecusadaFirebird = 335544421;  // isc_connect_reject ("connection rejected by remote interface")
 constexpr qint64 PaginaCifradaFirebird = 335545043;    // ("Missing crypt plugin, but page appears encrypted")
 
 bool ArquivoNaoEBanco(const std::exception& e)
@@ -497,6 +498,44 @@ TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::except
                                     "desta estação, e o sistema abre de novo com ela.");
         return c;
     }
+    // O servidor que não atende, ou a porta atendida por outro programa: qual
+    // computador, qual porta e o que conferir (o texto do servidor fica no
+    // Erros.log).
+    const bool temServidor = ConexaoEmRede(p.Tipo) || p.Tipo == TTipoConexao::tcInstalado;
+    const QString computador = p.Servidor.trimmed().isEmpty() ? QStringLiteral("localhost") : p.Servidor.trimmed();
+    const QString porta = QString::number(p.Porta > 0 ? p.Porta : 3050);
+    const QString ondeConfigurar =
+        QStringLiteral("Configurações > Dados > Banco de Dados (no Config.ini da estação, chaves \"IP Servidor Banco\" "
+                       "e \"Porta Banco\")");
+    if (temServidor && TemCodigoOuTexto(e, ConexaoRecusadaFirebird)) {
+        c.Titulo = QStringLiteral("Porta do banco de dados com outro programa");
+        c.Mensagem = QStringLiteral("No computador \"") + computador + QStringLiteral("\", a porta ") + porta +
+                     QStringLiteral(" respondeu, mas quem respondeu não é o servidor Firebird: outro programa usa "
+                                    "essa porta, ou a porta configurada nesta estação está errada.") +
+                     CR +
+                     QStringLiteral("Os dados não foram tocados. Confira a porta em ") + ondeConfigurar +
+                     QStringLiteral(": ela tem de ser a do serviço Firebird daquele computador (3050, se ninguém a "
+                                    "mudou). Se estiver certa, feche ou mude de porta o programa que a ocupa, e abra "
+                                    "o sistema de novo. Se não souber fazer isso, chame o suporte.");
+        return c;
+    }
+    if (temServidor && (TemCodigoOuTexto(e, CodigoFirebird::ErroRede) || TemCodigoOuTexto(e, CodigoFirebird::ErroConexaoRede))) {
+        c.Titulo = QStringLiteral("Servidor do banco de dados fora do ar");
+        c.Mensagem = QStringLiteral("O servidor do banco de dados no computador \"") + computador +
+                     QStringLiteral("\", porta ") + porta +
+                     QStringLiteral(", não atendeu: o computador está desligado ou fora da rede, o serviço Firebird "
+                                    "não está ativo nele, ou o endereço ou a porta configurados nesta estação estão "
+                                    "errados.") +
+                     CR +
+                     QStringLiteral("Os dados não foram tocados. Confira, nesta ordem: se o computador \"") +
+                     computador +
+                     QStringLiteral("\" está ligado e na mesma rede desta estação; se o serviço Firebird está ativo "
+                                    "nele; se o endereço e a porta em ") +
+                     ondeConfigurar +
+                     QStringLiteral(" são os dele; se um firewall não bloqueia a porta ") + porta +
+                     QStringLiteral(". Depois abra o sistema de novo; se o erro continuar, chame o suporte.");
+        return c;
+    }
     if (TemCodigoOuTexto(e, EstruturaEmDiscoFirebird)) {
         // "found on-disk structure version 13.0, support 12.2"
         static const QRegularExpression versoes(QStringLiteral("found[^0-9]*(\\d+(?:\\.\\d+)?)[^0-9]+support[^0-9]*(\\d+)"),
@@ -564,9 +603,9 @@ void TQuorDB::VersaoFirebird(QString& versao)
         // que fazer.
         if (Conexao.SemSenha()) throw;
         if (BancoDanificado(e))
-            throw EBancoDanificado(LocalQuorDB(QStringLiteral("VersaoFirebird"), __LINE__) + QuebraMensagem +
-                                   MensagemBancoDanificado(Conexao.Parametros(), e) + QuebraMensagem +
-                                   QStringLiteral("Erro: ") + TextoErro(e));
+            throw EBancoDanificado(MensagemBancoDanificado(Conexao.Parametros(), e),
+                                   LocalQuorDB(QStringLiteral("VersaoFirebird"), __LINE__) + QStringLiteral(": ") +
+                                       TextoErro(e));
         Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
               QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),
               TextoErro(e));
@@ -590,9 +629,9 @@ void TQuorDB::CriaTabelas()
         } catch (const std::exception& e) {
             DesfazTransacao(*this);
             if (BancoDanificado(e))
-                throw EBancoDanificado(LocalQuorDB(QStringLiteral("CriaTabelas"), __LINE__) + QuebraMensagem +
-                                       MensagemBancoDanificado(Conexao.Parametros(), e, this) + QuebraMensagem +
-                                       QStringLiteral("Erro: ") + TextoErro(e));
+                throw EBancoDanificado(MensagemBancoDanificado(Conexao.Parametros(), e, this),
+                                       LocalQuorDB(QStringLiteral("CriaTabelas"), __LINE__) + QStringLiteral(": ") +
+                                           TextoErro(e));
             throw EQuor(MensagemEstruturaIncompleta(*this, tabela.Nome, TextoErro(e)));
         }
     }
@@ -627,6 +666,13 @@ void TQuorDB::AtualizaEstrutura()
                                        std::pair{"NPROT", "VARCHAR(60)"},
                                        std::pair{"XMOTIVO", "VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"},
                                        std::pair{"DATA_AUTORIZACAO", "TIMESTAMP"}})
+        CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
+    // A palavra seguinte da SEFAZ sobre a nota de compra: o cancelamento
+    // (protocolo e registro dele, à parte dos da autorização) e o digest da
+    // versão que ela autorizou quando não é a guardada (outro conteúdo).
+    for (const auto& [coluna, tipo] : {std::pair{"NPROT_CANCELAMENTO", "VARCHAR(60)"},
+                                       std::pair{"DATA_CANCELAMENTO", "TIMESTAMP"},
+                                       std::pair{"DIGVAL_AUTORIZADO", "VARCHAR(60)"}})
         CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.

@@ -1,10 +1,13 @@
 #include "QuorEstacao.h"
 
+#include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/ArquivoPrivado.h"
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -87,14 +90,16 @@ QString GravaInteiro(const QString& pasta, const QString& caminho, const TEstaca
 // quando ele foi feito aqui; senão um novo, gravado no lugar dele. A trava
 // de arquivo faz dois processos da mesma pasta, partindo juntos, ficarem
 // com o mesmo.
-QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
+// Com outra, sempre um novo, no lugar do que está no arquivo (a pasta é o
+// clone de um caixa aberto).
+QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual, bool outra = false)
 {
     const QString caminho = QDir(pasta).filePath(NomeArquivo);
     QLockFile trava(caminho + QStringLiteral(".trava"));
     trava.setStaleLockTime(30000);
     const bool travado = trava.tryLock(15000);
     const TEstacaoGravada gravada = LeArquivo(caminho);
-    if (!gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) {
+    if (!outra && !gravada.Id.isEmpty() && MesmaMaquina(gravada.Maquina, atual)) {
         // O mesmo computador com outra placa (ou o identificador do sistema
         // que faltava e agora existe): a estação é a mesma, e o arquivo passa
         // a dizer como o computador está agora.
@@ -123,20 +128,46 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual)
     return nova.Id;
 }
 
+std::mutex& TravaIds()
+{
+    static std::mutex trava;
+    return trava;
+}
+
+QHash<QString, QString>& IdsFeitos()
+{
+    static QHash<QString, QString> feitos;
+    return feitos;
+}
+
+QString ChaveDoId(const QString& pasta, const TIdentidadeMaquina& atual)
+{
+    return pasta + QLatin1Char('\n') + atual.Maquina + QLatin1Char('\n') + atual.Rede.join(QLatin1Char(','));
+}
+
+// Esta estação ganha uma identidade nova (a pasta é um clone).
+QString TrocaIdDaEstacao()
+{
+    const TIdentidadeMaquina atual = IdentidadeDaMaquina();
+    const QString pasta = PastaPrograma();
+    const std::lock_guard<std::mutex> g(TravaIds());
+    const QString id = IdDaPasta(pasta, atual, true);
+    IdsFeitos().insert(ChaveDoId(pasta, atual), id);
+    return id;
+}
+
 } // namespace
 
 QString IdDaEstacao()
 {
-    static std::mutex trava;
-    static QHash<QString, QString> feitos;
     const TIdentidadeMaquina atual = IdentidadeDaMaquina();
     const QString pasta = PastaPrograma();
-    const QString chave = pasta + QLatin1Char('\n') + atual.Maquina + QLatin1Char('\n') + atual.Rede.join(QLatin1Char(','));
-    const std::lock_guard<std::mutex> g(trava);
-    auto it = feitos.constFind(chave);
-    if (it != feitos.constEnd()) return *it;
+    const QString chave = ChaveDoId(pasta, atual);
+    const std::lock_guard<std::mutex> g(TravaIds());
+    auto it = IdsFeitos().constFind(chave);
+    if (it != IdsFeitos().constEnd()) return *it;
     const QString id = IdDaPasta(pasta, atual);
-    feitos.insert(chave, id);
+    IdsFeitos().insert(chave, id);
     return id;
 }
 
@@ -145,21 +176,141 @@ QString NomeDaEstacao()
     return QSysInfo::machineHostName();
 }
 
-void RegistraEstacao(TQuorDB& db)
+namespace {
+
+const QString VarPosse = QStringLiteral("BALVEX_POSSE");
+const QString VarLugar = QStringLiteral("BALVEX_LUGAR");
+
+// Onde este processo roda: o computador (pelo nome) e a pasta do programa.
+// Dois processos vivos da mesma identidade em lugares diferentes são duas
+// instalações (uma é clone da outra); no mesmo lugar, a mesma (a conexão que
+// o servidor ainda não viu cair de antes de um reinício deste computador
+// também).
+QString LugarDoProcesso()
 {
-    const QString id = IdDaEstacao();
-    const TIdentidadeMaquina maquina = IdentidadeDaMaquina();
-    TTransacao transacao(db);
+    const QByteArray pasta = QDir::cleanPath(QDir(PastaPrograma()).absolutePath()).toUtf8();
+    return (NomeDaEstacao().left(120) + QLatin1Char('|') +
+            QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex()));
+}
+
+// Outra conexão viva no servidor, de um processo desta identidade que roda
+// em outro lugar? (A deste processo está neste lugar.)
+bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
+{
     TQuorQuery& q = db.Query;
-    // A primeira vez que foi vista fica como está; o resto é de agora.
-    q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO ESTACOES (ID, NOME, MAQUINA, REDE, ULTIMA_VEZ) "
-                            "VALUES (:ID, :NOME, :MAQUINA, :REDE, CURRENT_TIMESTAMP) MATCHING (ID)"));
-    q.ParamByName(QStringLiteral("ID")).SetString(id);
-    q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
-    q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
-    q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
-    q.ExecSQL();
-    transacao.Confirma();
+    q.SetSQL(QStringLiteral("SELECT COALESCE(L.MON$VARIABLE_VALUE, '') FROM MON$CONTEXT_VARIABLES P "
+                            "LEFT JOIN MON$CONTEXT_VARIABLES L ON L.MON$ATTACHMENT_ID = P.MON$ATTACHMENT_ID AND "
+                            "L.MON$VARIABLE_NAME = :LUGAR_VAR "
+                            "WHERE P.MON$VARIABLE_NAME = :POSSE_VAR AND P.MON$VARIABLE_VALUE STARTING WITH :PREFIXO "
+                            "AND P.MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    q.ParamByName(QStringLiteral("LUGAR_VAR")).SetString(VarLugar);
+    q.ParamByName(QStringLiteral("POSSE_VAR")).SetString(VarPosse);
+    q.ParamByName(QStringLiteral("PREFIXO")).SetString(id + QLatin1Char('/'));
+    q.Open();
+    const QString lugar = LugarDoProcesso();
+    bool outro = false;
+    for (; !q.Eof() && !outro; q.Next()) outro = q.Fields(0).AsString().trimmed() != lugar;
+    q.Close();
+    return outro;
+}
+
+std::mutex& TravaVida()
+{
+    static std::mutex trava;
+    return trava;
+}
+
+TAcessoBanco AcessoEmUso()
+{
+    const TParametrosConexao p = ParametrosConexao();
+    TAcessoBanco a;
+    a.Banco = TextoConexao(p);
+    a.Usuario = p.Usuario;
+    a.Embarcado = p.Tipo == TTipoConexao::tcEmbarcado;
+    // O motor embarcado não confere senha: ela só vai para um servidor.
+    if (!a.Embarcado) a.Senha = p.Senha;
+    return a;
+}
+
+// A conexão de vida deste processo (aberta aqui quando falta) com a posse
+// dele gravada nela; a posse, "<base>0" quando o banco não respondeu (uma
+// posse que o servidor nunca lista).
+QString AnunciaNaVida(const QString& base)
+{
+    QString erro;
+    QString marca;
+    try {
+        marca = MarcaDoAnexoDeVida(AcessoEmUso(), [&](const QString& m) {
+            return QList<QPair<QString, QString>>{{VarPosse, base + m}, {VarLugar, LugarDoProcesso()}};
+        }, &erro);
+    } catch (const std::exception& e) {
+        erro = TextoErro(e);
+    }
+    if (marca.isEmpty()) {
+        RegistraErrosLog(QStringLiteral("Conexão de vida da estação"), erro);
+        return base + QLatin1Char('0');
+    }
+    return base + marca;
+}
+
+QString BaseDaPosse(const QString& id)
+{
+    return id + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('@');
+}
+
+} // namespace
+
+QString PosseDoProcesso()
+{
+    const std::lock_guard<std::mutex> g(TravaVida());
+    return AnunciaNaVida(BaseDaPosse(IdDaEstacao()));
+}
+
+QString PosseVivaNoServidor(const QString& coluna)
+{
+    return QStringLiteral("(COALESCE(%1, '') NOT CONTAINING '@' OR EXISTS (SELECT 1 FROM MON$CONTEXT_VARIABLES "
+                          "VIVA WHERE VIVA.MON$VARIABLE_NAME = '%2' AND VIVA.MON$VARIABLE_VALUE = %1))")
+        .arg(coluna, VarPosse);
+}
+
+QString RegistraEstacao(TQuorDB& db)
+{
+    QString aviso;
+    for (int volta = 0; volta < 2; ++volta) {
+        const QString id = IdDaEstacao();
+        const TIdentidadeMaquina maquina = IdentidadeDaMaquina();
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        // A primeira vez que foi vista fica como está; o resto é de agora. A
+        // linha fica presa até este processo se anunciar: dois clones que
+        // partem juntos passam aqui um de cada vez, e o segundo vê o primeiro.
+        q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO ESTACOES (ID, NOME, MAQUINA, REDE, ULTIMA_VEZ) "
+                                "VALUES (:ID, :NOME, :MAQUINA, :REDE, CURRENT_TIMESTAMP) MATCHING (ID)"));
+        q.ParamByName(QStringLiteral("ID")).SetString(id);
+        q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
+        q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
+        q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
+        q.ExecSQLRelativo();
+        if (volta == 0 && VivaEmOutroLugar(db, id)) {
+            transacao.Desfaz();
+            TrocaIdDaEstacao();
+            const QString CR = QStringLiteral("\r\n");
+            aviso = QStringLiteral("Esta instalação do Balvex é uma cópia (clone) da de outro caixa que está aberto "
+                                   "agora: a mesma identidade de estação em uso em outro computador.") + CR + CR +
+                    QStringLiteral("Esta estação (%1) passa a ter uma identidade só dela: as notas, os números "
+                                   "anotados e os DANFCe a entregar do outro caixa ficam com ele, e nada dele é "
+                                   "mexido daqui.").arg(NomeDaEstacao());
+            continue;
+        }
+        {
+            // Este processo se anuncia antes de soltar a linha.
+            const std::lock_guard<std::mutex> g(TravaVida());
+            AnunciaNaVida(BaseDaPosse(id));
+        }
+        transacao.Confirma();
+        break;
+    }
+    return aviso;
 }
 
 QString NomeDaEstacaoRegistrada(TQuorDB& db, const QString& id)

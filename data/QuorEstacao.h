@@ -19,9 +19,27 @@ QString IdDaEstacao();
 QString NomeDaEstacao();
 
 // Registra (ou atualiza) esta estação na tabela ESTACOES: o nome para os
-// textos, a identidade do computador e a hora em que foi vista. Roda na
-// partida, depois da estrutura do banco; lança a falha do banco.
-void RegistraEstacao(TQuorDB& db);
+// textos, a identidade do computador e a hora em que foi vista, e anuncia
+// este processo no servidor (PosseDoProcesso). Roda na partida, depois da
+// estrutura do banco; lança a falha do banco.
+// Quando o servidor já tem viva a conexão de um processo com esta mesma
+// identidade em outro computador (ou em outra pasta), esta pasta é um clone
+// (a imagem do disco de outro caixa): ela ganha uma identidade sua e nada
+// da outra fica com ela. Devolve então o aviso para a loja (uma vez, nesta
+// partida); "" no caso de sempre.
+QString RegistraEstacao(TQuorDB& db);
+
+// A posse deste processo ("<estação>/<pid>@<conexão>"): o que fica gravado
+// numa coisa que ele toma (uma nota em transmissão). Vale enquanto a
+// conexão de vida do processo com o banco vive: o servidor a lista (e o
+// texto dela, em MON$CONTEXT_VARIABLES) enquanto o processo existe, em
+// qualquer computador, e a tira quando ele some. A conexão perdida (o
+// servidor reiniciado) é reaberta aqui, com outra posse.
+QString PosseDoProcesso();
+// Condição SQL: a posse na coluna dada está viva no servidor. A gravada sem
+// a conexão (de uma versão anterior do programa) conta como viva: só o
+// prazo de quem a usa a solta.
+QString PosseVivaNoServidor(const QString& coluna);
 
 // O nome registrado da estação com esse identificador; "" quando não há.
 QString NomeDaEstacaoRegistrada(TQuorDB& db, const QString& id);

@@ -7,7 +7,6 @@
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.limites_valores.h"
-#include "pos/model.despesa.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
@@ -134,20 +133,27 @@ bool TCaixaItemModel::salvar(int& id)
         if (FItem->GetProduto()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o produto do item!"));
         if (FItem->GetVendedor()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o vendedor do item!"));
         if (FItem->GetQTD() <= Currency()) return aviso(__LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
-        // Com a conexão do chamador, a mesma consulta roda nela.
-        const int caixa =
-            FConexao ? PosComum::CaixaAbertoDoPDV(*FConexao, pdv) : NovoDespesaModel()->CaixaAbertoDoPDV(pdv);
-        if (caixa == 0)
-            return aviso(__LINE__,
-                         QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!")
-                             .arg(pdv));
     }
+
+    // A conferência do caixa aberto e a gravação da linha numa transação só
+    // (read committed: a leitura vê o mesmo que numa transação à parte logo
+    // antes); com a conexão do chamador, na dele. Um aviso só aparece com a
+    // transação própria já desfeita.
+    TUsoConexao uso(FConexao);
+    TQuorDB& db = uso.db();
+    auto recusa = [&uso, &aviso](int linha, const QString& texto) {
+        uso.Desfaz();
+        return aviso(linha, texto);
+    };
+    if (FModo == 1 && PosComum::CaixaAbertoDoPDV(db, pdv) == 0)
+        return recusa(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!")
+                                    .arg(pdv));
 
     if (FModo == 1 || FModo == 2) {
         // o item guarda 0 no lugar de um valor negativo: as duas coisas se recusam aqui
-        if (FItem->GetVALOR() <= Currency()) return aviso(__LINE__, QStringLiteral("O valor do item deve ser maior que zero!"));
+        if (FItem->GetVALOR() <= Currency()) return recusa(__LINE__, QStringLiteral("O valor do item deve ser maior que zero!"));
         const QString fora = LimitesValores::ConfereLinha(FItem->GetVALOR(), FItem->GetQTD(), FItem->GetDESCONTO());
-        if (!fora.isEmpty()) return aviso(__LINE__, fora);
+        if (!fora.isEmpty()) return recusa(__LINE__, fora);
     }
 
     // Linha excluída: valores guardados para a auditoria.
@@ -155,8 +161,6 @@ bool TCaixaItemModel::salvar(int& id)
     Currency qtd, valor;
     std::optional<Currency> total;
     bool excluiu = false;
-    TUsoConexao uso(FConexao);
-    TQuorDB& db = uso.db();
     try {
         switch (FModo) {
         case 3: {

@@ -93,6 +93,11 @@ public:
     // frente, tudo numa transação. Os filhos ficam com quem importa.
     // id = o ID novo (0 quando não gravou).
     virtual bool importa(const std::shared_ptr<ICT>& ct, int& id) = 0;
+    // O mesmo cabeçalho no lugar do CT-e `id` autorizado na SEFAZ com outro
+    // conteúdo (o arquivo autorizado dele): a linha sai com os filhos e volta
+    // com o mesmo ID, numa transação só. false quando ele já saiu dessa
+    // situação.
+    virtual bool substituiOutroConteudo(const std::shared_ptr<ICT>& ct, int id) = 0;
     // Rascunho novo copiado do CT-e `id` (em qualquer situação), com todos os
     // filhos (sem os eventos), na série configurada e com o próximo número do
     // contador; sem chave, emissão, protocolo, resposta ou XML. Sempre com um

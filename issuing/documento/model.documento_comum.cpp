@@ -10,8 +10,11 @@
 
 #include <libxml/tree.h>
 #include "issuing/documento/model.documento_base.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -168,25 +171,74 @@ namespace {
 // espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
-// Linha da CONFIG com o último número que esta estação tomou do contador
-// (uma por contador e estação). No programa só a thread da tela grava
-// documentos, e a anotação é a da estação; outra thread do mesmo processo
+// Linha da CONFIG com o último número que este processo tomou do contador
+// (uma por contador, processo e thread): "<campo>#<resumo da posse>", com o
+// número e a posse do processo (PosseDoProcesso) no valor. Cada processo
+// tem a sua, também dois da mesma estação (um clone, uma segunda cópia): um
+// nunca pega o número anotado por outro vivo, que pode estar gravando o
+// documento dele agora sem ter confirmado. Outra thread do mesmo processo
 // gravando ao mesmo tempo tem a sua (senão as duas pegariam o mesmo número
 // anotado, cada uma sem ver o documento ainda aberto da outra).
-QString CampoTomado(const QString& campo)
+QString CampoTomado(const QString& campo, const QString& posse)
 {
     static std::atomic<int> proxima{0};
     thread_local const int vaga = proxima++;
-    return campo + QLatin1Char('_') + IdDaEstacao() + (vaga == 0 ? QString() : QStringLiteral("_%1").arg(vaga));
+    const QByteArray resumo =
+        QCryptographicHash::hash((posse + QLatin1Char('/') + QString::number(vaga)).toUtf8(), QCryptographicHash::Sha1)
+            .toHex();
+    const int cabe = std::max(16, 60 - int(campo.size()) - 1);
+    return campo + QLatin1Char('#') + QString::fromLatin1(resumo.left(cabe));
 }
 
-// O número da primeira coluna: sem linha, nulo, vazio, negativo ou não
-// numérico é 0 (ler só os algarismos faria do "-1" o número 1).
-int NumeroLido(TQuorQuery& r)
+// A anotação de antes desta forma: uma por estação e thread, só o número.
+QString CampoTomadoPelaEstacao(const QString& campo)
+{
+    return campo + QLatin1Char('_') + IdDaEstacao();
+}
+
+// O número de um texto anotado ("<número> <posse>", ou só o número): vazio,
+// negativo ou não numérico é 0 (ler só os algarismos faria do "-1" o número 1).
+int NumeroDoTexto(const QString& texto)
 {
     bool ok = false;
-    const int numero = r.Eof() || r.Fields(0).IsNull() ? 0 : r.Fields(0).AsString().trimmed().toInt(&ok);
+    const int numero = texto.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
     return ok && numero > 0 ? numero : 0;
+}
+
+// O número da primeira coluna: sem linha ou nulo é 0.
+int NumeroLido(TQuorQuery& r)
+{
+    return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
+}
+
+// Um número anotado por um processo que já não tem conexão com o banco (em
+// qualquer estação: a que caiu entre o número e o documento, a reinstalada,
+// a que nunca mais abriu), ou pela forma antiga desta estação, ainda sem
+// documento: a anotação sai (presa nesta transação: dois processos não pegam
+// o mesmo) e o número é o de quem reserva agora. 0 quando não há.
+int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& anotacao,
+                     const std::function<bool(int numero)>& tomado)
+{
+    PoeSQL(r, {QStringLiteral("SELECT C.ID FROM CONFIG C WHERE (C.CAMPO STARTING WITH :PREFIXO AND C.CAMPO <> :MINHA "
+                              "AND NOT ") +
+                   PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)")) +
+                   QStringLiteral(") OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
+    r.ParamByName(QStringLiteral("PREFIXO")).SetString(campo + QLatin1Char('#'));
+    r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
+    r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
+    r.Open();
+    std::vector<int> ids;
+    for (; !r.Eof(); r.Next()) ids.push_back(r.Fields(0).AsInteger());
+    r.Close();
+    for (const int id : ids) {
+        PoeSQL(r, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID RETURNING VALOR")});
+        r.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        r.Open();
+        const int numero = NumeroLido(r);
+        r.Close();
+        if (numero > 0 && !tomado(numero)) return numero;
+    }
+    return 0;
 }
 
 } // namespace
@@ -208,7 +260,10 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
     // um conflito, o programa derrubado no meio), o número anotado segue sem
     // documento e é o desta estação na próxima reserva: todo número do
     // contador acaba num documento.
-    const QString anotacao = CampoTomado(campo);
+    // O número anotado por um processo que parou (de qualquer estação) é
+    // do próximo documento do contador, em qualquer estação.
+    const QString posse = PosseDoProcesso();
+    const QString anotacao = CampoTomado(campo, posse);
     TQuorDB proprio(db.Conexao.Parametros());
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
@@ -224,8 +279,9 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
             transacao.Confirma();
             return anotado;
         }
-        int numero = 0;
-        for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        int numero = NumeroDeQuemSaiu(r, campo, anotacao, tomado);
+        for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
+            // (numero volta a 0 quando o do contador já está num documento.)
             PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
                        QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
                        QStringLiteral("RETURNING OLD.VALOR")});
@@ -235,7 +291,8 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
             // 0, e quem chama recusa o documento.
             numero = NumeroLido(r);
             r.Close();
-            if (numero <= 0 || !tomado(numero)) break;
+            if (numero <= 0) break;
+            if (tomado(numero)) numero = 0;
         }
         // Sem número válido o contador fica como estava (quem chama recusa).
         if (numero <= 0) {
@@ -244,7 +301,7 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
         }
         PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
         r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-        r.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero));
+        r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
         r.ExecSQL();
         r.Close();
         transacao.Confirma();
@@ -846,8 +903,87 @@ QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, c
                            "e a situação da SEFAZ, mas sem os valores daqui nos totais, na impressão ou na exportação, "
                            "que não são os autorizados.")
                 .arg(doc),
-            QStringLiteral("Para ter o arquivo autorizado, baixe o XML pela chave no portal da SEFAZ (com o certificado "
-                           "da empresa) ou peça-o a quem o emitiu, e guarde-o com a contabilidade.")};
+            QStringLiteral("Para sair desta situação, baixe o XML autorizado pela chave no portal da SEFAZ (com o "
+                           "certificado da empresa) ou peça-o a quem o emitiu, e use Importar XMLs na tela da lista: "
+                           "conferido com o digest registrado na SEFAZ, ele toma o lugar da versão guardada, e o "
+                           "documento fica autorizado, impresso e contado como a SEFAZ o tem.")};
+}
+
+QString DigestDoMotivoOutroConteudo(const QString& motivo)
+{
+    // O motivo vai gravado limpo (maiúsculas, talvez sem acentos): o digest
+    // é a palavra depois de "é".
+    static const QRegularExpression hexa(QStringLiteral("DIGEST AUTORIZADO NA SEFAZ\\s+\\S+\\s+([0-9A-F]+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return hexa.match(motivo).captured(1).toUpper();
+}
+
+QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& digestArquivo, bool autorizado,
+                                const QString& nProtArquivo, const QString& doc)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT XMOTIVO, NPROT FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const QString motivo = q.Eof() ? QString() : q.Fields(0).AsString();
+    const QString protocolo = q.Eof() ? QString() : ProtocoloLimpo(q.Fields(1).AsString());
+    q.Close();
+    const QString sefaz = DigestDoMotivoOutroConteudo(motivo);
+    const QString arquivo =
+        QString::fromLatin1(QByteArray::fromBase64(digestArquivo.trimmed().toLatin1()).toHex()).toUpper();
+    if (!autorizado)
+        return QStringLiteral("O arquivo não traz o protocolo de autorização da SEFAZ ao lado do documento: ele não "
+                              "toma o lugar da versão guardada %1. Importe o XML autorizado (com o protocolo), o "
+                              "que o portal da SEFAZ entrega pela chave.")
+            .arg(doc);
+    if (sefaz.isEmpty() || arquivo.isEmpty() || sefaz != arquivo)
+        return QStringLiteral("Este arquivo não é a versão que a SEFAZ autorizou %1: o digest da assinatura dele "
+                              "(%2) não é o que a SEFAZ registrou (%3). Importe o XML baixado pela chave no portal "
+                              "da SEFAZ (com o certificado da empresa).")
+            .arg(doc, arquivo.isEmpty() ? QStringLiteral("nenhum") : arquivo,
+                 sefaz.isEmpty() ? QStringLiteral("não gravado; consulte de novo") : sefaz);
+    const QString doArquivo = ProtocoloLimpo(nProtArquivo);
+    if (!protocolo.isEmpty() && !doArquivo.isEmpty() && protocolo != doArquivo)
+        return QStringLiteral("O protocolo deste arquivo (%1) não é o que a SEFAZ deu na consulta %2 (%3): o "
+                              "arquivo não foi importado.")
+            .arg(doArquivo, doc, protocolo);
+    return QString();
+}
+
+void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
+{
+    q.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID AND SITUACAO = %1 RETURNING ID")
+                 .arg(SituacaoOutroConteudo));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool saiu = !q.Eof();
+    q.Close();
+    if (!saiu)
+        throw EQuor(QStringLiteral("O documento saiu da situação de autorizado com outro conteúdo enquanto o arquivo "
+                                   "era importado (outra estação o mudou); nada foi trocado."));
+}
+
+void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)
+{
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_DOC = :ID AND MODELO = :MODELO AND "
+                            "RESULTADO = :ENVIANDO"));
+    q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(rdRecusado);
+    q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(rdEnviando);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ExecSQL();
+}
+
+void IncluiComID(TQuorQuery& q)
+{
+    QString sql = q.SQL();
+    const int colunas = sql.indexOf(QLatin1Char('('));
+    const int valores = sql.indexOf(QLatin1Char('('), sql.indexOf(QStringLiteral("VALUES")));
+    if (colunas < 0 || valores < 0) throw EQuor(QStringLiteral("Inclusão sem colunas para pôr o ID."));
+    sql.insert(valores + 1, QStringLiteral(":ID, "));
+    sql.insert(colunas + 1, QStringLiteral("ID, "));
+    q.SetSQL(sql);
 }
 
 QString MotivoAConfirmar(int cStat, const QString& xMotivo)

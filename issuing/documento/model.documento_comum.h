@@ -320,6 +320,28 @@ QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz);
 // "este CT-e"...
 QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, const QString& digestLocal);
 
+// O digest que a SEFAZ registrou (em hexadecimal, maiúsculas), lido do
+// motivo gravado no documento com outro conteúdo; vazio sem ele.
+QString DigestDoMotivoOutroConteudo(const QString& motivo);
+
+// O arquivo autorizado de um documento com outro conteúdo: vazio quando ele
+// é a versão que a SEFAZ registrou (a assinatura conferida tem o digest que
+// ela disse na consulta, o protocolo ao lado dele é de autorização, com o
+// mesmo digVal, e o número do protocolo é o gravado); senão, por que não
+// (frase completa). doc é "da NF", "do CT-e"...
+QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& digestArquivo, bool autorizado,
+                                const QString& nProtArquivo, const QString& doc);
+
+// Na transação de quem grava o cabeçalho importado: a linha `id` da tabela
+// sai (com os filhos) se ainda está com outro conteúdo; senão lança. Usa q.
+void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id);
+// As versões do documento (CT-e ou MDF-e) enviadas daqui ainda sem desfecho
+// ficam recusadas: a SEFAZ tem outra autorizada. Na transação de q.
+void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id);
+// A inclusão já posta em q ("INSERT INTO T (A, ...) VALUES (:A, ...)")
+// passa a gravar também o ID (parâmetro :ID). Antes dos parâmetros.
+void IncluiComID(TQuorQuery& q);
+
 // O motivo gravado no documento importado cuja situação só o arquivo diz.
 QString MotivoAConfirmar(int cStat, const QString& xMotivo);
 

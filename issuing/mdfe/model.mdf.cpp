@@ -258,7 +258,14 @@ public:
     bool gravaRetorno(int id, const TRetornoMDF& retorno) override;
     bool gravaConsulta(int id, const TRetornoMDF& retorno) override;
     int idPorChave(const QString& chave) override;
-    bool importa(const std::shared_ptr<IMDF>& mdf, int& id) override;
+    bool importa(const std::shared_ptr<IMDF>& mdf, int& id) override { return Importa(mdf, id, 0); }
+    bool substituiOutroConteudo(const std::shared_ptr<IMDF>& mdf, int id) override
+    {
+        int novo = 0;
+        return Importa(mdf, novo, id) && novo == id;
+    }
+    // substituida: o MDF-e com outro conteúdo que o cabeçalho substitui (0: novo).
+    bool Importa(const std::shared_ptr<IMDF>& mdf, int& id, int substituida);
     bool clona(int idAntigo, int& idNovo) override;
 
 private:
@@ -624,7 +631,7 @@ int TMDFModel::idPorChave(const QString& chave)
 // ---------------------------------------------------------------------------
 // Importação de um cabeçalho pronto
 
-bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
+bool TMDFModel::Importa(const std::shared_ptr<IMDF>& registro, int& id, int substituida)
 {
     id = 0;
     const bool veio = registro != nullptr;
@@ -646,6 +653,13 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // O MDF-e com outro conteúdo sai (com os filhos) e volta com o
+            // mesmo ID e o conteúdo autorizado; as versões enviadas daqui sem
+            // desfecho não são a autorizada.
+            if (substituida > 0) {
+                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("MDFE"), substituida);
+                DocumentoComum::RecusaVersoesAbertas(q, ModeloMDF, substituida);
+            }
             if (DocumentoComum::JaCadastrado(
                     transacao, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
                     QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"),
@@ -660,6 +674,10 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
             GaranteContador(db);
 
             PoeSQL(q, SqlImporta);
+            if (substituida > 0) {
+                DocumentoComum::IncluiComID(q);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+            }
             PoeParametros(q, m);
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());

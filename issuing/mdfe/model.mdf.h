@@ -94,6 +94,11 @@ public:
     // empurra o contador (nunca para trás); uma série acima da configurada
     // passa a ser a configurada. Tudo numa transação só.
     virtual bool importa(const std::shared_ptr<IMDF>& mdf, int& id) = 0;
+    // O mesmo cabeçalho no lugar do MDF-e `id` autorizado na SEFAZ com outro
+    // conteúdo (o arquivo autorizado dele): a linha sai com os filhos e volta
+    // com o mesmo ID, numa transação só. false quando ele já saiu dessa
+    // situação.
+    virtual bool substituiOutroConteudo(const std::shared_ptr<IMDF>& mdf, int id) = 0;
     // Rascunho novo copiado do manifesto (municípios, percurso, condutores,
     // reboques, descargas com as chaves, seguros com as averbações), com a
     // série configurada e o próximo número; nada do documento de origem

@@ -69,6 +69,14 @@ bool MarcaDANFCeDestaMaquina(int idNF)
     return MarcaDestaMaquinaNoTexto(TextoDaMarcaDANFCe(idNF));
 }
 
+void EsqueceMarcasDaPasta()
+{
+    for (const QString& pasta : {PastaDANFCeAEntregar(), PastaVendasSemNFCe()}) {
+        QDir d(pasta);
+        for (const QString& nome : d.entryList(QDir::Files)) QFile::remove(d.filePath(nome));
+    }
+}
+
 // A nota ainda não terminou: uma versão dela saiu fora da contingência e
 // segue sem desfecho (a SEFAZ pode tê-la), ou o banco não pôde dizer.
 bool NotaSemDesfecho(int idNF)

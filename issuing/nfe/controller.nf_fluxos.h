@@ -69,6 +69,9 @@ void TiraMarcaDANFCe(int idNF);
 bool MarcaDANFCeDeOutraMaquina(int idNF);
 // A marca diz que foi posta neste computador (a de uma versão anterior não diz)?
 bool MarcaDANFCeDestaMaquina(int idNF);
+// A pasta é o clone de outro caixa vivo: as marcas dela (DANFCe a entregar,
+// vendas sem NFC-e) são daquele caixa e saem daqui.
+void EsqueceMarcasDaPasta();
 bool NotaSemDesfecho(int idNF);
 QString PastaVendasSemNFCe();
 void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento);

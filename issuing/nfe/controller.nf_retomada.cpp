@@ -141,7 +141,7 @@ void RetomaVendasInterrompidasNFCe(int pdv)
             continue;
         }
         try {
-            AdotaNFDaPasta(id, MarcaDANFCeDestaMaquina(id));
+            AdotaNFDaPasta(id);
         } catch (const std::exception&) {
             // O banco fora do ar: a marca fica para a próxima partida.
         }

@@ -373,13 +373,20 @@ public:
     int idPorChave(const QString& chave) override;
     void novaNF(int modelo, std::shared_ptr<INF>& nf) override;
     void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) override;
-    bool importa(const std::shared_ptr<INF>& nf, int& id) override;
+    bool importa(const std::shared_ptr<INF>& nf, int& id) override { return Importa(nf, id, 0); }
+    bool substituiOutroConteudo(const std::shared_ptr<INF>& nf, int id) override
+    {
+        int novo = 0;
+        return Importa(nf, novo, id) && novo == id;
+    }
     bool clona(int idAntigo, int& idNovo) override;
 
     // Cabeçalho novo na transação do chamador, sem confirmar.
     int InsereSemConfirmar(TQuorDB& db, int& numero, int idVenda) { return Insere(db, numero, false, idVenda); }
 
 private:
+    // substituida: a nota com outro conteúdo que o cabeçalho substitui (0: nova).
+    bool Importa(const std::shared_ptr<INF>& nf, int& id, int substituida);
     // Partes da gravação (dentro da transação do db; lançam no erro do banco).
     // confirma: false deixa a transação aberta (a nota segue sendo gravada).
     // idVenda: a venda que a nota nova já leva (0: nenhuma).
@@ -1168,7 +1175,7 @@ const char* const SqlImporta[] = {
     "RETURNING(ID)",
 };
 
-bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
+bool TNFModel::Importa(const std::shared_ptr<INF>& registro, int& id, int substituida)
 {
     id = 0;
     // A situação vem da resposta da SEFAZ lida pela importação do XML.
@@ -1193,7 +1200,31 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // A nota com outro conteúdo sai (com os filhos) e volta com o
+            // mesmo ID, a mesma venda e o conteúdo autorizado.
+            int venda = 0;
+            if (substituida > 0) {
+                q.SetSQL(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+                q.Open();
+                venda = q.Eof() ? 0 : q.Fields(0).AsInteger();
+                q.Close();
+                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("NF"), substituida);
+                // As versões enviadas daqui ainda sem desfecho não são a
+                // autorizada: ficam recusadas (nenhuma sai de novo).
+                q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_NF = :ID AND "
+                                        "RESULTADO IN (:ENVIANDO, :CONTINGENCIA)"));
+                q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(reRecusado);
+                q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(reEnviando);
+                q.ParamByName(QStringLiteral("CONTINGENCIA")).SetInteger(reContingencia);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+                q.ExecSQL();
+            }
             PoeSQL(q, SqlImporta);
+            if (substituida > 0) {
+                DocumentoComum::IncluiComID(q);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+            }
             PoeParametros(q, nf);
             PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
@@ -1224,6 +1255,12 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
             const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
             if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF importada."));
+            if (venda > 0) {
+                q.SetSQL(QStringLiteral("UPDATE NF SET ID_VENDA = :VENDA WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("VENDA")).SetInteger(venda);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(novo);
+                q.ExecSQL();
+            }
 
             // Contadores: só andam para a frente.
             avancou = DocumentoComum::AvancaContadores(db, campoSerie, campoNumero, s, nf.GetNNF(), proximo);

@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
-#include <cerrno>
 
-#include <signal.h>
 
 using namespace NFComum;
 
@@ -458,8 +456,8 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos, bool soContingencia)
                  (soContingencia ? QStringLiteral("AND E.TPEMIS = 9 ") : QString()) +
                  QStringLiteral("AND E.RESULTADO IN (0, 4)) "
                                 "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
-                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO) "
-                                "RETURNING ID"));
+                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO AND ") +
+                 PosseVivaNoServidor(QStringLiteral("E.POSSE")) + QStringLiteral(") RETURNING ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
         q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
         const bool casou = CasouRetornando(q);
@@ -470,7 +468,7 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos, bool soContingencia)
 
 QString PosseDestaEstacao()
 {
-    return IdDaEstacao() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
+    return PosseDoProcesso();
 }
 
 QString DentroDaPosseNF()
@@ -483,32 +481,6 @@ QString DentroDaPosseNF()
         "E.RESULTADO IN (0, 4) AND COALESCE(E.POSSE, '') <> :POSSE) AND COALESCE((SELECT FIRST 1 E.POSSE FROM "
         "NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.POSSE IS NOT NULL ORDER BY E.TENTATIVA DESC NULLS LAST, E.ID DESC), "
         ":POSSE) = :POSSE))");
-}
-
-namespace {
-
-// A posse é de um processo da instalação `estacao` (que roda neste
-// computador) que já não existe?
-bool PosseDeProcessoParadoDa(const QString& posse, const QString& estacao)
-{
-    const qsizetype barra = posse.lastIndexOf(QLatin1Char('/'));
-    if (barra <= 0 || estacao.isEmpty() || posse.left(barra) != estacao) return false;
-    bool ok = false;
-    const qint64 pid = posse.mid(barra + 1).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
-    // Sem o processo nesta máquina, ninguém mais tem a posse.
-    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
-}
-
-} // namespace
-
-bool PosseDeProcessoParado(const QString& posse)
-{
-    // Só a posse desta mesma instalação neste computador tem o processo à
-    // vista: a de outra estação (também a de outra máquina com o mesmo nome,
-    // ou a gravada por uma versão antiga com o nome da máquina) vence só
-    // pelo prazo.
-    return PosseDeProcessoParadoDa(posse, IdDaEstacao());
 }
 
 namespace {
@@ -563,7 +535,8 @@ bool SoltaSeAPosseForSoDe(TQuorQuery& q, int idNF, int prazoSegundos, const QStr
                             "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
                             "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
                             "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
-                            "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
+                            "AND COALESCE(E.POSSE, '') <> :POSSE AND ") +
+             PosseVivaNoServidor(QStringLiteral("E.POSSE")) + QStringLiteral(") RETURNING ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
     q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
     q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
@@ -574,13 +547,15 @@ bool SoltaSeAPosseForSoDe(TQuorQuery& q, int idNF, int prazoSegundos, const QStr
 
 namespace {
 
-// As posses das versões abertas da NF com tentativa dentro do prazo (só da
-// nota em "transmitindo", com soTransmitindo).
-QStringList PossesNoPrazo(TQuorQuery& q, int idNF, int prazoSegundos, bool soTransmitindo)
+// As posses vivas das versões abertas da NF: com tentativa dentro do prazo
+// e com a conexão de quem as tomou viva no servidor (só da nota em
+// "transmitindo", com soTransmitindo).
+QStringList PossesVivas(TQuorQuery& q, int idNF, int prazoSegundos, bool soTransmitindo)
 {
     q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E JOIN NF N ON N.ID = E.ID_NF "
                             "WHERE E.ID_NF = :ID AND E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND FROM "
-                            "COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO") +
+                            "COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO AND ") +
+             PosseVivaNoServidor(QStringLiteral("E.POSSE")) +
              (soTransmitindo ? QStringLiteral(" AND N.SITUACAO = 1") : QString()));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
     q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
@@ -601,25 +576,27 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
     return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("RetomaPosseDeProcessoParado"), __LINE__,
                         QStringLiteral("Erro ao retomar a NF de um envio que parou nesta estação!"), 0, [&] {
         TTransacao transacao(db);
-        // As versões abertas com tentativa dentro do prazo: todas com a posse
-        // de um mesmo processo desta estação que já não existe.
-        const QStringList posses = PossesNoPrazo(q, idNF, prazoSegundos, false);
-        const bool parada = posses.size() == 1 &&
-                            (PosseDeProcessoParado(posses.front()) ||
-                             (posses.front() == PosseDestaEstacao() && !NFTomadaNesteProcesso(idNF)));
+        // Nenhuma posse viva (a conexão de quem tomou a nota já não está no
+        // servidor, em qualquer computador), ou só a deste processo sem
+        // operação nenhuma com a nota.
+        const QString minha = PosseDestaEstacao();
+        const QStringList posses = PossesVivas(q, idNF, prazoSegundos, false);
+        const bool parada =
+            posses.isEmpty() || (posses.size() == 1 && posses.front() == minha && !NFTomadaNesteProcesso(idNF));
         if (!parada) {
             transacao.Confirma();
             return 0;
         }
-        // A NF volta a livre só se a posse segue a mesma (outra estação que a
-        // tomou agora fica com ela); a transmissão começa pela consulta da chave.
-        const bool casou = SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, posses.front());
+        // A NF volta a livre só se segue sem outra posse viva (outra estação
+        // que a tomou agora fica com ela); a transmissão começa pela consulta
+        // da chave.
+        const bool casou = SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, minha);
         transacao.Confirma();
         return int(casou);
     });
 }
 
-bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos)
+bool AdotaNFDaPasta(int idNF, int prazoSegundos)
 {
     if (idNF <= 0) return false;
     const QString estacao = IdDaEstacao();
@@ -638,14 +615,10 @@ bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos)
             transacao.Confirma();
             return int(existe);
         }
-        // A posse viva dentro do prazo: toda de um processo desta instalação
-        // (com a identidade de antes ou a de agora) que já não existe, ela
-        // volta a livre.
-        const QStringList posses = PossesNoPrazo(q, idNF, prazoSegundos, true);
-        if (posses.size() == 1 &&
-            (PosseDeProcessoParadoDa(posses.front(), estacao) ||
-             (processosDestaMaquina && PosseDeProcessoParadoDa(posses.front(), dona))))
-            SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, posses.front());
+        // Sem posse viva (quem tomou a nota já não tem conexão com o
+        // servidor), ela volta a livre.
+        if (PossesVivas(q, idNF, prazoSegundos, true).isEmpty())
+            SoltaSeAPosseForSoDe(q, idNF, prazoSegundos, PosseDestaEstacao());
         // A dona passa a ser a identidade de agora, dentro da posse: a nota
         // que outro processo vivo envia segue com ele.
         q.SetSQL(QStringLiteral("UPDATE NF SET ESTACAO = :NOVA WHERE ID = :ID AND ESTACAO = :DONA") +
@@ -666,12 +639,11 @@ std::vector<int> SoltaPossesDeProcessosParados(int prazoSegundos)
     {
         TQuorDB db;
         try {
-            // As NF em "transmitindo" com alguma versão aberta tomada por um
-            // processo desta estação, de qualquer dona.
+            // As NF em "transmitindo" com alguma versão aberta cuja posse já
+            // não está viva no servidor (de qualquer estação e dona).
             db.Query.SetSQL(QStringLiteral("SELECT N.ID FROM NF N WHERE N.SITUACAO = 1 AND EXISTS (SELECT 1 FROM "
-                                           "NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4) AND E.POSSE "
-                                           "STARTING WITH :PREFIXO) ORDER BY N.ID"));
-            db.Query.ParamByName(QStringLiteral("PREFIXO")).SetString(IdDaEstacao() + QLatin1Char('/'));
+                                           "NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4) AND NOT ") +
+                            PosseVivaNoServidor(QStringLiteral("E.POSSE")) + QStringLiteral(") ORDER BY N.ID"));
             db.Query.Open();
             for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
             db.Query.Close();

@@ -154,7 +154,9 @@ constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
 // Sem soContingencia, a posse de qualquer NF com versão aberta (a do caixa
 // que caiu no meio do envio, retomada pelo Transmitir do usuário).
 bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos, bool soContingencia = true);
-// A posse de uma transmissão: esta estação (IdDaEstacao) e este processo.
+// A posse de uma transmissão: esta estação (IdDaEstacao), este processo e a
+// conexão de vida dele com o banco (PosseDoProcesso): viva enquanto o
+// servidor lista a conexão.
 QString PosseDestaEstacao();
 // A condição de todo veredito gravado sobre a NF (a nota é a tabela "NF" do
 // SQL; o texto começa por " AND "): a nota livre, ou em "transmitindo" com a
@@ -162,9 +164,6 @@ QString PosseDestaEstacao();
 // outro. Quem perdeu a posse (ou nunca a teve) não grava nada por cima. O
 // parâmetro :POSSE recebe PosseDestaEstacao().
 QString DentroDaPosseNF();
-// A posse gravada é de um processo desta estação que já não existe (parou no
-// meio: caiu, foi fechado à força)?
-bool PosseDeProcessoParado(const QString& posse);
 // Enquanto vive, a NF conta como tomada por uma operação deste processo (a
 // transmissão, a consulta, a rodada em segundo plano, em qualquer thread): a
 // posse gravada com o processo deste programa só vale enquanto alguma estiver
@@ -185,26 +184,27 @@ bool NFTomadaNesteProcesso(int idNF);
 // TPosseNoProcesso da NF), tem a NF agora?
 bool NFTomadaPorOutraOperacaoNesteProcesso(int idNF);
 
-// A NF em "transmitindo" cuja posse viva é toda de um processo desta estação
-// que já não existe (ou deste processo, sem operação nenhuma com ela) volta a
-// livre na hora, sem esperar o prazo: um processo parado não tem posse. A versão que pode ter saído segue "enviando", e a
-// transmissão começa pela consulta da chave. true quando retomou.
+// A NF em "transmitindo" sem posse viva (a conexão de quem a tomou já não
+// está no servidor, de qualquer estação e computador), ou só com a deste
+// processo sem operação nenhuma com ela, volta a livre na hora, sem esperar
+// o prazo: um processo parado não tem posse. A posse de uma conexão que o
+// servidor ainda lista só sai pelo prazo (a conexão de um computador que
+// caiu sem o servidor ver). A versão que pode ter saído segue "enviando", e
+// a transmissão começa pela consulta da chave. true quando retomou.
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
 
 // A NF marcada na pasta desta instalação (a marca do DANFCe a entregar) é
 // dela, seja qual for a identidade que a fez (a de antes de uma troca de
-// hardware, a de uma versão anterior): a posse de um processo parado desta
-// instalação volta a livre, e a dona passa a ser esta estação (dentro da
-// posse: a nota que outro processo vivo envia segue com ele). A posse com a
-// identidade antiga só é vista como de um processo deste computador com
-// processosDestaMaquina (a marca diz que foi posta aqui). true quando a nota
-// é desta estação (ou sem dona) agora.
-bool AdotaNFDaPasta(int idNF, bool processosDestaMaquina, int prazoSegundos = PrazoPosseContingenciaSegundos);
+// hardware, a de uma versão anterior): a posse sem conexão viva volta a
+// livre, e a dona passa a ser esta estação (dentro da posse: a nota que
+// outro processo vivo envia segue com ele). true quando a nota é desta
+// estação (ou sem dona) agora.
+bool AdotaNFDaPasta(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
 
-// Na partida: toda NF em "transmitindo" cuja posse é de um processo desta
-// estação que já não existe volta a livre (RetomaPosseDeProcessoParado), seja
-// a nota desta estação ou de outra (o Transmitir daqui na nota de outro
-// caixa, parado no meio). Devolve as NF soltas.
+// Na partida: toda NF em "transmitindo" com posse sem conexão viva no
+// servidor volta a livre (RetomaPosseDeProcessoParado), seja a nota desta
+// estação ou de outra (o Transmitir daqui na nota de outro caixa, parado no
+// meio). Devolve as NF soltas.
 std::vector<int> SoltaPossesDeProcessosParados(int prazoSegundos = PrazoPosseContingenciaSegundos);
 
 // Solta a posse tomada por uma consulta (INFEnvioModel::trava): a NF em

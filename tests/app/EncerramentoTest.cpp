@@ -88,10 +88,13 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
+        // As travas do Firebird na pasta do programa, como numa instalação.
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         for (const auto& v : variaveis) env.insert(v.first, v.second);
         FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
+        MorreComOTeste(p);
         saida.clear();
         p.start(copia, {});
     }
@@ -565,6 +568,8 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
             // A partida seguinte: o dano achado na saída é mostrado antes do
             // login, e o banco não é aberto.
             const QByteArray antes = LeArquivo(banco);
+            // O log do backup da saída anterior não é o fim desta partida.
+            QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
             prog.Inicia({LimiteCurto});
             ASSERT_TRUE(prog.p.waitForStarted(30000));
             ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();

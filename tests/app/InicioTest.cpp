@@ -8,6 +8,7 @@
 #include "app/view.principal.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
+#include "data/BancoDanificado.h"
 #include "data/QuorDBReferencia.h"
 #include "data/LeitorCSV.h"
 #include "platform/Cifra.h"
@@ -29,12 +30,18 @@
 #include <QFrame>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -316,10 +323,10 @@ TEST_F(Inicio, ConexaoQueFalhaTerminaOProgramaNoFimDaCarga)
     EXPECT_TRUE(janela->FecharAoCarregar);
     EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo("DB.fdb")));
     ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
-    const QString esperado = QStringLiteral("Erro: Erro ao conectar ao banco de dados /dados/DB.fdb!") + QuebraMensagem;
+    const QString esperado = QStringLiteral("O servidor do banco de dados no computador \"127.0.0.1\", porta 1, não atendeu");
     EXPECT_TRUE(dialogos.Erros().first().startsWith(esperado)) << dialogos.Erros().first().toStdString();
-    EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TInicioThread - SyncErro: Linha: ")));
-    EXPECT_TRUE(janela->UltimoErro.startsWith(QStringLiteral("Erro ao conectar ao banco de dados ")));
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Servidor do banco de dados fora do ar"));
+    EXPECT_TRUE(janela->UltimoErro.startsWith(esperado));
     EXPECT_FALSE(janela->TimerVirada->isActive()) << "sem avisos nem relógio";
     EXPECT_NE(Config->GetUltimaVerificacaoTabelas().date(), QDate::currentDate()) << "o dia não fica registrado";
 }
@@ -342,10 +349,10 @@ TEST_F(Inicio, ConexaoQueFalhaSaiDoProgramaComStatusDeErro)
     limite.stop();
     EXPECT_EQ(status, 1);
     ASSERT_EQ(dialogos.Erros().size(), 1);
-    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
-    // A causa logo depois; o caminho do erro no programa fica no Erros.log.
-    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("!\rMotivo: "))) << dialogos.Erros().first().toStdString();
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("O servidor do banco de dados no computador ")));
+    // O caminho do erro no programa e o texto do servidor ficam no Erros.log.
     EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("TQuorDB - "))) << dialogos.Erros().first().toStdString();
+    EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("GDS"))) << dialogos.Erros().first().toStdString();
     EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("TQuorDB - ")));
 }
 
@@ -418,23 +425,28 @@ TEST_F(Inicio, FerramentaDerrubadaNaCriacaoDizOQueFazerEAProximaAberturaCria)
 
 namespace {
 
+// Uma porta TCP em 127.0.0.1 escutando (fila do tamanho dado): o socket, e
+// a porta em `porta` (0 quando não deu).
+int EscutaLocal(int fila, int& porta)
+{
+    porta = 0;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof(endereco);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || ::listen(s, fila) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+        return s;
+    porta = ntohs(endereco.sin_port);
+    return s;
+}
+
 // Servidor de banco que aceita a conexão TCP e nunca responde (a porta
 // escuta, ninguém atende): a primeira conexão fica esperando até ele fechar.
 class TServidorCalado {
 public:
-    TServidorCalado()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof(endereco);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-            return;
-        m_porta = ntohs(endereco.sin_port);
-    }
+    TServidorCalado() { m_socket = EscutaLocal(16, m_porta); }
     ~TServidorCalado() { Fecha(); }
     int Porta() const { return m_porta; }
     // Fecha a porta: quem esperava recebe a conexão desfeita.
@@ -484,7 +496,79 @@ TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
     EXPECT_TRUE(terminou);
     EXPECT_EQ(dialogos.Avisos().size(), 1) << "um aviso só";
     ASSERT_EQ(dialogos.Erros().size(), 1);
-    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
+    // Quem atendia a porta sem falar o protocolo do Firebird: outro programa.
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("No computador \"127.0.0.1\", a porta ") +
+                                                    QString::number(calado.Porta()) + QStringLiteral(" respondeu")))
+        << dialogos.Erros().first().toStdString();
+}
+
+namespace {
+
+// O serviço do fornecedor atrás de um firewall que engole os pacotes: aceita
+// cada conexão e nunca responde; conta as conexões que recebeu.
+class TServicoMudo {
+public:
+    TServicoMudo()
+    {
+        m_socket = EscutaLocal(64, m_porta);
+        if (m_porta == 0) return;
+        m_atende = std::thread([this] {
+            while (!m_para) {
+                pollfd p{m_socket, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                const int c = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                m_abertas.push_back(c);
+                ++m_conexoes;
+            }
+        });
+    }
+    ~TServicoMudo()
+    {
+        m_para = true;
+        if (m_atende.joinable()) m_atende.join();
+        for (const int c : m_abertas) ::close(c);
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    TServicoMudo(const TServicoMudo&) = delete;
+    TServicoMudo& operator=(const TServicoMudo&) = delete;
+    int Porta() const { return m_porta; }
+    int Conexoes() const { return m_conexoes; }
+
+private:
+    int m_socket = -1;
+    int m_porta = 0;
+    std::atomic<bool> m_para{false};
+    std::atomic<int> m_conexoes{0};
+    std::vector<int> m_abertas;
+    std::thread m_atende;
+};
+
+} // namespace
+
+// A primeira partida do dia com o serviço do fornecedor mudo (aceita a
+// conexão e não responde): a oferta de atualização, as tabelas, os schemas e
+// os relatórios têm um prazo só; acabado ele, nenhum pedido sai, e o login
+// fica pronto com as tabelas que o programa leva.
+TEST_F(Inicio, ServicoMudoNaoSeguraOLogin)
+{
+    TServicoMudo mudo;
+    ASSERT_GT(mudo.Porta(), 0);
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:%1").arg(mudo.Porta())}});
+    struct TPrazo {
+        TPrazo() { TInicioThread::DefinePrazoServico(1500); }
+        ~TPrazo() { TInicioThread::DefinePrazoServico(0); }
+    } prazo;
+    Inicia();
+    EXPECT_FALSE(terminou);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    // Só o pedido que coube no prazo chegou ao serviço; os outros nem saíram.
+    EXPECT_EQ(mudo.Conexoes(), 1);
+    {
+        TQuorDB db;
+        for (const char* t : {"MUNICIPIOS", "NCM", "CFOP"}) EXPECT_FALSE(db.TabelaVazia(QString::fromLatin1(t))) << t;
+    }
 }
 
 namespace {
@@ -723,7 +807,13 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados danificado"));
         const QStringList linhas = dialogos.Erros().first().split(QuebraMensagem);
         ASSERT_GE(linhas.size(), 2) << dialogos.Erros().first().toStdString();
-        EXPECT_TRUE(linhas[1].startsWith(QStringLiteral(
+        // A caixa começa pelo que fazer; o lugar no programa e o texto do
+        // servidor ficam só no Erros.log.
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("Linha:"))) << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("GDS"))) << dialogos.Erros().first().toStdString();
+        EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("SELECT"))) << dialogos.Erros().first().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("GDS")));
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral(
             "Não apague nem substitua o arquivo do banco de dados: chame o suporte; se for preciso voltar uma cópia, os "
             "backups ficam na pasta \"")))
             << dialogos.Erros().first().toStdString();
@@ -974,12 +1064,23 @@ TEST_F(InicioMensagens, SyncErroPorCodigo)
         TInicioThread t(0);
         t.Principal = janela.get();
         t.CodigoErro = c.codigo;
-        t.Erro = QStringLiteral("Erro ao fazer algo!") + QuebraMensagem + QStringLiteral("motivo");
+        QFile::remove(pasta.Arquivo("Erros.log"));
+        // O erro como vem do banco: o lugar no programa e o texto do servidor.
+        t.Erro = QStringLiteral("Erro ao fazer algo!") + QuebraMensagem +
+                 QStringLiteral("TQuorDB - OpenSQL: Linha: 1590") + QuebraMensagem + QStringLiteral("motivo") +
+                 QuebraMensagem + QStringLiteral("Erro: (GDS 335544721) Unable to complete network request");
         t.SyncErro();
         EXPECT_EQ(dialogos.Erros().size(), c.mostra ? 1 : 0) << c.codigo;
         if (c.mostra) {
-            EXPECT_EQ(dialogos.Erros().first(), QStringLiteral("Erro: ") + t.Erro);
-            EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TInicioThread - SyncErro: Linha: ")));
+            // Na caixa, só o português; tudo no Erros.log.
+            EXPECT_EQ(dialogos.Erros().first(),
+                      QStringLiteral("Erro: Erro ao fazer algo!\rmotivo\rO detalhe técnico ficou no arquivo Erros.log "
+                                     "da pasta do programa."));
+            EXPECT_EQ(dialogos.Ultimo().Titulo, c.codigo == 11 ? QStringLiteral("Backup da saída")
+                                                                : QStringLiteral("Abertura do sistema"));
+            const QString log = QString::fromUtf8(pasta.Le("Erros.log"));
+            EXPECT_TRUE(log.contains(QStringLiteral("TQuorDB - OpenSQL: Linha: 1590"))) << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("(GDS 335544721)"))) << log.toStdString();
             EXPECT_EQ(janela->UltimoErro, t.Erro);
         } else {
             EXPECT_TRUE(janela->UltimoErro.isEmpty());
@@ -1004,9 +1105,69 @@ TEST_F(InicioMensagens, ResultadoDoBackupPorTipo)
     EXPECT_EQ(dialogos.Dialogos()[0].Tipo, TTipoDialogo::Sucesso);
     EXPECT_EQ(dialogos.Dialogos()[0].Texto, QStringLiteral("Backup realizado com sucesso!"));
     EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Aviso);
-    EXPECT_TRUE(dialogos.Dialogos()[1].Titulo.startsWith(QStringLiteral("TInicioThread - SyncResultadoBackup: Linha: ")));
+    EXPECT_EQ(dialogos.Dialogos()[1].Titulo, QStringLiteral("Backup da saída"));
+    EXPECT_EQ(dialogos.Dialogos()[2].Titulo, QStringLiteral("Backup da saída"));
     EXPECT_EQ(dialogos.Dialogos()[2].Tipo, TTipoDialogo::Erro);
     EXPECT_EQ(dialogos.Dialogos()[2].Texto, QStringLiteral("O backup falhou!"));
+}
+
+// O backup da saída que achou danos no banco e cuja cópia depois falhou: a
+// caixa diz os danos e o que fazer, e por que não há cópia nova, em
+// português e inteira; o lugar do erro no programa fica só no Erros.log.
+class InicioBackupSaida : public TesteComDialogos {
+protected:
+    void SetUp() override
+    {
+        TesteComDialogos::SetUp();
+        banco = std::make_unique<TBancoTeste>(true);
+        IniciaConfig();
+        ASSERT_TRUE(ferramentas.isValid());
+        path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(ferramentas.path()) + ':' + path);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", path);
+        Config.reset();
+        banco.reset();
+        TesteComDialogos::TearDown();
+    }
+    void Ferramenta(const QString& nome, const QByteArray& corpo)
+    {
+        QFile f(ferramentas.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + corpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    std::unique_ptr<TBancoTeste> banco;
+    QTemporaryDir ferramentas;
+    QByteArray path;
+};
+
+TEST_F(InicioBackupSaida, DanosAchadosECopiaQueFalhaNaMesmaCaixaSemMolduraNemTextoDoServidor)
+{
+    Ferramenta(QStringLiteral("gfix"), "case \"$1\" in -v) echo 'Summary of validation errors'; "
+                                       "echo '        Number of record level errors       : 2';; esac\nexit 0");
+    Ferramenta(QStringLiteral("gbak"), "echo 'gbak: ERROR:    No space left on device'\nexit 1");
+    LiberaConexoesBanco();
+    TInicioThread t(1);
+    t.Execute();
+    EXPECT_TRUE(t.BackupConcluido);
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Backup da saída"));
+    const QString texto = dialogos.Erros().first();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("O backup falhou!\r"))) << texto.toStdString();
+    // Os danos, com o que fazer, e a causa da falha da cópia.
+    EXPECT_TRUE(texto.contains(MensagemVerificacaoBanco(LeVerificacaoBanco()))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nenhuma cópia nova foi feita: o disco da pasta de backup ficou cheio "
+                                              "durante a cópia.")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Linha:"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("verifique o log"))) << texto.toStdString();
+    const QString log = QString::fromUtf8(pasta.Le("Erros.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << log.toStdString();
 }
 
 TEST_F(InicioMensagens, PerguntaDeAtualizacao)

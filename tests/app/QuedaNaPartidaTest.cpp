@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include <atomic>
+#include <thread>
 #include <csignal>
 
 #include <arpa/inet.h>
@@ -220,10 +222,14 @@ public:
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
         QDir().mkpath(Temporaria());
         env.insert(QStringLiteral("TMPDIR"), Temporaria());
+        // As travas do Firebird na pasta do programa, como numa instalação
+        // (a do processo do teste não é do programa).
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
         FilhoSemBuscaDeVazamentos(env);
         processo.setProcessEnvironment(env);
         processo.setWorkingDirectory(pasta.path());
+        MorreComOTeste(processo);
         processo.start(copia, {});
         return processo.waitForStarted(30000);
     }
@@ -673,21 +679,13 @@ protected:
 
 namespace {
 
-// `quantas` estações abertas juntas num banco novo do servidor: todas vão até
-// o fim da carga sem caixa de erro nenhuma ("falha na partida" na saída de
-// erro) e o banco fica com o catálogo de uma criação sozinha.
-void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
+// Um banco novo e vazio no servidor, criado pelo responsável por ele (o
+// programa não cria banco de rede); devolve as linhas do Config.ini das
+// estações, com a senha gravada como a tela de configuração grava.
+void BancoNovoNoServidor(TServidorFirebird* servidor, const QString& nomeBanco, TParametrosConexao& banco,
+                         QByteArray& conexao)
 {
-    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
-        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
-    QString motivo;
-    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
-                                 << " (rode scripts/install-deps.sh)";
-    QTemporaryDir refPasta;
-    const TReferencia ref = CriacaoDeReferencia(refPasta);
-
-    TParametrosConexao banco;
+    banco = {};
     banco.Tipo = TTipoConexao::tcRedeLinux;
     banco.Servidor = QStringLiteral("127.0.0.1");
     banco.Porta = servidor->Porta();
@@ -702,15 +700,31 @@ void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
     acesso.Senha = banco.Senha;
     acesso.Embarcado = false;
     ASSERT_NO_THROW(CriaBancoFirebird(acesso));
-
-    // O Config.ini das estações, com a senha gravada como a tela de
-    // configuração grava.
     IniciaQuor();
-    const QByteArray conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+    conexao = "Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
                                QByteArray::number(banco.Porta) + "\r\nLocal Banco=" + banco.LocalBanco.toUtf8() +
                                "\r\nUsuario Banco=" + banco.Usuario.toUtf8() +
                                "\r\nSenha Banco=" + Tools->Codifica(banco.Senha).toUtf8() + "\r\n";
     Tools.reset();
+}
+
+// `quantas` estações abertas juntas num banco novo do servidor: todas vão até
+// o fim da carga sem caixa de erro nenhuma ("falha na partida" na saída de
+// erro) e o banco fica com o catálogo de uma criação sozinha.
+void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    QTemporaryDir refPasta;
+    const TReferencia ref = CriacaoDeReferencia(refPasta);
+    TParametrosConexao banco;
+    QByteArray conexao;
+    BancoNovoNoServidor(servidor, nomeBanco, banco, conexao);
+    if (::testing::Test::HasFatalFailure()) return;
     std::vector<std::unique_ptr<Programa>> estacoes;
     for (int i = 0; i < quantas; ++i) {
         estacoes.push_back(std::make_unique<Programa>());
@@ -737,6 +751,48 @@ void EstacoesJuntasNumBancoNovo(int quantas, const QString& nomeBanco)
 TEST_F(PartidaDuasEstacoes, BancoNovoNoServidorAsDuasVaoAteOFim)
 {
     EstacoesJuntasNumBancoNovo(2, QStringLiteral("DUAS_ESTACOES.fdb"));
+}
+
+// Uma estação com o banco num servidor, aberta: uma segunda cópia do programa
+// na mesma pasta (a mesma estação) diz que o programa já está aberto nesta
+// pasta e não mexe em nada, do começo ao fim da vida da primeira; a primeira
+// segue e sai pelo pedido do sistema.
+TEST_F(PartidaDuasEstacoes, SegundaCopiaNaPastaDeUmaEstacaoDeServidorDizQueJaEstaAberto)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TParametrosConexao banco;
+    QByteArray conexao;
+    BancoNovoNoServidor(servidor, QStringLiteral("SEGUNDA_COPIA.fdb"), banco, conexao);
+    if (HasFatalFailure()) return;
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara(conexao + "Terminal=1\r\n"));
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.AteOFimDaCarga(240000)) << prog.saida.toStdString();
+
+    QProcess outra;
+    QByteArray saidaOutra;
+    ASSERT_TRUE(prog.IniciaEm(outra));
+    // Até o fim da carga ou a falha da partida (a recusada espera a trava
+    // 20 s antes de desistir); o limite cobre uma máquina carregada.
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!saidaOutra.contains("carregamento terminado") && !saidaOutra.contains("falha na partida") &&
+           outra.state() == QProcess::Running && relogio.elapsed() < 240000) {
+        outra.waitForReadyRead(100);
+        saidaOutra += outra.readAllStandardError();
+    }
+    saidaOutra += outra.readAllStandardError();
+    if (outra.state() == QProcess::Running) ::kill(pid_t(outra.processId()), SIGKILL);
+    outra.waitForFinished(30000);
+    EXPECT_TRUE(saidaOutra.contains("falha na partida: O Balvex já está aberto nesta pasta")) << saidaOutra.toStdString();
+    EXPECT_FALSE(saidaOutra.contains("carregamento terminado")) << saidaOutra.toStdString();
+    EXPECT_TRUE(prog.SaiPeloPedido()) << prog.saida.toStdString();
+    EXPECT_FALSE(prog.saida.contains("falha na partida")) << prog.saida.toStdString();
 }
 
 // Três estações juntas: a que espera a carga de uma tabela por outra estação
@@ -852,6 +908,124 @@ TEST_F(PartidaDuasEstacoes, SenhaDoServidorTrocadaDizACausaEOQueFazer)
         QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
         ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QStringLiteral("335544472")));
+    }
+}
+
+// As travas do Firebird (a tabela de travas e a memória dos bancos abertos)
+// ficam numa pasta da instalação, nunca na padrão do computador, que é de
+// todos os programas dele: um programa derrubado (kill -9) só deixa sobras
+// ali, e a partida seguinte, sem ninguém vivo usando a pasta, as apaga, diz
+// isso no Erros.log e segue até o fim.
+TEST(QuedaNaPartida, TravasDoFirebirdNaPastaDoProgramaESobrasDeUmProgramaDerrubadoSaem)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara());
+    const QString travas = prog.pasta.filePath(QStringLiteral("firebird-travas"));
+    const QStringList normais{QStringLiteral("fb_init"), QStringLiteral("fb_rename_guard"),
+                              QStringLiteral("balvex-em-uso")};
+    const auto sobras = [&] {
+        QStringList r = QDir(travas).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& n : normais) r.removeAll(n);
+        return r;
+    };
+    ASSERT_TRUE(prog.Inicia());
+    ASSERT_TRUE(prog.AteOFimDaCarga()) << prog.saida.toStdString();
+    // Com o banco aberto, as travas dele estão na pasta do programa.
+    EXPECT_FALSE(QDir(travas).entryList({QStringLiteral("fb_lock_*")}, QDir::Files).isEmpty())
+        << QDir(travas).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(prog.MataAgora(true));
+    ASSERT_FALSE(sobras().isEmpty()) << "o programa derrubado não deixou nada na pasta de travas";
+    // Uma sobra a mais, com nome que o Firebird não recria.
+    {
+        QFile f(travas + QStringLiteral("/fb_lock_sobra"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\1'));
+    }
+
+    ASSERT_TRUE(prog.PartidaCompleta()) << prog.saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(travas + QStringLiteral("/fb_lock_sobra")));
+    QFile erros(prog.pasta.filePath(QStringLiteral("Erros.log")));
+    ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(erros.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("fb_lock_sobra"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("sem nenhum processo vivo usando-a"))) << log.toStdString();
+}
+
+// A estação de um servidor que não atende (porta fechada) e a de uma porta
+// atendida por outro programa (aceita a ligação e a fecha, sem falar o
+// protocolo do Firebird): a caixa diz, em português, qual computador, qual
+// porta e o que conferir, sem o lugar do erro no programa nem o texto do
+// servidor, que ficam no Erros.log.
+TEST(QuedaNaPartida, ServidorForaDoArEPortaDeOutroProgramaDizemOQueConferir)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    const auto abreEscuta = [](int& porta) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof(endereco);
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)) != 0 || ::listen(s, 16) != 0 ||
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            return -1;
+        porta = ntohs(endereco.sin_port);
+        return s;
+    };
+    const struct {
+        const char* nome;
+        bool outroPrograma;
+        const char* inicio;
+        const char* codigo;
+    } casos[] = {
+        {"servidor fora do ar", false, "O servidor do banco de dados no computador \"127.0.0.1\", porta %1, não atendeu",
+         "335544721"},
+        {"porta de outro programa", true, "No computador \"127.0.0.1\", a porta %1 respondeu, mas quem respondeu não é o "
+                                          "servidor Firebird",
+         "335544421"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int porta = 0;
+        const int escuta = abreEscuta(porta);
+        ASSERT_GE(escuta, 0);
+        std::atomic<bool> parar{false};
+        std::thread atende;
+        if (caso.outroPrograma) {
+            // Outro programa na porta: aceita e fecha.
+            atende = std::thread([&] {
+                while (!parar.load()) {
+                    pollfd espera{escuta, POLLIN, 0};
+                    if (::poll(&espera, 1, 100) == 1) {
+                        const int ligacao = ::accept(escuta, nullptr, nullptr);
+                        if (ligacao >= 0) ::close(ligacao);
+                    }
+                }
+            });
+        } else {
+            ::close(escuta); // a porta fica fechada: ninguém atende
+        }
+        Programa estacao;
+        ASSERT_TRUE(estacao.Prepara("Tipo Conexao=3\r\nIP Servidor Banco=127.0.0.1\r\nPorta Banco=" +
+                                    QByteArray::number(porta) + "\r\nLocal Banco=/dados/DB.fdb\r\n"));
+        ASSERT_TRUE(estacao.Inicia());
+        EXPECT_FALSE(estacao.AteOFimDaCarga(150000));
+        if (caso.outroPrograma) {
+            parar.store(true);
+            atende.join();
+            ::close(escuta);
+        }
+        const QString saida = QString::fromUtf8(estacao.saida);
+        const QString esperado = QStringLiteral("falha na partida: ") + QString::fromUtf8(caso.inicio).arg(porta);
+        EXPECT_TRUE(saida.contains(esperado)) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("Confira"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("Linha:"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("GDS"))) << saida.toStdString();
+        QFile erros(estacao.pasta.filePath(QStringLiteral("Erros.log")));
+        ASSERT_TRUE(erros.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(erros.readAll()).contains(QString::fromLatin1(caso.codigo)));
     }
 }
 

@@ -525,6 +525,7 @@ TEST(DialogosNaTela, RestauranteECaixaCabemNumaTelaDe1024x768)
     FilhoSemBuscaDeVazamentos(env);
     filho.setProcessEnvironment(env);
     filho.setProcessChannelMode(QProcess::MergedChannels);
+    MorreComOTeste(filho);
     filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DialogosEm1024.*")});
     // Limite largo só para o teste não ficar parado se o filho travar.
     ASSERT_TRUE(filho.waitForFinished(240000));

@@ -638,6 +638,7 @@ TEST(TelaPequena, ProgramaNumaTelaDe1024x768)
     FilhoSemBuscaDeVazamentos(env);
     filho.setProcessEnvironment(env);
     filho.setProcessChannelMode(QProcess::MergedChannels);
+    MorreComOTeste(filho);
     filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JanelaEm1024.*")});
     // Limite largo só para o teste não ficar parado se o filho travar.
     ASSERT_TRUE(filho.waitForFinished(240000));

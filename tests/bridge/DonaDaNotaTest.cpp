@@ -523,8 +523,8 @@ namespace dona_da_nota_test {
 
 namespace {
 
-// Um processo que existiu e já terminou: a posse gravada com ele é de um
-// processo parado.
+// Um processo que existiu e já terminou: a posse gravada com ele (e com a
+// conexão 0, que o servidor nunca lista) é de um processo parado.
 qint64 ProcessoParado()
 {
     QProcess p;
@@ -577,7 +577,7 @@ TEST_F(DonaDaNotaNumaEstacao, PartidaDepoisDaTrocaDaPlacaEntregaOProprioDANFCe)
         const QString dona = c.identidade ? QString::fromLatin1(c.identidade) : estacao;
         const int id = EnviadaSemDesfecho(dona, 5);
         banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
-        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1/%2' WHERE ID_NF = %3")
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1/%2@0' WHERE ID_NF = %3")
                           .arg(dona)
                           .arg(ProcessoParado())
                           .arg(id));

@@ -6,6 +6,7 @@
 #include "tests/bridge/SefazFalsa.h"
 
 #include "bridge/QuorDoxNF.h"
+#include "data/FirebirdCliente.h"
 #include "bridge/QuorDoxTermica.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DFeReportFortes.h"
@@ -112,6 +113,20 @@ protected:
 };
 
 } // namespace
+
+// O DANFCe da venda autorizada: a nota lida do banco uma vez (a cópia do
+// autorizado na pasta usa a mesma leitura) e nenhuma leitura do token do
+// CSRT, que só vai no documento que se escreve e assina.
+TEST_F(EntregaDANFCe, ImprimirAAutorizadaLeANotaUmaVez)
+{
+    const int id = Autorizada();
+    QFile::remove(ArquivoDANFCe(id));
+    const quint64 antes = TransacoesIniciadas();
+    QString msg;
+    ASSERT_TRUE(dox->ImprimeNF(id, 0, msg)) << msg.toStdString();
+    EXPECT_EQ(TransacoesIniciadas() - antes, 2u) << "a nota e a linha de crédito das impressões";
+    EXPECT_TRUE(QFile::exists(ArquivoDANFCe(id)));
+}
 
 TEST_F(EntregaDANFCe, SemImpressoraViraPDFComAMensagemEAReimpressaoAchaOUltimo)
 {

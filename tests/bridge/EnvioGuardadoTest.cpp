@@ -1174,7 +1174,8 @@ TEST_F(EnvioGuardado, PartidaRetomaNaHoraOEnvioQueParouNestaEstacao)
     IniciaDox();
     int visualizados = 0;
     TDFeReportFortes::VisualizadorImpressao = [&visualizados](const TRelatorioPreparado&) { ++visualizados; };
-    // Um processo que já terminou: o número dele não é de ninguém.
+    // Um processo que já terminou: o número dele não é de ninguém (a posse
+    // dele vai com a conexão 0, que o servidor nunca lista).
     QProcess parado;
     parado.start(QStringLiteral("true"), QStringList());
     ASSERT_TRUE(parado.waitForStarted());
@@ -1187,7 +1188,7 @@ TEST_F(EnvioGuardado, PartidaRetomaNaHoraOEnvioQueParouNestaEstacao)
         bool retomada;
     };
     const TCaso casos[] = {
-        {"processo desta estação que parou", IdDaEstacao() + QStringLiteral("/%1").arg(pidParado), true},
+        {"processo desta estação que parou", IdDaEstacao() + QStringLiteral("/%1@0").arg(pidParado), true},
         {"outra estação enviando", QStringLiteral("OUTRA-ESTACAO/%1").arg(pidParado), false},
     };
     for (const TCaso& c : casos) {
@@ -1441,7 +1442,7 @@ TEST_F(EnvioGuardado, PartidaOfereceANotaSemDesfechoAteElaTerminar)
             banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
             banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE "
                                          "ID_NF = %2")
-                              .arg(IdDaEstacao() + QStringLiteral("/%1").arg(pidParado))
+                              .arg(IdDaEstacao() + QStringLiteral("/%1@0").arg(pidParado))
                               .arg(id));
             ASSERT_TRUE(QDir().mkpath(marcas));
             QFile arquivo(marca);

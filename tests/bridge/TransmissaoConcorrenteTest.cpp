@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -287,9 +288,9 @@ TEST_F(TransmissaoConcorrente, EstacaoDoEnvioEmSegundoPlano)
 
 // A estação que mandava uma NFC-e da contingência em segundo plano morre com
 // o pedido no ar (a SEFAZ o recebeu e autorizou, ou não o recebeu). A nota
-// fica com a posse dela; a linha da janela conta a nota, e o envio desta
-// estação a respeita dentro do prazo. Passado o prazo, a retoma pela consulta
-// da chave: a SEFAZ fica com um documento autorizado, o mesmo texto assinado
+// fica com a posse dela, e a linha da janela conta a nota; a conexão dela sai
+// do servidor, e o envio desta estação a retoma na hora pela consulta da
+// chave: a SEFAZ fica com um documento autorizado, o mesmo texto assinado
 // do DANFCe, nenhum número com duas chaves.
 TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
 {
@@ -383,28 +384,30 @@ TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
             saida += QString::fromUtf8(filho.readAll());
         }
         ASSERT_TRUE(enviou()) << saida.toStdString();
+        const qint64 pidFilho = filho.processId();
         filho.kill();
         ASSERT_TRUE(filho.waitForFinished(30000));
         saida += QString::fromUtf8(filho.readAll());
         EXPECT_FALSE(saida.contains(QLatin1String("ponte_rodada"))) << "a estação terminou a rodada antes de morrer";
         const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
 
-        // A posse da estação morta: a janela conta a nota; dentro do prazo, nada sai daqui.
+        // A posse da estação morta: a janela conta a nota.
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID = %1").arg(v.ID)), reEnviando);
         int quantas = 0;
         qint64 segundos = 0;
         ResumoContingencia(quantas, segundos);
         EXPECT_EQ(quantas, 1);
-        TEnvioContingencia envio;
-        EXPECT_EQ(envio.Rodada().Ocupadas, 1);
-        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
 
-        // Passado o prazo, esta estação retoma a nota pela consulta da chave.
-        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
-                                     "WHERE ID_NF = %2")
-                          .arg(PrazoPosseContingenciaSegundos + 60)
-                          .arg(id));
+        // A conexão dela sai do servidor (ele vê a ligação cair): a posse
+        // está livre na hora, sem esperar o prazo, e esta estação retoma a
+        // nota pela consulta da chave.
+        relogio.restart();
+        while (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1")
+                                 .arg(pidFilho)) > 0 &&
+               relogio.elapsed() < 60000)
+            QThread::msleep(50);
+        TEnvioContingencia envio;
         EXPECT_EQ(envio.Rodada().Autorizadas, 1);
         const QList<TRequisicaoHttps> reqs = sefaz.servidor.Requisicoes();
         ASSERT_GT(reqs.size(), requisicoesAntes);

@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
+#include "platform/PastaPrograma.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Ferramentas.h"
@@ -281,6 +282,29 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
     DefineLimiteVerificacao(0);
 }
 
+// A verificação da saída com o limite que o programa leva (3 minutos mais
+// 200 ms por MB do banco), sem troca nenhuma: num banco sem danos ela
+// termina dentro dele, e a cópia é a última cópia boa.
+TEST_F(Backup, VerificacaoDaSaidaComOLimiteQueOProgramaLeva)
+{
+    ASSERT_TRUE(TemFerramentasReais());
+    DefineLimiteVerificacao(0);
+    const qint64 bytes = QFileInfo(QDir::cleanPath(CaminhoPrograma(banco.Parametros().LocalBanco))).size();
+    ASSERT_GT(bytes, 0);
+    const qint64 limite = 3 * 60 * 1000 + bytes / 1048576 * 200;
+    EXPECT_EQ(LimiteVerificacaoMs(bytes), limite);
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal());
+    const QStringList log = LinhasDoLog(pasta);
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Verificação do banco (gfix -v -full): tempo limite de ") +
+                             TextoDuracao(limite)))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"))) << log.join('\n').toStdString();
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    EXPECT_EQ(v.Situacao, TSituacaoVerificacao::SemDanos);
+    EXPECT_EQ(v.UltimaCopiaBoa, db.ArquivoBackup);
+}
+
 // A verificação presa numa página estragada (o gfix que não termina): no
 // tempo limite ela é encerrada e conta como danos. Nenhuma ferramenta roda
 // depois dela no banco (nem a cópia, que o mesmo banco prenderia), o rodízio
@@ -395,7 +419,9 @@ TEST_F(Backup, TresFalhasLevantamEOLogGuardaSoAUltimaCopia)
     TQuorDB db;
     const QString msg = MensagemDe([&] { db.BackupLocal(); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << msg.toStdString();
-    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rNenhuma cópia nova foi feita: a ferramenta de cópia do Firebird falhou "
+                                            "nas 3 tentativas"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rAs cópias anteriores estão intactas na pasta \""))) << msg.toStdString();
     EXPECT_FALSE(db.OperacaoOK);
     EXPECT_TRUE(db.ArquivoBackup.isEmpty());
     EXPECT_EQ(esperas, (std::vector<int>{5000, 5000}));
@@ -405,35 +431,145 @@ TEST_F(Backup, TresFalhasLevantamEOLogGuardaSoAUltimaCopia)
     EXPECT_EQ(log.count(QStringLiteral("[ERRO] gbak não executou. Retorno: gbak: ERROR: sem acesso")), 3);
     EXPECT_TRUE(log.contains(QStringLiteral("[ERRO] Backup falhou após 3 tentativas! Verificação de integridade ignorada.")));
     EXPECT_TRUE(log.contains(QStringLiteral("[OK] Banco liberado para conexões")));
-    ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[log.size() - 2], QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
-    EXPECT_EQ(log.last(), QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));
+    ASSERT_GE(log.size(), 4);
+    EXPECT_TRUE(log[log.size() - 4].startsWith(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: a ferramenta de "
+                                                              "cópia do Firebird falhou nas 3 tentativas")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log[log.size() - 3].startsWith(QStringLiteral("[INFO] As cópias anteriores estão intactas na pasta ")));
+    EXPECT_TRUE(log[log.size() - 2].startsWith(QStringLiteral("[AÇÃO] Saia do sistema de novo para tentar outra vez")));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP NÃO REALIZADO: ")));
     // O gfix -online roda mesmo com a cópia falhando.
     EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online ")));
 }
 
-TEST_F(Backup, PoucoEspacoParaAntesDeQualquerFerramenta)
+// Pouco espaço no disco da pasta de backup: nenhuma cópia é tentada, mas o
+// banco ainda é verificado (um dano não espera o disco ser liberado), e o
+// que se diz ao usuário é a causa, que as cópias anteriores estão intactas e
+// o que fazer. Nenhuma outra ferramenta mexe no banco, e o rodízio não apaga.
+TEST_F(Backup, PoucoEspacoNaoFazCopiaMasVerificaOBanco)
 {
     TFerramentasFalsas falsas;
-    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    // A verificação acha um dano.
+    falsas.Cria(QStringLiteral("gfix"), "case \"$1\" in -v) echo 'Summary of validation errors'; "
+                                        "echo '        Number of record level errors       : 1';; esac\nexit 0");
     falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
     QString pastaLida;
     DefineLeituraEspacoLivre([&](const QString& p) {
         pastaLida = p;
         return qint64(400) * 1048576 + 1000;
     });
+    pasta.Grava(QStringLiteral("bkp/2025.01.01_10.00.00.fbk"), "copia anterior");
     TQuorDB db;
     const QString msg = MensagemDe([&] { db.BackupLocal(); });
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: ")));
-    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rEspaço em disco insuficiente para o backup"))) << msg.toStdString();
+    EXPECT_FALSE(db.OperacaoOK);
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rNenhuma cópia nova foi feita: o disco da pasta de backup tem só 400 MB "
+                                            "livres, e o backup precisa de pelo menos 500 MB.")))
+        << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rAs cópias anteriores estão intactas na pasta \"") +
+                             QDir::toNativeSeparators(pastaLida) + QStringLiteral("\".\rLibere espaço")))
+        << msg.toStdString();
     EXPECT_EQ(pastaLida, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp"))));
-    EXPECT_TRUE(falsas.Chamadas().isEmpty());
+    const QStringList chamadas = falsas.Chamadas();
+    ASSERT_EQ(chamadas.size(), 1) << chamadas.join('\n').toStdString();
+    EXPECT_TRUE(chamadas.first().startsWith(QStringLiteral("gfix -v -full -n "))) << chamadas.first().toStdString();
+    EXPECT_EQ(Fbks(), QStringList{QStringLiteral("2025.01.01_10.00.00.fbk")});
+    // O dano fica para a partida seguinte.
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    EXPECT_EQ(v.Situacao, TSituacaoVerificacao::Danos);
+    EXPECT_TRUE(v.Quando.isValid() && v.Quando.secsTo(QDateTime::currentDateTime()) < 120);
 
     const QStringList log = LinhasDoLog(pasta);
-    ASSERT_EQ(log.size(), 5);
+    ASSERT_GE(log.size(), 6);
     EXPECT_EQ(log[2], QStringLiteral("[ERRO CRÍTICO] Espaço em disco insuficiente!"));
     EXPECT_EQ(log[3], QStringLiteral("Disponível: 400 MB"));
     EXPECT_EQ(log[4], QStringLiteral("Necessário: 500 MB (mínimo)"));
+    EXPECT_TRUE(log.filter(QStringLiteral("[ERRO] Verificação do banco: DANOS ENCONTRADOS!")).size() == 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido")).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: o disco da pasta de backup tem só "
+                                            "400 MB livres, e o backup precisa de pelo menos 500 MB.")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP NÃO REALIZADO: "))) << log.join('\n').toStdString();
+}
+
+// Disco cheio no meio da cópia, ou a pasta de backup somente leitura: o fim
+// do Backup.log e o erro dizem em português que nenhuma cópia nova foi
+// feita, que as anteriores estão intactas e o que fazer (espaço, permissão);
+// a saída do gbak, em inglês, fica acima, como detalhe.
+TEST_F(Backup, BackupQueFalhaDizNoLogQueAsCopiasAnterioresEstaoIntactasEOQueFazer)
+{
+    const struct {
+        const char* nome;
+        QByteArray saidaGbak;
+        const char* causa;
+        const char* acao;
+    } casos[] = {
+        {"disco cheio",
+         "gbak: ERROR:I/O error during \"write\" operation for file \"x.fbk\"\ngbak: ERROR:    Error while trying to "
+         "write to file\ngbak: ERROR:    No space left on device\ngbak:Exiting before completion due to errors",
+         "o disco da pasta de backup ficou cheio durante a cópia.", "Libere espaço no disco da pasta \""},
+        {"pasta somente leitura",
+         "gbak: ERROR:cannot open backup file x.fbk\ngbak: ERROR:    Exiting before completion due to errors\n"
+         "gbak: ERROR:    Permission denied",
+         "a pasta de backup não aceita gravação (sem permissão, ou num disco somente leitura).",
+         "Dê permissão de gravação na pasta \""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TFerramentasFalsas falsas;
+        falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+        falsas.Cria(QStringLiteral("gbak"), "case \"$1\" in -b) cat <<'FIM'\n" + caso.saidaGbak + "\nFIM\nexit 1;; esac\nexit 0");
+        pasta.Grava(QStringLiteral("bkp/2025.01.01_10.00.00.fbk"), "copia anterior");
+        TQuorDB db;
+        const QString msg = MensagemDe([&] { db.BackupLocal(); });
+        EXPECT_TRUE(msg.contains(QStringLiteral("\rNenhuma cópia nova foi feita: ") + QString::fromUtf8(caso.causa) +
+                                 QStringLiteral("\rAs cópias anteriores estão intactas na pasta \"")))
+            << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(caso.acao))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("gbak"))) << msg.toStdString();
+        EXPECT_EQ(pasta.Le(QStringLiteral("bkp/2025.01.01_10.00.00.fbk")), QByteArray("copia anterior"));
+
+        const QStringList log = LinhasDoLog(pasta);
+        ASSERT_GE(log.size(), 4);
+        EXPECT_EQ(log[log.size() - 4], QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: ") + QString::fromUtf8(caso.causa));
+        EXPECT_EQ(log[log.size() - 3], QStringLiteral("[INFO] As cópias anteriores estão intactas na pasta ") +
+                                           QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp"))) + QLatin1Char('.'));
+        EXPECT_TRUE(log[log.size() - 2].startsWith(QStringLiteral("[AÇÃO] ") + QString::fromUtf8(caso.acao)))
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP NÃO REALIZADO: ")));
+        EXPECT_TRUE(log.filter(QStringLiteral("IMEDIATAMENTE")).isEmpty()) << log.join('\n').toStdString();
+        // O inglês do gbak fica no log, como detalhe.
+        EXPECT_FALSE(log.filter(QStringLiteral("gbak: ERROR:")).isEmpty());
+    }
+}
+
+// O Backup.log diz que um backup começou antes de qualquer ferramenta rodar:
+// um corte no meio (kill -9, queda de energia) não deixa à vista o "BACKUP
+// FINALIZADO" da saída anterior como se fosse o último backup.
+TEST_F(Backup, BackupEmAndamentoJaApareceNoLogAntesDaCopia)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    {
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+    }
+    ASSERT_TRUE(LinhasDoLog(pasta).last().startsWith(QStringLiteral("=== BACKUP FINALIZADO: ")));
+    // O log como está no instante da cópia: o que sobraria de um corte ali.
+    const QString log = pasta.Arquivo(QStringLiteral("Backup.log"));
+    falsas.Cria(QStringLiteral("gbak"), "case \"$1\" in -b) cp '" + QFile::encodeName(log) + "' \"$D/no-corte.log\"; exit 1;; esac\nexit 0");
+    TQuorDB db;
+    MensagemDe([&] { db.BackupLocal(); });
+    QFile f(falsas.Pasta() + QStringLiteral("/no-corte.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList noCorte = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(noCorte.isEmpty());
+    EXPECT_TRUE(noCorte.first().startsWith(QStringLiteral("=== BACKUP INICIADO: "))) << noCorte.join('\n').toStdString();
+    EXPECT_TRUE(noCorte.filter(QStringLiteral("BACKUP FINALIZADO")).isEmpty()) << noCorte.join('\n').toStdString();
+    EXPECT_TRUE(noCorte.last().startsWith(QStringLiteral("[INFO] Backup em andamento. Se o arquivo termina nesta "
+                                                         "linha, este backup foi cortado no meio")))
+        << noCorte.join('\n').toStdString();
 }
 
 TEST_F(Backup, EspacoIlegivelSoAvisa)
@@ -469,7 +605,7 @@ TEST_F(Backup, GbakParadoNoDiscoCheioEncerradoSemDeixarPedaco)
     const QString msg = MensagemDe([&] { db.BackupLocal(); });
     DefineLimiteFerramentas(0);
     EXPECT_LT(relogio.elapsed(), 15000);
-    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rAs cópias anteriores estão intactas na pasta \""))) << msg.toStdString();
     EXPECT_TRUE(Fbks().isEmpty()) << Fbks().join(' ').toStdString();
     // Parado até o limite, não há nova tentativa nem espera de 5 segundos.
     EXPECT_TRUE(esperas.empty());
@@ -478,7 +614,7 @@ TEST_F(Backup, GbakParadoNoDiscoCheioEncerradoSemDeixarPedaco)
     EXPECT_TRUE(log.contains(QStringLiteral("entrada fechada"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Tempo limite de 1.5 segundos esgotado: a ferramenta foi encerrada."))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Arquivo incompleto removido: "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: ")));
     EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online ")));
 }
 
@@ -621,7 +757,7 @@ TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoa
             EXPECT_TRUE(log.filter(QStringLiteral("IMEDIATAMENTE")).isEmpty()) << log.join('\n').toStdString();
             EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP INTERROMPIDO: "))) << log.join('\n').toStdString();
         } else {
-            EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\".")))
+            EXPECT_TRUE(msg.contains(QStringLiteral("\rAs cópias anteriores estão intactas na pasta \"")))
                 << msg.toStdString();
         }
         EXPECT_EQ(ConteudoDaPasta(pasta), copias);

@@ -42,6 +42,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -585,12 +586,13 @@ std::vector<TCasoEnvio> CasosDeEnvio()
           {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
          1,
          true},
-        {"estação morta antes de o pedido sair: outra estação retoma a posse depois do prazo",
+        // A conexão da morta sai do servidor: a posse dela está livre na
+        // hora, sem esperar o prazo.
+        {"estação morta antes de o pedido sair: outra estação retoma a posse na hora",
          {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
           {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, true},
           {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
-           "autorizadas=0 sem_comunicacao=0 recusadas=0 ocupadas=1"},
-          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, 1}},
+           "autorizadas=1 sem_comunicacao=0 recusadas=0 ocupadas=0"}},
          1,
          true},
     };
@@ -753,9 +755,13 @@ TEST_P(EnvioComFalhasCaso, CadaDocumentoAutorizadoUmaVezENoBanco)
             // O DANFCe saiu na venda, a nota é a offline, e o que a
             // autorizadora tem é o texto assinado na venda, byte a byte, o
             // mesmo que está no nfeProc (só o protocolo a mais).
-            ASSERT_EQ(saidas.size(), 3);
+            // Uma saída por passo (a estação morta não deixa a sua); a última
+            // é a da autorização.
+            const auto vivos = std::count_if(caso.passos.begin(), caso.passos.end(),
+                                             [](const TPassoEnvio& p) { return !p.mortaAntesDoPedido; });
+            ASSERT_EQ(saidas.size(), vivos);
             EXPECT_TRUE(saidas[0].startsWith(QStringLiteral("1 0 danfce=1 "))) << saidas[0].toStdString();
-            EXPECT_TRUE(saidas[2].startsWith(QStringLiteral("1 "))) << saidas[2].toStdString();
+            EXPECT_TRUE(saidas.back().startsWith(QStringLiteral("1 "))) << saidas.back().toStdString();
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT TPEMIS FROM NF WHERE ID = %1").arg(id)), 9);
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND TPEMIS = 9").arg(id)), 1);
             TQuorDB db;

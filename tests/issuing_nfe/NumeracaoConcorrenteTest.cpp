@@ -6,14 +6,21 @@
 // quatro vezes só com o teste "Estacao" (TOutraEstacao), que lê a sua parte
 // pelo ambiente (fora de um filho ele não faz nada).
 #include "data/QuorCore.h"
+#include "data/QuorEstacao.h"
 #include "issuing/nfe/model.nf.h"
+#include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -113,6 +120,142 @@ TEST_P(NumeracaoConcorrenteRodada, QuatroEstacoesCriandoOContadorJuntas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rodadas, NumeracaoConcorrenteRodada, testing::Values(1, 2, 3));
+
+// Uma estação na pasta dada (a identidade dela vem do arquivo Estacao.id
+// de lá). "segura": toma o número e grava a nota numa transação que fica
+// aberta (o caixa no meio da venda) até o pai mandar confirmar. "salva": a
+// nota gravada pela tela. Escreve o número e as mensagens que mostrou.
+TEST_F(NumeracaoConcorrente, EstacaoNaPasta)
+{
+    if (!TOutraEstacao::ConectaBancoComoFilho()) GTEST_SKIP() << "só roda como estação do teste de numeração";
+    DefinePastaPrograma(TOutraEstacao::Variavel("PASTA_PROGRAMA"));
+    IniciaConfig();
+    Config->SetUsuarioID(1);
+    Config->LembraNFNumero(65, 1);
+    {
+        TQuorDB db;
+        RegistraEstacao(db);
+    }
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->novaNF(65, nf);
+    nf->SetSERIE(QStringLiteral("1"));
+    if (TOutraEstacao::Variavel("PAPEL") == QLatin1String("segura")) {
+        TQuorDB db;
+        TTransacao transacao(db);
+        int numero = 0;
+        const int id = InsereNFNaTransacao(db, nf, numero);
+        TOutraEstacao::AvisaPai(QStringLiteral("segurando"), "numero " + QByteArray::number(id > 0 ? numero : 0) + "\n");
+        TOutraEstacao::EsperaPai(QStringLiteral("confirma"));
+        transacao.Confirma();
+    } else {
+        QString erro;
+        bool gravou = false;
+        try {
+            gravou = NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar();
+        } catch (const EQuor& e) {
+            erro = e.Mensagem();
+        }
+        std::printf("numero %d\n", gravou ? nf->GetNNF() : 0);
+        QStringList textos = dialogos.Mensagens();
+        if (!erro.isEmpty()) textos << erro;
+        std::printf("mensagens %s\n", qPrintable(textos.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        dialogos.Limpa();
+    }
+    std::fflush(stdout);
+    TOutraEstacao::Desconecta();
+}
+
+namespace {
+
+// O valor de "<marca> <valor>" na saída da estação ("" quando não há).
+QString Valor(const QString& saida, const QString& marca)
+{
+    for (const QString& linha : saida.split(QLatin1Char('\n')))
+        if (linha.startsWith(marca + QLatin1Char(' '))) return linha.mid(marca.size() + 1).trimmed();
+    return QString();
+}
+
+} // namespace
+
+// Um caixa toma o número da venda e está gravando a nota (a transação
+// aberta). Outro processo com a mesma identidade (o clone do disco dele, ou
+// uma segunda cópia) salva uma nota agora: fica com outro número, sem esperar
+// e sem texto do banco para o caixa; as duas notas ficam. O caixa que morre
+// entre o número e a nota (kill -9: a transação dele volta, a conexão sai do
+// servidor) e nunca mais abre: o número dele vai para a próxima nota, de
+// outra estação. Todo número do contador fica numa nota, uma vez só.
+TEST_F(NumeracaoConcorrente, NumeroDoCaixaQueParouOuDoCloneVivo)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    LiberaConexoesBanco();
+    QTemporaryDir pastaA, pastaOutra;
+    ASSERT_TRUE(pastaA.isValid() && pastaOutra.isValid());
+
+    const auto roda = [&](const QString& pasta) {
+        TOutraEstacao e(*servidor, banco.Parametros().LocalBanco);
+        e.Variavel(QStringLiteral("PASTA_PROGRAMA"), pasta);
+        e.Variavel(QStringLiteral("PAPEL"), QStringLiteral("salva"));
+        EXPECT_TRUE(e.Inicia(QStringLiteral("NumeracaoConcorrente.EstacaoNaPasta")));
+        QByteArray bruta;
+        EXPECT_TRUE(e.Termina(bruta, 120000)) << bruta.toStdString();
+        return QString::fromUtf8(bruta);
+    };
+    struct TCaso {
+        const char* nome;
+        bool morre;  // o caixa morre entre o número e a nota
+    };
+    const TCaso casos[] = {{"clone vivo no meio da venda", false}, {"caixa morto entre o número e a nota", true}};
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
+        a.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaA.path());
+        a.Variavel(QStringLiteral("PAPEL"), QStringLiteral("segura"));
+        ASSERT_TRUE(a.Inicia(QStringLiteral("NumeracaoConcorrente.EstacaoNaPasta")));
+        ASSERT_TRUE(a.Espera(QStringLiteral("segurando"))) << a.Processo().readAll().toStdString();
+        const int numeroA = Valor(QString::fromUtf8(a.Le(QStringLiteral("segurando"))), QStringLiteral("numero")).toInt();
+        ASSERT_GT(numeroA, 0);
+        if (c.morre) {
+            ::kill(pid_t(a.Processo().processId()), SIGKILL);
+            a.Processo().waitForFinished(30000);
+            // Até o servidor ver a conexão cair.
+            QElapsedTimer relogio;
+            relogio.start();
+            while (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1")
+                                     .arg(a.Processo().processId())) > 0 &&
+                   relogio.elapsed() < 60000)
+                QThread::msleep(50);
+        }
+        // O clone: a pasta de A; o caixa que nunca mais abre: outra estação.
+        const QString saida = roda(c.morre ? pastaOutra.path() : pastaA.path());
+        const int numero = Valor(saida, QStringLiteral("numero")).toInt();
+        const QString mensagens = Valor(saida, QStringLiteral("mensagens"));
+        EXPECT_EQ(mensagens, QString()) << saida.toStdString();
+        for (const char* cru : {"GDS", "Linha:", "constraint", "UNQ_"})
+            EXPECT_FALSE(mensagens.contains(QLatin1String(cru))) << mensagens.toStdString();
+        if (c.morre) {
+            EXPECT_EQ(numero, numeroA) << saida.toStdString();
+        } else {
+            EXPECT_GT(numero, 0) << saida.toStdString();
+            EXPECT_NE(numero, numeroA);
+            a.Avisa(QStringLiteral("confirma"));
+            QByteArray bruta;
+            EXPECT_TRUE(a.Termina(bruta, 120000)) << bruta.toStdString();
+        }
+    }
+    // Cada número dado pelo contador está numa nota, uma vez só.
+    const int contador =
+        banco.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65")), contador - 1);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(DISTINCT NNF) FROM NF WHERE MODELO = 65 AND NNF < %1")
+                                .arg(contador)),
+              contador - 1);
+}
 
 } // namespace
 

@@ -2,8 +2,9 @@
 // a linha do contador fica presa só no incremento. Uma estação que ainda
 // grava a venda (com a nota dela já numerada, na transação aberta) não faz a
 // outra esperar pelo número; e o número de uma gravação que falhou, ou que o
-// programa derrubado deixou no meio (kill -9), volta na próxima nota da
-// mesma estação: todo número da série acaba usado uma vez.
+// programa derrubado deixou no meio (kill -9), volta na próxima nota (a de
+// qualquer estação, quando quem o tomou já não tem conexão com o banco):
+// todo número da série acaba usado uma vez.
 //
 // O teste pai é uma estação; as outras são este mesmo executável rodando só o
 // teste "Estacao" (TOutraEstacao), com a pasta do programa (a identidade da
@@ -158,7 +159,10 @@ TEST_F(NumeroSemEspera, OutraEstacaoNaoEsperaAVendaQueAindaGravaEONumeroDelaVolt
     LiberaConexoesBanco();
 }
 
-TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaUsaONumeroNaProximaPartida)
+// A estação derrubada entre o número e a nota não tem mais conexão com o
+// banco: o número dela vai para a próxima nota, de qualquer estação (a outra
+// que vende nesse meio tempo); a derrubada, de volta, fica com o seguinte.
+TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaONumeroVaiParaAProximaNota)
 {
     if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
@@ -184,15 +188,21 @@ TEST_F(NumeroSemEspera, EstacaoDerrubadaEntreONumeroEANotaUsaONumeroNaProximaPar
     ASSERT_TRUE(linha.startsWith(QLatin1String("segurando"))) << linha.toStdString();
     const int tomado = linha.section(QLatin1Char(' '), 1, 1).toInt();
     EXPECT_EQ(tomado, 1);
+    const qint64 pid = derrubada->processId();
     derrubada->kill();
     ASSERT_TRUE(derrubada->waitForFinished(30000));
+    // Até o servidor ver a conexão dela cair.
+    espera.restart();
+    while (banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid)) > 0 &&
+           espera.elapsed() < 60000)
+        QThread::msleep(50);
 
     // Outra estação vende nesse meio tempo; a derrubada volta e vende.
     auto outra = IniciaEstacao(*servidor, banco, pasta.Arquivo(QStringLiteral("outra")), "grava");
     QString saida;
-    EXPECT_EQ(NumeroGravado(outra->Processo(), saida), 2) << saida.toStdString();
+    EXPECT_EQ(NumeroGravado(outra->Processo(), saida), tomado) << saida.toStdString();
     auto denovo = IniciaEstacao(*servidor, banco, caixa, "grava");
-    EXPECT_EQ(NumeroGravado(denovo->Processo(), saida), tomado) << saida.toStdString();
+    EXPECT_EQ(NumeroGravado(denovo->Processo(), saida), 2) << saida.toStdString();
     TodoNumeroUsadoUmaVez(banco);
 }
 

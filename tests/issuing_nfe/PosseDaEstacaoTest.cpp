@@ -26,12 +26,15 @@
 #include "tests/support/ServidorFirebird.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace posse_da_estacao_test {
@@ -47,7 +50,7 @@ protected:
                  const char* papel)
     {
         TOutraEstacao estacao(servidor, banco.Parametros().LocalBanco);
-        estacao.Variavel(QStringLiteral("PASTA"), pastaEstacao);
+        estacao.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaEstacao);
         estacao.Variavel(QStringLiteral("NF"), idNF);
         estacao.Variavel(QStringLiteral("PAPEL"), QString::fromLatin1(papel));
         EXPECT_TRUE(estacao.Inicia(QStringLiteral("PosseDaEstacao.Estacao")));
@@ -93,16 +96,28 @@ TEST_F(PosseDaEstacao, Estacao)
 {
     if (!TOutraEstacao::ConectaBancoComoFilho())
         GTEST_SKIP() << "só roda como estação do teste da posse entre estações";
-    DefinePastaPrograma(TOutraEstacao::Variavel("PASTA"));
+    DefinePastaPrograma(TOutraEstacao::Variavel("PASTA_PROGRAMA"));
     IniciaConfig();
+    QString aviso;
     {
         TQuorDB db;
-        RegistraEstacao(db);
+        aviso = RegistraEstacao(db);
     }
     const int id = TOutraEstacao::Inteiro("NF");
     const QString papel = TOutraEstacao::Variavel("PAPEL");
     std::printf("posse_estacao %s\n", qPrintable(IdDaEstacao()));
-    if (papel == QLatin1String("toma")) {
+    std::printf("posse_aviso %s\n", qPrintable(aviso.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    if (papel == QLatin1String("segura")) {
+        // Toma a nota e fica vivo com ela (a SEFAZ lenta, no meio do envio)
+        // até o pai mandar parar.
+        const QByteArray tomou = QStringLiteral("posse_estacao %1\nposse_tomou %2\nposse_posse %3\n")
+                                     .arg(IdDaEstacao())
+                                     .arg(NovoNFEnvioModel()->trava(id) ? 1 : 0)
+                                     .arg(PosseDestaEstacao())
+                                     .toUtf8();
+        TOutraEstacao::AvisaPai(QStringLiteral("tomou"), tomou);
+        TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+    } else if (papel == QLatin1String("toma")) {
         // Toma a nota e sai sem soltá-la (o processo dela não existe mais).
         std::printf("posse_tomou %d\n", NovoNFEnvioModel()->trava(id) ? 1 : 0);
     } else if (papel == QLatin1String("retoma")) {
@@ -169,13 +184,13 @@ TEST_F(PosseDaEstacao, Estacao)
     TOutraEstacao::Desconecta();
 }
 
-// A estação toma a nota e para no meio (o processo dela some). A mesma
-// instalação, de volta no mesmo computador (a pasta inteira copiada aqui, ou
-// com a placa de rede trocada), retoma na hora; a pasta clonada de outro
-// computador, com o mesmo nome de máquina, é outra estação: não solta a posse pela conta de processos (lá o
-// processo dela não existe, aqui pode estar vivo), espera o prazo e diz de
-// quem é a nota e quando fica livre.
-TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
+// A estação toma a nota e para no meio (o processo dela some, e a conexão
+// dele sai do servidor). A mesma instalação, de volta no mesmo computador (a
+// pasta inteira copiada aqui, ou com a placa de rede trocada), é a mesma
+// estação; a pasta com o arquivo feito em outro computador é outra. Todas
+// retomam a nota na hora: a posse de quem não tem mais conexão está livre,
+// em qualquer computador.
+TEST_F(PosseDaEstacao, PosseDeQuemParouSaiNaHoraEmQualquerEstacao)
 {
     if (TOutraEstacao::EhFilho()) GTEST_SKIP();
     QString motivo;
@@ -194,11 +209,11 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
         // ela foi feita (vazio: como veio, feito aqui).
         const char* maquina;
         const char* rede;
-        bool toma;
+        bool mesma; // a mesma estação
     };
     const TCaso casos[] = {
         {"a mesma instalação depois de parar", nullptr, nullptr, true},
-        {"a pasta clonada de outro computador", "maquina-dois", "02:00:00:00:00:02", false},
+        {"a pasta feita em outro computador", "maquina-dois", "02:00:00:00:00:02", false},
         // A placa de rede trocada (ou outra a mais, a de uma VPN) não faz do
         // computador outro: o mesmo machine-id, a mesma estação.
         {"a placa de rede trocada, o mesmo machine-id", "", "02:00:00:00:00:03", true},
@@ -237,29 +252,133 @@ TEST_F(PosseDaEstacao, PastaClonadaEmOutraMaquinaNuncaTomaANotaDaOutra)
 
         const QString saidaB = Roda(banco, *servidor, copia.path(), id, "retoma");
         const QString estacaoB = Valor(saidaB, QStringLiteral("posse_estacao"));
-        estacoes += c.toma ? 1 : 2;
-        EXPECT_EQ(estacaoB == estacaoA, c.toma) << "estações " << estacaoA.toStdString() << " e " << estacaoB.toStdString();
-        EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), c.toma ? QStringLiteral("1") : QStringLiteral("0"))
-            << saidaB.toStdString();
+        estacoes += c.mesma ? 1 : 2;
+        EXPECT_EQ(estacaoB == estacaoA, c.mesma) << "estações " << estacaoA.toStdString() << " e " << estacaoB.toStdString();
+        EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaB.toStdString();
+        EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_aviso")), QString()) << saidaB.toStdString();
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND POSSE STARTING "
                                                "WITH '%2/'")
                                     .arg(id)
-                                    .arg(c.toma ? estacaoB : estacaoA)),
+                                    .arg(estacaoB)),
                   1);
-        if (!c.toma) {
-            const QString texto = Valor(saidaB, QStringLiteral("posse_texto"));
-            const QRegularExpression esperado(
-                QStringLiteral("A nota nº %1 está com a estação %2 desde \\d\\d:\\d\\d; se ela parou, fica livre às "
-                               "\\d\\d:\\d\\d\\.")
-                    .arg(numero - 1)
-                    .arg(QRegularExpression::escape(QSysInfo::machineHostName())));
-            EXPECT_TRUE(esperado.match(texto).hasMatch()) << texto.toStdString();
-        }
     }
     // Cada instalação ficou registrada como estação (a copiada no mesmo
     // computador é a mesma).
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ESTACOES")), estacoes);
+}
+
+// A posse está viva no servidor (a conexão de vida com esse texto)?
+bool PosseViva(const TBancoTeste& banco, const QString& posse)
+{
+    return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = "
+                                        "'BALVEX_POSSE' AND MON$VARIABLE_VALUE = '%1'")
+                             .arg(posse)) > 0;
+}
+
+// A estação A toma a nota e segue viva com ela (a SEFAZ lenta, no meio do
+// envio). Outro processo com a mesma identidade parte onde não vê o
+// processo de A (outro espaço de pids: kill(pid, 0) não o acha): o clone da
+// imagem do disco de A noutro computador (o mesmo machine-id e a mesma
+// pasta, outro nome de máquina) ganha uma identidade sua e diz isso uma vez;
+// outro processo da mesma instalação segue a mesma estação. Nenhum dos dois
+// solta nem toma a nota de A, que segue com a posse dela, e o texto diz de
+// quem ela é e o prazo só para a conexão que o servidor não viu cair.
+// Depois que A morre (kill -9, a conexão sai do servidor), a nota fica livre
+// na hora para qualquer um.
+TEST_F(PosseDaEstacao, PosseVivaNuncaSaiPorOutroProcessoDaMesmaIdentidade)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    ASSERT_TRUE(TOutraEstacao::OutroComputadorDisponivel(motivo)) << motivo.toStdString();
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+
+    struct TCaso {
+        const char* nome;
+        const char* maquina; // nome de máquina do outro processo (nulo: o deste computador)
+        bool clone;
+    };
+    const TCaso casos[] = {
+        {"o clone do disco em outro computador", "caixa-clonado", true},
+        {"outro processo da mesma instalação", nullptr, false},
+    };
+    int numero = 70;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = NotaComEnvioSemDesfecho(banco, numero++);
+        QTemporaryDir pastaA, pastaClone;
+        ASSERT_TRUE(pastaA.isValid() && pastaClone.isValid());
+        TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
+        a.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaA.path());
+        a.Variavel(QStringLiteral("NF"), id);
+        a.Variavel(QStringLiteral("PAPEL"), QStringLiteral("segura"));
+        ASSERT_TRUE(a.Inicia(QStringLiteral("PosseDaEstacao.Estacao")));
+        ASSERT_TRUE(a.Espera(QStringLiteral("tomou"))) << a.Processo().readAll().toStdString();
+        const QString saidaA = QString::fromUtf8(a.Le(QStringLiteral("tomou")));
+        ASSERT_EQ(Valor(saidaA, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaA.toStdString();
+        const QString estacaoA = Valor(saidaA, QStringLiteral("posse_estacao"));
+        const QString posseA = Valor(saidaA, QStringLiteral("posse_posse"));
+        ASSERT_TRUE(PosseViva(banco, posseA)) << posseA.toStdString();
+        // O clone: a pasta inteira como estava no disco de A.
+        QString pastaB = pastaA.path();
+        if (c.clone) {
+            for (const QString& nome : QDir(pastaA.path()).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(pastaA.filePath(nome), pastaClone.filePath(nome))) << nome.toStdString();
+            pastaB = pastaClone.path();
+        }
+        const auto rodaB = [&] {
+            TOutraEstacao b(*servidor, banco.Parametros().LocalBanco);
+            b.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaB);
+            b.Variavel(QStringLiteral("NF"), id);
+            b.Variavel(QStringLiteral("PAPEL"), QStringLiteral("retoma"));
+            EXPECT_TRUE(b.IniciaEmOutroComputador(QStringLiteral("PosseDaEstacao.Estacao"),
+                                                  c.maquina ? QString::fromLatin1(c.maquina)
+                                                            : QSysInfo::machineHostName()));
+            QByteArray bruta;
+            EXPECT_TRUE(b.Termina(bruta, 120000)) << bruta.toStdString();
+            return QString::fromUtf8(bruta);
+        };
+        const QString saidaB = rodaB();
+        const QString estacaoB = Valor(saidaB, QStringLiteral("posse_estacao"));
+        EXPECT_EQ(estacaoB != estacaoA, c.clone) << saidaB.toStdString();
+        const QString aviso = Valor(saidaB, QStringLiteral("posse_aviso"));
+        EXPECT_EQ(aviso.contains(QStringLiteral("cópia (clone) da de outro caixa que está aberto agora")), c.clone)
+            << aviso.toStdString();
+        EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("0")) << saidaB.toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND POSSE = '%2'")
+                                    .arg(id)
+                                    .arg(posseA)),
+                  1);
+        const QString texto = Valor(saidaB, QStringLiteral("posse_texto"));
+        EXPECT_TRUE(texto.contains(QStringLiteral("com o banco está viva); se el")) &&
+                    texto.contains(QStringLiteral("parou sem o servidor do banco ver (computador desligado ou sem "
+                                                  "rede), fica livre às")))
+            << texto.toStdString();
+        if (c.clone) {
+            // O arquivo da pasta clonada diz agora a identidade nova.
+            QFile arquivo(QDir(pastaB).filePath(QStringLiteral("Estacao.id")));
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(arquivo.readAll().contains(("ID=" + estacaoB).toUtf8()));
+        }
+
+        // A morre no meio do envio: a conexão dele sai do servidor (o
+        // servidor vê o fim da ligação), e a nota fica livre na hora.
+        ::kill(pid_t(a.Processo().processId()), SIGKILL);
+        a.Processo().waitForFinished(30000);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (PosseViva(banco, posseA) && relogio.elapsed() < 60000) QThread::msleep(50);
+        ASSERT_FALSE(PosseViva(banco, posseA)) << "o servidor ainda lista a conexão do processo morto";
+        const QString saidaDepois = rodaB();
+        EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaDepois.toStdString();
+        EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_aviso")), QString()) << saidaDepois.toStdString();
+        EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_estacao")), estacaoB);
+    }
 }
 
 // Um veredito da consulta (217: a SEFAZ não tem a chave) é gravado na nota

@@ -1,5 +1,6 @@
 // Carrinho do terminal num banco embarcado de verdade: linhas com estoque e
 // auditoria, e uma falha no meio que não deixa nada pela metade.
+#include "data/FirebirdCliente.h"
 #include "pos/model.caixa_item.h"
 #include "tests/pos/PosTeste.h"
 #include "tests/pos/ValorTeste.h"
@@ -90,6 +91,18 @@ TEST_F(Carrinho, IncluiAlteraEExcluiMovendoOEstoque)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O item não está mais no carrinho deste terminal!")});
     EXPECT_EQ(Estoque(), Currency(100));
     EXPECT_EQ(Auditoria().size(), 1);
+}
+
+// Cada item lido no caixa: a conferência do caixa aberto, a linha e o estoque
+// numa transação só (cada transação é uma gravação síncrona no servidor).
+TEST_F(Carrinho, LancarUmItemEUmaTransacaoSo)
+{
+    AbreCaixa(3);
+    const quint64 antes = TransacoesIniciadas();
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("2")).salvar());
+    EXPECT_EQ(TransacoesIniciadas() - antes, 1u);
+    EXPECT_EQ(Estoque(), Currency(98));
+    EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 1);
 }
 
 TEST_F(Carrinho, FalhaNoEstoqueNaoDeixaMeiaMudanca)

@@ -53,7 +53,46 @@ bool TOutraEstacao::Inicia(const QString& testeFilho, QProcess::ProcessChannelMo
 {
     m_processo.setProcessEnvironment(m_ambiente);
     m_processo.setProcessChannelMode(canais);
+    MorreComOTeste(m_processo);
     m_processo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testeFilho});
+    return m_processo.waitForStarted(30000);
+}
+
+namespace {
+
+// unshare: usuário (root só dentro, para trocar o nome), pids (com o /proc
+// dele), nome de máquina.
+QStringList OpcoesOutroComputador()
+{
+    return {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
+            QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--uts")};
+}
+
+} // namespace
+
+bool TOutraEstacao::OutroComputadorDisponivel(QString& motivo)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"), OpcoesOutroComputador() << QStringLiteral("true"));
+    if (!p.waitForStarted(30000) || !p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        motivo = QStringLiteral("unshare (espaços de usuário, de pids e de nome) não roda aqui: ") +
+                 QString::fromUtf8(p.readAll()).trimmed() + p.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TOutraEstacao::IniciaEmOutroComputador(const QString& testeFilho, const QString& nomeMaquina)
+{
+    m_processo.setProcessEnvironment(m_ambiente);
+    m_processo.setProcessChannelMode(QProcess::MergedChannels);
+    m_processo.start(QStringLiteral("unshare"),
+                     OpcoesOutroComputador() << QStringLiteral("sh") << QStringLiteral("-c")
+                                             << QStringLiteral("hostname \"$1\" && exec \"$0\" \"$2\"")
+                                             << QCoreApplication::applicationFilePath() << nomeMaquina
+                                             << QStringLiteral("--gtest_filter=") + testeFilho);
     return m_processo.waitForStarted(30000);
 }
 

@@ -46,6 +46,13 @@ public:
     // Roda o binário do teste só com o teste filho dado (Suite.Teste, ou um
     // filtro do gtest); a saída de erro vem junto da saída, ou à parte.
     bool Inicia(const QString& testeFilho, QProcess::ProcessChannelMode canais = QProcess::MergedChannels);
+    // Como Inicia, num "outro computador": o filho roda noutro espaço de
+    // processos (os pids dele e os deste computador não se veem: kill(pid, 0)
+    // de um nunca acha o outro) e com o nome de máquina dado; a mesma rede
+    // (o servidor do teste) e os mesmos arquivos. Precisa do unshare com
+    // espaços de usuário (OutroComputadorDisponivel).
+    bool IniciaEmOutroComputador(const QString& testeFilho, const QString& nomeMaquina);
+    static bool OutroComputadorDisponivel(QString& motivo);
     // Espera o filho criar o arquivo (até o limite, ou até o filho terminar).
     bool Espera(const QString& arquivo, int limiteMs = 120000);
     // Cria o arquivo que o filho espera.

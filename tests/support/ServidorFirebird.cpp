@@ -1,4 +1,5 @@
 #include "tests/support/ServidorFirebird.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include "data/FirebirdCliente.h"
 
@@ -173,20 +174,10 @@ TServidorFirebird::TPartida TServidorFirebird::Parte(const QString& binario, con
     m_processo->setProcessEnvironment(ambiente);
     m_processo->setProcessChannelMode(QProcess::MergedChannels);
     m_processo->setWorkingDirectory(m_pasta->path());
-#ifdef __linux__
     // O servidor não sobrevive a quem o iniciou: o teste derrubado pelo prazo
     // do ctest, o programa de medida interrompido por um sinal ou saído no
-    // meio. O aviso do sistema vem quando a thread que o iniciou termina: só
-    // a thread principal, que vive até o fim do processo, o pede.
-    if (::syscall(SYS_gettid) == ::getpid()) {
-        const pid_t pai = ::getpid();
-        m_processo->setChildProcessModifier([pai] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            // O pai que já saiu antes do pedido acima não avisa mais.
-            if (::getppid() != pai) ::_exit(1);
-        });
-    }
-#endif
+    // meio.
+    MorreComOTeste(*m_processo);
     m_processo->start(binario, {});
     if (!m_processo->waitForStarted(10000)) {
         erro = QStringLiteral("o servidor Firebird não iniciou: ") + m_processo->errorString();

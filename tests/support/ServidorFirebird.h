@@ -23,6 +23,9 @@ public:
     bool Ativo() const;
 
     int Porta() const { return m_porta; }
+    // O processo do servidor (0 quando parado): as medidas leem o tempo de
+    // CPU dele.
+    qint64 Pid() const { return m_processo ? m_processo->processId() : 0; }
     QString Usuario() const { return QStringLiteral("SYSDBA"); }
     QString Senha() const { return m_senha; }
     // Pasta onde os testes podem criar bancos servidos por ele.

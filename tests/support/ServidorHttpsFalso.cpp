@@ -153,6 +153,12 @@ void TServidorHttpsFalso::RespondeEmSequencia(const QByteArray& rota, const QLis
     m_sequencias[rota] = respostas;
 }
 
+void TServidorHttpsFalso::AoConectar(std::function<void()> aviso)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_aoConectar = std::move(aviso);
+}
+
 void TServidorHttpsFalso::RespondeCom(const QByteArray& rota,
                                       std::function<TRespostaHttps(const TRequisicaoHttps&)> resposta)
 {
@@ -220,6 +226,12 @@ void TServidorHttpsFalso::Atende()
         const int s = ::accept(m_escuta, nullptr, nullptr);
         if (s < 0) continue;
         ++m_conexoes;
+        std::function<void()> aviso;
+        {
+            std::lock_guard<std::mutex> t(m_trava);
+            aviso = m_aoConectar;
+        }
+        if (aviso) aviso();
         // Folga para o aperto de mão TLS numa máquina carregada ou com sanitizador:
         // só pesa quando o cliente trava, e aí o teste já está falhando.
         timeval limite{10, 0};

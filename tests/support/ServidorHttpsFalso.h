@@ -131,6 +131,9 @@ public:
     int RequisicoesAtendidas() const { return m_atendidas.load(); }
     // Conexões aceitas (inclusive as que falharam no aperto de mão TLS).
     int QuantidadeConexoes() const { return m_conexoes.load(); }
+    // Chamada na thread do servidor a cada conexão aceita, antes do aperto de
+    // mão TLS: a hora em que o documento começa a sair do cliente.
+    void AoConectar(std::function<void()> aviso);
 
     // Para de atender e espera a thread terminar (o destrutor também chama).
     void Parar();
@@ -153,6 +156,7 @@ private:
     std::atomic<bool> m_parar{false};
     std::atomic<bool> m_nuncaResponder{false};
     std::atomic<int> m_conexoes{0};
+    std::function<void()> m_aoConectar;
     std::thread m_thread;
     std::function<QString(const TRequisicaoHttps&)> m_conferir;
     QList<QString> m_recusas;

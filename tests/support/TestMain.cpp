@@ -1,4 +1,5 @@
 // main dos testes: GUI sem tela (offscreen) e GoogleTest.
+#include "data/FirebirdCliente.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/MatrizTestes.h"
 #include "widgets/QuorControles.h"
@@ -30,6 +31,21 @@ std::string PastaTemporariaDoProcesso()
     return modelo;
 }
 
+// As travas do Firebird de cada processo de teste numa pasta só dele (na sua
+// pasta temporária), nunca na padrão do computador nem numa de todos os
+// testes: um processo derrubado no meio de uma conexão (os testes de queda
+// fazem isso de propósito) não prende nenhum outro teste. O processo a ocupa
+// desde já, antes de qualquer ferramenta do Firebird que ele rode; os filhos
+// (estações, ferramentas) herdam a pasta.
+void PreparaTravasFirebird(const std::string& temporaria)
+{
+    if (!temporaria.empty()) {
+        const std::string pasta = temporaria + "/firebird-travas";
+        ::setenv("FIREBIRD_LOCK", pasta.c_str(), 1);
+    }
+    PreparaAmbienteFirebird();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +62,7 @@ int main(int argc, char** argv)
     int resultado = 0;
     {
         QApplication app(argc, argv);
+        if (!soLista) PreparaTravasFirebird(temporaria);
         // nenhum teste pode ficar preso num diálogo de verdade
         InstalaDialogosDeTestePadrao();
         // as regras dos controles (roda do mouse, Tab) como no programa
