@@ -340,6 +340,23 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
     return achou;
 }
 
+QString TextoEstornoDaVenda(const TEstornoDaVenda& estorno)
+{
+    if (estorno.Devolvida)
+        return QStringLiteral("ESTORNADA (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
+    if (estorno.Estornado > Currency())
+        return QStringLiteral("ESTORNADA EM PARTE (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
+    return {};
+}
+
+QString CabecalhoDaVenda(int idVenda, const TEstornoDaVenda& estorno)
+{
+    const QString estornada = TextoEstornoDaVenda(estorno);
+    QString t = QStringLiteral("Venda: Nº %1").arg(idVenda);
+    if (!estornada.isEmpty()) t += QStringLiteral(" - ") + estornada;
+    return t;
+}
+
 bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)
 {
     dados = TEstornoDaVenda();

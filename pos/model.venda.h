@@ -42,6 +42,15 @@ struct TEstornoDaVenda {
     Currency Resta() const { return Recebido > Estornado ? Recebido - Estornado : Currency(); }
 };
 
+// Como a venda estornada aparece nas telas: "ESTORNADA (R$ x devolvidos)"
+// quando devolvida inteira, "ESTORNADA EM PARTE (R$ x devolvidos)" quando
+// parte do que recebeu voltou; vazio quando nada voltou.
+QString TextoEstornoDaVenda(const TEstornoDaVenda& estorno);
+
+// O número da venda no cabeçalho das telas de detalhe, com o estorno dela
+// quando há: "Venda: Nº 12" ou "Venda: Nº 12 - ESTORNADA (R$ 52,00 devolvidos)".
+QString CabecalhoDaVenda(int idVenda, const TEstornoDaVenda& estorno);
+
 // A NF mais nova da venda que conta para ela: autorizada (2) ou transmitindo
 // (1); Situacao 0 quando não há. Rascunho: a nota ligada à venda que ainda
 // não saiu (0 quando não há).

@@ -18,6 +18,12 @@ namespace {
 
 const QString ClasseVendaItemModelRelatorios = QStringLiteral("TVendaItemModel");
 
+// O estorno da venda na linha do relatório (V é a venda): "ESTORNADA" quando
+// devolvida inteira, "ESTORNADA EM PARTE" quando parte voltou, vazio senão.
+const QString SituacaoEstornoSQL = QStringLiteral("TRIM(CASE WHEN V.DEVOLVIDA THEN 'ESTORNADA'\n"
+                                                  "          WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA EM PARTE'\n"
+                                                  "          ELSE '' END) AS SITUACAO,\n");
+
 // Como cada campo do relatório sai da consulta.
 enum class TFormato { Texto, Inteiro, Qtd, Dinheiro, Data, DataHora };
 
@@ -97,8 +103,8 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
 void TVendaItemModel::getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
                                              const QDate& fim)
 {
-    QString sql = QStringLiteral("SELECT VD.NOME AS VENDEDOR, I.ID_VENDA, V.DATA,\n"
-                                 "       P.CPROD AS CODIGO, I.DESCR, P.UCOM AS UNID,\n"
+    QString sql = QStringLiteral("SELECT VD.NOME AS VENDEDOR, I.ID_VENDA, V.DATA,\n       ") + SituacaoEstornoSQL +
+                  QStringLiteral("       P.CPROD AS CODIGO, I.DESCR, P.UCOM AS UNID,\n"
                                  "       I.QTD, I.VALOR, I.DESCONTO, I.TOTAL,\n"
                                  "       COUNT(*)     OVER (PARTITION BY I.ID_VENDEDOR) AS VEND_ITENS,\n"
                                  "       SUM(I.QTD)   OVER (PARTITION BY I.ID_VENDEDOR) AS VEND_QTD,\n"
@@ -125,6 +131,7 @@ void TVendaItemModel::getVendidosPorVendedor(QStandardItemModel& dados, int idVe
                     {QStringLiteral("DATA"), QStringLiteral("DATA"), TFormato::Data},
                     {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), TFormato::Texto},
                     {QStringLiteral("DESCR"), QStringLiteral("DESCR"), TFormato::Texto},
+                    {QStringLiteral("SITUACAO"), QStringLiteral("SITUACAO"), TFormato::Texto},
                     {QStringLiteral("UNID"), QStringLiteral("UNID"), TFormato::Texto},
                     {QStringLiteral("QTD"), QStringLiteral("QTD"), TFormato::Qtd},
                     {QStringLiteral("VALOR"), QStringLiteral("VALOR"), TFormato::Dinheiro},
@@ -142,8 +149,8 @@ void TVendaItemModel::getVendidosPorProduto(QStandardItemModel& dados, int idPro
                                             const QDate& fim)
 {
     QString sql = QStringLiteral("SELECT P.CPROD AS CODIGO, P.XPROD AS DESCR, P.UCOM AS UNID,\n"
-                                 "       V.DATA, V.HORA, V.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n"
-                                 "       I.QTD, I.VALOR, I.TOTAL,\n"
+                                 "       V.DATA, V.HORA, V.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n       ") +
+                  SituacaoEstornoSQL + QStringLiteral("       I.QTD, I.VALOR, I.TOTAL,\n"
                                  "       COUNT(*)     OVER (PARTITION BY I.ID_PRODUTO) AS PROD_ITENS,\n"
                                  "       SUM(I.QTD)   OVER (PARTITION BY I.ID_PRODUTO) AS PROD_QTD,\n"
                                  "       SUM(I.TOTAL) OVER (PARTITION BY I.ID_PRODUTO) AS PROD_TOTAL,\n"
@@ -171,6 +178,7 @@ void TVendaItemModel::getVendidosPorProduto(QStandardItemModel& dados, int idPro
                     {QStringLiteral("DATAHORA"), QStringLiteral("DATA"), TFormato::DataHora},
                     {QStringLiteral("COD_CLI"), QStringLiteral("COD_CLI"), TFormato::Inteiro},
                     {QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE"), TFormato::Texto},
+                    {QStringLiteral("SITUACAO"), QStringLiteral("SITUACAO"), TFormato::Texto},
                     {QStringLiteral("QTD"), QStringLiteral("QTD"), TFormato::Qtd},
                     {QStringLiteral("VALOR"), QStringLiteral("VALOR"), TFormato::Dinheiro},
                     {QStringLiteral("TOTAL_ITEM"), QStringLiteral("TOTAL"), TFormato::Dinheiro},

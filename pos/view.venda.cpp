@@ -648,11 +648,8 @@ void TVendasView::AtualizaStatusFiscal()
     // ela não está pendente de nada.
     TEstornoDaVenda estorno;
     NovoVendaModel()->dadosEstorno(idVenda, estorno);
-    QString estornada;
-    if (estorno.Devolvida)
-        estornada = QStringLiteral("Venda ESTORNADA (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
-    else if (estorno.Estornado > Currency())
-        estornada = QStringLiteral("Venda ESTORNADA EM PARTE (R$ %1 devolvidos)").arg(estorno.Estornado.ParaTextoBR());
+    QString estornada = TextoEstornoDaVenda(estorno);
+    if (!estornada.isEmpty()) estornada = QStringLiteral("Venda ") + estornada;
     if (estorno.Devolvida && (!tem || motivo.isEmpty())) {
         LabelcStatNF->setText(QStringLiteral("Status: ") + estornada + QStringLiteral(" - sem NF em vigor"));
         LabelcStatNF->setToolTip(QString());

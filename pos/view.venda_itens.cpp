@@ -214,7 +214,10 @@ void TVendaItensView::CarregaDados()
         btnFechar->Click();
         return;
     }
-    LabelVenda->setText(QStringLiteral("Venda: Nº %1").arg(FIDVenda));
+    // A venda estornada diz isso no cabeçalho, com quanto voltou ao cliente.
+    TEstornoDaVenda estorno;
+    NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
+    LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
     IDCliente = cliente ? cliente->GetID() : 0;
     LabelCliente->setText(
         QStringLiteral("Cliente: Nº %1 - %2").arg(IDCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));

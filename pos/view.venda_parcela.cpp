@@ -296,7 +296,10 @@ void TVendaParcelaView::CarregaDados()
         for (int n : numeros) lista << QString::number(n);
         LabelVenda->setText(QStringLiteral("Vendas: Nº ") + (lista.isEmpty() ? QStringLiteral("—") : lista.join(QStringLiteral(", "))));
     } else {
-        LabelVenda->setText(QStringLiteral("Venda: Nº %1").arg(FIDVenda));
+        // A venda estornada diz isso no cabeçalho, com quanto voltou ao cliente.
+        TEstornoDaVenda estorno;
+        NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
+        LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
     }
     LabelCliente->setText(
         QStringLiteral("Cliente: Nº %1 - %2").arg(idCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));

@@ -12,6 +12,8 @@
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"
 #include "pos/view.venda_pagamento.h"
+#include "pos/view.venda_parcela.h"
+#include "pos/controller.venda.h"
 #include "widgets/view.vendas_comum.h"
 #include "tests/pos/VendasTeste.h"
 
@@ -530,6 +532,50 @@ TEST_F(TelaListaVendas, EstornoDaVendaDeCaixaFechadoEntraNoCaixaAberto)
         << dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.toStdString();
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_VENDA FROM NF")), QStringList{QString::number(venda)});
+}
+
+// A venda estornada, inteira ou em parte, diz isso no cabeçalho de cada tela
+// de detalhe (itens, parcelas, pagamentos), com quanto voltou ao cliente; a
+// venda sem estorno fica só com o número.
+TEST_F(TelaListaVendas, TelasDeDetalheMostramOEstorno)
+{
+    DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TVendaParcelaView>());
+    DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TVendaPagamentoView>());
+    const int inteira = VendaEm(hoje, "52");
+    Pagamento(inteira, 1, "52");
+    const int emParte = VendaEm(hoje, "40");
+    Pagamento(emParte, 1, "40");
+    const int intacta = VendaEm(hoje, "10");
+    Pagamento(intacta, 1, "10");
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    AbreCaixa(3, Currency(100));
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(inteira, Currency(52), QStringLiteral("produto devolvido")));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(emParte, Currency(15), QStringLiteral("um item devolvido")));
+
+    const struct {
+        int venda;
+        QString cabecalho;
+    } casos[] = {
+        {inteira, QStringLiteral("Venda: Nº %1 - ESTORNADA (R$ 52,00 devolvidos)").arg(inteira)},
+        {emParte, QStringLiteral("Venda: Nº %1 - ESTORNADA EM PARTE (R$ 15,00 devolvidos)").arg(emParte)},
+        {intacta, QStringLiteral("Venda: Nº %1").arg(intacta)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cabecalho.toStdString());
+        auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, c.venda);
+        ASSERT_TRUE(itens);
+        EXPECT_EQ(itens->LabelVenda->text(), c.cabecalho);
+        auto* parcelas = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, c.venda);
+        ASSERT_TRUE(parcelas);
+        EXPECT_EQ(parcelas->LabelVenda->text(), c.cabecalho);
+        auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c.venda);
+        ASSERT_TRUE(pagamentos);
+        EXPECT_EQ(pagamentos->LabelVenda->text(), c.cabecalho);
+    }
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
 }
 
 // Impressão: lista vazia avisa; Cancelar não imprime; a folha A4 recebe as

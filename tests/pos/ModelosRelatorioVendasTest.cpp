@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QStandardItemModel>
@@ -151,6 +152,50 @@ TEST_F(RelatoriosA4, VendasPorVendedorProdutoEDetalhadas)
     Contem(t, {"Vendas Detalhadas no Período", QStringLiteral("Venda Nº %1").arg(a), QStringLiteral("Venda Nº %1").arg(b),
                "Desconto: R$ 4,50", "Total da venda: R$ 1.250,00", "Total da venda: R$ 30,00", "Vendas: 2",
                "Descontos: R$ 4,50", "Total: R$ 1.280,00"});
+}
+
+// A venda estornada, inteira ou em parte, sai marcada nos relatórios que
+// listam vendas: itens por vendedor, produtos por período e vendas
+// detalhadas; a venda sem estorno sai sem marca.
+TEST_F(RelatoriosA4, VendaEstornadaMarcadaNosRelatorios)
+{
+    const int inteira = NovaVenda();
+    Item(inteira, "10", "1");
+    const int emParte = NovaVenda();
+    Item(emParte, "20", "1");
+    const int intacta = NovaVenda();
+    Item(intacta, "30", "1");
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ESTORNADO = 10, DEVOLVIDA = TRUE, PAGA = FALSE WHERE ID = %1").arg(inteira));
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ESTORNADO = 5 WHERE ID = %1").arg(emParte));
+    const QDate hoje = HojeNoEstado();
+    // Cada linha do conjunto traz o estorno da venda dela (pelo total do item).
+    const auto situacoes = [](const QStandardItemModel& d, const char* chave) {
+        QMap<QString, QString> r;
+        int cChave = -1, cSit = -1;
+        for (int c = 0; c < d.columnCount(); ++c) {
+            if (d.horizontalHeaderItem(c)->text() == QLatin1String(chave)) cChave = c;
+            if (d.horizontalHeaderItem(c)->text() == QLatin1String("SITUACAO")) cSit = c;
+        }
+        if (cChave < 0 || cSit < 0) return r;
+        for (int l = 0; l < d.rowCount(); ++l) r[d.item(l, cChave)->text()] = d.item(l, cSit)->text();
+        return r;
+    };
+    const QMap<QString, QString> porTotal = {{"10,00", "ESTORNADA"}, {"20,00", "ESTORNADA EM PARTE"}, {"30,00", ""}};
+    QStandardItemModel dados;
+
+    NovoVendaItemModel()->getVendidosPorVendedor(dados, 0, hoje, hoje);
+    EXPECT_EQ(situacoes(dados, "TOTAL_ITEM"), porTotal);
+    QString t = Imprime(QStringLiteral("vendidos_vendedor.lrf"), dados);
+    Contem(t, {"ESTORNADA ITEM", "ESTORNADA EM PARTE ITEM"});
+
+    NovoVendaItemModel()->getVendidosPorProduto(dados, 0, hoje, hoje);
+    EXPECT_EQ(situacoes(dados, "TOTAL_ITEM"), porTotal);
+    t = Imprime(QStringLiteral("vendidos_produto.lrf"), dados);
+    Contem(t, {"ESTORNADA", "ESTORNADA EM PARTE"});
+
+    NovoVendaItemModel()->getVendasDetalhadas(dados, 0, hoje, hoje);
+    t = Imprime(QStringLiteral("vendas_detalhadas.lrf"), dados);
+    Contem(t, {"- ESTORNADA", "- ESTORNADA EM PARTE"});
 }
 
 // Lista de compras por fornecedor, lotes por validade e parcelas a receber
