@@ -1731,14 +1731,28 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.SalvaSemErro();
         LancaSemErro(metodo, __LINE__, MensagemVerificacaoBanco(verificacao));
     }
+    // Por que não há cópia nova e o que fazer, em palavras de quem usa; a
+    // saída das ferramentas fica acima, no próprio log.
+    const TBackupNaoFeito motivo = semEspaco ? BackupSemEspaco(livreMB, pasta)
+                                             : BackupNaoFeito(gerado, saidaFalhaGbak, pasta);
+    const QString intactas = QStringLiteral("As cópias anteriores estão intactas na pasta \"") +
+                             QDir::toNativeSeparators(pasta) + QStringLiteral("\".");
     if (bancoComProblema) {
+        // Os danos vêm primeiro: com eles nenhuma cópia de backup é tentada,
+        // e o disco sem espaço (quando é o caso) vem depois, com o que fazer.
         log.Add(QStringLiteral("[FALHA] Nenhuma cópia de backup nova foi feita: a verificação achou danos no banco. "
                                "As cópias anteriores estão intactas."));
+        if (semEspaco) log.Add(QStringLiteral("[INFO] ") + motivo.Causa);
         log.Add(QStringLiteral("[AÇÃO] Não use o sistema: chame o suporte."));
-        log.Add(QStringLiteral("=== BACKUP FINALIZADO: ") + Agora() + QStringLiteral(" ==="));
+        log.Add(QStringLiteral("=== BACKUP NÃO REALIZADO: ") + Agora() + QStringLiteral(" ==="));
         log.SalvaSemErro();
         LancaSemErro(metodo, __LINE__,
-                     MensagemVerificacaoBanco(verificacao) +
+                     MensagemVerificacaoBanco(verificacao) + QuebraMensagem +
+                         QStringLiteral("Nenhuma cópia de backup nova foi feita: nada grava num banco com danos. ") +
+                         intactas +
+                         (semEspaco ? QuebraMensagem + QStringLiteral("Além disso, ") + motivo.Causa +
+                                          QuebraMensagem + motivo.OQueFazer
+                                    : QString()) +
                          (copiaDanificada.isEmpty()
                               ? QString()
                               : QuebraMensagem + QStringLiteral("Uma cópia do arquivo com danos, do jeito que está, "
@@ -1746,19 +1760,14 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                                     QDir::toNativeSeparators(copiaDanificada) +
                                     QStringLiteral("\" (ela não é um backup).")));
     }
-    // Por que não há cópia nova e o que fazer, em palavras de quem usa; a
-    // saída das ferramentas fica acima, no próprio log.
-    const TBackupNaoFeito motivo = semEspaco ? BackupSemEspaco(livreMB, pasta)
-                                             : BackupNaoFeito(gerado, saidaFalhaGbak, pasta);
     log.Add(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: ") + motivo.Causa);
     log.Add(QStringLiteral("[INFO] As cópias anteriores estão intactas na pasta ") + pasta + QLatin1Char('.'));
     log.Add(QStringLiteral("[AÇÃO] ") + motivo.OQueFazer);
     log.Add(QStringLiteral("=== BACKUP NÃO REALIZADO: ") + Agora() + QStringLiteral(" ==="));
     log.SalvaSemErro();
     LancaSemErro(metodo, __LINE__,
-                 QStringLiteral("Nenhuma cópia nova foi feita: ") + motivo.Causa + QuebraMensagem +
-                     QStringLiteral("As cópias anteriores estão intactas na pasta \"") + QDir::toNativeSeparators(pasta) +
-                     QStringLiteral("\".") + QuebraMensagem + motivo.OQueFazer);
+                 QStringLiteral("Nenhuma cópia nova foi feita: ") + motivo.Causa + QuebraMensagem + intactas +
+                     QuebraMensagem + motivo.OQueFazer);
 }
 
 void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& log, const QStringList& guardar)

@@ -1220,7 +1220,9 @@ protected:
     QByteArray path;
 };
 
-TEST_F(InicioBackupSaida, DanosAchadosECopiaQueFalhaNaMesmaCaixaSemMolduraNemTextoDoServidor)
+// Danos achados na saída: nenhuma cópia é tentada (a ferramenta de cópia, que
+// falharia, nem roda), e a caixa diz os danos e que não há cópia nova.
+TEST_F(InicioBackupSaida, DanosAchadosNaSaidaNaCaixaSemMolduraNemTextoDoServidor)
 {
     Ferramenta(QStringLiteral("gfix"), "case \"$1\" in -v) echo 'Summary of validation errors'; "
                                        "echo '        Number of record level errors       : 2';; esac\nexit 0");
@@ -1233,11 +1235,12 @@ TEST_F(InicioBackupSaida, DanosAchadosECopiaQueFalhaNaMesmaCaixaSemMolduraNemTex
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Backup da saída"));
     const QString texto = dialogos.Erros().first();
     EXPECT_TRUE(texto.startsWith(QStringLiteral("O backup falhou!\r"))) << texto.toStdString();
-    // Os danos, com o que fazer, e a causa da falha da cópia.
+    // Os danos, com o que fazer, e que nenhuma cópia de backup foi feita.
     EXPECT_TRUE(texto.contains(MensagemVerificacaoBanco(LeVerificacaoBanco()))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("Nenhuma cópia nova foi feita: o disco da pasta de backup ficou cheio "
-                                              "durante a cópia.")))
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nenhuma cópia de backup nova foi feita: nada grava num banco com danos. "
+                                              "As cópias anteriores estão intactas")))
         << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("ficou cheio"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Linha:"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("verifique o log"))) << texto.toStdString();
     const QString log = QString::fromUtf8(pasta.Le("Erros.log"));

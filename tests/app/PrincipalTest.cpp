@@ -457,7 +457,7 @@ TEST_F(PrincipalPendentes, MDFePresoEmTransmissaoEntraNoAviso)
     ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
     const QString aviso = dialogos.Avisos().front();
     EXPECT_TRUE(aviso.contains(QStringLiteral("   - Existe 1 MDF-e preso em transmissão\r"))) << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("use Transmitir"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("No preso em transmissão, o Transmitir pergunta antes à SEFAZ"))) << aviso.toStdString();
 }
 
 // As NFC-e em contingência aguardando a transmissão aparecem na janela com a

@@ -552,11 +552,13 @@ TEST_F(Backup, PoucoEspacoNaoFazCopiaMasVerificaOBanco)
     TQuorDB db;
     const QString msg = MensagemDe([&] { db.BackupLocal(); });
     EXPECT_FALSE(db.OperacaoOK);
-    EXPECT_TRUE(msg.contains(QStringLiteral("\rNenhuma cópia nova foi feita: o disco da pasta de backup tem só 400 MB "
-                                            "livres, e o backup precisa de pelo menos 500 MB.")))
+    // Os danos primeiro; depois a falta de espaço, com o que fazer.
+    EXPECT_TRUE(msg.contains(MensagemVerificacaoBanco(LeVerificacaoBanco()))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("As cópias anteriores estão intactas na pasta \"") +
+                             QDir::toNativeSeparators(pastaLida) + QStringLiteral("\".")))
         << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("\rAs cópias anteriores estão intactas na pasta \"") +
-                             QDir::toNativeSeparators(pastaLida) + QStringLiteral("\".\rLibere espaço")))
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rAlém disso, o disco da pasta de backup tem só 400 MB "
+                                            "livres, e o backup precisa de pelo menos 500 MB.\rLibere espaço")))
         << msg.toStdString();
     EXPECT_EQ(pastaLida, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp"))));
     const QStringList chamadas = falsas.Chamadas();
@@ -576,7 +578,7 @@ TEST_F(Backup, PoucoEspacoNaoFazCopiaMasVerificaOBanco)
     EXPECT_TRUE(log.filter(QStringLiteral("[ERRO] Verificação do banco: DANOS ENCONTRADOS!")).size() == 1)
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido")).isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: o disco da pasta de backup tem só "
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] o disco da pasta de backup tem só "
                                             "400 MB livres, e o backup precisa de pelo menos 500 MB.")))
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP NÃO REALIZADO: "))) << log.join('\n').toStdString();

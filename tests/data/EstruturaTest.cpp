@@ -1,4 +1,5 @@
 // Criação das tabelas e atualizações de estrutura num banco embarcado real.
+#include "data/BancoDanificado.h"
 #include "data/QuorDB.h"
 #include "data/QuorSchema.h"
 #include "tests/support/BancoTeste.h"
@@ -660,25 +661,31 @@ TEST_F(EsquemaCompleto, ArquivoQueNaoEBancoDizOQueFazer)
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
         arquivo.write(conteudo);
         arquivo.close();
-        QString mensagem;
+        QString mensagem, detalhe;
         try {
             TQuorDB db;
             QString versao;
             db.VersaoFirebird(versao); // como na partida do programa
+        } catch (const EBancoDanificado& e) {
+            mensagem = e.Mensagem();
+            detalhe = e.Detalhe();
         } catch (const EQuor& e) {
             mensagem = e.Mensagem();
         }
+        // A caixa só diz o que houve e o que fazer; o lugar no programa e o
+        // texto do servidor ficam no detalhe, que vai para o Erros.log.
         const QStringList linhas = mensagem.split(QuebraMensagem);
-        ASSERT_GE(linhas.size(), 5) << mensagem.toStdString();
-        EXPECT_EQ(linhas[1], QStringLiteral("O arquivo \"") + banco.Parametros().LocalBanco +
+        ASSERT_GE(linhas.size(), 3) << mensagem.toStdString();
+        EXPECT_FALSE(mensagem.contains(QStringLiteral("Linha:"))) << mensagem.toStdString();
+        EXPECT_TRUE(detalhe.startsWith(QStringLiteral("TQuorDB - VersaoFirebird: Linha: "))) << detalhe.toStdString();
+        EXPECT_EQ(linhas[0], QStringLiteral("O arquivo \"") + banco.Parametros().LocalBanco +
                                  QStringLiteral("\" não é um banco de dados que o Firebird consiga abrir: a criação dele pode "
                                                 "ter sido interrompida (uma queda de energia, por exemplo), ou o arquivo foi "
                                                 "danificado ou trocado por outro."));
-        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Se o sistema ainda não foi usado neste computador"))) << linhas[2].toStdString();
-        EXPECT_TRUE(linhas[3].startsWith(QStringLiteral("Se ele guarda os dados da loja, não o apague nem o substitua: chame "
+        EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Se o sistema ainda não foi usado neste computador"))) << linhas[1].toStdString();
+        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Se ele guarda os dados da loja, não o apague nem o substitua: chame "
                                                         "o suporte; se for preciso voltar uma cópia, os backups ficam na pasta \"")))
-            << linhas[3].toStdString();
-        EXPECT_TRUE(linhas[4].startsWith(QStringLiteral("Erro: "))) << linhas[4].toStdString();
+            << linhas[2].toStdString();
     }
 }
 
