@@ -36,6 +36,7 @@ namespace {
 const QString ClasseInicioThread = QStringLiteral("TInicioThread");
 
 std::atomic<int> g_prazoPrimeiraConexao{0};
+std::atomic<int> g_prazoServico{0};
 
 // Relógio que só anda para a frente (a hora do sistema pode ser acertada).
 qint64 Instante()
@@ -235,12 +236,23 @@ void TInicioThread::ExecutaInicio()
     // partida completa).
     if (Interrompida()) return;
 
-    // 3. Oferta de atualização.
+    // 3. Oferta de atualização. Toda a conversa da partida com o serviço tem
+    // um prazo só (um serviço que aceita a conexão e não responde não segura
+    // o login): o que a oferta gastar sai do prazo das tabelas (o tempo do
+    // banco no meio não conta).
+    qint64 gastoServico = 0;
     if (primeiroDoDia) {
+        QElapsedTimer oferta;
+        oferta.start();
         try {
             TQuorApi api;
+            api.PrazoGeral = QDeadlineTimer(PrazoServicoMs());
             api.Progresso = NovoProgresso();
-            if (api.ExisteAtualizacao()) {
+            const bool existe = api.ExisteAtualizacao();
+            gastoServico = oferta.elapsed();
+            if (existe) {
+                // Quem aceitou atualizar espera o download do programa.
+                api.PrazoGeral = QDeadlineTimer(QDeadlineTimer::Forever);
                 Sincroniza(&TInicioThread::SyncPerguntaAtualizacao);
                 if (AtualizarAgora && api.AtualizaSistema()) {
                     Sincroniza(&TInicioThread::SyncReinicia);
@@ -453,6 +465,7 @@ void TInicioThread::ExecutaInicio()
 
     // 10. Tabelas de referência.
     TQuorApi api;
+    api.PrazoGeral = QDeadlineTimer(std::max<qint64>(PrazoServicoMs() - gastoServico, 0));
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
     if (TituloErro == TituloBancoDanificado) return;
@@ -522,41 +535,97 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         TituloErro.clear();
         return true;
     }
-    if (!VerificacaoAchouDanos(v.Situacao)) return true;
-    // O arquivo em que a verificação achou danos, do jeito que ela o deixou:
-    // não é aberto. Consertado ou trocado desde então, é conferido de novo.
+    // Uma verificação que não terminou não é veredito: o arquivo é conferido
+    // de novo agora, com o mesmo limite. O arquivo em que uma verificação que
+    // terminou achou danos, do jeito que ela o deixou, não é aberto;
+    // consertado ou trocado desde então, é conferido de novo.
+    const bool naoSabido = v.Situacao == TSituacaoVerificacao::NaoTerminou;
+    if (!naoSabido && !VerificacaoAchouDanos(v.Situacao)) return true;
     const QFileInfo fi(arquivoBanco);
     const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
-    if (!mesmoArquivo) {
-        qint64 limite = 0;
-        const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido(), &limite);
-        if (Interrompida() || r.Interrompida) return false;
-        // O resultado desta conferência fica no lugar do anterior.
-        const auto anota = [&](TSituacaoVerificacao situacao, const QString& resumo) {
-            v.Quando = QDateTime::currentDateTime();
-            v.Resumo = resumo;
-            v.Situacao = situacao;
-            const QFileInfo depois(arquivoBanco);
-            v.Tamanho = depois.size();
-            v.Modificado = depois.lastModified();
-            GravaVerificacaoBanco(v);
-        };
-        if (r.TempoEsgotado) {
-            anota(TSituacaoVerificacao::NaoTerminou, ResumoVerificacaoNaoTerminou(limite));
-        } else if (r.Executou) {
-            const TSituacaoVerificacao agora = SituacaoDaVerificacao(r.Saida);
-            anota(agora, ResumoDaVerificacao(r.Saida));
-            if (agora == TSituacaoVerificacao::SemDanos || agora == TSituacaoVerificacao::Avisos) return true;
-        } else if (VerificacaoNaoLeuOBanco(r)) {
-            anota(TSituacaoVerificacao::Danos, ResumoDaVerificacao(r.Saida));
-        } else {
-            RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
-                             QStringLiteral("verificação do banco não executou: ") + r.Saida);
-        }
+    if (!naoSabido && mesmoArquivo) {
+        TituloErro = QStringLiteral("Banco de dados com danos");
+        Falha(3, MensagemVerificacaoBanco(v));
+        return false;
     }
-    TituloErro = QStringLiteral("Banco de dados com danos");
-    Falha(3, MensagemVerificacaoBanco(v));
-    return false;
+    const QString CR = QuebraMensagem;
+    const TVerificacaoBanco anterior = v;
+    const qint64 limite = LimiteVerificacaoMs(fi.size());
+    NovoProgresso()->Atualiza(1, 0, QStringLiteral("Conferindo o banco de dados..."),
+                              QStringLiteral("Conferindo o banco de dados antes de abri-lo (pode levar até ") +
+                                  TextoDuracao(limite) + QStringLiteral(")..."));
+    QElapsedTimer relogio;
+    relogio.start();
+    const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
+    const qint64 levou = relogio.elapsed();
+    if (Interrompida() || r.Interrompida) return false;
+    // O resultado desta conferência fica no lugar do anterior.
+    const auto anota = [&](TSituacaoVerificacao situacao, const QString& resumo) {
+        v.Quando = QDateTime::currentDateTime();
+        v.Resumo = resumo;
+        v.Situacao = situacao;
+        const QFileInfo depois(arquivoBanco);
+        v.Tamanho = depois.size();
+        v.Modificado = depois.lastModified();
+        GravaVerificacaoBanco(v);
+    };
+    const QString antes =
+        naoSabido ? QStringLiteral("A verificação do banco de dados feita em ") +
+                        anterior.Quando.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")) +
+                        QStringLiteral(" não terminou no tempo limite.")
+                  : QStringLiteral("O arquivo do banco mudou desde a verificação que achou danos nele.");
+    TSituacaoVerificacao agora = TSituacaoVerificacao::NaoExecutou;
+    if (r.TempoEsgotado) {
+        agora = TSituacaoVerificacao::NaoTerminou;
+        anota(agora, ResumoVerificacaoNaoTerminou(limite));
+    } else if (r.Executou) {
+        agora = SituacaoDaVerificacao(r.Saida);
+        anota(agora, ResumoDaVerificacao(r.Saida));
+    } else if (VerificacaoNaoLeuOBanco(r)) {
+        agora = TSituacaoVerificacao::Danos;
+        anota(agora, ResumoDaVerificacao(r.Saida));
+    } else {
+        RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                         QStringLiteral("verificação do banco não executou: ") + r.Saida);
+    }
+    if (agora == TSituacaoVerificacao::Danos) {
+        TituloErro = QStringLiteral("Banco de dados com danos");
+        Falha(3, MensagemVerificacaoBanco(v));
+        return false;
+    }
+    if (agora == TSituacaoVerificacao::NaoExecutou && !naoSabido) {
+        // Os danos achados antes seguem valendo enquanto ninguém confere o
+        // arquivo novo.
+        TituloErro = QStringLiteral("Banco de dados com danos");
+        Falha(3, MensagemVerificacaoBanco(anterior));
+        return false;
+    }
+    TituloErro = QStringLiteral("Verificação do banco de dados");
+    if (agora == TSituacaoVerificacao::SemDanos) {
+        if (naoSabido)
+            Falha(26, antes + CR + QStringLiteral("O sistema conferiu o banco agora, em ") + TextoDuracao(levou) +
+                          QStringLiteral(", e não achou danos: ele segue normalmente."));
+    } else if (agora == TSituacaoVerificacao::Avisos) {
+        Falha(26, MensagemVerificacaoBanco(v));
+    } else if (agora == TSituacaoVerificacao::NaoTerminou) {
+        Falha(26, antes + CR + QStringLiteral("A conferência feita agora também não terminou em ") +
+                      TextoDuracao(limite) +
+                      QStringLiteral(" e foi encerrada: não se sabe se o banco tem danos (um disco lento ou muito "
+                                     "ocupado também a atrasa), e o sistema abre.") + CR +
+                      QStringLiteral("Chame o suporte para conferir o disco e o banco. A próxima saída e a próxima "
+                                     "abertura conferem o banco de novo.") +
+                      (v.UltimaCopiaBoa.isEmpty() ? QString()
+                                                  : CR + QStringLiteral("A última cópia boa é \"") +
+                                                        QDir::toNativeSeparators(v.UltimaCopiaBoa) +
+                                                        QStringLiteral("\".")));
+    } else {
+        Falha(26, antes + CR +
+                      QStringLiteral("O sistema não conseguiu conferir o banco agora (o motivo ficou no Erros.log) e "
+                                     "abre; chame o suporte para conferir o banco. A próxima saída confere o banco de "
+                                     "novo."));
+    }
+    TituloErro.clear();
+    return true;
 }
 
 void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar)
@@ -609,7 +678,7 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
 void TInicioThread::ExecutaBackup()
 {
     try {
-        QString erroLocal, erroOnline, avisoVerificacao;
+        QString erroLocal, erroOnline, avisoVerificacao, avisoBackup;
         bool okLocal = false, okOnline = false;
         const bool online = Config->GetBackupOnline() && int(Config->GetTipoConexao()) < 2;
         try {
@@ -627,6 +696,7 @@ void TInicioThread::ExecutaBackup()
             const TVerificacaoBanco v = LeVerificacaoBanco();
             if (v.Quando >= inicio && (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
                 avisoVerificacao = MensagemVerificacaoBanco(v);
+            avisoBackup = db.AvisoBackup;
             if (online && okLocal) {
                 TQuorApi api;
                 api.Progresso = NovoProgresso();
@@ -671,6 +741,11 @@ void TInicioThread::ExecutaBackup()
         } else {
             TipoMensagemBackup = 0;
             MensagemBackup = QStringLiteral("Backup realizado com sucesso!");
+        }
+        // A data do computador errada: a loja fica sabendo já na saída.
+        if (!avisoBackup.isEmpty()) {
+            TipoMensagemBackup = std::max(TipoMensagemBackup, 1);
+            MensagemBackup += CR + CR + avisoBackup;
         }
         Sincroniza(&TInicioThread::SyncResultadoBackup);
     } catch (const std::exception& e) {
@@ -904,6 +979,17 @@ bool TInicioThread::PegaTravaInstalacao(int esperaMs, std::shared_ptr<TTravaPast
 }
 
 // --- vigia da primeira resposta do banco ---------------------------------------------
+
+void TInicioThread::DefinePrazoServico(int ms)
+{
+    g_prazoServico.store(ms);
+}
+
+int TInicioThread::PrazoServicoMs()
+{
+    const int ms = g_prazoServico.load();
+    return ms > 0 ? ms : PrazoServicoPadraoMs;
+}
 
 void TInicioThread::DefinePrazoPrimeiraConexao(int ms)
 {

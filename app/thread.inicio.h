@@ -83,6 +83,13 @@ public:
     static constexpr int PrazoPrimeiraConexaoPadraoMs = 60000;
     static void DefinePrazoPrimeiraConexao(int ms);
     static int PrazoPrimeiraConexaoMs();
+    // Prazo de toda a conversa da partida com o serviço (a oferta de
+    // atualização, as tabelas, os schemas e os relatórios): o que não vier
+    // nele fica para a próxima verificação, e o login não espera a rede. Os
+    // testes trocam (0 volta ao padrão).
+    static constexpr int PrazoServicoPadraoMs = 20000;
+    static void DefinePrazoServico(int ms);
+    static int PrazoServicoMs();
     // Texto do aviso de que o banco não respondeu no prazo.
     static QString AvisoBancoSemResposta(int tipoConexao, const QString& servidor, int segundos);
 

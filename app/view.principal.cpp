@@ -34,6 +34,7 @@
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
+#include "purchases/model.entrada_xml.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
@@ -977,14 +978,14 @@ QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct
     if (outros > 0) {
         msg += CR +
                QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou "
-                              "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida, "
-                              "cancelada ou inutilizada; o CT-e e o MDF-e, emitidos ou cancelados (não existe "
-                              "inutilização de CT-e nem de MDF-e).") +
+                              "um número da numeração fiscal e precisa de desfecho.") +
                CR + CR +
-               QStringLiteral("O que fazer: abra a tela do documento e use Transmitir no que está certo. No preso em "
-                              "transmissão, o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e "
-                              "só manda de novo se ela não tiver recebido o documento. Cancele ou inutilize o que não "
-                              "vai ser usado.") +
+               QStringLiteral("O que fazer: abra a tela do documento. O rascunho e o REJEITADO se corrigem (Editar; o "
+                              "motivo da rejeição está na lista) e vão de novo com Transmitir. No preso em transmissão, "
+                              "o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e só manda de "
+                              "novo se ela não tiver recebido o documento. A nota fiscal que não vai ser usada tem o "
+                              "número inutilizado (Inutilizar); o CT-e e o MDF-e não têm inutilização: o número deles "
+                              "se fecha com o documento transmitido, e o rascunho que não vai ser usado se exclui.") +
                CR;
     }
     msg += QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
@@ -1016,6 +1017,15 @@ void TPrincipalView::AvisaMDFNaoEncerrados()
     AtualizaPendentes();
     if (MDFNaoEncerrados == 0) return;
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaMDFNaoEncerrados"), __LINE__), MensagemMDFNaoEncerrados(MDFNaoEncerrados));
+}
+
+void TPrincipalView::AvisaComprasSemValer()
+{
+    // A compra no estoque com nota que a SEFAZ cancelou ou autorizou com
+    // outro conteúdo: a cada partida, até ser estornada.
+    const QString texto = EntradaXml::AvisoNoEstoqueSemValer();
+    if (texto.isEmpty()) return;
+    Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaComprasSemValer"), __LINE__), texto);
 }
 
 // --- vencimento do certificado --------------------------------------------------------
@@ -1130,6 +1140,7 @@ void TPrincipalView::TerminaCarregando(TInicioThread* sender)
         else if (ModeloAtivo(55)) RetomaNFsInterrompidas();
         AvisaNFPendentes();
         AvisaMDFNaoEncerrados();
+        AvisaComprasSemValer();
         AtualizaVencimentoCertificado();
         AvisaCertificado();
         TimerVirada->start();

@@ -134,6 +134,7 @@ public:
     void AtualizaPendentes();
     void AvisaNFPendentes();
     void AvisaMDFNaoEncerrados();
+    void AvisaComprasSemValer();
     void IniciaTimerSuporte();
     void TerminaCarregando(TInicioThread* sender);
     void TerminaBackup(TInicioThread* sender);

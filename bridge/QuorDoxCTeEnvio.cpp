@@ -26,6 +26,9 @@ namespace {
 
 const QString Ocupado = QStringLiteral(
     "O CT-e já está sendo transmitido em outra estação, ou não está mais em rascunho/rejeitado.");
+const QString Alterado = QStringLiteral(
+    "O CT-e foi alterado (em outra estação ou tela) depois de montado para o envio: NADA foi enviado à SEFAZ. "
+    "Confira o CT-e e transmita de novo.");
 const QString EmTransmissao = QStringLiteral(
     "O CT-e está em \"transmitindo\": um envio dele começou e não terminou — nesta estação, se o programa parou no "
     "meio do envio, ou em outra estação que o envia agora. Nada foi enviado agora. A partir das %1, Transmitir o "
@@ -204,6 +207,9 @@ bool ResolvePendenteCTe(int modeloDoc, const TEnvioDocumento& envio, TRetornoCT&
 bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
 {
     LimpaRetornoCT(retorno);
+    // A versão da linha antes de ler o CT-e e as linhas dele: o que for
+    // gravado neles depois a muda, e a tomada para o envio recusa.
+    const int64_t versao = VersaoDoDocumentoFiscal(57, id);
     const auto ct = CarregaCTe(id, retorno.xMotivo);
     if (!ct) return false;
     const int modeloDoc = ct->GetMODELO();
@@ -287,6 +293,7 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
         envio.Emissao = emissao;
         envio.XML = doc.XMLAssinado();
         envio.Digest = DigestDoDocumentoAssinado(envio.XML);
+        envio.VersaoDoc = versao;
     } catch (const std::exception& e) {
         PreencheRetornoFalhaCTe(componente.get(), e, retorno);
         retorno.cStat = 0;
@@ -302,7 +309,7 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
     // diário) antes do primeiro byte sair; quem chegou antes fica com ele.
     envio.ID = RegistraEnvioDocumento(envio);
     if (envio.ID <= 0) {
-        retorno.xMotivo = Ocupado;
+        retorno.xMotivo = envio.ID == RegistroDocumentoAlterado ? Alterado : Ocupado;
         return false;
     }
     retorno.Chave = envio.Chave;

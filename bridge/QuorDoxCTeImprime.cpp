@@ -166,6 +166,11 @@ bool TDoxTools::ExportaCTe(int id, const QString& pasta, QString& mensagem)
         return false;
     const std::shared_ptr<ICT> ct = CarregaCTe(id, mensagem);
     if (!ct) return false;
+    if (ct->GetSITUACAO() == scOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Este CT-e"), QStringLiteral("autorizado"),
+                                                     QStringLiteral("exportado"));
+        return false;
+    }
     if (Tools->TextoVazio(ct->GetXML())) {
         mensagem = QStringLiteral("Este CT-e não tem o XML guardado, e é ele que vai exportado.\r\nRode o Consultar no "
                                   "CT-e: ele recupera o arquivo.");

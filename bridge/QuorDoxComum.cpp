@@ -6,6 +6,7 @@
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxMDFe.h"
 #include "bridge/QuorDoxNF.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "platform/ArquivoPrivado.h"
@@ -235,10 +236,10 @@ QStringList MotivoSemChaveParaConsultar(const QString& chaveGravada, const QStri
             QStringLiteral("Sem chave, e sem XML nem data de emissão para refazê-la, não há o que perguntar.")};
 }
 
-QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado)
+QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado, const QString& acao)
 {
-    return QStringLiteral("%1 foi %2 na SEFAZ com OUTRO CONTEÚDO: o XML daqui não é o documento %2 e não é "
-                          "impresso.\r\nPara ter o arquivo %2, baixe o XML pela chave no portal da SEFAZ (com o "
-                          "certificado da empresa) ou peça-o a quem o emitiu.")
-        .arg(doc, autorizado);
+    return QStringLiteral("%1 foi %2 na SEFAZ com OUTRO CONTEÚDO: o XML daqui não é o que a SEFAZ autorizou e não "
+                          "é %3.\r\n")
+               .arg(doc, autorizado, acao) +
+           DocumentoComum::AvisoOutroConteudo(doc, QString(), QString()).last();
 }

@@ -203,5 +203,7 @@ void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QSt
 // refazê-lo). doc é "desta NF", "deste CT-e"...; as linhas da mensagem.
 QStringList MotivoSemChaveParaConsultar(const QString& chaveGravada, const QString& doc);
 // Por que o documento autorizado na SEFAZ com outro conteúdo não é impresso
-// (doc: "Esta NF"; autorizado: "autorizada" ou "autorizado").
-QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado);
+// nem exportado, e o caminho para sair dessa situação (doc: "Esta NF";
+// autorizado: "autorizada" ou "autorizado"; acao: "impresso", "exportado").
+QString MensagemSemImpressaoOutroConteudo(const QString& doc, const QString& autorizado,
+                                          const QString& acao = QStringLiteral("impresso"));

@@ -219,8 +219,10 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
             const qint64 maxResposta = NumeroNSU(resposta.maxNSU);
             ++retorno.Lotes;
 
-            // Só os documentos lidos inteiros; depois de uma falha de leitura a
-            // fila para no último gravado, e a próxima busca pede o resto.
+            // Cada documento lido é conferido e guardado; o que não pôde ser
+            // lido ou não passou fica de fora com o NSU e o motivo, e a fila
+            // segue depois dele. Só a resposta ilegível para a fila no último
+            // gravado (a próxima busca pede o resto).
             const int inteiros = std::min<int>(resposta.Inteiros, resposta.docZip.Count());
             qint64 ultimoGravado = 0;
             for (int i = 0; i < inteiros; ++i) {
@@ -228,7 +230,10 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                 ++retorno.Documentos;
                 TDocumentoDFe d;
                 modelo->limpa(d);
-                if (const QString motivo = PreencheDocumento(item, d, retorno); !motivo.isEmpty()) {
+                if (!item.Falha.isEmpty()) {
+                    d.NSU = NumeroNSU(item.NSU);
+                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(item.Falha);
+                } else if (const QString motivo = PreencheDocumento(item, d, retorno); !motivo.isEmpty()) {
                     // fica de fora, e a fila segue: o documento não é guardado
                     retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(motivo);
                 } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
@@ -270,6 +275,7 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                     QStringLiteral("Os %1 documento(s) lidos antes dela foram guardados, e a fila continua de onde "
                                    "parou.")
                         .arg(retorno.Documentos)});
+        if (!retorno.Recusas.isEmpty()) retorno.Mensagem += Quebra + Quebra + TextoRecusasDFe(retorno.Recusas);
     } else if (retorno.Sucesso && !retorno.Recusas.isEmpty()) {
         retorno.Mensagem = TextoRecusasDFe(retorno.Recusas);
     } else if (retorno.CStat == 656) {
@@ -460,7 +466,7 @@ bool TDoxTools::BaixaXMLCompleto(int id, QString& mensagem)
         for (int i = 0; i < inteiros; ++i) {
             const TdocZipCollectionItem& item = resposta.docZip.Items(i);
             // Só a nota pedida: outra chave na resposta não vira o XML desta.
-            if (item.schema == TSchemaDFe::schprocNFe
+            if (item.Falha.isEmpty() && item.schema == TSchemaDFe::schprocNFe
                 && Tools->LimpaDoc(item.resDFe.chDFe) == Tools->LimpaDoc(d.Chave))
                 xml = item.XML;
         }
@@ -503,8 +509,9 @@ bool TDoxTools::BaixaXMLCompleto(int id, QString& mensagem)
 
 QString TextoRecusasDFe(const QStringList& linhas)
 {
-    return Linhas(QStringList{QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s): não passaram na conferência "
-                                             "do schema oficial ou da assinatura.")
+    return Linhas(QStringList{QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s): não puderam ser lidos ou "
+                                             "não passaram na conferência (o schema oficial, a assinatura, o emitente). "
+                                             "A fila seguiu depois deles.")
                                   .arg(linhas.size())} +
                   linhas);
 }
@@ -547,9 +554,21 @@ bool ConsultaChaveNFe(const QString& chave, TSituacaoChaveNFe& situacao, QString
             mensagem = QStringLiteral("A SEFAZ respondeu sobre outra chave (%1): nada foi considerado.").arg(chaveResposta);
             return false;
         }
-        situacao.nProt = consulta.Protocolo;
-        situacao.DigVal = consulta.protNFe().digVal.trimmed();
-        situacao.Registro = consulta.dhRecbto;
+        // O protocolo de autorização (e o digVal da versão autorizada) vem do
+        // protNFe; o do cancelamento fica à parte, sem tomar o lugar dele.
+        const TProcDFe& autorizacao = consulta.protNFe();
+        const bool cancelada = situacao.cStat == 101 || situacao.cStat == 151 || situacao.cStat == 155;
+        situacao.nProt = autorizacao.nProt.trimmed();
+        situacao.DigVal = autorizacao.digVal.trimmed();
+        situacao.Registro = autorizacao.dhRecbto;
+        if (situacao.nProt.isEmpty() && !cancelada) {
+            situacao.nProt = consulta.Protocolo;
+            situacao.Registro = consulta.dhRecbto;
+        }
+        if (cancelada && consulta.Protocolo.trimmed() != situacao.nProt) {
+            situacao.NProtCancelamento = consulta.Protocolo.trimmed();
+            situacao.RegistroCancelamento = consulta.dhRecbto;
+        }
         return true;
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao consultar a nota na SEFAZ: ") + TextoExcecaoNF(e);

@@ -547,6 +547,11 @@ bool TDoxTools::ExportaNF(int id, const QString& pasta, QString& mensagem)
         return false;
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
+    if (nf->GetSITUACAO() == snOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Esta NF"), QStringLiteral("autorizada"),
+                                                     QStringLiteral("exportado"));
+        return false;
+    }
     if (Tools->TextoVazio(nf->GetXML())) {
         mensagem = QStringLiteral("Esta NF não tem o XML guardado, e é ele que vai exportado.\r\nRode o Consultar na "
                                   "nota: ele recupera o arquivo.");

@@ -26,6 +26,9 @@ const QString CRLF = QStringLiteral("\r\n");
 
 const QString MDFOcupado = QStringLiteral("O MDF-e já está sendo transmitido em outra estação, ou não está mais em "
                                           "rascunho/rejeitado.");
+const QString MDFAlterado = QStringLiteral(
+    "O MDF-e foi alterado (em outra estação ou tela) depois de montado para o envio: NADA foi enviado à SEFAZ. "
+    "Confira o manifesto e transmita de novo.");
 const QString MDFEmTransmissao = QStringLiteral(
     "O MDF-e está em \"transmitindo\": um envio dele começou e não terminou — nesta estação, se o programa parou no "
     "meio do envio, ou em outra estação que o envia agora. Nada foi enviado agora. A partir das %1, Transmitir o "
@@ -212,6 +215,9 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
 {
     LimpaRetornoMDF(retorno);
     auto modelo = NovoMDFModel();
+    // A versão da linha antes de ler o manifesto e as linhas dele: o que for
+    // gravado neles depois a muda, e a tomada para o envio recusa.
+    const int64_t versao = VersaoDoDocumentoFiscal(58, id);
     const std::shared_ptr<IMDF> mdf = modelo->find(id);
     if (!mdf || mdf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("MDF-e não encontrado.");
@@ -259,6 +265,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
         envio.Emissao = emissao;
         envio.XML = m.XMLAssinado();
         envio.Digest = DigestDoDocumentoAssinado(envio.XML);
+        envio.VersaoDoc = versao;
     } catch (const std::exception& e) {
         LeRetornoFalha(componente.get(), e, retorno);
         retorno.cStat = 0;
@@ -275,7 +282,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
     // fica com ele.
     envio.ID = RegistraEnvioDocumento(envio);
     if (envio.ID <= 0) {
-        retorno.xMotivo = MDFOcupado;
+        retorno.xMotivo = envio.ID == RegistroDocumentoAlterado ? MDFAlterado : MDFOcupado;
         return false;
     }
     retorno.Chave = envio.Chave;

@@ -310,17 +310,18 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         if (!consulta()) return false;
         // O XML que temos só vale quando é o documento que a SEFAZ registrou;
         // outra versão mandada daqui com o digest dela é carregada e
-        // consultada de novo.
-        QString local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
+        // consultada de novo. O digest é Base64: comparado como veio, com
+        // maiúsculas e minúsculas.
+        QString local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed() : QString();
         const QString sefaz = c.protMDFe ? c.protMDFe->digVal.trimmed() : QString();
-        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz.toUpper();
+        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz;
         TEnvioDocumento versao;
         if (!assinaturaConfere && !duplicidade && EnvioDoDocumentoComDigest(58, id, chave, sefaz, versao)) {
             lista.Clear();
             carregado = lista.LoadFromString(versao.XML) && lista.Count() > 0;
             if (!consulta()) return false;
-            local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
-            assinaturaConfere = local == sefaz.toUpper();
+            local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed() : QString();
+            assinaturaConfere = local == sefaz;
         }
 
         retorno.cStat = c.cStat;

@@ -214,6 +214,11 @@ bool TDoxTools::ExportaMDFe(int id, const QString& pasta, QString& mensagem)
         return false;
     const std::shared_ptr<IMDF> mdf = CarregaMDF(id, mensagem);
     if (!mdf) return false;
+    if (mdf->GetSITUACAO() == smOutroConteudo) {
+        mensagem = MensagemSemImpressaoOutroConteudo(QStringLiteral("Este MDF-e"), QStringLiteral("autorizado"),
+                                                     QStringLiteral("exportado"));
+        return false;
+    }
     if (mdf->GetXML().trimmed().isEmpty()) {
         mensagem = QStringLiteral("Este MDF-e não tem o XML guardado, e é ele que vai exportado.\r\nRode o Consultar no "
                                   "MDF-e: ele recupera o arquivo.");

@@ -602,6 +602,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeConferenciaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeEventosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeTransmissaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TransporteLinhaConcorrenteTest.cpp
   PROPERTIES UNITY_GROUP test_bridge_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/bridge/AutorizadoraComMemoriaTest.cpp

@@ -59,7 +59,8 @@ TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::except
 // pela restauração de teste) fica até outra cópia boa a substituir.
 // A verificação tem um tempo limite pelo tamanho do arquivo; a que não
 // termina nele (uma página estragada pode prender o gfix por muitos minutos)
-// é encerrada e conta como danos (NaoTerminou).
+// é encerrada (NaoTerminou): não se sabe se o banco tem danos, e a partida
+// seguinte o confere de novo. Só uma verificação que terminou dá o veredito.
 enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou, NaoTerminou };
 struct TVerificacaoBanco {
     TSituacaoVerificacao Situacao = TSituacaoVerificacao::NuncaFeita;
@@ -84,7 +85,7 @@ bool GravaVerificacaoBanco(const TVerificacaoBanco& v);
 // errado, ou que parece cifrada, um arquivo menor do que o banco diz ter): é
 // um dano, como o que o resumo do gfix aponta.
 bool VerificacaoNaoLeuOBanco(const TResultadoFerramenta& r);
-// Danos ou a verificação que não terminou: o banco não é aberto.
+// Danos achados por uma verificação que terminou: o banco não é aberto.
 bool VerificacaoAchouDanos(TSituacaoVerificacao s);
 // Tempo limite da verificação de um banco de `bytes` bytes (negativo: tamanho
 // desconhecido): uma base fixa mais um tanto por MB, com folga para uma

@@ -445,6 +445,16 @@ void TQuorApi::Reporta(int total, int posicao, const QString& titulo, const QStr
     if (Progresso) Progresso->Atualiza(total, posicao, titulo, texto);
 }
 
+long TQuorApi::PrazoDaRequisicao() const
+{
+    if (PrazoGeral.isForever()) return PrazoTotalMs;
+    const qint64 resta = PrazoGeral.remainingTime();
+    if (resta <= 0)
+        throw EQuor(QStringLiteral("O serviço não respondeu no prazo: a requisição não foi feita (fica para a "
+                                   "próxima verificação)."));
+    return PrazoTotalMs > 0 ? long(std::min<qint64>(PrazoTotalMs, resta)) : long(resta);
+}
+
 bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJsonValue& AResposta)
 {
     AResposta = QJsonValue();
@@ -454,7 +464,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         if (ARota.isEmpty()) throw EQuor(QStringLiteral("ARota não pode ser vazia."));
         if (!AConteudo) throw EQuor(QStringLiteral("AConteudo (JSON) não pode ser nulo."));
 
-        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
+        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoDaRequisicao());
         http.Cabecalho("Content-Type: application/json; charset=utf-8");
         http.Cabecalho("Accept: application/json");
         http.Cabecalho("Expect:");
@@ -496,7 +506,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         cfg = TConfiguracaoApi::Atual();
         if (ARota.isEmpty()) throw EQuor(QStringLiteral("ARota não pode ser vazia."));
 
-        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
+        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoDaRequisicao());
         http.Cabecalho("Accept: application/json");
         http.RespostaEmMemoria();
         const long status = http.Executa();
@@ -551,7 +561,7 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
                                     QStringLiteral("Erro: ") + arquivo.errorString(),
                                 CausaArquivoLocal());
         }
-        TClienteHttp http(cfg, rota, TempoUploadMs, PrazoTotalMs);
+        TClienteHttp http(cfg, rota, TempoUploadMs, PrazoDaRequisicao());
         http.Cabecalho("Content-Type: application/octet-stream");
         http.Cabecalho("Accept: application/json");
         http.Cabecalho("Expect:");
@@ -628,7 +638,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
                                         QStringLiteral("Erro: ") + arquivo.errorString(),
                                     CausaArquivoLocal());
             }
-            TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
+            TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoDaRequisicao());
             http.Cabecalho("Accept:"); // sem o "Accept: */*" da libcurl
             m_ultimaPosicao = -1;
             m_ultimoTexto.clear();

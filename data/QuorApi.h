@@ -10,6 +10,7 @@
 //
 // O endereço do serviço, as credenciais e a AC extra vêm das configurações
 // desta máquina (TConfiguracaoApi).
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -90,6 +91,10 @@ public:
     // Prazo da consulta de atualização na partida: sem rede, ela desiste
     // logo e a partida segue.
     static constexpr long PrazoVerificacaoAtualizacaoMs = 4000;
+    // Prazo de um conjunto de requisições (as da partida, por exemplo): cada
+    // uma espera no máximo o que sobra dele, e depois dele nenhuma sai (a
+    // falha é a do serviço que não respondeu). Sem fim por padrão.
+    QDeadlineTimer PrazoGeral{QDeadlineTimer::Forever};
 
     // Caminho completo do executável em uso (atualização). Por padrão o do
     // processo; os testes apontam para um arquivo da pasta temporária.
@@ -106,6 +111,9 @@ public:
     QString API_HASH(const QString& ARota, QString& AHash);
     bool API_DOWNLOAD(const QString& ARota, const QString& ADestino, const QString& AHashEsperado,
                       bool ADescompactar);
+    // O prazo total da próxima requisição: PrazoTotalMs limitado ao que sobra
+    // de PrazoGeral (0: sem prazo total). Lança quando PrazoGeral já acabou.
+    long PrazoDaRequisicao() const;
 
     // Relata o andamento de um download (tamanho esperado, bytes recebidos).
     void ProgressoDownload(int64_t esperado, int64_t recebido);

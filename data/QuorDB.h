@@ -375,6 +375,9 @@ public:
 
     QString ArquivoBackup;
     bool OperacaoOK = false;
+    // O que o último backup tem a dizer à loja além do resultado (a data do
+    // computador que está errada); vazio quando nada.
+    QString AvisoBackup;
     std::shared_ptr<IQuorProgresso> Progresso;
     // Catálogo de colunas ("TABELA.COLUNA"), lido no primeiro ColunaExiste.
     std::unique_ptr<std::set<QString>> Colunas;
@@ -459,7 +462,12 @@ public:
     bool BackupLocal();
     bool BackupExtraLocal(const QString& pasta);
     // Apaga os ".fbk" mais antigos (por nome) da pasta até sobrarem manter.
-    void RotacionaBackups(const QString& pasta, int manter, QStringList& log);
+    // Apaga as cópias mais antigas até sobrarem `manter`. A ordem é a da
+    // sequência própria das cópias (guardada na pasta delas), não a data do
+    // nome, que vem do relógio do computador; as de fora da sequência (de
+    // versões antigas, postas à mão) são as mais antigas, pelo nome. As de
+    // `guardar` (a cópia recém-feita, a última cópia boa) nunca saem.
+    void RotacionaBackups(const QString& pasta, int manter, QStringList& log, const QStringList& guardar = {});
     // Restaura o backup origem num arquivo novo destino com o gbak e julga a
     // saída; levanta na falha. retorno = a saída da ferramenta.
     void Restaura(const QString& origem, const QString& destino, QString& retorno);
@@ -649,6 +657,9 @@ void DefineLeituraEspacoLivre(TLeituraEspacoLivre leitura);
 // Espera entre tentativas do backup (ms).
 using TEsperaBackup = std::function<void(int ms)>;
 void DefineEsperaBackup(TEsperaBackup espera);
+// Relógio do backup (o nome da cópia, a data conferida com a da cópia mais nova).
+using TRelogioBackup = std::function<QDateTime()>;
+void DefineRelogioBackup(TRelogioBackup relogio);
 // Tempo limite de cada ferramenta (ms; 0 ou negativo volta ao padrão de 2 horas).
 void DefineLimiteFerramentas(int ms);
 int LimiteFerramentasMs();

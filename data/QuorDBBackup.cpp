@@ -7,6 +7,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/FirebirdCliente.h"
+#include "data/FirebirdStatus.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
@@ -60,6 +61,7 @@ std::atomic<bool> g_backupInterrompido{false};
 QMutex g_travaGanchos;
 TLeituraEspacoLivre g_leituraEspaco;
 TEsperaBackup g_espera;
+TRelogioBackup g_relogio;
 std::atomic<int> g_limiteFerramentas{0};
 // Uma cópia de um banco grande leva minutos; duas horas só são passadas por
 // uma ferramenta parada.
@@ -100,9 +102,19 @@ void Espera(int ms)
         QThread::msleep(ulong(std::min<qint64>(100, ms - relogio.elapsed())));
 }
 
+QDateTime AgoraBackup()
+{
+    TRelogioBackup relogio;
+    {
+        QMutexLocker trava(&g_travaGanchos);
+        relogio = g_relogio;
+    }
+    return relogio ? relogio() : QDateTime::currentDateTime();
+}
+
 QString Agora()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return AgoraBackup().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 // Inteiro com "." de milhar ("1.234.567").
@@ -284,6 +296,91 @@ bool SincronizaNoDisco(const QString& caminho)
 #endif
 }
 
+// Sequência das cópias, guardada na pasta delas: cada cópia verificada
+// recebe o número seguinte ao maior, e o rodízio ordena por ele. O relógio
+// do computador (uma bateria fraca o volta a 2000) não muda a ordem.
+const QString ArquivoSequencia = QStringLiteral(".sequencia-copias");
+const QString FormatoNomeCopia = QStringLiteral("yyyy.MM.dd_HH.mm.ss");
+
+struct TCopiaNaSequencia {
+    qint64 Numero = 0;
+    QDateTime Feita; // pelo relógio do computador, quando a cópia foi feita
+    QString Nome;
+};
+
+QList<TCopiaNaSequencia> LeSequencia(const QString& pasta)
+{
+    QList<TCopiaNaSequencia> lista;
+    QFile f(pasta + QLatin1Char('/') + ArquivoSequencia);
+    if (!f.open(QIODevice::ReadOnly)) return lista;
+    for (const QString& linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList campos = linha.split(QLatin1Char('\t'));
+        if (campos.size() != 3) continue;
+        bool ok = false;
+        TCopiaNaSequencia c;
+        c.Numero = campos[0].toLongLong(&ok);
+        c.Feita = QDateTime::fromString(campos[1], Qt::ISODate);
+        c.Nome = campos[2];
+        if (ok && !c.Nome.isEmpty()) lista.append(c);
+    }
+    return lista;
+}
+
+// Grava inteira (nome provisório trocado quando completa); false na falha.
+bool GravaSequencia(const QString& pasta, const QList<TCopiaNaSequencia>& lista)
+{
+    QByteArray texto;
+    for (const TCopiaNaSequencia& c : lista)
+        texto += QByteArray::number(c.Numero) + '\t' + c.Feita.toString(Qt::ISODate).toUtf8() + '\t' +
+                 c.Nome.toUtf8() + '\n';
+    const QString caminho = pasta + QLatin1Char('/') + ArquivoSequencia;
+    const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
+    QFile f(provisorio);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto) != texto.size() || !f.flush()) {
+        f.close();
+        QFile::remove(provisorio);
+        return false;
+    }
+    f.close();
+    SincronizaNoDisco(provisorio);
+    if (!QFile::rename(provisorio, caminho)) {
+        QFile::remove(caminho);
+        if (!QFile::rename(provisorio, caminho)) {
+            QFile::remove(provisorio);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Põe a cópia nova no fim da sequência (as que já não existem saem dela).
+bool RegistraNaSequencia(const QString& pasta, const QString& nome, const QDateTime& feita)
+{
+    QList<TCopiaNaSequencia> lista;
+    qint64 maior = 0;
+    for (const TCopiaNaSequencia& c : LeSequencia(pasta)) {
+        maior = std::max(maior, c.Numero);
+        if (c.Nome != nome && QFileInfo::exists(pasta + QLatin1Char('/') + c.Nome)) lista.append(c);
+    }
+    lista.append({maior + 1, feita, nome});
+    return GravaSequencia(pasta, lista);
+}
+
+// O momento da cópia mais nova da pasta: o da sequência e o do nome das
+// cópias (as de antes da sequência).
+QDateTime CopiaMaisNova(const QString& pasta)
+{
+    QDateTime maisNova;
+    const auto considera = [&](const QDateTime& d) {
+        if (d.isValid() && (!maisNova.isValid() || d > maisNova)) maisNova = d;
+    };
+    for (const TCopiaNaSequencia& c : LeSequencia(pasta))
+        if (QFileInfo::exists(pasta + QLatin1Char('/') + c.Nome)) considera(c.Feita);
+    for (const QString& nome : QDir(pasta).entryList({QStringLiteral("*.fbk")}, QDir::Files | QDir::Hidden))
+        considera(QDateTime::fromString(nome.chopped(4), FormatoNomeCopia));
+    return maisNova;
+}
+
 // Apaga a pasta de verificação e o que houver nela.
 bool ApagaPastaVerificacao(const QString& caminho)
 {
@@ -353,6 +450,12 @@ void DefineEsperaBackup(TEsperaBackup espera)
 {
     QMutexLocker trava(&g_travaGanchos);
     g_espera = std::move(espera);
+}
+
+void DefineRelogioBackup(TRelogioBackup relogio)
+{
+    QMutexLocker trava(&g_travaGanchos);
+    g_relogio = std::move(relogio);
 }
 
 void DefineLimiteFerramentas(int ms)
@@ -579,7 +682,7 @@ bool VerificacaoNaoLeuOBanco(const TResultadoFerramenta& r)
 
 bool VerificacaoAchouDanos(TSituacaoVerificacao s)
 {
-    return s == TSituacaoVerificacao::Danos || s == TSituacaoVerificacao::NaoTerminou;
+    return s == TSituacaoVerificacao::Danos;
 }
 
 qint64 LimiteVerificacaoMs(qint64 bytes)
@@ -608,6 +711,136 @@ QString ResumoVerificacaoNaoTerminou(qint64 limiteMs)
     return QStringLiteral("a verificação não terminou em ") + TextoDuracao(limiteMs) +
            QStringLiteral(" e foi encerrada (um banco sem danos deste tamanho é conferido bem antes disso).");
 }
+
+namespace {
+
+// A situação pela saída da validação feita pelo servidor. A tabela que ela
+// não pôde travar (outra estação grava nela) sai como "1 ERRORS found"
+// depois de "Acquire relation lock failed": não foi conferida, não tem
+// danos achados; o nome dela vai para `naoConferidas`.
+TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStringList* naoConferidas = nullptr)
+{
+    // "Relation 128 (VENDAS) : 2 ERRORS found" e "... : 1 WARNINGS found".
+    static const QRegularExpression achados(
+        QStringLiteral("Relation\\s+\\d+\\s+\\(([^)]*)\\)\\s*:\\s*(\\d+)\\s+(ERRORS|WARNINGS)\\s+found"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool avisos = false;
+    bool danos = false;
+    bool semTrava = false;
+    for (const QString& linha : saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (linha.contains(QLatin1String("Acquire relation lock failed"), Qt::CaseInsensitive)) {
+            semTrava = true;
+            continue;
+        }
+        const auto m = achados.match(linha);
+        if (!m.hasMatch()) {
+            if (linha.contains(QLatin1String("Relation "), Qt::CaseInsensitive)) semTrava = false;
+            continue;
+        }
+        const qint64 n = m.captured(2).toLongLong();
+        const bool erros = m.captured(3).compare(QLatin1String("ERRORS"), Qt::CaseInsensitive) == 0;
+        if (erros && semTrava && n == 1) {
+            if (naoConferidas) *naoConferidas << m.captured(1);
+        } else if (n > 0) {
+            (erros ? danos : avisos) = true;
+        }
+        semTrava = false;
+    }
+    if (danos) return TSituacaoVerificacao::Danos;
+    return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::SemDanos;
+}
+
+// Validação do banco pelo gerenciador de serviços do servidor: roda com as
+// outras estações conectadas (o gfix -v pede o banco só para si).
+TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, const std::atomic<bool>* interromper,
+                                                  qint64 limiteMs)
+{
+    using namespace Firebird;
+    TResultadoFerramenta r;
+    QString servidor = p.Servidor.trimmed();
+    if (servidor.isEmpty()) servidor = QStringLiteral("localhost");
+    if (p.Porta > 0) servidor += QLatin1Char('/') + QString::number(p.Porta);
+    const QByteArray servico = (servidor + QStringLiteral(":service_mgr")).toUtf8();
+    const QByteArray usuario = (p.Usuario.isEmpty() ? QStringLiteral("SYSDBA") : p.Usuario).toUtf8();
+    IService* svc = nullptr;
+    QByteArray saida;
+    try {
+        {
+            TStatusFirebird st;
+            IXpbBuilder* spb = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+            st.Verifica();
+            spb->insertString(&st, isc_spb_user_name, usuario.constData());
+            spb->insertString(&st, isc_spb_password, p.Senha.toUtf8().constData());
+            IProvider* prov = MasterFirebird()->getDispatcher();
+            svc = prov->attachServiceManager(&st, servico.constData(), spb->getBufferLength(&st), spb->getBuffer(&st));
+            prov->release();
+            spb->dispose();
+            st.Verifica();
+        }
+        {
+            TStatusFirebird st;
+            IXpbBuilder* inicio = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+            inicio->insertTag(&st, isc_action_svc_validate);
+            inicio->insertString(&st, isc_spb_dbname, p.LocalBanco.trimmed().toUtf8().constData());
+            svc->start(&st, inicio->getBufferLength(&st), inicio->getBuffer(&st));
+            inicio->dispose();
+            st.Verifica();
+        }
+        // A saída, uma linha por vez, com espera de um segundo: o pedido de
+        // parada e o tempo limite são vistos entre elas.
+        const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+        const unsigned char pedido[] = {isc_info_svc_line};
+        std::vector<unsigned char> buffer(32768);
+        QElapsedTimer relogio;
+        relogio.start();
+        for (;;) {
+            if (interromper && interromper->load()) {
+                r.Interrompida = true;
+                break;
+            }
+            if (relogio.elapsed() >= limiteMs) {
+                r.TempoEsgotado = true;
+                break;
+            }
+            TStatusFirebird st;
+            svc->query(&st, sizeof envio, envio, sizeof pedido, pedido, unsigned(buffer.size()), buffer.data());
+            st.Verifica();
+            const unsigned char* q = buffer.data();
+            const unsigned char* const fimBuffer = q + buffer.size();
+            bool fim = false;
+            bool espera = false;
+            while (q < fimBuffer && *q != isc_info_end) {
+                const unsigned char item = *q++;
+                if (item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+                    espera = true;
+                    continue;
+                }
+                if (item != isc_info_svc_line || q + 2 > fimBuffer) break;
+                const unsigned n = unsigned(q[0]) | (unsigned(q[1]) << 8);
+                q += 2;
+                if (n == 0) fim = true;
+                else saida.append(reinterpret_cast<const char*>(q), qsizetype(std::min<qint64>(n, fimBuffer - q))).append('\n');
+                q += n;
+            }
+            if (fim && !espera) {
+                r.Executou = true;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        saida += TextoErro(e).toUtf8();
+    }
+    if (svc) {
+        TStatusFirebird st;
+        svc->detach(&st);
+        if (st.Erro()) svc->release();
+    }
+    r.Saida = QString::fromUtf8(saida);
+    if (r.TempoEsgotado) r.Saida += QStringLiteral("Tempo limite esgotado: a validação foi deixada.");
+    return r;
+}
+
+} // namespace
 
 TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const std::atomic<bool>* interromper,
                                              qint64* limiteMs)
@@ -643,17 +876,19 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
                QStringLiteral("\" (páginas que o banco não usa, ou marcas de alteração que não conferem).") + CR +
                QStringLiteral("O sistema pode ser usado. Chame o suporte nos próximos dias para conferir o banco.") +
                CR + copia + CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
-    const QString achado =
-        v.Situacao == TSituacaoVerificacao::NaoTerminou
-            ? QStringLiteral(" não terminou no arquivo \"") + banco +
-                  QStringLiteral("\": ela ficou presa no banco até o tempo limite, o que acontece quando parte dele "
-                                 "não pode ser lida direito (por uma queda de energia ou um defeito do disco, por "
-                                 "exemplo).")
-            : QStringLiteral(" achou danos no arquivo \"") + banco +
-                  QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
-                                 "disco, por exemplo).");
+    if (v.Situacao == TSituacaoVerificacao::NaoTerminou)
+        return QStringLiteral("A verificação do banco de dados feita em ") + DataHoraVerificacao(v.Quando) +
+               QStringLiteral(" não terminou no tempo limite no arquivo \"") + banco +
+               QStringLiteral("\" e foi encerrada. Isso não quer dizer que o banco tem danos: um disco lento ou "
+                              "muito ocupado também a atrasa.") + CR +
+               QStringLiteral("Nenhuma cópia nova foi feita; as cópias anteriores estão intactas.") + CR +
+               QStringLiteral("Na próxima abertura o sistema confere o banco de novo antes de abri-lo (a tela mostra "
+                              "a espera) e só não o abre se essa conferência achar danos.") +
+               CR + copia + CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
     return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
-           achado + CR +
+           QStringLiteral(" achou danos no arquivo \"") + banco +
+           QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
+                          "disco, por exemplo).") + CR +
            QStringLiteral("Não use o sistema e não apague nem substitua o arquivo do banco: chame o suporte, que "
                           "conserta o banco ou volta a última cópia boa.") +
            CR + copia + CR +
@@ -982,7 +1217,26 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
 
     // 5. Nome do arquivo
     progresso(QStringLiteral("Escrevendo em disco..."));
-    const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_HH.mm.ss"));
+    const QDateTime agora = AgoraBackup();
+    const QString momento = agora.toString(FormatoNomeCopia);
+    AvisoBackup.clear();
+    // A data do computador antes da cópia mais nova: o relógio está errado (a
+    // bateria da placa-mãe fraca o volta). A cópia é feita do mesmo jeito, e
+    // o rodízio, que não vai pela data, não a apaga.
+    if (const QDateTime maisNova = CopiaMaisNova(pasta); maisNova.isValid() && agora < maisNova.addSecs(-300)) {
+        const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+        log.Add(QStringLiteral("[AVISO] A data do computador (") + agora.toString(formato) +
+                QStringLiteral(") é anterior à da cópia mais nova (") + maisNova.toString(formato) +
+                QStringLiteral("): a data do computador está errada."));
+        AvisoBackup = QStringLiteral("A data do computador (") + agora.toString(formato) +
+                      QStringLiteral(") está errada: ela é anterior à da cópia de segurança mais nova (") +
+                      maisNova.toString(formato) + QStringLiteral(").") + QuebraMensagem +
+                      QStringLiteral("Acerte a data e a hora do computador (se ela voltar sozinha, a bateria da "
+                                     "placa-mãe está fraca: chame o técnico). Com a data errada, as vendas e as "
+                                     "notas saem com a data errada.") + QuebraMensagem +
+                      QStringLiteral("A cópia de hoje foi feita e guardada; nenhuma cópia foi apagada por causa da "
+                                     "data.");
+    }
     const QString arquivo = pasta + QLatin1Char('/') + momento + QStringLiteral(".fbk");
     // O gbak grava com um nome provisório; o nome de backup só aparece, por
     // renomeação, depois da restauração de teste. Um backup que falha, é
@@ -1066,24 +1320,32 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     verificacao.Banco = banco;
     verificacao.Quando = QDateTime::currentDateTime();
     verificacao.Resumo.clear();
+    // Danos achados por uma verificação que terminou: daqui em diante nada
+    // abre o banco para gravar (nem gfix, nem gbak), e nenhuma cópia dele tem
+    // nome de backup.
     bool bancoComProblema = false;
     // A verificação que não terminou no limite: o banco que a prendeu
     // prenderia as ferramentas seguintes (e a saída do programa) também.
     bool verificacaoPresa = false;
-    if (!interrompido) {
-        progresso(QStringLiteral("Verificando o banco de dados..."));
+    // A verificação feita pelo servidor (outras estações conectadas): o gfix
+    // não entra para liberar páginas.
+    bool peloServidor = false;
+    // Roda a verificação e classifica; false quando ela não pôde ser feita.
+    const auto verifica = [&](bool depoisDeLiberar) {
         qint64 limite = 0;
         const auto r = ExecutaVerificacaoBanco(p, &g_backupInterrompido, &limite);
         const QString saida = SemQuebraFinal(r.Saida);
         log.Add(QStringLiteral("[INFO] Verificação do banco (gfix -v -full): tempo limite de ") + TextoDuracao(limite));
+        verificacao.Resumo.clear();
         if (r.Interrompida) {
             registraInterrupcao();
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
         } else if (r.TempoEsgotado) {
             verificacao.Situacao = TSituacaoVerificacao::NaoTerminou;
             verificacao.Resumo = ResumoVerificacaoNaoTerminou(limite);
-            log.Add(QStringLiteral("[ERRO] Verificação do banco: não terminou em ") + TextoDuracao(limite) +
-                    QStringLiteral(" (o banco pode ter danos)! Chame o suporte antes de usar o sistema."));
+            log.Add(QStringLiteral("[AVISO] Verificação do banco: não terminou em ") + TextoDuracao(limite) +
+                    QStringLiteral(" e foi encerrada (não se sabe se o banco tem danos): a próxima abertura do "
+                                   "sistema confere o banco de novo."));
             bancoComProblema = true;
             verificacaoPresa = true;
         } else if (!r.Executou && VerificacaoNaoLeuOBanco(r)) {
@@ -1093,6 +1355,46 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                                    "antes de usar o sistema."));
             log.Add(saida);
             bancoComProblema = true;
+        } else if (!r.Executou && p.Tipo != TTipoConexao::tcEmbarcado && !depoisDeLiberar) {
+            // No servidor, com outras estações conectadas, o gfix não entra
+            // (ele pede o banco só para si): a validação pelo servidor roda
+            // com elas conectadas.
+            log.Add(QStringLiteral("[INFO] gfix -v não executou (") + saida.simplified() +
+                    QStringLiteral("): validação pelo servidor, com as outras estações conectadas"));
+            peloServidor = true;
+            const auto v = ExecutaValidacaoPeloServidor(p, &g_backupInterrompido, limite);
+            const QString texto = SemQuebraFinal(v.Saida);
+            if (v.Interrompida) {
+                registraInterrupcao();
+                verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+            } else if (v.TempoEsgotado) {
+                verificacao.Situacao = TSituacaoVerificacao::NaoTerminou;
+                verificacao.Resumo = ResumoVerificacaoNaoTerminou(limite);
+                log.Add(QStringLiteral("[AVISO] Validação pelo servidor: não terminou em ") + TextoDuracao(limite) +
+                        QStringLiteral(" (não se sabe se o banco tem danos)."));
+                bancoComProblema = true;
+                verificacaoPresa = true;
+            } else if (!v.Executou) {
+                log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + texto);
+                verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
+            } else {
+                QStringList naoConferidas;
+                verificacao.Situacao = SituacaoDaValidacaoPeloServidor(texto, &naoConferidas);
+                if (!naoConferidas.isEmpty())
+                    log.Add(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: ") +
+                            naoConferidas.join(QStringLiteral(", ")));
+                if (verificacao.Situacao == TSituacaoVerificacao::SemDanos) {
+                    log.Add(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado"));
+                } else {
+                    verificacao.Resumo = ResumoDaVerificacao(texto);
+                    log.Add(verificacao.Situacao == TSituacaoVerificacao::Danos
+                                ? QStringLiteral("[ERRO] Verificação do banco (pelo servidor): DANOS ENCONTRADOS! "
+                                                 "Chame o suporte antes de usar o sistema.")
+                                : QStringLiteral("[AVISO] Verificação do banco (pelo servidor): avisos encontrados"));
+                    log.Add(texto);
+                    bancoComProblema = verificacao.Situacao == TSituacaoVerificacao::Danos;
+                }
+            }
         } else if (!r.Executou) {
             log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + saida);
             verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
@@ -1100,24 +1402,54 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
             verificacao.Situacao = SituacaoDaVerificacao(saida);
             verificacao.Resumo = ResumoDaVerificacao(saida);
             if (verificacao.Situacao == TSituacaoVerificacao::SemDanos) {
-                log.Add(QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"));
+                log.Add(depoisDeLiberar
+                            ? QStringLiteral("[OK] Verificação do banco depois de liberar as páginas: nenhum dano "
+                                             "encontrado")
+                            : QStringLiteral("[OK] Verificação do banco: nenhum dano encontrado"));
             } else if (verificacao.Situacao == TSituacaoVerificacao::Avisos) {
-                log.Add(QStringLiteral("[AVISO] Verificação do banco: avisos encontrados (chame o suporte nos próximos dias)"));
+                log.Add(depoisDeLiberar
+                            ? QStringLiteral("[AVISO] Verificação do banco: os avisos continuam depois de liberar as "
+                                             "páginas (chame o suporte nos próximos dias)")
+                            : QStringLiteral("[INFO] Verificação do banco: avisos (páginas que o banco não usa, como "
+                                             "as que uma queda deixa)"));
                 log.Add(saida);
-                bancoComProblema = true;
             } else {
-                log.Add(QStringLiteral("[ERRO] Verificação do banco: DANOS ENCONTRADOS! Chame o suporte antes de usar o sistema."));
+                log.Add(QStringLiteral("[ERRO] Verificação do banco: DANOS ENCONTRADOS! Chame o suporte antes de usar "
+                                       "o sistema."));
                 log.Add(saida);
                 bancoComProblema = true;
             }
+        }
+    };
+    if (!interrompido) {
+        progresso(QStringLiteral("Verificando o banco de dados..."));
+        verifica(false);
+    }
+    // Avisos sem erros (as páginas soltas que um programa derrubado no meio
+    // de uma gravação deixa): a validação que corrige as libera, e o banco é
+    // conferido de novo. Só erros são danos.
+    if (!interrompido && !peloServidor && verificacao.Situacao == TSituacaoVerificacao::Avisos) {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-v"), QStringLiteral("-full"), banco}, p,
+                                                 &g_backupInterrompido, QByteArray(),
+                                                 LimiteVerificacaoMs(ConexaoEmRede(p.Tipo) ? -1 : QFileInfo(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()))).size()));
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (r.Interrompida) {
+            registraInterrupcao();
+        } else {
+            if (!r.Executou) log.Add(QStringLiteral("[AVISO] As páginas soltas não puderam ser liberadas: ") + saida);
+            else log.Add(QStringLiteral("[OK] Páginas soltas liberadas (gfix -v -full)"));
+            verifica(true);
         }
     }
 
     if (verificacaoPresa)
         log.Add(QStringLiteral("[INFO] Transações em limbo, mend e cópia não executados: o banco prendeu a "
                                "verificação. A última cópia boa fica guardada."));
+    else if (bancoComProblema && !interrompido)
+        log.Add(QStringLiteral("[INFO] Transações em limbo, mend, cópia e liberação não executados: nenhuma "
+                               "ferramenta grava num banco com danos (o conserto fica com o suporte)."));
     // 7. Transações em limbo
-    if (!interrompido && !verificacaoPresa && !semEspaco) {
+    if (!interrompido && !bancoComProblema && !semEspaco) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
                                                  &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -1128,10 +1460,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     // 8. Mend (num banco com danos o conserto é do suporte: o mend apagaria
     // os registros estragados, e o dano deixaria de aparecer).
-    if (bancoComProblema && !interrompido) {
-        if (!verificacaoPresa)
-            log.Add(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte."));
-    } else if (!semEspaco && !pedidoDeParada()) {
+    if (!bancoComProblema && !semEspaco && !pedidoDeParada()) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) registraInterrupcao();
@@ -1141,9 +1470,37 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     log.Add(Hifens);
 
+    // O banco com danos: uma cópia do arquivo como está, só lida (nada abre
+    // o banco), guardada à parte com um nome que diz o que ela é; nunca é
+    // uma cópia de backup nem entra no rodízio. O suporte parte dela.
+    QString copiaDanificada;
+    if (bancoComProblema && !verificacaoPresa && !interrompido && !ConexaoEmRede(p.Tipo)) {
+        const QString origem = QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
+        const QString pastaDanificados = pasta + QStringLiteral("/danificados");
+        const QString destino = pastaDanificados + QStringLiteral("/BANCO-COM-DANOS_") + momento +
+                                QStringLiteral("_") + QFileInfo(origem).fileName();
+        const QString provisorio = destino + QStringLiteral(".copiando");
+        bool ok = QDir().mkpath(pastaDanificados);
+        if (ok) {
+            QFile::remove(provisorio);
+            ok = QFile::copy(origem, provisorio) && QFileInfo(provisorio).size() == QFileInfo(origem).size() &&
+                 SincronizaNoDisco(provisorio) && QFile::rename(provisorio, destino);
+            QFile::setPermissions(ok ? destino : provisorio, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        if (ok) {
+            copiaDanificada = destino;
+            log.Add(QStringLiteral("[INFO] Cópia do banco com danos (não é backup; para o suporte): ") + destino);
+        } else {
+            QFile::remove(provisorio);
+            log.Add(QStringLiteral("[AVISO] A cópia do banco com danos para o suporte não pôde ser feita em ") +
+                    pastaDanificados);
+        }
+        log.Add(Hifens);
+    }
+
     // 9. Tentativas do backup (no arquivo provisório)
     QString saidaFalhaGbak;
-    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !verificacaoPresa && !semEspaco; ++n) {
+    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !bancoComProblema && !semEspaco; ++n) {
         if (pedidoDeParada()) break;
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
@@ -1253,11 +1610,18 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                                                 : QStringLiteral(".")));
             verificado = false;
         }
-        if (verificado) SincronizaNoDisco(pasta);
+        if (verificado) {
+            SincronizaNoDisco(pasta);
+            if (!RegistraNaSequencia(pasta, QFileInfo(arquivo).fileName(), agora))
+                log.Add(QStringLiteral("[AVISO] A sequência das cópias não pôde ser gravada em ") + pasta +
+                        QLatin1Char('/') + ArquivoSequencia);
+        }
     } else if (interrompido) {
         log.Add(QStringLiteral("[INFO] Verificação de integridade ignorada: backup interrompido."));
     } else if (verificacaoPresa) {
         log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: a verificação do banco não terminou."));
+    } else if (bancoComProblema) {
+        log.Add(QStringLiteral("[INFO] Nenhuma cópia de backup nova: o banco tem danos."));
     } else if (semEspaco) {
         log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: espaço em disco insuficiente."));
     } else {
@@ -1272,6 +1636,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     progresso(QStringLiteral("Liberando banco para novas conexões..."));
     if (interrompido) {
         log.Add(QStringLiteral("[INFO] gfix -online não executado: backup interrompido (o backup não tira o banco do ar)."));
+    } else if (bancoComProblema) {
+        log.Add(QStringLiteral("[INFO] gfix -online não executado: nenhum passo tirou o banco do ar, e nenhuma "
+                               "ferramenta abre um banco com danos ou que prendeu a verificação."));
     } else if (semEspaco) {
         log.Add(QStringLiteral("[INFO] gfix -online não executado: nenhuma ferramenta mexeu no banco."));
     } else {
@@ -1288,8 +1655,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     log.Add(Hifens);
 
-    // 12. Rodízio (suspenso enquanto o banco tiver danos ou avisos: a
-    // última cópia boa fica até outra cópia boa a substituir).
+    // 12. Rodízio (suspenso enquanto o banco tiver danos ou sem veredito: a
+    // última cópia boa fica até outra cópia boa a substituir). A cópia
+    // recém-feita e a última cópia boa nunca saem.
     if (bancoComProblema) {
         log.Add(QStringLiteral("[INFO] Rodízio suspenso: nenhuma cópia é apagada enquanto o banco não for conferido "
                                "pelo suporte."));
@@ -1297,7 +1665,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.Add(QStringLiteral("[INFO] Rodízio não executado: nenhuma cópia nova foi feita."));
     } else {
         try {
-            RotacionaBackups(pasta, BackupsMantidos, log.Lista());
+            QStringList guardar{verificacao.UltimaCopiaBoa};
+            if (gerado && verificado) guardar << arquivo;
+            RotacionaBackups(pasta, BackupsMantidos, log.Lista(), guardar);
         } catch (const std::exception& e) {
             log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoErro(e));
         }
@@ -1307,7 +1677,10 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // O resultado da verificação fica para a próxima partida; a cópia de um
     // banco sem danos, conferida, passa a ser a última cópia boa.
     if (verificacao.Situacao != TSituacaoVerificacao::NaoExecutou) {
-        if (verificacao.Situacao == TSituacaoVerificacao::SemDanos && gerado && verificado)
+        // Avisos que ficaram depois de liberar as páginas não são danos.
+        if ((verificacao.Situacao == TSituacaoVerificacao::SemDanos ||
+             verificacao.Situacao == TSituacaoVerificacao::Avisos) &&
+            gerado && verificado)
             verificacao.UltimaCopiaBoa = arquivo;
         const QFileInfo fiBanco(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed())));
         verificacao.Tamanho = fiBanco.exists() ? fiBanco.size() : -1;
@@ -1351,11 +1724,27 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                                     "estão intactas."));
     }
     if (verificacaoPresa) {
-        log.Add(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: a verificação do banco não terminou, e o "
-                               "banco pode ter danos."));
-        log.Add(QStringLiteral("[AÇÃO] Não use o sistema: chame o suporte. A última cópia boa fica guardada."));
+        log.Add(QStringLiteral("[FALHA] Nenhuma cópia nova foi feita: a verificação do banco não terminou. As "
+                               "cópias anteriores estão intactas."));
+        log.Add(QStringLiteral("[AÇÃO] Abra o sistema: a abertura confere o banco de novo antes de usá-lo. Se ela "
+                               "também não terminar, chame o suporte."));
         log.SalvaSemErro();
         LancaSemErro(metodo, __LINE__, MensagemVerificacaoBanco(verificacao));
+    }
+    if (bancoComProblema) {
+        log.Add(QStringLiteral("[FALHA] Nenhuma cópia de backup nova foi feita: a verificação achou danos no banco. "
+                               "As cópias anteriores estão intactas."));
+        log.Add(QStringLiteral("[AÇÃO] Não use o sistema: chame o suporte."));
+        log.Add(QStringLiteral("=== BACKUP FINALIZADO: ") + Agora() + QStringLiteral(" ==="));
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__,
+                     MensagemVerificacaoBanco(verificacao) +
+                         (copiaDanificada.isEmpty()
+                              ? QString()
+                              : QuebraMensagem + QStringLiteral("Uma cópia do arquivo com danos, do jeito que está, "
+                                                               "ficou para o suporte em \"") +
+                                    QDir::toNativeSeparators(copiaDanificada) +
+                                    QStringLiteral("\" (ela não é um backup).")));
     }
     // Por que não há cópia nova e o que fazer, em palavras de quem usa; a
     // saída das ferramentas fica acima, no próprio log.
@@ -1372,15 +1761,32 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                      QStringLiteral("\".") + QuebraMensagem + motivo.OQueFazer);
 }
 
-void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& log)
+void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& log, const QStringList& guardar)
 {
     QDir dir(CaminhoPrograma(pasta));
     QStringList nomes = dir.entryList({QStringLiteral("*.fbk")}, QDir::Files | QDir::Hidden, QDir::Name);
     log.append(QStringLiteral("[INFO] Backups encontrados na pasta: ") + QString::number(nomes.size()));
     log.append(QStringLiteral("[INFO] Máximo a manter: ") + QString::number(manter));
+    // Da mais antiga à mais nova: as de fora da sequência primeiro (pelo
+    // nome), depois as da sequência pelo número.
+    QHash<QString, qint64> numero;
+    for (const TCopiaNaSequencia& c : LeSequencia(dir.absolutePath())) numero.insert(c.Nome, c.Numero);
+    std::stable_sort(nomes.begin(), nomes.end(), [&](const QString& a, const QString& b) {
+        return numero.value(a, 0) < numero.value(b, 0);
+    });
+    QStringList protegidas;
+    for (const QString& g : guardar)
+        if (!g.isEmpty() && QDir::cleanPath(QFileInfo(g).absolutePath()) == QDir::cleanPath(dir.absolutePath()))
+            protegidas << QFileInfo(g).fileName();
     int removidos = 0;
-    while (nomes.size() > manter) {
-        const QString nome = nomes.takeFirst();
+    int restantes = int(nomes.size());
+    for (const QString& nome : nomes) {
+        if (restantes <= manter) break;
+        if (protegidas.contains(nome)) {
+            log.append(QStringLiteral("[INFO] Mantido (cópia recém-feita ou última cópia boa): ") + nome);
+            continue;
+        }
+        --restantes;
         try {
             if (QFile::remove(dir.filePath(nome))) {
                 log.append(QStringLiteral("[OK] Backup antigo removido: ") + nome);

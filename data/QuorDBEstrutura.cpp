@@ -667,6 +667,13 @@ void TQuorDB::AtualizaEstrutura()
                                        std::pair{"XMOTIVO", "VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"},
                                        std::pair{"DATA_AUTORIZACAO", "TIMESTAMP"}})
         CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
+    // A palavra seguinte da SEFAZ sobre a nota de compra: o cancelamento
+    // (protocolo e registro dele, à parte dos da autorização) e o digest da
+    // versão que ela autorizou quando não é a guardada (outro conteúdo).
+    for (const auto& [coluna, tipo] : {std::pair{"NPROT_CANCELAMENTO", "VARCHAR(60)"},
+                                       std::pair{"DATA_CANCELAMENTO", "TIMESTAMP"},
+                                       std::pair{"DIGVAL_AUTORIZADO", "VARCHAR(60)"}})
+        CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

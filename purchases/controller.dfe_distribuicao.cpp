@@ -131,8 +131,10 @@ bool TDFeController::Buscar()
         TCarregando carregando(espera);
         EsperaForaDaJanela(espera, [&r] { Dox->ConsultaDistribuicao(r); });
     }
+    // A compra já lançada no estoque cuja nota a SEFAZ cancelou: dito na hora.
+    const QString semValer = EntradaXml::AvisoNoEstoqueSemValer();
     if (!r.Sucesso) {
-        Tools->Aviso(legenda, r.Mensagem);
+        Tools->Aviso(legenda, semValer.isEmpty() ? r.Mensagem : r.Mensagem + Paragrafo + semValer);
         return false;
     }
     QString texto = Linhas(
@@ -151,6 +153,10 @@ bool TDFeController::Buscar()
         texto += Paragrafo + QStringLiteral("RESUMO não tem itens. Para a nota virar entrada de estoque, dê a Ciência "
                                             "nela: é a ")
                  + QStringLiteral("manifestação que faz a SEFAZ liberar o XML completo.");
+    if (!semValer.isEmpty()) {
+        Tools->Aviso(legenda, texto + Paragrafo + semValer);
+        return r.Novos > 0;
+    }
     Tools->Sucesso(texto);
     return r.Novos > 0;
 }

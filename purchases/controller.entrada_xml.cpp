@@ -231,16 +231,25 @@ bool TEntradaXmlController::ConsultaSefaz(int id)
     TSituacaoChaveNFe situacao;
     QString mensagem;
     bool respondeu = false;
-    IPainelCarregando* painel = PainelCarregando();
-    if (painel) painel->MostraProgresso(0, 0, QStringLiteral("Consultando a nota na SEFAZ..."), QString());
-    respondeu = ConsultaChaveNFe(chave, situacao, mensagem);
-    if (painel) painel->MostraProgresso(0, 0, QString(), QString());
+    {
+        // A pergunta à SEFAZ roda fora da thread da janela, com a espera à vista.
+        const QString espera = QStringLiteral("Consultando a nota na SEFAZ...");
+        IPainelCarregando* painel = PainelCarregando();
+        if (painel) painel->MostraProgresso(0, 0, espera, QString());
+        struct TEscondePainel {
+            IPainelCarregando* p;
+            ~TEscondePainel()
+            {
+                if (p) p->MostraProgresso(0, 0, QString(), QString());
+            }
+        } esconde{painel};
+        EsperaForaDaJanela(espera, [&] { respondeu = ConsultaChaveNFe(chave, situacao, mensagem); });
+    }
     if (!respondeu) {
         Tools->Aviso(titulo, Linhas({mensagem, QStringLiteral("Nada mudou nesta entrada: ela continua como estava.")}));
         return false;
     }
-    const bool mudou = modelo->gravaConsulta(id, situacao.cStat, situacao.xMotivo, situacao.nProt, situacao.DigVal,
-                                             situacao.Registro, mensagem);
+    const bool mudou = modelo->gravaConsulta(id, situacao, mensagem);
     if (mudou) Tools->Sucesso(mensagem);
     else Tools->Aviso(titulo, mensagem);
     return mudou;

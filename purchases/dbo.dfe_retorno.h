@@ -27,14 +27,17 @@ struct TRetornoDFe {
 
 // Feitas pela ponte fiscal.
 // A situação de uma NF-e de fornecedor na SEFAZ pela chave (a consulta do
-// protocolo, pelo canal autenticado): cStat, motivo, protocolo, o digVal da
-// versão que ela autorizou e o registro.
+// protocolo, pelo canal autenticado): cStat, motivo, o protocolo de
+// autorização com o digVal da versão que ela autorizou e o registro dele e,
+// da nota cancelada, o protocolo e o registro do cancelamento, à parte.
 struct TSituacaoChaveNFe {
     int cStat = 0;
     QString xMotivo;
     QString nProt;
     QString DigVal;
-    QDateTime Registro; // dhRecbto
+    QDateTime Registro; // dhRecbto da autorização
+    QString NProtCancelamento;
+    QDateTime RegistroCancelamento;
 };
 
 // Pergunta à SEFAZ pela chave; não grava nada. false sem resposta (o motivo

@@ -5,6 +5,7 @@
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "purchases/model.entrada_xml.h"
 
 #include <QStandardItemModel>
 
@@ -108,6 +109,18 @@ void MarcaCanceladaPorChave(TQuorDB& db, int servico, const QString& chave)
     q.Close();
 }
 
+// O documento cancela a nota da chave: o evento de cancelamento (ou o de
+// substituição) cujo autor é o emitente da chave, ou a nota que a SEFAZ
+// entrega já cancelada. O cancelamento de outro autor não cancela nada.
+bool CancelaANota(const TDocumentoDFe& d, const QString& chave)
+{
+    if (chave.isEmpty()) return false;
+    if (d.Tipo == 1 || d.Tipo == 2) return d.Situacao == 3;
+    if (d.TpEvento != 110111 && d.TpEvento != 110112) return false;
+    const QString autor = Tools->LimpaDoc(d.CNPJEmit);
+    return !autor.isEmpty() && autor.size() <= 14 && autor.rightJustified(14, QLatin1Char('0')) == chave.mid(6, 14);
+}
+
 // Parâmetros de um documento comuns à inclusão e à troca do resumo pela nota.
 void PoeDocumento(TQuorQuery& q, const TDocumentoDFe& d)
 {
@@ -204,7 +217,11 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
         InteiroOuNulo(q.ParamByName(QStringLiteral("NSEQEVENTO")), documento.NSeqEvento);
         q.ExecSQL();
         q.Close();
-        if (documento.TpEvento == 110111) MarcaCanceladaPorChave(db, servico, chave);
+        if (CancelaANota(documento, chave)) {
+            MarcaCanceladaPorChave(db, servico, chave);
+            // A compra da nota segue a palavra da SEFAZ: não vai mais ao estoque.
+            EntradaXml::MarcaCanceladaNaTransacao(db, chave, documento.NProt, documento.DataEmissao);
+        }
         transacao.Confirma();
     } catch (const std::exception& e) {
         // Outra estação gravou o mesmo NSU primeiro (chave única): nada a fazer.

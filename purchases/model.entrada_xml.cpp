@@ -95,6 +95,11 @@ QString Valor4(Currency valor)
     return valor.ParaTextoBR(4, false);
 }
 
+// O que o programa oferece para tirar do estoque a entrada já lançada.
+const QString CaminhoDoEstorno = QStringLiteral("abra os itens dela (F2 - Ver Itens, na lista de XMLs dos "
+                                                "fornecedores) e use F8 - Estornar, que tira as quantidades dela do "
+                                                "estoque");
+
 bool Cancelada(int cStat)
 {
     return cStat == 101 || cStat == 151 || cStat == 155;
@@ -125,9 +130,10 @@ const QString ColunasEntrada = QStringLiteral(
     "  COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) AS DATA, E.DATA_ENTRADA, E.DATA_IMPORTACAO,\n"
     "  COALESCE(E.VNF, 0) AS VNF, COALESCE(E.IMPORTADO, FALSE) AS IMPORTADO,\n"
     "  COALESCE(E.CSTAT, 0) AS CSTAT,\n"
-    "  TRIM(CASE WHEN E.CSTAT IN (100, 150) THEN 'Autorizada'\n"
-    "            WHEN E.CSTAT IN (101, 151, 155) THEN 'Cancelada'\n"
+    "  TRIM(CASE WHEN E.CSTAT IN (101, 151, 155) THEN 'Cancelada'\n"
     "            WHEN E.CSTAT IN (110, 301, 302, 303) THEN 'Denegada'\n"
+    "            WHEN E.DIGVAL_AUTORIZADO IS NOT NULL THEN 'Outro conteúdo'\n"
+    "            WHEN E.CSTAT IN (100, 150) THEN 'Autorizada'\n"
     "            ELSE 'A confirmar' END) AS SEFAZ,\n");
 
 class TEntradaXmlModel final : public IEntradaXmlModel {
@@ -153,8 +159,7 @@ public:
         return importaNota(QString(), xml, true, retorno);
     }
     bool dadosConsulta(int id, QString& chave, QString& digVal) override;
-    bool gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt, const QString& digVal,
-                       const QDateTime& registro, QString& mensagem) override;
+    bool gravaConsulta(int id, const TSituacaoChaveNFe& situacao, QString& mensagem) override;
     bool adicionaEstoque(int id) override;
     bool estornaEstoque(int id) override;
     void get(QStandardItemModel& dados, int situacao, const QDate& dataIni, const QDate& dataFim,
@@ -163,6 +168,7 @@ public:
     bool excluir(int id) override;
     QDate primeiraDataPendente() override;
     void getCabecalho(QStandardItemModel& dados, int id) override;
+    QStringList noEstoqueSemValer() override;
 
 private:
     struct TCasamento {
@@ -316,6 +322,21 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
     };
     // Erro do banco aqui sobe ao chamador.
     if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
+    // O cancelamento que a distribuição de DF-e já entregou (conferido lá) é
+    // a palavra seguinte da SEFAZ sobre esta chave.
+    {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE CHAVE = :CHAVE AND (TPEVENTO IN (110111, 110112)\n"
+                                "  OR (TIPO IN (1, 2) AND SITUACAO = 3))"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(Tools->LimpaDoc(retorno.Chave));
+        q.Open();
+        const bool cancelada = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        db.Conexao.Commit();
+        if (cancelada)
+            return recusa(QStringLiteral("Esta nota está CANCELADA na SEFAZ: o cancelamento dela chegou pela "
+                                         "distribuição de DF-e (tela Utilidades DANFE)."));
+    }
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
     if (retorno.IDFornecedor < 0) {
         retorno.IDFornecedor = 0;
@@ -684,6 +705,12 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
                         .arg(EntradaXml::SituacaoSefaz(cStat).toUpper())
                         .arg(cStat);
             linhaAviso = __LINE__;
+        } else if (conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML WHERE ID = :ID AND DIGVAL_AUTORIZADO IS NOT "
+                                        "NULL")) > 0) {
+            aviso = QStringLiteral("A SEFAZ autorizou OUTRO conteúdo com a chave desta nota: o XML desta entrada não é o "
+                                   "documento autorizado, e ele não dá entrada no estoque. Exclua esta entrada e importe "
+                                   "o XML autorizado (peça ao fornecedor, ou baixe pela distribuição de DF-e).");
+            linhaAviso = __LINE__;
         } else if ((n = conta(QStringLiteral("SELECT COUNT(*) QTD FROM ENTRADA_XML_ITENS\n"
                                              "WHERE ID_ENTRADA = :ID AND ID_PRODUTO IS NULL\n"
                                              "  AND COALESCE(IGNORADO, FALSE) = FALSE"))) >= 1) {
@@ -707,9 +734,14 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
         } else {
             // A entrada é tomada antes de tocar nos produtos: de duas estações
             // lançando a mesma nota, só uma acha a entrada ainda a lançar.
+            // A nota que a SEFAZ cancelou, negou ou autorizou com outro
+            // conteúdo no meio tempo (outra estação, a distribuição) também
+            // não é tomada.
             q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = TRUE, DATA_IMPORTACAO = :DATA_IMPORTACAO,\n"
                                     "  HORA_IMPORTACAO = :HORA_IMPORTACAO, ID_USUARIO = :ID_USUARIO\n"
                                     "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
+                                    "  AND COALESCE(CSTAT, 0) NOT IN (101, 151, 155, 110, 301, 302, 303)\n"
+                                    "  AND DIGVAL_AUTORIZADO IS NULL\n"
                                     "RETURNING ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
@@ -717,7 +749,13 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_IMPORTACAO"), QStringLiteral("HORA_IMPORTACAO"));
             const bool tomou = Toma(q);
             if (!tomou) {
-                aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
+                const bool semValer =
+                    conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML WHERE ID = :ID AND (DIGVAL_AUTORIZADO IS "
+                                         "NOT NULL OR CSTAT IN (101, 151, 155, 110, 301, 302, 303))")) > 0;
+                aviso = semValer ? QStringLiteral("A SEFAZ acabou de dizer que esta nota não vale (veja a coluna SEFAZ "
+                                                  "da lista): ela não dá entrada no estoque.")
+                                 : QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne "
+                                                  "antes.");
                 linhaAviso = __LINE__;
             } else {
                 q.SetSQL(QStringLiteral("SELECT I.ID_PRODUTO, I.QTD, I.CUSTO, P.CPROD, P.XPROD\n"
@@ -996,8 +1034,7 @@ bool TEntradaXmlModel::dadosConsulta(int id, QString& chave, QString& digVal)
     return achou;
 }
 
-bool TEntradaXmlModel::gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt,
-                                     const QString& digVal, const QDateTime& registro, QString& mensagem)
+bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, QString& mensagem)
 {
     mensagem.clear();
     QString chave, guardado;
@@ -1005,7 +1042,9 @@ bool TEntradaXmlModel::gravaConsulta(int id, int cStat, const QString& xMotivo, 
         mensagem = QStringLiteral("Esta entrada não foi encontrada.");
         return false;
     }
-    const QString resposta = QStringLiteral("Resposta da SEFAZ: cStat %1 - %2").arg(cStat).arg(xMotivo.trimmed());
+    const int cStat = situacao.cStat;
+    const QString resposta =
+        QStringLiteral("Resposta da SEFAZ: cStat %1 - %2").arg(cStat).arg(situacao.xMotivo.trimmed());
     const bool autorizada = cStat == 100 || cStat == 150;
     if (cStat == 0) {
         mensagem = QStringLiteral("A SEFAZ não respondeu à consulta. Nada mudou nesta entrada: ela continua a confirmar.");
@@ -1016,52 +1055,117 @@ bool TEntradaXmlModel::gravaConsulta(int id, int cStat, const QString& xMotivo, 
                                              "continua A CONFIRMAR.");
         return false;
     }
+    const QString digVal = situacao.DigVal.trimmed();
     // A autorização é da versão assinada que a SEFAZ registrou: só vale para
-    // a guardada quando o digest é o mesmo.
-    if (autorizada && (guardado.isEmpty() || digVal.trimmed() != guardado)) {
-        mensagem = resposta + QStringLiteral("\r\nATENÇÃO: a SEFAZ autorizou OUTRO conteúdo com esta chave — o XML "
-                                             "guardado nesta entrada não é o documento autorizado. A entrada continua A "
-                                             "CONFIRMAR: peça ao fornecedor o XML autorizado (ou baixe-o pela "
-                                             "distribuição de DF-e), exclua esta entrada e importe o certo.");
+    // a guardada quando o digest é o mesmo. A de outra versão (que a resposta
+    // diz qual é) marca a entrada: o conteúdo guardado não é o autorizado.
+    const bool mesmaVersao = !guardado.isEmpty() && digVal == guardado;
+    if (autorizada && !mesmaVersao && digVal.isEmpty()) {
+        mensagem = resposta + QStringLiteral("\r\nA SEFAZ não disse qual versão da nota autorizou: a entrada continua A "
+                                             "CONFIRMAR.");
         return false;
     }
+    const bool outroConteudo = autorizada && !mesmaVersao;
     TQuorDB db;
     TQuorQuery& q = db.Query;
+    bool noEstoque = false;
     try {
         TTransacao transacao(db);
-        // O que a resposta não traz (o protocolo, o registro) fica como estava.
-        q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,\n"
-                                "  NPROT = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT),\n"
-                                "  DATA_AUTORIZACAO = COALESCE(CAST(:DATA_AUTORIZACAO AS TIMESTAMP), DATA_AUTORIZACAO)\n"
-                                "WHERE ID = :ID"));
+        if (outroConteudo) {
+            q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET DIGVAL_AUTORIZADO = :DIGVAL_AUTORIZADO\n"
+                                    "WHERE ID = :ID\n"
+                                    "RETURNING COALESCE(IMPORTADO, FALSE)"));
+            q.ParamByName(QStringLiteral("DIGVAL_AUTORIZADO")).SetString(digVal.left(60));
+        } else {
+            // O protocolo e o registro da autorização só vêm da resposta
+            // ligada a esta versão; o que ela não traz fica como estava. O
+            // cancelamento tem os seus, à parte.
+            q.SetSQL(QStringLiteral(
+                "UPDATE ENTRADA_XML SET CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,\n"
+                "  NPROT = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT),\n"
+                "  DATA_AUTORIZACAO = COALESCE(CAST(:DATA_AUTORIZACAO AS TIMESTAMP), DATA_AUTORIZACAO),\n"
+                "  NPROT_CANCELAMENTO = COALESCE(CAST(:NPROT_CANCELAMENTO AS VARCHAR(60)), NPROT_CANCELAMENTO),\n"
+                "  DATA_CANCELAMENTO = COALESCE(CAST(:DATA_CANCELAMENTO AS TIMESTAMP), DATA_CANCELAMENTO),\n"
+                "  DIGVAL_AUTORIZADO = CASE WHEN :AUTORIZADA = 1 THEN NULL ELSE DIGVAL_AUTORIZADO END\n"
+                "WHERE ID = :ID\n"
+                "RETURNING COALESCE(IMPORTADO, FALSE)"));
+            q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+            TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO")), situacao.xMotivo.trimmed().left(255));
+            const bool protocoloDestaVersao = mesmaVersao || (!autorizada && digVal.isEmpty());
+            TextoOuNulo(q.ParamByName(QStringLiteral("NPROT")),
+                        protocoloDestaVersao ? DocumentoComum::ProtocoloLimpo(situacao.nProt) : QString());
+            if (protocoloDestaVersao && situacao.Registro.isValid())
+                q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(situacao.Registro);
+            else q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
+            const bool cancelada = Cancelada(cStat);
+            TextoOuNulo(q.ParamByName(QStringLiteral("NPROT_CANCELAMENTO")),
+                        cancelada ? DocumentoComum::ProtocoloLimpo(situacao.NProtCancelamento) : QString());
+            if (cancelada && situacao.RegistroCancelamento.isValid())
+                q.ParamByName(QStringLiteral("DATA_CANCELAMENTO")).SetDateTime(situacao.RegistroCancelamento);
+            else q.ParamByName(QStringLiteral("DATA_CANCELAMENTO")).Clear();
+            q.ParamByName(QStringLiteral("AUTORIZADA")).SetInteger(autorizada ? 1 : 0);
+        }
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
-        TextoOuNulo(q.ParamByName(QStringLiteral("NPROT")), DocumentoComum::ProtocoloLimpo(nProt));
-        TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO")), xMotivo.trimmed().left(255));
-        if (registro.isValid()) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(registro);
-        else q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
         q.ExecSQL();
+        noEstoque = Retornou(q) && q.Fields(0).AsBoolean();
+        q.Close();
         transacao.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("gravaConsulta"), __LINE__,
                         QStringLiteral("Erro ao gravar a situação da nota na SEFAZ!"), TextoErro(e));
     }
-    if (autorizada) {
+    if (outroConteudo) {
+        mensagem = resposta + QStringLiteral("\r\nATENÇÃO: a SEFAZ autorizou OUTRO conteúdo com esta chave — o XML "
+                                             "guardado nesta entrada não é o documento autorizado. A entrada fica "
+                                             "marcada \"Outro conteúdo\" e não dá entrada no estoque: peça ao "
+                                             "fornecedor o XML autorizado (ou baixe-o pela distribuição de DF-e), "
+                                             "exclua esta entrada e importe o certo.");
+        if (noEstoque)
+            mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque com as quantidades que a SEFAZ não autorizou: "
+                                       "antes de excluí-la, ") +
+                        CaminhoDoEstorno + QLatin1Char('.');
+    } else if (autorizada) {
         mensagem = resposta + QStringLiteral("\r\nConfirmada: a SEFAZ autorizou esta nota, com este conteúdo.");
     } else {
         mensagem = resposta + QStringLiteral("\r\nA nota está %1 na SEFAZ: ela não dá entrada no estoque.")
                                   .arg(EntradaXml::SituacaoSefaz(cStat).toUpper());
-        TQuorDB le;
-        le.Query.SetSQL(QStringLiteral("SELECT COALESCE(IMPORTADO, FALSE) FROM ENTRADA_XML WHERE ID = :ID"));
-        le.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        le.Query.Open();
-        const bool noEstoque = !le.Query.IsEmpty() && le.Query.Fields(0).AsBoolean();
-        le.Query.Close();
-        le.Conexao.Commit();
         if (noEstoque)
-            mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque: estorne a entrada para tirar as quantidades.");
+            mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque: ") + CaminhoDoEstorno + QLatin1Char('.');
     }
     return true;
+}
+
+QStringList TEntradaXmlModel::noEstoqueSemValer()
+{
+    QStringList linhas;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        q.SetSQL(ColunasEntrada + QStringLiteral(
+            "  E.NPROT_CANCELAMENTO\n"
+            "FROM ENTRADA_XML E\n"
+            "WHERE COALESCE(E.IMPORTADO, FALSE) = TRUE\n"
+            "  AND (E.CSTAT IN (101, 151, 155, 110, 301, 302, 303) OR E.DIGVAL_AUTORIZADO IS NOT NULL)\n"
+            "ORDER BY E.ID"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString sefaz = q.FieldByName(QStringLiteral("SEFAZ")).AsString().trimmed();
+            linhas << QStringLiteral("Entrada nº %1 — nota %2, série %3, de %4: %5 na SEFAZ")
+                          .arg(q.FieldByName(QStringLiteral("ID")).AsInteger())
+                          .arg(q.FieldByName(QStringLiteral("NNF")).AsInteger())
+                          .arg(q.FieldByName(QStringLiteral("SERIE")).AsInteger())
+                          .arg(q.FieldByName(QStringLiteral("RAZAO_EMIT")).AsString().trimmed(),
+                               sefaz == QStringLiteral("Outro conteúdo") ? QStringLiteral("autorizada com OUTRO conteúdo")
+                                                                        : sefaz.toUpper());
+        }
+        q.Close();
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("noEstoqueSemValer"), __LINE__,
+                        QStringLiteral("Erro ao listar as entradas no estoque com nota que não vale!"), TextoErro(e));
+    }
+    return linhas;
 }
 
 } // namespace
@@ -1074,6 +1178,56 @@ QString SituacaoSefaz(int cStat)
     if (Cancelada(cStat)) return QStringLiteral("Cancelada");
     if (Denegada(cStat)) return QStringLiteral("Denegada");
     return QStringLiteral("A confirmar");
+}
+
+bool ValeParaEstoque(const QString& situacaoSefaz)
+{
+    const QString s = situacaoSefaz.trimmed();
+    return s != QLatin1String("Cancelada") && s != QLatin1String("Denegada") && s != QStringLiteral("Outro conteúdo");
+}
+
+bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro)
+{
+    const QString c = Tools->LimpaDoc(chave);
+    if (c.size() != 44) return false;
+    TQuorQuery& q = db.Query2;
+    // A autorização (protocolo e registro) fica; o cancelamento vai à parte.
+    q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET CSTAT = 101, XMOTIVO = :XMOTIVO,\n"
+                            "  NPROT_CANCELAMENTO = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT_CANCELAMENTO),\n"
+                            "  DATA_CANCELAMENTO = COALESCE(CAST(:DATA AS TIMESTAMP), DATA_CANCELAMENTO)\n"
+                            "WHERE CHAVE = :CHAVE AND COALESCE(CSTAT, 0) NOT IN (101, 151, 155)\n"
+                            "RETURNING ID"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+    q.ParamByName(QStringLiteral("XMOTIVO")).SetString(QStringLiteral("Cancelamento entregue pela distribuição de DF-e"));
+    TextoOuNulo(q.ParamByName(QStringLiteral("NPROT")), DocumentoComum::ProtocoloLimpo(nProt));
+    if (registro.isValid()) q.ParamByName(QStringLiteral("DATA")).SetDateTime(registro);
+    else q.ParamByName(QStringLiteral("DATA")).Clear();
+    q.ExecSQL();
+    const bool marcou = Retornou(q);
+    q.Close();
+    return marcou;
+}
+
+QString AvisoNoEstoqueSemValer(const QStringList& linhas)
+{
+    if (linhas.isEmpty()) return QString();
+    QStringList texto{linhas.size() == 1
+                          ? QStringLiteral("1 nota de compra que já deu entrada no estoque não vale mais na SEFAZ:")
+                          : QStringLiteral("%1 notas de compra que já deram entrada no estoque não valem mais na SEFAZ:")
+                                .arg(linhas.size())};
+    for (const QString& l : linhas) texto << QStringLiteral("   - ") + l + QLatin1Char('.');
+    texto << QString()
+          << QStringLiteral("As quantidades delas estão no estoque, mas a mercadoria não é sua pela nota. Para cada "
+                            "uma, ") +
+                 CaminhoDoEstorno +
+                 QStringLiteral(". Depois exclua a entrada; quando a SEFAZ autorizou outro conteúdo, importe o XML "
+                                "autorizado. Este aviso volta a cada partida até o estorno.");
+    return texto.join(QStringLiteral("\r\n"));
+}
+
+QString AvisoNoEstoqueSemValer()
+{
+    return AvisoNoEstoqueSemValer(NovoEntradaXmlModel()->noEstoqueSemValer());
 }
 
 bool CfopNaoCompra(const QString& cfop)

@@ -14,13 +14,16 @@
 // quantidades de volta (custo e venda ficam). Só a entrada "A lançar" é
 // excluída.
 #include "platform/Currency.h"
+#include "purchases/dbo.dfe_retorno.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 // Resultado da importação de uma nota.
 struct TRetornoEntradaXml {
@@ -66,12 +69,13 @@ public:
     // A situação da entrada na SEFAZ: a chave e o digest da assinatura
     // conferida (false sem a entrada).
     virtual bool dadosConsulta(int id, QString& chave, QString& digVal) = 0;
-    // Grava o que a consulta pela chave respondeu (cStat, motivo, protocolo,
-    // digVal da versão autorizada, registro); mensagem diz o que ficou. A
-    // autorização só vale para a versão guardada (o mesmo digVal); o
-    // cancelamento e a denegação valem para a chave. false quando nada mudou.
-    virtual bool gravaConsulta(int id, int cStat, const QString& xMotivo, const QString& nProt,
-                               const QString& digVal, const QDateTime& registro, QString& mensagem) = 0;
+    // Grava o que a consulta pela chave respondeu; mensagem diz o que ficou
+    // e, para a entrada que já está no estoque, o que fazer com ele. A
+    // autorização só vale para a versão guardada (o mesmo digVal): a de outra
+    // versão marca a entrada "Outro conteúdo". O cancelamento e a denegação
+    // valem para a chave; o protocolo e o registro da autorização ficam, e os
+    // do cancelamento vão à parte. false quando nada mudou.
+    virtual bool gravaConsulta(int id, const TSituacaoChaveNFe& situacao, QString& mensagem) = 0;
 
     // Dá entrada no estoque / estorna; recusa com aviso e false.
     virtual bool adicionaEstoque(int id) = 0;
@@ -88,6 +92,9 @@ public:
     virtual QDate primeiraDataPendente() = 0;
     // As colunas da lista para uma entrada (sem STATUS).
     virtual void getCabecalho(QStandardItemModel& dados, int id) = 0;
+    // As entradas que estão no estoque com nota que a SEFAZ cancelou, negou
+    // ou autorizou com outro conteúdo: uma linha por entrada.
+    virtual QStringList noEstoqueSemValer() = 0;
 };
 
 std::shared_ptr<IEntradaXmlModel> NovoEntradaXmlModel();
@@ -103,6 +110,19 @@ bool CfopNaoCompra(const QString& cfop);
 // A situação da nota na SEFAZ para a lista e os avisos: "Autorizada",
 // "Cancelada", "Denegada" ou "A confirmar" (cStat 0: ninguém confirmou).
 QString SituacaoSefaz(int cStat);
+// A situação da lista ("SEFAZ") deixa a nota ir ao estoque: nem cancelada,
+// nem denegada, nem outro conteúdo.
+bool ValeParaEstoque(const QString& situacaoSefaz);
+// Na transação de quem chama (sem confirmar nem desfazer): a entrada da
+// chave passa a cancelada, com o protocolo e o registro do cancelamento à
+// parte dos da autorização. true quando havia entrada da chave.
+bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro);
+// O aviso das entradas no estoque com nota que não vale (vazio sem elas):
+// o que houve e o que fazer com o estoque delas. Dito na hora em que a
+// SEFAZ fala e a cada partida até a entrada ser estornada.
+QString AvisoNoEstoqueSemValer(const QStringList& linhas);
+// O aviso lido do banco agora (vazio quando não há o que dizer).
+QString AvisoNoEstoqueSemValer();
 Currency CustoUnitario(Currency vProd, Currency vDesc, Currency vFrete, Currency vSeg, Currency vOutro, Currency vIPI,
                        Currency vICMSST, Currency qtd);
 } // namespace EntradaXml

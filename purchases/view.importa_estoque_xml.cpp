@@ -107,6 +107,13 @@ TImportaEstoqueXmlView::TImportaEstoqueXmlView(QWidget* dono) : TPadraoView(dono
     DBGridDados = Grade(this, BufDados);
     auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
     delegado->CorLinha = [this](int linha) -> TCoresLinha {
+        // A nota que a SEFAZ cancelou, negou ou autorizou com outro conteúdo:
+        // cinza fora do estoque; no estoque, vermelha até ser estornada.
+        if (!EntradaXml::ValeParaEstoque(Celula(BufDados, linha, QStringLiteral("SEFAZ")).toString())) {
+            if (Celula(BufDados, linha, QStringLiteral("IMPORTADO")).toBool())
+                return {QColor(245, 169, 169), QColor(128, 0, 0)};
+            return {QColor(214, 214, 214), QColor(128, 128, 128)};
+        }
         if (Celula(BufDados, linha, QStringLiteral("IMPORTADO")).toBool())
             return {QColor(239, 251, 239), QColor(0, 128, 0)};
         if (Inteiro(BufDados, linha, QStringLiteral("PENDENTES")) > 0)

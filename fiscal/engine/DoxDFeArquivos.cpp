@@ -85,9 +85,40 @@ char16_t Windows1252(unsigned char b)
     return b >= 0x80 && b <= 0x9F ? faixa[b - 0x80] : char16_t(b);
 }
 
+bool EhLatin9(const QString& nome)
+{
+    static const char* const nomes[] = {"ISO-8859-15", "ISO8859-15", "ISO_8859-15", "LATIN-9", "LATIN9", "LATIN-0",
+                                        "LATIN0"};
+    for (const char* n : nomes)
+        if (nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Os oito bytes em que a ISO-8859-15 (a do euro) difere da ISO-8859-1.
+char16_t Latin9(unsigned char b)
+{
+    switch (b) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return char16_t(b);
+    }
+}
+
 QString TextoUmBytePorCaractere(const QByteArray& bytes, const QString& nome)
 {
     if (EhLatin1(nome)) return QString::fromLatin1(bytes);
+    if (EhLatin9(nome)) {
+        QString texto;
+        texto.reserve(bytes.size());
+        for (char c : bytes) texto += QChar(Latin9(static_cast<unsigned char>(c)));
+        return texto;
+    }
     QString texto;
     texto.reserve(bytes.size());
     for (char c : bytes) {
@@ -118,7 +149,7 @@ QString TextoXmlDosBytes(const QByteArray& bytes)
         // a declaração é ASCII em toda codificação de um byte e em UTF-8
         const QString declarada = CodificacaoDeclarada(QString::fromLatin1(corpo.left(200)));
         QString texto;
-        if (!marcaUtf8 && (EhLatin1(declarada) || EhWindows1252(declarada))) {
+        if (!marcaUtf8 && (EhLatin1(declarada) || EhLatin9(declarada) || EhWindows1252(declarada))) {
             texto = TextoUmBytePorCaractere(corpo, declarada);
         } else if (declarada.isEmpty() || EhUtf8(declarada) || marcaUtf8) {
             QStringDecoder decodificador(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -134,6 +165,17 @@ QString TextoXmlDosBytes(const QByteArray& bytes)
                     "O arquivo diz estar em UTF-8, mas tem bytes que não são UTF-8 (os acentos parecem de "
                     "ISO-8859-1): não foi lido. Salve o XML de novo em UTF-8 e importe outra vez."));
             }
+        } else if (QStringDecoder outra(declarada.toLatin1().constData(), QStringConverter::Flag::Stateless);
+                   !marcaUtf8 && outra.isValid() && !declarada.startsWith(QLatin1String("UTF"), Qt::CaseInsensitive) &&
+                   !declarada.startsWith(QLatin1String("UCS"), Qt::CaseInsensitive)) {
+            // As demais codificações que o conversor de texto conhece, pela
+            // declaração também.
+            texto = outra.decode(corpo);
+            if (outra.hasError())
+                throw EDoxDFeException(QStringLiteral("O arquivo diz estar em %1, mas tem bytes que não são "
+                                                      "caracteres dessa codificação: não foi lido. Salve o XML de "
+                                                      "novo em UTF-8 e importe outra vez.")
+                                           .arg(declarada));
         } else {
             throw EDoxDFeException(QStringLiteral("O arquivo diz estar na codificação %1, que o programa não lê: não "
                                                   "foi lido. Salve o XML de novo em UTF-8 e importe outra vez.")

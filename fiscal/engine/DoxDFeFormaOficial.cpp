@@ -58,13 +58,21 @@ const TPacoteOficial& Pacote(TTipoArquivoDFe tipo)
     return nfe;
 }
 
-// "<nfeProc>, <NFe> ou <procEventoNFe>".
+// O que o programa importa do pacote, dito como o usuário conhece.
 QString Esperados(const TPacoteOficial& pacote)
 {
-    QStringList nomes;
-    for (const TFormaOficial& f : pacote.Formas) nomes << QStringLiteral("<%1>").arg(QLatin1String(f.Raiz));
-    const QString ultimo = nomes.takeLast();
-    return nomes.isEmpty() ? ultimo : nomes.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + ultimo;
+    const QString pasta = QLatin1String(pacote.Pasta);
+    if (pacote.Formas.front().Raiz == QLatin1String("resNFe"))
+        return QStringLiteral("da distribuição o programa lê a nota processada, o resumo dela, o resumo de um "
+                              "evento e o evento processado");
+    if (pasta == QLatin1String("CTe"))
+        return QStringLiteral("o arquivo é de outro tipo de documento: o programa importa o CT-e e o CT-e OS, "
+                              "assinados ou com o protocolo da SEFAZ, e os eventos deles");
+    if (pasta == QLatin1String("MDFe"))
+        return QStringLiteral("o arquivo é de outro tipo de documento: o programa importa o MDF-e, assinado ou com o "
+                              "protocolo da SEFAZ, e os eventos dele");
+    return QStringLiteral("o arquivo é de outro tipo de documento: o programa importa a NF-e e a NFC-e, assinadas ou "
+                          "com o protocolo da SEFAZ, e os eventos delas");
 }
 
 // A raiz do texto: o nome qualificado, o nome local, o namespace e a versão
@@ -377,7 +385,7 @@ QString ConfereFormaDoPacote(_xmlDoc* doc, const TPacoteOficial& pacote, const Q
     for (const TFormaOficial& f : pacote.Formas)
         if (raiz.Nome == QLatin1String(f.Raiz)) forma = &f;
     if (!forma)
-        return QStringLiteral("o arquivo começa por <%1>, que não é uma forma de %2 que o programa importa; esperado %3")
+        return QStringLiteral("o arquivo começa por <%1>, que não é uma forma de %2 que o programa importa (%3)")
             .arg(raiz.Qualificado, QLatin1String(pacote.Nome), Esperados(pacote));
     if (raiz.Namespace != ns)
         return QStringLiteral("o arquivo começa por <%1> no namespace \"%2\", e não no da %3 (\"%4\")")

@@ -30,8 +30,11 @@ TDoxTipoEvento EventoDoTipo(const QString& codigo, const QString& tipoDFe)
     return StrToTpEventoDFe(ok, codigo, tipoDFe);
 }
 
-// Falha de leitura de um documento do lote (termina a leitura com falso).
+// Falha de leitura de um documento do lote (o motivo fica no item).
 struct EFalhaLote {};
+// O lote passou do limite da resposta: a leitura para antes do documento
+// (a próxima busca começa nele, com o limite inteiro).
+struct EFimDoLote {};
 
 } // namespace
 
@@ -42,6 +45,13 @@ bool DescompactarGZip(const QByteArray& dados, QByteArray& saida)
 
 bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite)
 {
+    bool passou = false;
+    return DescompactarGZip(dados, saida, limite, passou);
+}
+
+bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite, bool& passouDoLimite)
+{
+    passouDoLimite = false;
     saida.clear();
     if (limite <= 0) return false;
     z_stream zs{};
@@ -70,6 +80,7 @@ bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limi
         if (saida.size() > limite) {
             inflateEnd(&zs);
             saida.clear();
+            passouDoLimite = true;
             return false;
         }
     }
@@ -130,36 +141,27 @@ bool TRetDistDFeInt::LerXml()
                 for (const TDoxXmlNode* dz : Filhos(lote, QStringLiteral("docZip"))) {
                     TdocZipCollectionItem& item = docZip.New();
                     item.NSU = Atributo(dz, QStringLiteral("NSU"));
-                    item.schema = StrToSchemaDFe(Atributo(dz, QStringLiteral("schema")));
-                    item.InfZip = dz->Content();
-
-                    QByteArray base64 = item.InfZip.toLatin1();
-                    base64 = base64.simplified().replace(' ', QByteArray());
-                    const auto decodificado =
-                        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-                    if (!decodificado) {
-                        Falha = QStringLiteral("O documento do NSU %1 não é base64 válido.").arg(item.NSU);
-                        throw EFalhaLote{};
-                    }
-                    QByteArray documento;
-                    if (!DescompactarGZip(decodificado.decoded, documento, restante)) {
-                        Falha = QStringLiteral("O documento do NSU %1 não pôde ser descompactado ou passa do "
-                                               "tamanho aceito para uma resposta.")
-                                    .arg(item.NSU);
-                        throw EFalhaLote{};
-                    }
-                    restante -= documento.size();
-
-                    XML = QString::fromUtf8(documento);
-                    documento.clear();
-                    LerDocumento(item);
-
-                    const QString nome = NomeArquivoDoItem(item);
-                    if (!nome.isEmpty()) {
-                        const QString pasta = PastaDoItem(item);
-                        item.NomeArq = pasta.isEmpty() ? nome : pasta + QLatin1Char('/') + nome;
-                    }
                     ++Inteiros;
+                    // O documento que não pode ser lido fica com o motivo, e
+                    // o lote segue: um documento ruim não para a fila.
+                    try {
+                        LerDocZip(dz, item, restante);
+                    } catch (const EFimDoLote&) {
+                        --Inteiros;
+                        Falha = QStringLiteral("Os documentos do lote passam do tamanho aceito para uma resposta a "
+                                               "partir do NSU %1.")
+                                    .arg(item.NSU);
+                        return false;
+                    } catch (const EFalhaLote&) {
+                    } catch (const std::exception& e) {
+                        item.Falha = QStringLiteral("o documento não pôde ser lido (%1)").arg(QString::fromUtf8(e.what()));
+                    } catch (...) {
+                        item.Falha = QStringLiteral("o documento não pôde ser lido");
+                    }
+                    if (!item.Falha.isEmpty()) {
+                        item.XML.clear();
+                        item.NomeArq.clear();
+                    }
                 }
             }
         }
@@ -167,6 +169,51 @@ bool TRetDistDFeInt::LerXml()
     } catch (...) {
         if (Falha.isEmpty()) Falha = QStringLiteral("A resposta da distribuição não pôde ser lida.");
         return false;
+    }
+}
+
+void TRetDistDFeInt::LerDocZip(const TDoxXmlNode* dz, TdocZipCollectionItem& item, qsizetype& restante)
+{
+    const QString schema = Atributo(dz, QStringLiteral("schema"));
+    try {
+        item.schema = StrToSchemaDFe(schema);
+    } catch (const std::exception&) {
+        item.Falha = QStringLiteral("o schema \"%1\" não é de documento que a distribuição entrega").arg(schema.left(60));
+        throw EFalhaLote{};
+    }
+    item.InfZip = dz->Content();
+
+    QByteArray base64 = item.InfZip.toLatin1();
+    base64 = base64.simplified().replace(' ', QByteArray());
+    const auto decodificado = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado) {
+        item.Falha = QStringLiteral("o documento não é base64 válido");
+        throw EFalhaLote{};
+    }
+    QByteArray documento;
+    bool passou = false;
+    if (!DescompactarGZip(decodificado.decoded, documento, restante, passou)) {
+        // Com parte do limite já usada pelos anteriores, o lote para aqui; o
+        // documento que nem com o limite inteiro cabe é recusado, como o que
+        // não é gzip.
+        if (restante < LimiteResposta && (passou || restante <= 0)) throw EFimDoLote{};
+        item.Falha = QStringLiteral("o documento não pôde ser descompactado ou passa do tamanho aceito para uma "
+                                    "resposta");
+        // O que passou do limite inteiro gastou o limite desta resposta: o
+        // documento seguinte fica para a próxima busca.
+        if (passou) restante = 0;
+        throw EFalhaLote{};
+    }
+    restante -= documento.size();
+
+    XML = QString::fromUtf8(documento);
+    documento.clear();
+    LerDocumento(item);
+
+    const QString nome = NomeArquivoDoItem(item);
+    if (!nome.isEmpty()) {
+        const QString pasta = PastaDoItem(item);
+        item.NomeArq = pasta.isEmpty() ? nome : pasta + QLatin1Char('/') + nome;
     }
 }
 

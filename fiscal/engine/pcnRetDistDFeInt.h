@@ -128,6 +128,9 @@ public:
     TprocEvento procEvento;
     QString XML;          // o documento desempacotado, com declaração XML
     QString NomeArq;      // pasta + "/" + nome do arquivo; vazio quando não há nome
+    // Por que o documento não pôde ser lido (base64, gzip, XML, schema
+    // desconhecido); vazio quando foi lido. Os outros do lote seguem.
+    QString Falha;
 };
 
 using TdocZipCollection = TDoxObjectList<TdocZipCollectionItem>;
@@ -151,22 +154,27 @@ public:
     QString XML;
     QString TipoDFe;
     QString XmlRetorno;
-    // Por que a leitura parou (vazio quando a resposta foi lida inteira).
+    // Por que a resposta não pôde ser lida (vazio quando foi); a falha de um
+    // documento do lote fica no item dele.
     QString Falha;
     // Soma máxima, em bytes, dos documentos de uma resposta depois de
     // descompactados.
     qsizetype LimiteResposta = 64 * 1024 * 1024;
-    // Documentos do lote lidos inteiros: os primeiros de docZip. Depois de uma
-    // falha, o item seguinte a eles (quando há) é o que não pôde ser lido.
+    // Documentos do lote percorridos (lidos, ou com a Falha deles): os
+    // primeiros de docZip.
     int Inteiros = 0;
 
-    // Lê XmlRetorno; falso para texto vazio ou qualquer falha (XML ilegível,
-    // schema desconhecido, base64 ou gzip inválidos, código recusado, lote
-    // que descompactado passa de 64 MB somados). Os campos lidos antes da
-    // falha ficam (veja Inteiros). Nunca lança.
+    // Lê XmlRetorno; falso para texto vazio ou resposta ilegível. Um
+    // documento do lote que não pode ser lido (schema desconhecido, base64 ou
+    // gzip inválidos, XML ilegível, código recusado, o que passa dos 64 MB
+    // somados do lote) fica com a Falha dele, e a leitura segue no próximo.
+    // Nunca lança.
     bool LerXml();
 
 private:
+    // Um docZip: o schema, o base64, o gzip e o documento; a falha vai em
+    // item.Falha (e lança).
+    void LerDocZip(const TDoxXmlNode* dz, TdocZipCollectionItem& item, qsizetype& restante);
     void LerDocumento(TdocZipCollectionItem& item);
     void LerResumo(const TDoxXmlNode* raiz, TdocZipCollectionItem& item);
     void LerResumoEvento(const TDoxXmlNode* raiz, TdocZipCollectionItem& item);
@@ -180,5 +188,7 @@ private:
 // passam do limite de tamanho: 64 MB, ou o limite dado, em bytes).
 bool DescompactarGZip(const QByteArray& dados, QByteArray& saida);
 bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite);
+// O mesmo, dizendo se a falha foi passar do limite.
+bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite, bool& passouDoLimite);
 // Compacta em gzip (cabeçalho gzip).
 QByteArray CompactarGZip(const QByteArray& dados);

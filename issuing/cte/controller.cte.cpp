@@ -176,7 +176,7 @@ bool TCTController::Exclui(int id)
     if (!ct) return false;
     return ExcluiRascunho(titulo, {QStringLiteral("CT-e"), ct->GetNCT(), ct->GetSERIE(), ct->GetMODELO(),
                                    ct->GetSITUACAO() == scRascunho, false,
-                                   [id] { return NovoCTModel()->exclui(id); }});
+                                   [id] { return NovoCTModel()->exclui(id); }, ct->GetSITUACAO()});
 }
 
 // ---------------------------------------------------------------- operações com a SEFAZ
@@ -240,6 +240,12 @@ bool TCTController::Cancela(int id)
     const QString titulo = QStringLiteral("Cancelamento do CT-e");
     const auto ct = Carrega(id, titulo);
     if (!ct) return false;
+    // Só o autorizado se cancela; os outros ouvem o que se faz com eles.
+    if (ct->GetSITUACAO() != scAutorizado) {
+        Tools->Aviso(titulo, Linhas(QStringList{QStringLiteral("Só o CT-e AUTORIZADO pode ser cancelado."), QString()} +
+                                    QueFazerNaSituacao(QStringLiteral("CT-e"), ct->GetNCT(), ct->GetSITUACAO())));
+        return false;
+    }
     const QString idade = IdadeDaAutorizacao(
         ct->GetDATA_AUTORIZACAO(), [this] { return AgoraNaUF(Config->GetUF()); }, QStringLiteral("Autorizado"));
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar o CT-e nº %1 na SEFAZ?").arg(ct->GetNCT()), idade,

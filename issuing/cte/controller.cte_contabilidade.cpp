@@ -159,7 +159,8 @@ bool TCTController::MontaPacote(int modelo, bool automatico, QString& mensagem, 
     }
     if (n == semXML) {
         mensagem = Linhas({QStringLiteral("Os %1 CT-e de %2 estão SEM o XML guardado.").arg(n).arg(mes),
-                           QStringLiteral("Rode o Consultar neles: ele recupera o arquivo.")});
+                           QStringLiteral("Rode o Consultar neles: ele recupera o arquivo. O CT-e autorizado na SEFAZ com outro "
+                                          "conteúdo volta com o XML autorizado, pelo Importar XMLs.")});
         return false;
     }
 

@@ -391,7 +391,14 @@ public:
     bool gravaRetorno(int id, const TRetornoCT& retorno) override;
     bool gravaConsulta(int id, const TRetornoCT& retorno) override;
     int idPorChave(const QString& chave) override;
-    bool importa(const std::shared_ptr<ICT>& ct, int& id) override;
+    bool importa(const std::shared_ptr<ICT>& ct, int& id) override { return Importa(ct, id, 0); }
+    bool substituiOutroConteudo(const std::shared_ptr<ICT>& ct, int id) override
+    {
+        int novo = 0;
+        return Importa(ct, novo, id) && novo == id;
+    }
+    // substituida: o CT-e com outro conteúdo que o cabeçalho substitui (0: novo).
+    bool Importa(const std::shared_ptr<ICT>& ct, int& id, int substituida);
     bool clona(int id, int& novoId) override;
 
 private:
@@ -737,7 +744,7 @@ int TCTModel::idPorChave(const QString& chave)
 // ---------------------------------------------------------------------------
 // Importação de um cabeçalho pronto
 
-bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
+bool TCTModel::Importa(const std::shared_ptr<ICT>& registro, int& id, int substituida)
 {
     id = 0;
     const bool veio = registro != nullptr;
@@ -774,6 +781,13 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // O CT-e com outro conteúdo sai (com os filhos) e volta com o
+            // mesmo ID e o conteúdo autorizado; as versões enviadas daqui sem
+            // desfecho não são a autorizada.
+            if (substituida > 0) {
+                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("CTE"), substituida);
+                DocumentoComum::RecusaVersoesAbertas(q, modelo, substituida);
+            }
             if (DocumentoComum::JaCadastrado(
                     transacao, QStringLiteral("CTE"), QStringLiteral("NCT"), chave, modelo, serie, numero, ClasseCTModel,
                     QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"),
@@ -791,6 +805,10 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
 
             PoeInsereCTE(q, colunas, QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"),
                          QStringLiteral("  :DATA_CADASTRO, :HORA_CADASTRO)"));
+            if (substituida > 0) {
+                DocumentoComum::IncluiComID(q);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+            }
             PoeDadosCT(q, ct);
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
@@ -1002,4 +1020,43 @@ bool CTEmEdicaoPeloFilho(const QString& tabela, int id)
         return false;
     }
     return LiberaEdicaoCTe(situacao);
+}
+
+namespace {
+
+const DocumentoComum::TTravaDeEdicao& TravaDoCTe()
+{
+    static const DocumentoComum::TTravaDeEdicao trava{
+        QStringLiteral("CTE"), QString(), Unidade, QStringLiteral("CTEmEdicao"),
+        QStringLiteral("O CT-e deste registro não existe mais!"),
+        QStringLiteral("O CT-e acabou de mudar em outra estação: nada foi gravado. Confira o CT-e e tente de novo."),
+        [](int, int situacao) { return LiberaEdicaoCTe(situacao); }};
+    return trava;
+}
+
+// A tabela filha conferida (o nome vai no texto do SQL).
+QString TabelaFilhaDoCTe(const QString& tabela, const QString& rotina)
+{
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, rotina, __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha do CT-e desconhecida: ") + tabela);
+    return t;
+}
+
+} // namespace
+
+bool GravaNoCTeEmEdicao(TQuorDB& db, int idCTe, const std::function<bool(TTransacao&)>& grava)
+{
+    return DocumentoComum::GravaNoDocumentoEmEdicao(db, TravaDoCTe(), idCTe, grava);
+}
+
+bool GravaNoCTePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava)
+{
+    if (id <= 0) return false;
+    const QString t = TabelaFilhaDoCTe(tabela, QStringLiteral("CTEmEdicaoPeloFilho"));
+    return DocumentoComum::GravaNoDocumentoPelaLinha(
+        db, TravaDoCTe(), {QStringLiteral("SELECT F.ID_CTE FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID")}, id,
+        QStringLiteral("CTEmEdicaoPeloFilho"), QStringLiteral("O registro não existe mais, ou o CT-e dele foi excluído!"),
+        [&](TTransacao& transacao, int) { return grava(transacao); });
 }

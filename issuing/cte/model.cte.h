@@ -23,9 +23,12 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
+class TTransacao;
 
 enum TSituacaoCT : int16_t {
     scRascunho = 0,
@@ -93,6 +96,11 @@ public:
     // frente, tudo numa transação. Os filhos ficam com quem importa.
     // id = o ID novo (0 quando não gravou).
     virtual bool importa(const std::shared_ptr<ICT>& ct, int& id) = 0;
+    // O mesmo cabeçalho no lugar do CT-e `id` autorizado na SEFAZ com outro
+    // conteúdo (o arquivo autorizado dele): a linha sai com os filhos e volta
+    // com o mesmo ID, numa transação só. false quando ele já saiu dessa
+    // situação.
+    virtual bool substituiOutroConteudo(const std::shared_ptr<ICT>& ct, int id) = 0;
     // Rascunho novo copiado do CT-e `id` (em qualquer situação), com todos os
     // filhos (sem os eventos), na série configurada e com o próximo número do
     // contador; sem chave, emissão, protocolo, resposta ou XML. Sempre com um
@@ -113,3 +121,12 @@ bool CTEmEdicao(int id);
 // tabelas filhas do CT-e ("CTE_COMP", "CTE_CARGA", "CTE_DOC", "CTE_DOC_ANT",
 // "CTE_IBSCBS"); outro nome lança EQuor.
 bool CTEmEdicaoPeloFilho(const QString& tabela, int id);
+// Grava nas linhas do CT-e na mesma transação que confere se ele está
+// editável, com a linha do CT-e presa até a confirmação (a transmissão que
+// chegar junto esbarra nela, e a montagem feita antes perde a versão).
+// `grava` roda na transação aberta do escopo, sem confirmar. CT-e que não
+// pode mais ser alterado: transação desfeita, o aviso de sempre, false. Lança
+// no erro do banco, para quem chama fazer a sua falha.
+bool GravaNoCTeEmEdicao(TQuorDB& db, int idCTe, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela linha `id` da tabela filha (as mesmas de CTEmEdicaoPeloFilho).
+bool GravaNoCTePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava);

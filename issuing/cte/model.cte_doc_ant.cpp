@@ -69,28 +69,28 @@ public:
                 return false;
             }
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC_ANT"),
-                       QStringLiteral("  (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, TPDOC, SERIE, SUBSER, "
-                                      "NDOC, DEMI)"),
-                       QStringLiteral("VALUES"),
-                       QStringLiteral("  (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, :EMIT_UF, :EMIT_XNOME, :TIPO, :TPDOC, :SERIE, "
-                                      ":SUBSER, :NDOC, :DEMI)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            PoeEmitente(q, cnpjCpf, ie, uf, nome);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdaPapel);
-            q.ParamByName(QStringLiteral("TPDOC")).SetInteger(tipoDoc);
-            q.ParamByName(QStringLiteral("SERIE")).SetString(s);
-            if (ss.isEmpty()) q.ParamByName(QStringLiteral("SUBSER")).Clear();
-            else q.ParamByName(QStringLiteral("SUBSER")).SetString(ss);
-            q.ParamByName(QStringLiteral("NDOC")).SetString(n);
-            q.ParamByName(QStringLiteral("DEMI")).SetDate(emissao);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC_ANT"),
+                           QStringLiteral("  (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, TPDOC, SERIE, SUBSER, "
+                                          "NDOC, DEMI)"),
+                           QStringLiteral("VALUES"),
+                           QStringLiteral("  (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, :EMIT_UF, :EMIT_XNOME, :TIPO, :TPDOC, :SERIE, "
+                                          ":SUBSER, :NDOC, :DEMI)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                PoeEmitente(q, cnpjCpf, ie, uf, nome);
+                q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdaPapel);
+                q.ParamByName(QStringLiteral("TPDOC")).SetInteger(tipoDoc);
+                q.ParamByName(QStringLiteral("SERIE")).SetString(s);
+                if (ss.isEmpty()) q.ParamByName(QStringLiteral("SUBSER")).Clear();
+                else q.ParamByName(QStringLiteral("SUBSER")).SetString(ss);
+                q.ParamByName(QStringLiteral("NDOC")).SetString(n);
+                q.ParamByName(QStringLiteral("DEMI")).SetDate(emissao);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, Classe, metodo, __LINE__, FraseAdiciona, e);
         }
@@ -118,21 +118,21 @@ public:
                                  "código da UF, o mês/ano de emissão ou o CNPJ/CPF do emitente não conferem."));
             return false;
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC_ANT"),
-                       QStringLiteral("  (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, CHCTE)"),
-                       QStringLiteral("VALUES"),
-                       QStringLiteral("  (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, :EMIT_UF, :EMIT_XNOME, :TIPO, :CHCTE)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            PoeEmitente(q, cnpjCpf, ie, uf, nome);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdaEletronico);
-            q.ParamByName(QStringLiteral("CHCTE")).SetString(c);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC_ANT"),
+                           QStringLiteral("  (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, CHCTE)"),
+                           QStringLiteral("VALUES"),
+                           QStringLiteral("  (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, :EMIT_UF, :EMIT_XNOME, :TIPO, :CHCTE)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                PoeEmitente(q, cnpjCpf, ie, uf, nome);
+                q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdaEletronico);
+                q.ParamByName(QStringLiteral("CHCTE")).SetString(c);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, Classe, metodo, __LINE__, FraseAdiciona, e);
         }
@@ -144,9 +144,11 @@ public:
             AvisoDocAnterior(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento anterior a remover!"));
             return false;
         }
-        return CTEmEdicaoPeloFilho(QStringLiteral("CTE_DOC_ANT"), id) &&
-               DocumentoComum::ApagaLinha(Classe, QStringLiteral("CTE_DOC_ANT"), id,
-                                          QStringLiteral("Erro ao remover o documento anterior do CT-e!"));
+        return DocumentoComum::ApagaLinha(Classe, QStringLiteral("CTE_DOC_ANT"), id,
+                                          QStringLiteral("Erro ao remover o documento anterior do CT-e!"),
+                                          [id](TQuorDB& db, const auto& grava) {
+                                              return GravaNoCTePeloFilho(db, QStringLiteral("CTE_DOC_ANT"), id, grava);
+                                          });
     }
 
     void get(QStandardItemModel& dados, int idCTe) override

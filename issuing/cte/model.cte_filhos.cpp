@@ -35,13 +35,6 @@ void DataOuNula(TQuorQuery& q, const QString& nome, const QDate& valor)
     else q.ParamByName(nome).Clear();
 }
 
-// Roda o comando já montado (com os parâmetros) e confirma.
-void GravaEConfirma(TQuorDB& db)
-{
-    db.Query.ExecSQL();
-    db.Conexao.Commit();
-}
-
 // Remoção comum: id, trava de edição pela linha, DELETE e confirmação. O nome
 // da tabela é sempre uma das constantes desta unidade.
 bool RemoveLinha(const QString& classe, const QString& tabela, int id, const QString& msgId, const QString& frase)
@@ -50,7 +43,9 @@ bool RemoveLinha(const QString& classe, const QString& tabela, int id, const QSt
         Aviso(classe, QStringLiteral("remove"), __LINE__, msgId);
         return false;
     }
-    return CTEmEdicaoPeloFilho(tabela, id) && DocumentoComum::ApagaLinha(classe, tabela, id, frase);
+    return DocumentoComum::ApagaLinha(classe, tabela, id, frase, [&](TQuorDB& db, const auto& grava) {
+        return GravaNoCTePeloFilho(db, tabela, id, grava);
+    });
 }
 
 // Lista comum: SELECT com o parâmetro IDCTE, copiado para o conjunto de dados.
@@ -96,17 +91,18 @@ public:
             Aviso(ClasseComp, metodo, __LINE__, QStringLiteral("Informe um valor de componente maior que zero!"));
             return false;
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_COMP (ID_CTE, XNOME, VCOMP)"),
-                       QStringLiteral("VALUES (:ID_CTE, :XNOME, :VCOMP)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            q.ParamByName(QStringLiteral("XNOME")).SetString(Tools->LimpaTexto(n, true, 15));
-            q.ParamByName(QStringLiteral("VCOMP")).SetCurrency(valor.ArredondaCasas(2));
-            GravaEConfirma(db);
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_COMP (ID_CTE, XNOME, VCOMP)"),
+                           QStringLiteral("VALUES (:ID_CTE, :XNOME, :VCOMP)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                q.ParamByName(QStringLiteral("XNOME")).SetString(Tools->LimpaTexto(n, true, 15));
+                q.ParamByName(QStringLiteral("VCOMP")).SetCurrency(valor.ArredondaCasas(2));
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseComp, metodo, __LINE__, QStringLiteral("Erro ao adicionar o componente ao CT-e!"), e);
         }
@@ -153,18 +149,19 @@ public:
             Aviso(ClasseCarga, metodo, __LINE__, QStringLiteral("Informe uma quantidade de carga maior que zero!"));
             return false;
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_CARGA (ID_CTE, CUNID, TPMED, QCARGA)"),
-                       QStringLiteral("VALUES (:ID_CTE, :CUNID, :TPMED, :QCARGA)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            q.ParamByName(QStringLiteral("CUNID")).SetInteger(unidade);
-            q.ParamByName(QStringLiteral("TPMED")).SetString(Tools->LimpaTexto(tipoMedida, true, 20));
-            q.ParamByName(QStringLiteral("QCARGA")).SetCurrency(quantidade);
-            GravaEConfirma(db);
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_CARGA (ID_CTE, CUNID, TPMED, QCARGA)"),
+                           QStringLiteral("VALUES (:ID_CTE, :CUNID, :TPMED, :QCARGA)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                q.ParamByName(QStringLiteral("CUNID")).SetInteger(unidade);
+                q.ParamByName(QStringLiteral("TPMED")).SetString(Tools->LimpaTexto(tipoMedida, true, 20));
+                q.ParamByName(QStringLiteral("QCARGA")).SetCurrency(quantidade);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseCarga, metodo, __LINE__, QStringLiteral("Erro ao adicionar a quantidade de carga ao CT-e!"),
                   e);
@@ -226,19 +223,20 @@ public:
                   QStringLiteral("PIN SUFRAMA inválido! São de 2 a 9 dígitos, sem zero à esquerda."));
             return false;
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHAVE, PIN, DPREV)"),
-                       QStringLiteral("VALUES (:ID_CTE, :TIPO, :CHAVE, :PIN, :DPREV)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdNFe);
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-            TextoOuNulo(q, QStringLiteral("PIN"), p);
-            DataOuNula(q, QStringLiteral("DPREV"), previsao);
-            GravaEConfirma(db);
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHAVE, PIN, DPREV)"),
+                           QStringLiteral("VALUES (:ID_CTE, :TIPO, :CHAVE, :PIN, :DPREV)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdNFe);
+                q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+                TextoOuNulo(q, QStringLiteral("PIN"), p);
+                DataOuNula(q, QStringLiteral("DPREV"), previsao);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDoc, metodo, __LINE__, FraseAdicionaDoc, e);
         }
@@ -257,17 +255,18 @@ public:
                   QStringLiteral("A chave do BP-e tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));
             return false;
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHBPE)"),
-                       QStringLiteral("VALUES (:ID_CTE, :TIPO, :CHBPE)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdReferenciaOS);
-            q.ParamByName(QStringLiteral("CHBPE")).SetString(c);
-            GravaEConfirma(db);
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHBPE)"),
+                           QStringLiteral("VALUES (:ID_CTE, :TIPO, :CHBPE)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdReferenciaOS);
+                q.ParamByName(QStringLiteral("CHBPE")).SetString(c);
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDoc, metodo, __LINE__, FraseAdicionaDoc, e);
         }
@@ -297,22 +296,23 @@ public:
                 return false;
             }
         }
-        if (!CTEmEdicao(idCTe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, NDOC, SERIE, SUBSERIE, DEMI, VDOC)"),
-                       QStringLiteral("VALUES (:ID_CTE, :TIPO, :NDOC, :SERIE, :SUBSERIE, :DEMI, :VDOC)")});
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
-            q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdReferenciaOS);
-            q.ParamByName(QStringLiteral("NDOC")).SetString(n);
-            TextoOuNulo(q, QStringLiteral("SERIE"), s);
-            TextoOuNulo(q, QStringLiteral("SUBSERIE"), ss);
-            q.ParamByName(QStringLiteral("DEMI")).SetDate(emissao);
-            if (valor > Currency()) q.ParamByName(QStringLiteral("VDOC")).SetCurrency(valor.ArredondaCasas(2));
-            else q.ParamByName(QStringLiteral("VDOC")).Clear();
-            GravaEConfirma(db);
-            return true;
+            return GravaNoCTeEmEdicao(db, idCTe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, NDOC, SERIE, SUBSERIE, DEMI, VDOC)"),
+                           QStringLiteral("VALUES (:ID_CTE, :TIPO, :NDOC, :SERIE, :SUBSERIE, :DEMI, :VDOC)")});
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(idCTe);
+                q.ParamByName(QStringLiteral("TIPO")).SetInteger(tdReferenciaOS);
+                q.ParamByName(QStringLiteral("NDOC")).SetString(n);
+                TextoOuNulo(q, QStringLiteral("SERIE"), s);
+                TextoOuNulo(q, QStringLiteral("SUBSERIE"), ss);
+                q.ParamByName(QStringLiteral("DEMI")).SetDate(emissao);
+                if (valor > Currency()) q.ParamByName(QStringLiteral("VDOC")).SetCurrency(valor.ArredondaCasas(2));
+                else q.ParamByName(QStringLiteral("VDOC")).Clear();
+                db.Query.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseDoc, metodo, __LINE__, FraseAdicionaDoc, e);
         }

@@ -210,10 +210,27 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
             // XML do CT-e, quando os dois estão na mesma pasta.
             retorno.SoCancelamento = true;
             retorno.Chave = chave;
-            retorno.Mensagem = QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, não o CT-e. Ponha o "
-                                              "XML do CT-e na mesma pasta e importe o XML do CT-e: o cancelamento entra "
-                                              "junto com ele.")
-                                   .arg(chave);
+            // O CT-e já guardado: o arquivo não tem o que trazer, ou quem traz
+            // o cancelamento é a consulta.
+            const int guardado = NovoCTModel()->idPorChave(chave);
+            const int situacao =
+                guardado > 0 ? DocumentoComum::SituacaoDoDocumento(QStringLiteral("CTE"), guardado) : -1;
+            if (situacao == scCancelado)
+                retorno.Mensagem = QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, que já está "
+                                                  "CANCELADO no sistema (CT-e interno nº %2): não há o que importar.")
+                                       .arg(chave)
+                                       .arg(guardado);
+            else if (guardado > 0)
+                retorno.Mensagem = QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, que já está no "
+                                                  "sistema (CT-e interno nº %2). Use Consultar nesse CT-e: a consulta "
+                                                  "traz da SEFAZ o cancelamento que ela registrou.")
+                                       .arg(chave)
+                                       .arg(guardado);
+            else
+                retorno.Mensagem = QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, não o CT-e. Ponha "
+                                                  "o XML do CT-e na mesma pasta e importe o XML do CT-e: o "
+                                                  "cancelamento entra junto com ele.")
+                                       .arg(chave);
             return false;
         }
         retorno.Mensagem = QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).");
@@ -283,7 +300,19 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
 
     auto modeloCT = NovoCTModel();
     const int existente = modeloCT->idPorChave(retorno.Chave);
-    if (existente > 0) {
+    // O CT-e que a SEFAZ autorizou com outro conteúdo: o arquivo autorizado
+    // dele toma o lugar da versão guardada, depois de conferido.
+    const int substituido = existente > 0 && DocumentoComum::SituacaoDoDocumento(QStringLiteral("CTE"), existente) ==
+                                                 DocumentoComum::SituacaoOutroConteudo
+                                ? existente
+                                : 0;
+    if (substituido > 0) {
+        retorno.Mensagem = DocumentoComum::ConfereVersaoAutorizada(
+            QStringLiteral("CTE"), substituido, conferido.Digest, retorno.Situacao == scAutorizado, conferido.nProt,
+            QStringLiteral("para o CT-e interno nº %1").arg(substituido));
+        if (!retorno.Mensagem.isEmpty()) return false;
+    }
+    if (existente > 0 && substituido == 0) {
         retorno.Mensagem = QStringLiteral("Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e existente "
                                           "antes de importar de novo.")
                                .arg(existente);
@@ -291,7 +320,7 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     const int mesmoNumero = DocumentoComum::IdPorNumero(QStringLiteral("CTE"), QStringLiteral("NCT"), retorno.Modelo,
                                                         retorno.Serie, retorno.Numero);
-    if (mesmoNumero > 0) {
+    if (mesmoNumero > 0 && mesmoNumero != substituido) {
         retorno.Mensagem = QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema (registro nº "
                                           "%4) — apague o rascunho que está com esse número antes de importar.")
                                .arg(retorno.Modelo)
@@ -304,21 +333,34 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     std::shared_ptr<ICT> ct = NovoCT();
     Preenche(cte, *ct, retorno);
     ct->SetXML(conhecimento.XMLAtual());
-    if (conferido.Confirmado) {
+    if (substituido > 0) {
+        // A situação vem da consulta que registrou este digest na SEFAZ; o
+        // protocolo e a data, do protocolo ao lado do documento.
+        ct->SetXMOTIVO(conferido.xMotivo);
+        ct->SetNPROT(conferido.nProt);
+        ct->SetDATA_AUTORIZACAO(conferido.Registro);
+    } else if (conferido.Confirmado) {
         ct->SetXMOTIVO(conferido.xMotivo);
         ct->SetNPROT(conferido.nProt);
         ct->SetDATA_AUTORIZACAO(conferido.Registro);
         if (retorno.Situacao != scCancelado) LeCancelamento(arquivo, *ct, retorno, conferido);
     }
-    if (!conferido.Confirmado || retorno.Situacao == scTransmitindo)
+    if (substituido == 0 && (!conferido.Confirmado || retorno.Situacao == scTransmitindo))
         DocumentoComum::AguardaConfirmacao(*ct, retorno.Situacao, retorno.cStat, conferido.xMotivo);
     // o cancelamento ao lado do que entra à espera da consulta não fica esquecido em silêncio
-    if (!conferido.Confirmado)
+    if (substituido == 0 && !conferido.Confirmado)
         retorno.Aviso =
             documento::MensagemCancelamentoAguardando(CancelamentosAoLado(arquivo, retorno.Chave), QStringLiteral("o CT-e"));
 
     int id = 0;
-    if (!modeloCT->importa(ct, id) || id <= 0) {
+    if (substituido > 0) {
+        if (!modeloCT->substituiOutroConteudo(ct, substituido)) {
+            retorno.Mensagem =
+                QStringLiteral("Falha ao gravar o cabeçalho do CT-e: a versão guardada ficou como estava.");
+            return false;
+        }
+        id = substituido;
+    } else if (!modeloCT->importa(ct, id) || id <= 0) {
         retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho do CT-e.");
         return false;
     }
@@ -358,6 +400,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
                            .arg(retorno.QtdCargas)
                            .arg(retorno.QtdDocumentos)
                            .arg(retorno.QtdDocumentosAnteriores);
+    if (substituido > 0)
+        retorno.Mensagem += QStringLiteral(" O arquivo é a versão que a SEFAZ autorizou (o digest confere com o "
+                                           "registrado nela) e tomou o lugar da versão guardada: o CT-e está "
+                                           "AUTORIZADO, com os valores do arquivo.");
     if (retorno.Situacao == scCancelado) retorno.Mensagem += QStringLiteral(" Está CANCELADO na SEFAZ.");
     if (retorno.Situacao == scTransmitindo)
         retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta assinada "

@@ -164,12 +164,45 @@ QString IdadeDaAutorizacao(const QDateTime& autorizacao, const std::function<QDa
     return QStringLiteral("%1 há %2 dia(s).").arg(autorizado).arg(qint64(horas / 24));
 }
 
+QStringList QueFazerNaSituacao(const QString& documento, int numero, int situacao)
+{
+    const QString doc = QStringLiteral("O %1 nº %2").arg(documento).arg(numero);
+    switch (situacao) {
+    case 0:
+        return {doc + QStringLiteral(" está em RASCUNHO: ainda não foi à SEFAZ."),
+                QStringLiteral("Confira os dados e use Transmitir; se ele não vai ser usado, Excluir.")};
+    case 1:
+        return {doc + QStringLiteral(" foi enviado à SEFAZ e a resposta não chegou."),
+                QStringLiteral("Use Consultar: a consulta traz a situação dele na SEFAZ (e Transmitir pergunta antes "
+                               "de mandar de novo).")};
+    case 2:
+        return {doc + QStringLiteral(" está AUTORIZADO: o número está usado na SEFAZ."),
+                QStringLiteral("Se ele não vale mais, use Cancelar, dentro do prazo da SEFAZ.")};
+    case 3:
+        return {doc + QStringLiteral(" foi REJEITADO pela SEFAZ: ele não foi autorizado, e não há o que cancelar "
+                                     "nem excluir (o número continua reservado para ele)."),
+                QStringLiteral("Corrija o que a SEFAZ apontou (o motivo está na lista) e use Transmitir: ele vai de "
+                               "novo, assinado com os dados corrigidos, e o número se fecha com a autorização.")};
+    case 4: return {doc + QStringLiteral(" está CANCELADO na SEFAZ: ele fica guardado como está.")};
+    case 5: return {doc + QStringLiteral(" foi DENEGADO pela SEFAZ: ele fica guardado como está.")};
+    case 6: return {doc + QStringLiteral(" está ENCERRADO: ele fica guardado como está.")};
+    case 7:
+        return {doc + QStringLiteral(" foi autorizado na SEFAZ com OUTRO CONTEÚDO: o número está usado lá."),
+                QStringLiteral("Baixe o XML autorizado pela chave no portal da SEFAZ (ou peça-o a quem o emitiu) e "
+                               "use Importar XMLs na tela da lista: ele toma o lugar da versão guardada.")};
+    default: return {doc + QStringLiteral(" está numa situação desconhecida; use Consultar.")};
+    }
+}
+
 bool ExcluiRascunho(const QString& titulo, const TExclusaoRascunho& r)
 {
     if (!r.Rascunho) {
-        Tools->Aviso(titulo,
-                     Linhas({QStringLiteral("O %1 nº %2 não está mais em rascunho.").arg(r.Documento).arg(r.Numero),
-                             QStringLiteral("Só o %1 em RASCUNHO pode ser excluído.").arg(r.Documento)}));
+        QStringList linhas{QStringLiteral("Só o %1 em RASCUNHO pode ser excluído.").arg(r.Documento)};
+        if (r.Situacao < 0)
+            linhas.prepend(QStringLiteral("O %1 nº %2 não está mais em rascunho.").arg(r.Documento).arg(r.Numero));
+        else
+            linhas << QString() << QueFazerNaSituacao(r.Documento, r.Numero, r.Situacao);
+        Tools->Aviso(titulo, Linhas(linhas));
         return false;
     }
     QStringList pergunta{QStringLiteral("Excluir o %1 nº %2 (série %3, modelo %4)?")

@@ -95,7 +95,12 @@ struct TExclusaoRascunho {
     bool Rascunho = false;
     bool Espacado = false;
     std::function<bool()> Exclui;
+    int Situacao = -1; // a do documento: a recusa diz o que fazer nela
 };
+
+// O que se faz com um CT-e ou MDF-e na situação dele (as linhas do aviso de
+// uma ação que ela não aceita). Documento: "CT-e", "MDF-e".
+QStringList QueFazerNaSituacao(const QString& documento, int numero, int situacao);
 
 // Exclusão do rascunho: só em rascunho, com a confirmação e a liberação do
 // Suporte (a numeração); avisa quando o modelo não excluiu.

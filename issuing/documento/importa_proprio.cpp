@@ -911,6 +911,15 @@ TDistribuidoConferido ConfereDistribuido(const QString& xml)
         c.IE = l.Texto(emitente, QStringLiteral("IE"));
         c.vNF = l.Texto(l.Filho(l.Filho(d.Inf, QStringLiteral("total")), QStringLiteral("ICMSTot")), QStringLiteral("vNF"));
     }
+    // Só o emitente cancela a nota dele: o cancelamento (ou a substituição)
+    // de outro autor não é aceito, ainda que a assinatura seja a desse autor.
+    if (l.Erro.isEmpty() && (c.Tipo == 3 || c.Tipo == 4) && (c.tpEvento == 110111 || c.tpEvento == 110112)) {
+        const QString naChave = c.Chave.mid(6, 14);
+        if (c.Documento.isEmpty() || c.Documento.rightJustified(14, QLatin1Char('0')) != naChave)
+            l.Falha(QStringLiteral("o cancelamento não é do emitente da nota (o autor é o %1, e a chave é do emitente %2)")
+                        .arg(c.Documento.isEmpty() ? QStringLiteral("em branco") : Descricao(c.Documento),
+                             naChave.isEmpty() ? QStringLiteral("em branco") : naChave));
+    }
     if (!l.Erro.isEmpty()) {
         c = TDistribuidoConferido();
         c.Motivo = l.Erro;

@@ -10,9 +10,11 @@
 
 #include <libxml/tree.h>
 #include "issuing/documento/model.documento_base.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -54,16 +56,18 @@ void PoeSQL(TQuorQuery& q, const QStringList& linhas)
     for (const QString& l : linhas) q.AddSQL(l);
 }
 
-bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase)
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase,
+                const TGravaComTrava& comTrava)
 {
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        db.Conexao.Commit();
-        return true;
+        return comTrava(db, [&](TTransacao&) {
+            TQuorQuery& q = db.Query;
+            PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            return true;
+        });
     } catch (const std::exception& e) {
         DocumentoComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
     }
@@ -883,6 +887,85 @@ int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString
     return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
 }
 
+namespace {
+
+std::function<void(const QString&, int)> AntesDeConfirmarNoDocumento;
+
+// Prende a linha do documento na transação do escopo quando ele está
+// editável; senão desfaz o escopo, avisa e false.
+bool PrendeEmEdicao(TTransacao& transacao, const TTravaDeEdicao& trava, int id)
+{
+    TQuorQuery& q = transacao.db().Query;
+    PoeSQL(q, {QStringLiteral("UPDATE ") + trava.Tabela +
+                   QStringLiteral(" SET SITUACAO = SITUACAO WHERE ID = :ID AND SITUACAO IN (0, 3)"),
+               trava.Condicao, QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool presa = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (presa) return true;
+    const int situacao = SituacaoNaConsulta(q, trava.Tabela, id);
+    // Nenhum aviso com a transação aberta.
+    transacao.Desfaz();
+    if (situacao < 0) {
+        if (Tools) Tools->Aviso(Local(trava.Unidade, trava.Rotina, __LINE__), trava.NaoExiste);
+        return false;
+    }
+    if (!trava.Libera(id, situacao)) return false;
+    // Editável de novo na leitura seguinte: mudou entre as duas agora.
+    if (Tools) Tools->Aviso(Local(trava.Unidade, trava.Rotina, __LINE__), trava.Mudou);
+    return false;
+}
+
+// O documento preso, a gravação de quem chama e a confirmação; 1 quando gravou.
+int GravaComODocumentoPreso(TTransacao& transacao, const TTravaDeEdicao& trava, int id,
+                            const std::function<bool()>& grava)
+{
+    if (!PrendeEmEdicao(transacao, trava, id) || !grava()) return 0;
+    if (AntesDeConfirmarNoDocumento) AntesDeConfirmarNoDocumento(trava.Tabela, id);
+    transacao.Confirma();
+    return 1;
+}
+
+} // namespace
+
+bool GravaNoDocumentoEmEdicao(TQuorDB& db, const TTravaDeEdicao& trava, int id,
+                              const std::function<bool(TTransacao&)>& grava)
+{
+    if (id <= 0) return false;
+    return RepeteNoConflito([&] {
+               TTransacao transacao(db);
+               return GravaComODocumentoPreso(transacao, trava, id, [&] { return grava(transacao); });
+           }) != 0;
+}
+
+bool GravaNoDocumentoPelaLinha(TQuorDB& db, const TTravaDeEdicao& trava, const QStringList& dono, int id,
+                               const QString& rotina, const QString& semDono,
+                               const std::function<bool(TTransacao&, int idDoc)>& grava)
+{
+    if (id <= 0) return false;
+    return RepeteNoConflito([&] {
+               TTransacao transacao(db);
+               TQuorQuery& q = db.Query;
+               PoeSQL(q, dono);
+               q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+               q.Open();
+               const int idDoc = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+               q.Close();
+               if (idDoc <= 0) {
+                   transacao.Desfaz();
+                   if (Tools) Tools->Aviso(Local(trava.Unidade, rotina, __LINE__), semDono);
+                   return 0;
+               }
+               return GravaComODocumentoPreso(transacao, trava, idDoc, [&] { return grava(transacao, idDoc); });
+           }) != 0;
+}
+
+void DefineAntesDeConfirmarNoDocumento(std::function<void(const QString& tabela, int id)> chamada)
+{
+    AntesDeConfirmarNoDocumento = std::move(chamada);
+}
+
 QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz)
 {
     // O motivo é gravado em maiúsculas: o digest vai em hexadecimal, que não
@@ -901,8 +984,87 @@ QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, c
                            "e a situação da SEFAZ, mas sem os valores daqui nos totais, na impressão ou na exportação, "
                            "que não são os autorizados.")
                 .arg(doc),
-            QStringLiteral("Para ter o arquivo autorizado, baixe o XML pela chave no portal da SEFAZ (com o certificado "
-                           "da empresa) ou peça-o a quem o emitiu, e guarde-o com a contabilidade.")};
+            QStringLiteral("Para sair desta situação, baixe o XML autorizado pela chave no portal da SEFAZ (com o "
+                           "certificado da empresa) ou peça-o a quem o emitiu, e use Importar XMLs na tela da lista: "
+                           "conferido com o digest registrado na SEFAZ, ele toma o lugar da versão guardada, e o "
+                           "documento fica autorizado, impresso e contado como a SEFAZ o tem.")};
+}
+
+QString DigestDoMotivoOutroConteudo(const QString& motivo)
+{
+    // O motivo vai gravado limpo (maiúsculas, talvez sem acentos): o digest
+    // é a palavra depois de "é".
+    static const QRegularExpression hexa(QStringLiteral("DIGEST AUTORIZADO NA SEFAZ\\s+\\S+\\s+([0-9A-F]+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return hexa.match(motivo).captured(1).toUpper();
+}
+
+QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& digestArquivo, bool autorizado,
+                                const QString& nProtArquivo, const QString& doc)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT XMOTIVO, NPROT FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const QString motivo = q.Eof() ? QString() : q.Fields(0).AsString();
+    const QString protocolo = q.Eof() ? QString() : ProtocoloLimpo(q.Fields(1).AsString());
+    q.Close();
+    const QString sefaz = DigestDoMotivoOutroConteudo(motivo);
+    const QString arquivo =
+        QString::fromLatin1(QByteArray::fromBase64(digestArquivo.trimmed().toLatin1()).toHex()).toUpper();
+    if (!autorizado)
+        return QStringLiteral("O arquivo não traz o protocolo de autorização da SEFAZ ao lado do documento: ele não "
+                              "toma o lugar da versão guardada %1. Importe o XML autorizado (com o protocolo), o "
+                              "que o portal da SEFAZ entrega pela chave.")
+            .arg(doc);
+    if (sefaz.isEmpty() || arquivo.isEmpty() || sefaz != arquivo)
+        return QStringLiteral("Este arquivo não é a versão que a SEFAZ autorizou %1: o digest da assinatura dele "
+                              "(%2) não é o que a SEFAZ registrou (%3). Importe o XML baixado pela chave no portal "
+                              "da SEFAZ (com o certificado da empresa).")
+            .arg(doc, arquivo.isEmpty() ? QStringLiteral("nenhum") : arquivo,
+                 sefaz.isEmpty() ? QStringLiteral("não gravado; consulte de novo") : sefaz);
+    const QString doArquivo = ProtocoloLimpo(nProtArquivo);
+    if (!protocolo.isEmpty() && !doArquivo.isEmpty() && protocolo != doArquivo)
+        return QStringLiteral("O protocolo deste arquivo (%1) não é o que a SEFAZ deu na consulta %2 (%3): o "
+                              "arquivo não foi importado.")
+            .arg(doArquivo, doc, protocolo);
+    return QString();
+}
+
+void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
+{
+    q.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID AND SITUACAO = %1 RETURNING ID")
+                 .arg(SituacaoOutroConteudo));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool saiu = !q.Eof();
+    q.Close();
+    if (!saiu)
+        throw EQuor(QStringLiteral("O documento saiu da situação de autorizado com outro conteúdo enquanto o arquivo "
+                                   "era importado (outra estação o mudou); nada foi trocado."));
+}
+
+void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)
+{
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_DOC = :ID AND MODELO = :MODELO AND "
+                            "RESULTADO = :ENVIANDO"));
+    q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(rdRecusado);
+    q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(rdEnviando);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ExecSQL();
+}
+
+void IncluiComID(TQuorQuery& q)
+{
+    QString sql = q.SQL();
+    const int colunas = sql.indexOf(QLatin1Char('('));
+    const int valores = sql.indexOf(QLatin1Char('('), sql.indexOf(QStringLiteral("VALUES")));
+    if (colunas < 0 || valores < 0) throw EQuor(QStringLiteral("Inclusão sem colunas para pôr o ID."));
+    sql.insert(valores + 1, QStringLiteral(":ID, "));
+    sql.insert(colunas + 1, QStringLiteral("ID, "));
+    q.SetSQL(sql);
 }
 
 QString MotivoAConfirmar(int cStat, const QString& xMotivo)

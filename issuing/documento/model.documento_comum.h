@@ -33,9 +33,14 @@ void PoeSQL(TQuorQuery& q, const QStringList& linhas);
 // Linhas filhas (itens, documentos, percurso...). A tabela é uma constante
 // de quem chama, já conferida pela trava de edição.
 
-// Apaga a linha `id` da tabela e confirma (true). No erro do banco desfaz e
-// lança com a classe, o método "remove" e a frase.
-bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase);
+// A gravação com a trava do documento (GravaNo...EmEdicao, ...PeloFilho): roda
+// a gravação dada com o documento preso e confirma; true quando gravou.
+using TGravaComTrava = std::function<bool(TQuorDB&, const std::function<bool(TTransacao&)>&)>;
+// Apaga a linha `id` da tabela pela gravação com a trava do documento dela
+// (true quando apagou). No erro do banco desfaz e lança com a classe, o
+// método "remove" e a frase.
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase,
+                const TGravaComTrava& comTrava);
 // Roda a consulta (com um parâmetro inteiro) e copia as linhas para dados.
 // No erro do banco lança com a classe, o método "get" e a frase.
 void ListaLinhas(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
@@ -310,6 +315,43 @@ int SituacaoDoDocumento(const QString& tabela, int id);
 // quem chama.
 int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id);
 
+// ---------------------------------------------------------------------------
+// Gravação nas linhas de um documento (NF, CT-e, MDF-e) na mesma transação que
+// confere se ele está editável: um UPDATE condicional prende a linha do
+// documento até a confirmação e muda a versão dela, de modo que a
+// transmissão que chegar junto esbarra nela (e nada sai), e a montagem feita
+// antes perde a versão (nada sai sem a linha nova).
+
+// O que cada documento diz da própria trava de edição.
+struct TTravaDeEdicao {
+    QString Tabela;   // "NF", "CTE", "MDFE" (constante do programa)
+    QString Condicao; // o que mais o UPDATE confere (linhas "AND ...", sobre a tabela sem apelido)
+    QString Unidade;  // local dos avisos
+    QString Rotina;
+    QString NaoExiste; // aviso quando a linha do documento não existe mais
+    QString Mudou;     // aviso quando ele volta a estar editável logo depois da recusa
+    // Situação lida depois da recusa: avisa por que não dá e devolve false
+    // (true: editável).
+    std::function<bool(int id, int situacao)> Libera;
+};
+
+// Prende a linha do documento `id` na transação do escopo quando ele está
+// editável, roda `grava` nela e confirma; true quando gravou. Recusado
+// (ou `grava` devolveu false): o escopo desfeito antes de qualquer aviso, e
+// false. Esbarrando em outra estação, repete tudo (até o prazo da trava).
+// Lança no erro do banco, para quem chama fazer a sua falha.
+bool GravaNoDocumentoEmEdicao(TQuorDB& db, const TTravaDeEdicao& trava, int id,
+                              const std::function<bool(TTransacao&)>& grava);
+// O mesmo a partir de uma linha do documento: `dono` é o SELECT (com :ID) que
+// dá o ID do documento da linha `id`, lido na transação; sem ele, o aviso
+// `semDono` (no local da rotina dada) e false.
+bool GravaNoDocumentoPelaLinha(TQuorDB& db, const TTravaDeEdicao& trava, const QStringList& dono, int id,
+                               const QString& rotina, const QString& semDono,
+                               const std::function<bool(TTransacao&, int idDoc)>& grava);
+// Testes: chamada na transação da gravação, com a linha gravada e o documento
+// preso, logo antes de confirmar (nula: nada).
+void DefineAntesDeConfirmarNoDocumento(std::function<void(const QString& tabela, int id)> chamada);
+
 // A situação (a mesma na NF, no CT-e e no MDF-e) do documento que a SEFAZ
 // autorizou com outro conteúdo: nem autorizado com os valores que ele tem,
 // nem contado, impresso ou exportado como tal.
@@ -319,6 +361,28 @@ QString MotivoOutroConteudo(const QString& xMotivo, const QString& digestSefaz);
 // O que fazer com ele (as linhas da mensagem da consulta); doc é "esta NF",
 // "este CT-e"...
 QStringList AvisoOutroConteudo(const QString& doc, const QString& digestSefaz, const QString& digestLocal);
+
+// O digest que a SEFAZ registrou (em hexadecimal, maiúsculas), lido do
+// motivo gravado no documento com outro conteúdo; vazio sem ele.
+QString DigestDoMotivoOutroConteudo(const QString& motivo);
+
+// O arquivo autorizado de um documento com outro conteúdo: vazio quando ele
+// é a versão que a SEFAZ registrou (a assinatura conferida tem o digest que
+// ela disse na consulta, o protocolo ao lado dele é de autorização, com o
+// mesmo digVal, e o número do protocolo é o gravado); senão, por que não
+// (frase completa). doc é "da NF", "do CT-e"...
+QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& digestArquivo, bool autorizado,
+                                const QString& nProtArquivo, const QString& doc);
+
+// Na transação de quem grava o cabeçalho importado: a linha `id` da tabela
+// sai (com os filhos) se ainda está com outro conteúdo; senão lança. Usa q.
+void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id);
+// As versões do documento (CT-e ou MDF-e) enviadas daqui ainda sem desfecho
+// ficam recusadas: a SEFAZ tem outra autorizada. Na transação de q.
+void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id);
+// A inclusão já posta em q ("INSERT INTO T (A, ...) VALUES (:A, ...)")
+// passa a gravar também o ID (parâmetro :ID). Antes dos parâmetros.
+void IncluiComID(TQuorQuery& q);
 
 // O motivo gravado no documento importado cuja situação só o arquivo diz.
 QString MotivoAConfirmar(int cStat, const QString& xMotivo);

@@ -201,12 +201,56 @@ QString DigestDoDocumentoAssinado(const QString& xml)
     return digest.match(xml).captured(1).trimmed();
 }
 
+namespace {
+
+std::function<void(int, int)> AntesDeRegistrarEnvio;
+
+// O documento continua livre para a transmissão (rascunho ou rejeitado, sem
+// versão aberta), mas a linha não está mais na versão lida: alguém gravou
+// nele ou nas linhas dele.
+bool LivreEmOutraVersao(TQuorDB& db, const QString& tabela, int modelo, int idDoc, int64_t versao)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT 1 FROM ") + tabela +
+             QStringLiteral(" D WHERE D.ID = :ID AND D.SITUACAO IN (0, 3) AND D.RDB$RECORD_VERSION <> :VERSAO "
+                            "AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = D.ID AND E.MODELO IN (") +
+             ModelosDaTabela(modelo) + QStringLiteral(") AND E.RESULTADO = 0)"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idDoc);
+    q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versao);
+    q.Open();
+    const bool livre = !q.Eof();
+    q.Close();
+    return livre;
+}
+
+} // namespace
+
+int64_t VersaoDoDocumentoFiscal(int modelo, int idDoc)
+{
+    const QString tabela = TabelaDoDocumentoFiscal(modelo);
+    if (tabela.isEmpty() || idDoc <= 0) return 0;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT RDB$RECORD_VERSION FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idDoc);
+    q.Open();
+    const int64_t versao = q.Eof() ? 0 : q.Fields(0).AsInt64();
+    q.Close();
+    return versao;
+}
+
+void DefineAntesDeRegistrarEnvioDocumento(std::function<void(int modelo, int idDoc)> chamada)
+{
+    AntesDeRegistrarEnvio = std::move(chamada);
+}
+
 int RegistraEnvioDocumento(const TEnvioDocumento& envio)
 {
     const QString tabela = TabelaDoDocumentoFiscal(envio.Modelo);
     if (tabela.isEmpty() || envio.IDDoc <= 0 || envio.Chave.size() != 44 || envio.XML.trimmed().isEmpty() ||
         envio.Digest.isEmpty())
         throw EQuor(QStringLiteral("Envio do documento sem o modelo, o documento, a chave, o XML assinado ou o digest!"));
+    if (AntesDeRegistrarEnvio) AntesDeRegistrarEnvio(envio.Modelo, envio.IDDoc);
     TQuorDB db;
     TQuorQuery& q = db.Query;
     return RodaNoDiario(db, Classe, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
@@ -217,14 +261,22 @@ int RegistraEnvioDocumento(const TEnvioDocumento& envio)
                                 "CHAVE = :CHAVE, XML = :XML, CSTAT = 0, XMOTIVO = :XMOTIVO "
                                 "WHERE ID = :ID AND SITUACAO IN (0, 3) AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E "
                                 "WHERE E.ID_DOC = D.ID AND E.MODELO IN (") +
-                 ModelosDaTabela(envio.Modelo) + QStringLiteral(") AND E.RESULTADO = 0) RETURNING ID"));
+                 ModelosDaTabela(envio.Modelo) + QStringLiteral(") AND E.RESULTADO = 0)") +
+                 // O documento como foi lido para a montagem: qualquer gravação
+                 // nele ou nas linhas dele depois disso muda a versão da linha.
+                 (envio.VersaoDoc > 0 ? QStringLiteral(" AND D.RDB$RECORD_VERSION = :VERSAO") : QString()) +
+                 QStringLiteral(" RETURNING ID"));
+        if (envio.VersaoDoc > 0) q.ParamByName(QStringLiteral("VERSAO")).SetInt64(envio.VersaoDoc);
         q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
         q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
         q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
         q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
         q.ParamByName(QStringLiteral("XMOTIVO")).SetString(MotivoEnviadoAguardando());
         q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDDoc);
-        if (!CasouRetornando(q)) return 0;
+        if (!CasouRetornando(q))
+            return envio.VersaoDoc > 0 && LivreEmOutraVersao(db, tabela, envio.Modelo, envio.IDDoc, envio.VersaoDoc)
+                       ? RegistroDocumentoAlterado
+                       : 0;
         q.SetSQL(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, EMISSAO, REGISTRO, TENTATIVA, DIGEST, XML, "
                                 "RESULTADO) VALUES (:MODELO, :ID_DOC, :CHAVE, :EMISSAO, CURRENT_TIMESTAMP, "
                                 "CURRENT_TIMESTAMP, :DIGEST, :XML, 0) RETURNING ID"));

@@ -53,6 +53,9 @@ struct TVersaoEnviada {
 struct TEnvioDocumento : TVersaoEnviada {
     int Modelo = 0; // 57, 67 ou 58
     int IDDoc = 0;  // CTE.ID ou MDFE.ID
+    // A versão da linha do documento lida antes da montagem (0: sem conferir):
+    // qualquer gravação nele ou nas linhas dele depois disso a muda.
+    int64_t VersaoDoc = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -121,7 +124,18 @@ QString MotivoEnviadoAguardando();
 // motivo de espera, e a versão entra em DOC_ENVIOS como "enviando" com a
 // posse desta tentativa. Devolve o ID do envio; 0 quando o documento não
 // estava livre (outra estação chegou antes). Lança no erro do banco.
+// Com a VersaoDoc do envio, o documento que continua livre mas mudou desde a
+// leitura (gravado aqui ou em outra estação) não é tomado:
+// RegistroDocumentoAlterado e nada é gravado.
 int RegistraEnvioDocumento(const TEnvioDocumento& envio);
+constexpr int RegistroDocumentoAlterado = -1;
+// A versão da linha do documento (CTE para 57 e 67, MDFE para 58), lida numa
+// conexão própria; 0 sem a linha. Lida antes do documento e das linhas dele
+// para a montagem, vai na VersaoDoc do envio.
+int64_t VersaoDoDocumentoFiscal(int modelo, int idDoc);
+// Testes: chamada logo antes da transação que toma o documento para o envio
+// (nula: nada).
+void DefineAntesDeRegistrarEnvioDocumento(std::function<void(int modelo, int idDoc)> chamada);
 
 // O documento enviado sem desfecho fica em transmitindo (travado), com o
 // motivo dado e cStat 0, até a consulta da chave decidir. true quando ele

@@ -147,7 +147,7 @@ bool TMDFController::Exclui(int id)
     if (!mdf) return false;
     return ExcluiRascunho(titulo, {QStringLiteral("MDF-e"), mdf->GetNMDF(), mdf->GetSERIE(), mdf->GetMODELO(),
                                    mdf->GetSITUACAO() == smRascunho, true,
-                                   [id] { return NovoMDFModel()->exclui(id); }});
+                                   [id] { return NovoMDFModel()->exclui(id); }, mdf->GetSITUACAO()});
 }
 
 bool TMDFController::Transmite(int id)
@@ -235,6 +235,12 @@ bool TMDFController::Cancela(int id)
     if (mdf->GetSITUACAO() == smEncerrado) {
         Tools->Aviso(titulo, Linhas({QStringLiteral("Este MDF-e está ENCERRADO."),
                                      QStringLiteral("Manifesto encerrado não se cancela — a viagem já foi cumprida.")}));
+        return false;
+    }
+    // Só o autorizado se cancela; os outros ouvem o que se faz com eles.
+    if (mdf->GetSITUACAO() != smAutorizado) {
+        Tools->Aviso(titulo, Linhas(QStringList{QStringLiteral("Só o MDF-e AUTORIZADO pode ser cancelado."), QString()} +
+                                    QueFazerNaSituacao(QStringLiteral("MDF-e"), mdf->GetNMDF(), mdf->GetSITUACAO())));
         return false;
     }
     // Data vazia gravada como o dia zero do banco vale como sem data.

@@ -258,7 +258,14 @@ public:
     bool gravaRetorno(int id, const TRetornoMDF& retorno) override;
     bool gravaConsulta(int id, const TRetornoMDF& retorno) override;
     int idPorChave(const QString& chave) override;
-    bool importa(const std::shared_ptr<IMDF>& mdf, int& id) override;
+    bool importa(const std::shared_ptr<IMDF>& mdf, int& id) override { return Importa(mdf, id, 0); }
+    bool substituiOutroConteudo(const std::shared_ptr<IMDF>& mdf, int id) override
+    {
+        int novo = 0;
+        return Importa(mdf, novo, id) && novo == id;
+    }
+    // substituida: o MDF-e com outro conteúdo que o cabeçalho substitui (0: novo).
+    bool Importa(const std::shared_ptr<IMDF>& mdf, int& id, int substituida);
     bool clona(int idAntigo, int& idNovo) override;
 
 private:
@@ -624,7 +631,7 @@ int TMDFModel::idPorChave(const QString& chave)
 // ---------------------------------------------------------------------------
 // Importação de um cabeçalho pronto
 
-bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
+bool TMDFModel::Importa(const std::shared_ptr<IMDF>& registro, int& id, int substituida)
 {
     id = 0;
     const bool veio = registro != nullptr;
@@ -646,6 +653,13 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // O MDF-e com outro conteúdo sai (com os filhos) e volta com o
+            // mesmo ID e o conteúdo autorizado; as versões enviadas daqui sem
+            // desfecho não são a autorizada.
+            if (substituida > 0) {
+                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("MDFE"), substituida);
+                DocumentoComum::RecusaVersoesAbertas(q, ModeloMDF, substituida);
+            }
             if (DocumentoComum::JaCadastrado(
                     transacao, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
                     QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"),
@@ -660,6 +674,10 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
             GaranteContador(db);
 
             PoeSQL(q, SqlImporta);
+            if (substituida > 0) {
+                DocumentoComum::IncluiComID(q);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+            }
             PoeParametros(q, m);
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
@@ -894,6 +912,75 @@ int SituacaoPelaConsulta(const QStringList& linhas, int id)
 
 } // namespace
 
+namespace {
+
+// SELECT de `coluna` (de M, o manifesto) pela neta N (com :ID), com a
+// combinação conferida (os nomes vão no texto do SQL).
+QStringList ConsultaPelaNeta(const QString& coluna, const QString& neta, const QString& filho, const QString& campo)
+{
+    const QString n = neta.trimmed().toUpper();
+    const QString f = filho.trimmed().toUpper();
+    const QString c = campo.trimmed().toUpper();
+    const bool conhecida = std::any_of(std::begin(TabelasNetas), std::end(TabelasNetas), [&](const TNeta& t) {
+        return n == QLatin1String(t.Neta) && f == QLatin1String(t.Filho) && c == QLatin1String(t.Campo);
+    });
+    if (!conhecida)
+        throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPelaNeta"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela neta do MDF-e desconhecida: ") + neta);
+    return {QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + n + QStringLiteral(" N"),
+            QStringLiteral("  INNER JOIN ") + f + QStringLiteral(" F ON F.ID = N.") + c,
+            QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"), QStringLiteral("WHERE N.ID = :ID")};
+}
+
+// A tabela filha conferida (o nome vai no texto do SQL).
+QString TabelaFilhaDoMDFe(const QString& tabela)
+{
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha do MDF-e desconhecida: ") + tabela);
+    return t;
+}
+
+const DocumentoComum::TTravaDeEdicao& TravaDoMDFe()
+{
+    static const DocumentoComum::TTravaDeEdicao trava{
+        QStringLiteral("MDFE"), QString(), Unidade, QStringLiteral("MDFEmEdicao"),
+        QStringLiteral("O MDF-e deste registro não existe mais!"),
+        QStringLiteral("O MDF-e acabou de mudar em outra estação: nada foi gravado. Confira o manifesto e tente de "
+                       "novo."),
+        [](int, int situacao) { return LiberaEdicaoMDFe(situacao); }};
+    return trava;
+}
+
+const QString SemManifesto = QStringLiteral("O registro não existe mais, ou o MDF-e dele foi excluído!");
+
+} // namespace
+
+bool GravaNoMDFeEmEdicao(TQuorDB& db, int idMDFe, const std::function<bool(TTransacao&)>& grava)
+{
+    return DocumentoComum::GravaNoDocumentoEmEdicao(db, TravaDoMDFe(), idMDFe, grava);
+}
+
+bool GravaNoMDFePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava)
+{
+    if (id < 1) return false;
+    const QString t = TabelaFilhaDoMDFe(tabela);
+    return DocumentoComum::GravaNoDocumentoPelaLinha(
+        db, TravaDoMDFe(), {QStringLiteral("SELECT F.ID_MDFE FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID")}, id,
+        QStringLiteral("MDFEmEdicaoPeloFilho"), SemManifesto, [&](TTransacao& transacao, int) { return grava(transacao); });
+}
+
+bool GravaNoMDFePelaNeta(TQuorDB& db, const QString& neta, const QString& filho, const QString& campo, int id,
+                         const std::function<bool(TTransacao&)>& grava)
+{
+    if (id < 1) return false;
+    return DocumentoComum::GravaNoDocumentoPelaLinha(db, TravaDoMDFe(),
+                                                     ConsultaPelaNeta(QStringLiteral("M.ID"), neta, filho, campo), id,
+                                                     QStringLiteral("MDFEmEdicaoPelaNeta"), SemManifesto,
+                                                     [&](TTransacao& transacao, int) { return grava(transacao); });
+}
+
 bool MDFEmEdicaoPeloFilho(const QString& tabela, int id)
 {
     if (id < 1) return false;
@@ -913,20 +1000,7 @@ bool MDFEmEdicaoPeloFilho(const QString& tabela, int id)
 bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QString& campo, int id)
 {
     if (id < 1) return false;
-    const QString n = neta.trimmed().toUpper();
-    const QString f = filho.trimmed().toUpper();
-    const QString c = campo.trimmed().toUpper();
-    const bool conhecida = std::any_of(std::begin(TabelasNetas), std::end(TabelasNetas), [&](const TNeta& t) {
-        return n == QLatin1String(t.Neta) && f == QLatin1String(t.Filho) && c == QLatin1String(t.Campo);
-    });
-    if (!conhecida)
-        throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPelaNeta"), __LINE__) + QuebraMensagem +
-                    QStringLiteral("Tabela neta do MDF-e desconhecida: ") + neta);
-    const int situacao = SituacaoPelaConsulta({QStringLiteral("SELECT M.SITUACAO FROM ") + n + QStringLiteral(" N"),
-                                               QStringLiteral("  INNER JOIN ") + f + QStringLiteral(" F ON F.ID = N.") + c,
-                                               QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
-                                               QStringLiteral("WHERE N.ID = :ID")},
-                                              id);
+    const int situacao = SituacaoPelaConsulta(ConsultaPelaNeta(QStringLiteral("M.SITUACAO"), neta, filho, campo), id);
     if (situacao < 0) {
         AvisoUnidade(QStringLiteral("MDFEmEdicaoPelaNeta"), __LINE__,
                      QStringLiteral("O registro não existe mais, ou o MDF-e dele foi excluído!"));

@@ -20,9 +20,12 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
+class TTransacao;
 
 enum TSituacaoMDF : int16_t {
     smRascunho = 0,
@@ -94,6 +97,11 @@ public:
     // empurra o contador (nunca para trás); uma série acima da configurada
     // passa a ser a configurada. Tudo numa transação só.
     virtual bool importa(const std::shared_ptr<IMDF>& mdf, int& id) = 0;
+    // O mesmo cabeçalho no lugar do MDF-e `id` autorizado na SEFAZ com outro
+    // conteúdo (o arquivo autorizado dele): a linha sai com os filhos e volta
+    // com o mesmo ID, numa transação só. false quando ele já saiu dessa
+    // situação.
+    virtual bool substituiOutroConteudo(const std::shared_ptr<IMDF>& mdf, int id) = 0;
     // Rascunho novo copiado do manifesto (municípios, percurso, condutores,
     // reboques, descargas com as chaves, seguros com as averbações), com a
     // série configurada e o próximo número; nada do documento de origem
@@ -120,6 +128,18 @@ bool MDFEmEdicaoPeloFilho(const QString& tabela, int id);
 // ID_DESCARGA) ou MDFE_SEGURO_AVERB (filho MDFE_SEGURO, coluna
 // ID_MDFE_SEGURO); outra combinação levanta EQuor.
 bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QString& campo, int id);
+// Grava nas linhas do manifesto na mesma transação que confere se ele está
+// editável, com a linha do MDF-e presa até a confirmação (a transmissão que
+// chegar junto esbarra nela, e a montagem feita antes perde a versão).
+// `grava` roda na transação aberta do escopo, sem confirmar. Manifesto que
+// não pode mais ser alterado: transação desfeita, o aviso de sempre, false.
+// Lança no erro do banco, para quem chama fazer a sua falha.
+bool GravaNoMDFeEmEdicao(TQuorDB& db, int idMDFe, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela linha `id` da tabela filha (as de MDFEmEdicaoPeloFilho).
+bool GravaNoMDFePeloFilho(TQuorDB& db, const QString& tabela, int id, const std::function<bool(TTransacao&)>& grava);
+// O mesmo pela neta (as combinações de MDFEmEdicaoPelaNeta).
+bool GravaNoMDFePelaNeta(TQuorDB& db, const QString& neta, const QString& filho, const QString& campo, int id,
+                         const std::function<bool(TTransacao&)>& grava);
 
 // Agora no relógio do estado da empresa (a máquina pode estar em outro fuso):
 // é o que fica gravado como data de autorização, de evento e de emissão.

@@ -81,87 +81,93 @@ public:
                       .arg(modelo, 2, 10, QLatin1Char('0')));
             return false;
         }
-        if (!MDFEmEdicaoPeloFilho(QStringLiteral("MDFE_DESCARGA"), idDescarga)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("SELECT M.ID AS IDMDFE, M.TPEMIT,"),
-                       QStringLiteral("       (SELECT COUNT(X.ID) FROM MDFE_DESC_DOC X WHERE X.ID_DESCARGA = F.ID) AS T"),
-                       QStringLiteral("FROM MDFE_DESCARGA F"), QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
-                       QStringLiteral("WHERE F.ID = :ID_DESCARGA")});
-            q.ParamByName(QStringLiteral("ID_DESCARGA")).SetInteger(idDescarga);
-            q.Open();
-            if (q.Eof()) {
-                AvisoDescarga(metodo, __LINE__, QStringLiteral("O município de descarga não existe mais!"));
-                return false;
-            }
-            const int idMDFe = q.FieldByName(QStringLiteral("IDMDFE")).AsInteger();
-            const int tpEmitGravado = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
-            const int total = q.FieldByName(QStringLiteral("T")).AsInteger();
-            q.Close();
-            // O tipo escolhido na tela vale, e é gravado com a chave, desde
-            // que nenhuma chave já lançada seja do modelo que ele recusa.
-            const bool trocaTipo = tpEmitNaTela >= 1 && tpEmitNaTela <= 3 && tpEmitNaTela != tpEmitGravado;
-            const int tpEmit = trocaTipo ? tpEmitNaTela : tpEmitGravado;
-            if (trocaTipo) {
-                PoeSQL(q, {QStringLiteral("SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D"),
-                           QStringLiteral("  INNER JOIN MDFE_DESCARGA F ON F.ID = D.ID_DESCARGA"),
-                           QStringLiteral("WHERE F.ID_MDFE = :ID_MDFE AND D.MODELO = :MODELO")});
-                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-                q.ParamByName(QStringLiteral("MODELO")).SetInteger(tpEmit == 1 ? 55 : 57);
+            return GravaNoMDFePeloFilho(db, QStringLiteral("MDFE_DESCARGA"), idDescarga, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("SELECT M.ID AS IDMDFE, M.TPEMIT,"),
+                           QStringLiteral("       (SELECT COUNT(X.ID) FROM MDFE_DESC_DOC X WHERE X.ID_DESCARGA = F.ID) AS T"),
+                           QStringLiteral("FROM MDFE_DESCARGA F"), QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
+                           QStringLiteral("WHERE F.ID = :ID_DESCARGA")});
+                q.ParamByName(QStringLiteral("ID_DESCARGA")).SetInteger(idDescarga);
                 q.Open();
-                const int recusadas = q.Fields(0).AsInteger();
-                q.Close();
-                if (recusadas > 0) {
-                    AvisoDescarga(metodo, __LINE__,
-                                  QStringLiteral("Este MDF-e já tem chave(s) de %1: o tipo de emitente escolhido não "
-                                                 "as aceita. Exclua essas chaves ou volte o tipo do emitente.")
-                                      .arg(tpEmit == 1 ? QStringLiteral("NF-e (modelo 55)")
-                                                       : QStringLiteral("CT-e (modelo 57)")));
+                if (q.Eof()) {
+                    transacao.Desfaz();
+                    AvisoDescarga(metodo, __LINE__, QStringLiteral("O município de descarga não existe mais!"));
                     return false;
                 }
-            }
-            if (total >= LimiteChavesPorDescarga) {
-                AvisoDescarga(metodo, __LINE__,
-                      QStringLiteral("O MDF-e aceita no máximo 20000 documentos por município de descarga!"));
-                return false;
-            }
-            if (tpEmit == 1 && modelo != 57) {
-                AvisoDescarga(metodo, __LINE__,
-                      QStringLiteral("Este MDF-e é de transportadora (tipo de emitente 1) e só aceita chaves de CT-e "
-                                     "(modelo 57). Nota fiscal aqui é rejeição 638 da SEFAZ."));
-                return false;
-            }
-            if ((tpEmit == 2 || tpEmit == 3) && modelo != 55) {
-                AvisoDescarga(metodo, __LINE__,
-                      QStringLiteral("Este MDF-e não é de prestação de serviço de transporte (tipo de emitente 2 ou 3) "
-                                     "e só aceita chaves de NF-e (modelo 55). CT-e aqui é rejeição 639/540 da SEFAZ."));
-                return false;
-            }
-            PoeSQL(q, SqlRepetida);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-            q.Open();
-            const int repetidas = q.FieldByName(QStringLiteral("T")).AsInteger();
-            q.Close();
-            if (repetidas > 0) {
-                AvisoDescarga(metodo, __LINE__, QStringLiteral("Esta chave já está lançada neste MDF-e!"));
-                return false;
-            }
-            if (trocaTipo) {
-                PoeSQL(q, {QStringLiteral("UPDATE MDFE SET TPEMIT = :TPEMIT WHERE ID = :ID_MDFE")});
-                q.ParamByName(QStringLiteral("TPEMIT")).SetInteger(tpEmit);
+                const int idMDFe = q.FieldByName(QStringLiteral("IDMDFE")).AsInteger();
+                const int tpEmitGravado = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
+                const int total = q.FieldByName(QStringLiteral("T")).AsInteger();
+                q.Close();
+                // O tipo escolhido na tela vale, e é gravado com a chave, desde
+                // que nenhuma chave já lançada seja do modelo que ele recusa.
+                const bool trocaTipo = tpEmitNaTela >= 1 && tpEmitNaTela <= 3 && tpEmitNaTela != tpEmitGravado;
+                const int tpEmit = trocaTipo ? tpEmitNaTela : tpEmitGravado;
+                if (trocaTipo) {
+                    PoeSQL(q, {QStringLiteral("SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D"),
+                               QStringLiteral("  INNER JOIN MDFE_DESCARGA F ON F.ID = D.ID_DESCARGA"),
+                               QStringLiteral("WHERE F.ID_MDFE = :ID_MDFE AND D.MODELO = :MODELO")});
+                    q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                    q.ParamByName(QStringLiteral("MODELO")).SetInteger(tpEmit == 1 ? 55 : 57);
+                    q.Open();
+                    const int recusadas = q.Fields(0).AsInteger();
+                    q.Close();
+                    if (recusadas > 0) {
+                        transacao.Desfaz();
+                        AvisoDescarga(metodo, __LINE__,
+                                      QStringLiteral("Este MDF-e já tem chave(s) de %1: o tipo de emitente escolhido não "
+                                                     "as aceita. Exclua essas chaves ou volte o tipo do emitente.")
+                                          .arg(tpEmit == 1 ? QStringLiteral("NF-e (modelo 55)")
+                                                           : QStringLiteral("CT-e (modelo 57)")));
+                        return false;
+                    }
+                }
+                if (total >= LimiteChavesPorDescarga) {
+                    transacao.Desfaz();
+                    AvisoDescarga(metodo, __LINE__,
+                          QStringLiteral("O MDF-e aceita no máximo 20000 documentos por município de descarga!"));
+                    return false;
+                }
+                if (tpEmit == 1 && modelo != 57) {
+                    transacao.Desfaz();
+                    AvisoDescarga(metodo, __LINE__,
+                          QStringLiteral("Este MDF-e é de transportadora (tipo de emitente 1) e só aceita chaves de CT-e "
+                                         "(modelo 57). Nota fiscal aqui é rejeição 638 da SEFAZ."));
+                    return false;
+                }
+                if ((tpEmit == 2 || tpEmit == 3) && modelo != 55) {
+                    transacao.Desfaz();
+                    AvisoDescarga(metodo, __LINE__,
+                          QStringLiteral("Este MDF-e não é de prestação de serviço de transporte (tipo de emitente 2 ou 3) "
+                                         "e só aceita chaves de NF-e (modelo 55). CT-e aqui é rejeição 639/540 da SEFAZ."));
+                    return false;
+                }
+                PoeSQL(q, SqlRepetida);
                 q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+                q.Open();
+                const int repetidas = q.FieldByName(QStringLiteral("T")).AsInteger();
+                q.Close();
+                if (repetidas > 0) {
+                    transacao.Desfaz();
+                    AvisoDescarga(metodo, __LINE__, QStringLiteral("Esta chave já está lançada neste MDF-e!"));
+                    return false;
+                }
+                if (trocaTipo) {
+                    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET TPEMIT = :TPEMIT WHERE ID = :ID_MDFE")});
+                    q.ParamByName(QStringLiteral("TPEMIT")).SetInteger(tpEmit);
+                    q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                    q.ExecSQL();
+                }
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE)"),
+                           QStringLiteral("VALUES (:ID_DESCARGA, :MODELO, :CHAVE)")});
+                q.ParamByName(QStringLiteral("ID_DESCARGA")).SetInteger(idDescarga);
+                q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+                q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
                 q.ExecSQL();
-            }
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE)"),
-                       QStringLiteral("VALUES (:ID_DESCARGA, :MODELO, :CHAVE)")});
-            q.ParamByName(QStringLiteral("ID_DESCARGA")).SetInteger(idDescarga);
-            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, Classe, metodo, __LINE__, QStringLiteral("Erro ao adicionar o documento ao município de descarga!"),
                   e);
@@ -174,11 +180,12 @@ public:
             AvisoDescarga(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento a remover!"));
             return false;
         }
-        if (!MDFEmEdicaoPelaNeta(QStringLiteral("MDFE_DESC_DOC"), QStringLiteral("MDFE_DESCARGA"),
-                                 QStringLiteral("ID_DESCARGA"), id))
-            return false;
-        return DocumentoComum::ApagaLinha(Classe, QStringLiteral("MDFE_DESC_DOC"), id,
-                                          QStringLiteral("Erro ao remover o documento do município de descarga!"));
+        return DocumentoComum::ApagaLinha(
+            Classe, QStringLiteral("MDFE_DESC_DOC"), id,
+            QStringLiteral("Erro ao remover o documento do município de descarga!"), [id](TQuorDB& db, const auto& grava) {
+                return GravaNoMDFePelaNeta(db, QStringLiteral("MDFE_DESC_DOC"), QStringLiteral("MDFE_DESCARGA"),
+                                           QStringLiteral("ID_DESCARGA"), id, grava);
+            });
     }
 
     void get(QStandardItemModel& dados, int idDescarga) override

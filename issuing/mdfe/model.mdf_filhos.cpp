@@ -39,14 +39,16 @@ void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 }
 
 // Contagem (T, D) já montada e com os parâmetros: avisa o limite (primeiro)
-// ou a repetição; true quando a linha pode ser gravada.
-bool ConfereContagem(TQuorQuery& q, const QString& classe, int limite, const QString& msgLimite,
-                     const QString& msgRepetido)
+// ou a repetição, com a transação do escopo já desfeita (nenhum aviso com
+// o manifesto preso); true quando a linha pode ser gravada.
+bool ConfereContagem(TTransacao& transacao, TQuorQuery& q, const QString& classe, int limite,
+                     const QString& msgLimite, const QString& msgRepetido)
 {
     q.Open();
     const int t = q.FieldByName(QStringLiteral("T")).AsInteger();
     const int d = q.FieldByName(QStringLiteral("D")).AsInteger();
     q.Close();
+    if (t >= limite || d > 0) transacao.Desfaz();
     if (t >= limite) {
         Aviso(classe, QStringLiteral("adiciona"), __LINE__, msgLimite);
         return false;
@@ -74,8 +76,10 @@ bool RemoveLinha(const QString& classe, const QString& tabela, int id, const QSt
         Aviso(classe, QStringLiteral("remove"), __LINE__, msgId);
         return false;
     }
-    const bool livre = pai.isEmpty() ? MDFEmEdicaoPeloFilho(tabela, id) : MDFEmEdicaoPelaNeta(tabela, pai, campoPai, id);
-    return livre && DocumentoComum::ApagaLinha(classe, tabela, id, frase);
+    return DocumentoComum::ApagaLinha(classe, tabela, id, frase, [&](TQuorDB& db, const auto& grava) {
+        return pai.isEmpty() ? GravaNoMDFePeloFilho(db, tabela, id, grava)
+                             : GravaNoMDFePelaNeta(db, tabela, pai, campoPai, id, grava);
+    });
 }
 
 // Lista comum: SELECT com um parâmetro inteiro, copiado para o conjunto de dados.
@@ -108,25 +112,25 @@ public:
             Aviso(ClasseCarrega, metodo, __LINE__, QStringLiteral("Informe o nome do município de carregamento!"));
             return false;
         }
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("CMUNCARREGA"), QStringLiteral("MDFE_CARREGA")));
-            q.ParamByName(QStringLiteral("CMUNCARREGA")).SetInteger(codigo);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            if (!ConfereContagem(q, ClasseCarrega, LimiteCarrega,
-                                 QStringLiteral("O MDF-e aceita no máximo 50 municípios de carregamento!"),
-                                 QStringLiteral("Este município de carregamento já está no MDF-e!")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_CARREGA (ID_MDFE, CMUNCARREGA, XMUNCARREGA)"),
-                       QStringLiteral("VALUES (:ID_MDFE, :CMUNCARREGA, :XMUNCARREGA)")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.ParamByName(QStringLiteral("CMUNCARREGA")).SetInteger(codigo);
-            q.ParamByName(QStringLiteral("XMUNCARREGA")).SetString(Tools->LimpaTexto(nome, true, 60));
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("CMUNCARREGA"), QStringLiteral("MDFE_CARREGA")));
+                q.ParamByName(QStringLiteral("CMUNCARREGA")).SetInteger(codigo);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                if (!ConfereContagem(transacao, q, ClasseCarrega, LimiteCarrega,
+                                     QStringLiteral("O MDF-e aceita no máximo 50 municípios de carregamento!"),
+                                     QStringLiteral("Este município de carregamento já está no MDF-e!")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_CARREGA (ID_MDFE, CMUNCARREGA, XMUNCARREGA)"),
+                           QStringLiteral("VALUES (:ID_MDFE, :CMUNCARREGA, :XMUNCARREGA)")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("CMUNCARREGA")).SetInteger(codigo);
+                q.ParamByName(QStringLiteral("XMUNCARREGA")).SetString(Tools->LimpaTexto(nome, true, 60));
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseCarrega, metodo, __LINE__,
                   QStringLiteral("Erro ao adicionar o município de carregamento ao MDF-e!"), e);
@@ -168,24 +172,24 @@ public:
             Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("Informe a UF do percurso!"));
             return false;
         }
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("UFPER"), QStringLiteral("MDFE_PERCURSO")));
-            q.ParamByName(QStringLiteral("UFPER")).SetString(sigla);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            if (!ConfereContagem(q, ClassePercurso, LimitePercurso,
-                                 QStringLiteral("O MDF-e aceita no máximo 25 UFs de percurso!"),
-                                 QStringLiteral("Esta UF já está no percurso do MDF-e!")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER)"),
-                       QStringLiteral("VALUES (:ID_MDFE, :UFPER)")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.ParamByName(QStringLiteral("UFPER")).SetString(sigla);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("UFPER"), QStringLiteral("MDFE_PERCURSO")));
+                q.ParamByName(QStringLiteral("UFPER")).SetString(sigla);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                if (!ConfereContagem(transacao, q, ClassePercurso, LimitePercurso,
+                                     QStringLiteral("O MDF-e aceita no máximo 25 UFs de percurso!"),
+                                     QStringLiteral("Esta UF já está no percurso do MDF-e!")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER)"),
+                           QStringLiteral("VALUES (:ID_MDFE, :UFPER)")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("UFPER")).SetString(sigla);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClassePercurso, metodo, __LINE__, QStringLiteral("Erro ao adicionar a UF de percurso ao MDF-e!"),
                   e);
@@ -212,48 +216,49 @@ public:
             Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("Informe as duas UFs de percurso a trocar!"));
             return false;
         }
-        if (!MDFEmEdicaoPeloFilho(QStringLiteral("MDFE_PERCURSO"), idA)) return false;
-        if (!MDFEmEdicaoPeloFilho(QStringLiteral("MDFE_PERCURSO"), idB)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("SELECT ID, ID_MDFE, UFPER"), QStringLiteral("FROM MDFE_PERCURSO"),
-                       QStringLiteral("WHERE ID IN (:IDA, :IDB)")});
-            q.ParamByName(QStringLiteral("IDA")).SetInteger(idA);
-            q.ParamByName(QStringLiteral("IDB")).SetInteger(idB);
-            q.Open();
-            int mdfA = 0, mdfB = 0;
-            QString ufA, ufB;
-            while (!q.Eof()) {
-                if (q.FieldByName(QStringLiteral("ID")).AsInteger() == idA) {
-                    mdfA = q.FieldByName(QStringLiteral("ID_MDFE")).AsInteger();
-                    ufA = q.FieldByName(QStringLiteral("UFPER")).AsString();
-                } else {
-                    mdfB = q.FieldByName(QStringLiteral("ID_MDFE")).AsInteger();
-                    ufB = q.FieldByName(QStringLiteral("UFPER")).AsString();
+            return GravaNoMDFePeloFilho(db, QStringLiteral("MDFE_PERCURSO"), idB, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("SELECT ID, ID_MDFE, UFPER"), QStringLiteral("FROM MDFE_PERCURSO"),
+                           QStringLiteral("WHERE ID IN (:IDA, :IDB)")});
+                q.ParamByName(QStringLiteral("IDA")).SetInteger(idA);
+                q.ParamByName(QStringLiteral("IDB")).SetInteger(idB);
+                q.Open();
+                int mdfA = 0, mdfB = 0;
+                QString ufA, ufB;
+                while (!q.Eof()) {
+                    if (q.FieldByName(QStringLiteral("ID")).AsInteger() == idA) {
+                        mdfA = q.FieldByName(QStringLiteral("ID_MDFE")).AsInteger();
+                        ufA = q.FieldByName(QStringLiteral("UFPER")).AsString();
+                    } else {
+                        mdfB = q.FieldByName(QStringLiteral("ID_MDFE")).AsInteger();
+                        ufB = q.FieldByName(QStringLiteral("UFPER")).AsString();
+                    }
+                    q.Next();
                 }
-                q.Next();
-            }
-            q.Close();
-            if (mdfA <= 0 || mdfB <= 0) {
-                Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("UF de percurso não encontrada!"));
-                return false;
-            }
-            if (mdfA != mdfB) {
-                Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("As duas UFs precisam ser do mesmo MDF-e!"));
-                return false;
-            }
-            const QStringList sql = {QStringLiteral("UPDATE MDFE_PERCURSO SET UFPER = :UFPER WHERE ID = :ID")};
-            PoeSQL(q, sql);
-            q.ParamByName(QStringLiteral("UFPER")).SetString(ufB);
-            q.ParamByName(QStringLiteral("ID")).SetInteger(idA);
-            q.ExecSQL();
-            PoeSQL(q, sql);
-            q.ParamByName(QStringLiteral("UFPER")).SetString(ufA);
-            q.ParamByName(QStringLiteral("ID")).SetInteger(idB);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+                q.Close();
+                if (mdfA <= 0 || mdfB <= 0) {
+                    transacao.Desfaz();
+                    Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("UF de percurso não encontrada!"));
+                    return false;
+                }
+                if (mdfA != mdfB) {
+                    transacao.Desfaz();
+                    Aviso(ClassePercurso, metodo, __LINE__, QStringLiteral("As duas UFs precisam ser do mesmo MDF-e!"));
+                    return false;
+                }
+                const QStringList sql = {QStringLiteral("UPDATE MDFE_PERCURSO SET UFPER = :UFPER WHERE ID = :ID")};
+                PoeSQL(q, sql);
+                q.ParamByName(QStringLiteral("UFPER")).SetString(ufB);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(idA);
+                q.ExecSQL();
+                PoeSQL(q, sql);
+                q.ParamByName(QStringLiteral("UFPER")).SetString(ufA);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(idB);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClassePercurso, metodo, __LINE__, QStringLiteral("Erro ao reordenar as UFs de percurso do MDF-e!"),
                   e);
@@ -288,25 +293,25 @@ public:
             Aviso(ClasseCondutor, metodo, __LINE__, QStringLiteral("CPF do condutor inválido!"));
             return false;
         }
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("CPF"), QStringLiteral("MDFE_CONDUTOR")));
-            q.ParamByName(QStringLiteral("CPF")).SetString(doc);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            if (!ConfereContagem(q, ClasseCondutor, LimiteCondutor,
-                                 QStringLiteral("O MDF-e aceita no máximo 10 condutores!"),
-                                 QStringLiteral("Este condutor já está no MDF-e!")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_CONDUTOR (ID_MDFE, XNOME, CPF)"),
-                       QStringLiteral("VALUES (:ID_MDFE, :XNOME, :CPF)")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.ParamByName(QStringLiteral("XNOME")).SetString(Tools->LimpaTexto(nome, true, 60));
-            q.ParamByName(QStringLiteral("CPF")).SetString(doc);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("CPF"), QStringLiteral("MDFE_CONDUTOR")));
+                q.ParamByName(QStringLiteral("CPF")).SetString(doc);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                if (!ConfereContagem(transacao, q, ClasseCondutor, LimiteCondutor,
+                                     QStringLiteral("O MDF-e aceita no máximo 10 condutores!"),
+                                     QStringLiteral("Este condutor já está no MDF-e!")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_CONDUTOR (ID_MDFE, XNOME, CPF)"),
+                           QStringLiteral("VALUES (:ID_MDFE, :XNOME, :CPF)")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("XNOME")).SetString(Tools->LimpaTexto(nome, true, 60));
+                q.ParamByName(QStringLiteral("CPF")).SetString(doc);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseCondutor, metodo, __LINE__, QStringLiteral("Erro ao adicionar o condutor ao MDF-e!"), e);
         }
@@ -359,33 +364,33 @@ public:
         if (ufLimpa.size() == 1) return recusa(__LINE__, QStringLiteral("UF do reboque inválida!"));
         if (cInt.trimmed().size() > 10)
             return recusa(__LINE__, QStringLiteral("O código interno do reboque tem no máximo 10 caracteres!"));
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("PLACA"), QStringLiteral("MDFE_REBOQUE")));
-            q.ParamByName(QStringLiteral("PLACA")).SetString(placaLimpa);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            if (!ConfereContagem(q, ClasseReboque, LimiteReboque, QStringLiteral("O MDF-e aceita no máximo 3 reboques!"),
-                                 QStringLiteral("Este reboque já está no MDF-e!")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_REBOQUE"),
-                       QStringLiteral("  (ID_MDFE, CINT, PLACA, RENAVAM, TARA, CAP_KG, CAP_M3, TPCAR, UF)"),
-                       QStringLiteral("VALUES"),
-                       QStringLiteral("  (:ID_MDFE, :CINT, :PLACA, :RENAVAM, :TARA, :CAP_KG, :CAP_M3, :TPCAR, :UF)")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            TextoOuNulo(q, QStringLiteral("CINT"), cInt.trimmed().isEmpty() ? QString() : Tools->LimpaTexto(cInt, true, 10));
-            q.ParamByName(QStringLiteral("PLACA")).SetString(placaLimpa);
-            TextoOuNulo(q, QStringLiteral("RENAVAM"), renavamLimpo);
-            q.ParamByName(QStringLiteral("TARA")).SetInteger(tara);
-            q.ParamByName(QStringLiteral("CAP_KG")).SetInteger(capKG);
-            if (capM3 == 0) q.ParamByName(QStringLiteral("CAP_M3")).Clear();
-            else q.ParamByName(QStringLiteral("CAP_M3")).SetInteger(capM3);
-            q.ParamByName(QStringLiteral("TPCAR")).SetInteger(tpCar);
-            TextoOuNulo(q, QStringLiteral("UF"), ufLimpa);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("PLACA"), QStringLiteral("MDFE_REBOQUE")));
+                q.ParamByName(QStringLiteral("PLACA")).SetString(placaLimpa);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                if (!ConfereContagem(transacao, q, ClasseReboque, LimiteReboque, QStringLiteral("O MDF-e aceita no máximo 3 reboques!"),
+                                     QStringLiteral("Este reboque já está no MDF-e!")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_REBOQUE"),
+                           QStringLiteral("  (ID_MDFE, CINT, PLACA, RENAVAM, TARA, CAP_KG, CAP_M3, TPCAR, UF)"),
+                           QStringLiteral("VALUES"),
+                           QStringLiteral("  (:ID_MDFE, :CINT, :PLACA, :RENAVAM, :TARA, :CAP_KG, :CAP_M3, :TPCAR, :UF)")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                TextoOuNulo(q, QStringLiteral("CINT"), cInt.trimmed().isEmpty() ? QString() : Tools->LimpaTexto(cInt, true, 10));
+                q.ParamByName(QStringLiteral("PLACA")).SetString(placaLimpa);
+                TextoOuNulo(q, QStringLiteral("RENAVAM"), renavamLimpo);
+                q.ParamByName(QStringLiteral("TARA")).SetInteger(tara);
+                q.ParamByName(QStringLiteral("CAP_KG")).SetInteger(capKG);
+                if (capM3 == 0) q.ParamByName(QStringLiteral("CAP_M3")).Clear();
+                else q.ParamByName(QStringLiteral("CAP_M3")).SetInteger(capM3);
+                q.ParamByName(QStringLiteral("TPCAR")).SetInteger(tpCar);
+                TextoOuNulo(q, QStringLiteral("UF"), ufLimpa);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseReboque, metodo, __LINE__, QStringLiteral("Erro ao adicionar o reboque ao MDF-e!"), e);
         }
@@ -437,28 +442,28 @@ public:
             Aviso(ClasseDescarga, metodo, __LINE__, QStringLiteral("Informe o nome do município de descarga!"));
             return false;
         }
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("CMUNDESCARGA"), QStringLiteral("MDFE_DESCARGA")));
-            q.ParamByName(QStringLiteral("CMUNDESCARGA")).SetInteger(codigo);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            if (!ConfereContagem(q, ClasseDescarga, LimiteDescarga,
-                                 QStringLiteral("O MDF-e aceita no máximo 1000 municípios de descarga!"),
-                                 QStringLiteral("Este município de descarga já está no MDF-e! Lance as chaves na linha "
-                                                "que já existe.")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESCARGA (ID_MDFE, CMUNDESCARGA, XMUNDESCARGA)"),
-                       QStringLiteral("VALUES (:ID_MDFE, :CMUNDESCARGA, :XMUNDESCARGA)"), QStringLiteral("RETURNING ID")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.ParamByName(QStringLiteral("CMUNDESCARGA")).SetInteger(codigo);
-            q.ParamByName(QStringLiteral("XMUNDESCARGA")).SetString(Tools->LimpaTexto(nome, true, 60));
-            q.Open();
-            if (!q.Eof()) id = q.Fields(0).AsInteger();
-            q.Close();
-            db.Conexao.Commit();
-            return id > 0;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("CMUNDESCARGA"), QStringLiteral("MDFE_DESCARGA")));
+                q.ParamByName(QStringLiteral("CMUNDESCARGA")).SetInteger(codigo);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                if (!ConfereContagem(transacao, q, ClasseDescarga, LimiteDescarga,
+                                     QStringLiteral("O MDF-e aceita no máximo 1000 municípios de descarga!"),
+                                     QStringLiteral("Este município de descarga já está no MDF-e! Lance as chaves na linha "
+                                                    "que já existe.")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESCARGA (ID_MDFE, CMUNDESCARGA, XMUNDESCARGA)"),
+                           QStringLiteral("VALUES (:ID_MDFE, :CMUNDESCARGA, :XMUNDESCARGA)"), QStringLiteral("RETURNING ID")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("CMUNDESCARGA")).SetInteger(codigo);
+                q.ParamByName(QStringLiteral("XMUNDESCARGA")).SetString(Tools->LimpaTexto(nome, true, 60));
+                q.Open();
+                if (!q.Eof()) id = q.Fields(0).AsInteger();
+                q.Close();
+                return id > 0;
+            });
         } catch (const std::exception& e) {
             id = 0;
             Falha(db, ClasseDescarga, metodo, __LINE__,
@@ -522,49 +527,49 @@ public:
         }
         if (!nome.isEmpty()) nome = Tools->LimpaTexto(nome, true, 30);
         if (!apolice.isEmpty()) apolice = Tools->LimpaTexto(apolice, true, 20);
-        if (!MDFEmEdicao(idMDFe)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("SELECT M.TPEMIT,"), QStringLiteral("       (SELECT COUNT(S.ID) FROM MDFE_SEGURO S"),
-                       QStringLiteral("         WHERE S.ID_MDFE = M.ID) AS T,"),
-                       QStringLiteral("       (SELECT COUNT(A.ID) FROM MDFE_SEGURO A"),
-                       QStringLiteral("         WHERE A.ID_MDFE = M.ID AND A.NAPOL = :NAPOL) AS D"),
-                       QStringLiteral("FROM MDFE M"), QStringLiteral("WHERE M.ID = :ID_MDFE")});
-            q.ParamByName(QStringLiteral("NAPOL")).SetString(apolice);
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            q.Open();
-            if (q.Eof()) return recusa(__LINE__, QStringLiteral("O MDF-e do seguro não existe mais!"));
-            const int tpEmit = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
-            const int t = q.FieldByName(QStringLiteral("T")).AsInteger();
-            const int d = q.FieldByName(QStringLiteral("D")).AsInteger();
-            q.Close();
-            if (t >= LimiteSeguro) return recusa(__LINE__, QStringLiteral("O MDF-e aceita no máximo 990 seguros!"));
-            if (!apolice.isEmpty() && d > 0)
-                return recusa(__LINE__, QStringLiteral("Esta apólice já está lançada neste MDF-e! Lance as averbações "
-                                                       "na linha que já existe."));
-            if ((tpEmit == 1 || tpEmit == 3) && (nome.isEmpty() || cnpj.isEmpty()))
-                return recusa(__LINE__, QStringLiteral("Neste MDF-e (tipo de emitente 1 ou 3) o seguro tem que trazer o "
-                                                       "nome E o CNPJ da seguradora — os dois são obrigatórios no XML."));
-            if (nome.isEmpty() != cnpj.isEmpty())
-                return recusa(__LINE__, QStringLiteral("Informe o nome E o CNPJ da seguradora, ou deixe os dois em "
-                                                       "branco: com só um deles a seguradora não vai ao XML."));
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_SEGURO"),
-                       QStringLiteral("  (ID_MDFE, XSEG, CNPJ_SEGURADORA, NAPOL, RESPSEG, CNPJCPF_RESP)"),
-                       QStringLiteral("VALUES"),
-                       QStringLiteral("  (:ID_MDFE, :XSEG, :CNPJ_SEGURADORA, :NAPOL, :RESPSEG, :CNPJCPF_RESP)"),
-                       QStringLiteral("RETURNING ID")});
-            q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
-            TextoOuNulo(q, QStringLiteral("XSEG"), nome);
-            TextoOuNulo(q, QStringLiteral("CNPJ_SEGURADORA"), cnpj);
-            TextoOuNulo(q, QStringLiteral("NAPOL"), apolice);
-            q.ParamByName(QStringLiteral("RESPSEG")).SetInteger(respSeg);
-            TextoOuNulo(q, QStringLiteral("CNPJCPF_RESP"), responsavel);
-            q.Open();
-            if (!q.Eof()) id = q.Fields(0).AsInteger();
-            q.Close();
-            db.Conexao.Commit();
-            return id > 0;
+            return GravaNoMDFeEmEdicao(db, idMDFe, [&](TTransacao&) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, {QStringLiteral("SELECT M.TPEMIT,"), QStringLiteral("       (SELECT COUNT(S.ID) FROM MDFE_SEGURO S"),
+                           QStringLiteral("         WHERE S.ID_MDFE = M.ID) AS T,"),
+                           QStringLiteral("       (SELECT COUNT(A.ID) FROM MDFE_SEGURO A"),
+                           QStringLiteral("         WHERE A.ID_MDFE = M.ID AND A.NAPOL = :NAPOL) AS D"),
+                           QStringLiteral("FROM MDFE M"), QStringLiteral("WHERE M.ID = :ID_MDFE")});
+                q.ParamByName(QStringLiteral("NAPOL")).SetString(apolice);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.Open();
+                if (q.Eof()) return recusa(__LINE__, QStringLiteral("O MDF-e do seguro não existe mais!"));
+                const int tpEmit = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
+                const int t = q.FieldByName(QStringLiteral("T")).AsInteger();
+                const int d = q.FieldByName(QStringLiteral("D")).AsInteger();
+                q.Close();
+                if (t >= LimiteSeguro) return recusa(__LINE__, QStringLiteral("O MDF-e aceita no máximo 990 seguros!"));
+                if (!apolice.isEmpty() && d > 0)
+                    return recusa(__LINE__, QStringLiteral("Esta apólice já está lançada neste MDF-e! Lance as averbações "
+                                                           "na linha que já existe."));
+                if ((tpEmit == 1 || tpEmit == 3) && (nome.isEmpty() || cnpj.isEmpty()))
+                    return recusa(__LINE__, QStringLiteral("Neste MDF-e (tipo de emitente 1 ou 3) o seguro tem que trazer o "
+                                                           "nome E o CNPJ da seguradora — os dois são obrigatórios no XML."));
+                if (nome.isEmpty() != cnpj.isEmpty())
+                    return recusa(__LINE__, QStringLiteral("Informe o nome E o CNPJ da seguradora, ou deixe os dois em "
+                                                           "branco: com só um deles a seguradora não vai ao XML."));
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_SEGURO"),
+                           QStringLiteral("  (ID_MDFE, XSEG, CNPJ_SEGURADORA, NAPOL, RESPSEG, CNPJCPF_RESP)"),
+                           QStringLiteral("VALUES"),
+                           QStringLiteral("  (:ID_MDFE, :XSEG, :CNPJ_SEGURADORA, :NAPOL, :RESPSEG, :CNPJCPF_RESP)"),
+                           QStringLiteral("RETURNING ID")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                TextoOuNulo(q, QStringLiteral("XSEG"), nome);
+                TextoOuNulo(q, QStringLiteral("CNPJ_SEGURADORA"), cnpj);
+                TextoOuNulo(q, QStringLiteral("NAPOL"), apolice);
+                q.ParamByName(QStringLiteral("RESPSEG")).SetInteger(respSeg);
+                TextoOuNulo(q, QStringLiteral("CNPJCPF_RESP"), responsavel);
+                q.Open();
+                if (!q.Eof()) id = q.Fields(0).AsInteger();
+                q.Close();
+                return id > 0;
+            });
         } catch (const std::exception& e) {
             id = 0;
             Falha(db, ClasseSeguro, metodo, __LINE__, QStringLiteral("Erro ao adicionar o seguro ao MDF-e!"), e);
@@ -609,25 +614,25 @@ public:
             return false;
         }
         const QString naver = Tools->LimpaTexto(numero, true, 40);
-        if (!MDFEmEdicaoPeloFilho(QStringLiteral("MDFE_SEGURO"), idSeguro)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlContagem(QStringLiteral("NAVER"), QStringLiteral("MDFE_SEGURO_AVERB"),
-                                  QStringLiteral("ID_MDFE_SEGURO")));
-            q.ParamByName(QStringLiteral("NAVER")).SetString(naver);
-            q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetInteger(idSeguro);
-            if (!ConfereContagem(q, ClasseAverb, LimiteAverbacao,
-                                 QStringLiteral("O MDF-e aceita no máximo 990 averbações por seguro!"),
-                                 QStringLiteral("Esta averbação já está lançada nesta apólice!")))
-                return false;
-            PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_SEGURO_AVERB (ID_MDFE_SEGURO, NAVER)"),
-                       QStringLiteral("VALUES (:ID_MDFE_SEGURO, :NAVER)")});
-            q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetInteger(idSeguro);
-            q.ParamByName(QStringLiteral("NAVER")).SetString(naver);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
+            return GravaNoMDFePeloFilho(db, QStringLiteral("MDFE_SEGURO"), idSeguro, [&](TTransacao& transacao) {
+                TQuorQuery& q = db.Query;
+                PoeSQL(q, SqlContagem(QStringLiteral("NAVER"), QStringLiteral("MDFE_SEGURO_AVERB"),
+                                      QStringLiteral("ID_MDFE_SEGURO")));
+                q.ParamByName(QStringLiteral("NAVER")).SetString(naver);
+                q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetInteger(idSeguro);
+                if (!ConfereContagem(transacao, q, ClasseAverb, LimiteAverbacao,
+                                     QStringLiteral("O MDF-e aceita no máximo 990 averbações por seguro!"),
+                                     QStringLiteral("Esta averbação já está lançada nesta apólice!")))
+                    return false;
+                PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_SEGURO_AVERB (ID_MDFE_SEGURO, NAVER)"),
+                           QStringLiteral("VALUES (:ID_MDFE_SEGURO, :NAVER)")});
+                q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetInteger(idSeguro);
+                q.ParamByName(QStringLiteral("NAVER")).SetString(naver);
+                q.ExecSQL();
+                return true;
+            });
         } catch (const std::exception& e) {
             Falha(db, ClasseAverb, metodo, __LINE__, QStringLiteral("Erro ao adicionar a averbação ao seguro do MDF-e!"),
                   e);

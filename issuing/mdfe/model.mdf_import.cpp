@@ -200,7 +200,19 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
 
     TQuorDB db;
     const int existente = NovoMDFModel()->idPorChave(retorno.Chave);
-    if (existente > 0) {
+    // O MDF-e que a SEFAZ autorizou com outro conteúdo: o arquivo autorizado
+    // dele toma o lugar da versão guardada, depois de conferido.
+    const int substituido = existente > 0 && DocumentoComum::SituacaoDoDocumento(QStringLiteral("MDFE"), existente) ==
+                                                 DocumentoComum::SituacaoOutroConteudo
+                                ? existente
+                                : 0;
+    if (substituido > 0) {
+        retorno.Mensagem = DocumentoComum::ConfereVersaoAutorizada(
+            QStringLiteral("MDFE"), substituido, conferido.Digest, retorno.Situacao == smAutorizado, conferido.nProt,
+            QStringLiteral("para o MDF-e interno nº %1").arg(substituido));
+        if (!retorno.Mensagem.isEmpty()) return false;
+    }
+    if (existente > 0 && substituido == 0) {
         retorno.Mensagem = QStringLiteral("Esta chave já está cadastrada (MDF-e interno nº %1). Exclua o MDF-e "
                                           "existente antes de importar de novo.")
                                .arg(existente);
@@ -208,7 +220,7 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
     const int mesmoNumero =
         DocumentoComum::IdPorNumero(QStringLiteral("MDFE"), QStringLiteral("NMDF"), 58, retorno.Serie, retorno.Numero);
-    if (mesmoNumero > 0) {
+    if (mesmoNumero > 0 && mesmoNumero != substituido) {
         retorno.Mensagem = QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema (registro nº %3) — "
                                           "apague o rascunho que está com esse número antes de importar.")
                                .arg(retorno.Serie)
@@ -218,16 +230,22 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     std::shared_ptr<IMDF> mdf = MontaCabecalho(doc, manifesto.XMLTexto(), retorno);
-    if (conferido.Confirmado) {
+    if (substituido > 0) {
+        // A situação vem da consulta que registrou este digest na SEFAZ; o
+        // protocolo e a data, do protocolo ao lado do documento.
+        mdf->SetXMOTIVO(conferido.xMotivo);
+        mdf->SetNPROT(conferido.nProt);
+        mdf->SetDATA_AUTORIZACAO(conferido.Registro);
+    } else if (conferido.Confirmado) {
         mdf->SetXMOTIVO(conferido.xMotivo);
         mdf->SetNPROT(conferido.nProt);
         mdf->SetDATA_AUTORIZACAO(conferido.Registro);
         if (retorno.Situacao != smCancelado) LeCancelamento(arquivo, *mdf, retorno, conferido);
     }
-    if (!conferido.Confirmado || retorno.Situacao == smTransmitindo)
+    if (substituido == 0 && (!conferido.Confirmado || retorno.Situacao == smTransmitindo))
         DocumentoComum::AguardaConfirmacao(*mdf, retorno.Situacao, retorno.CStat, conferido.xMotivo);
     // o cancelamento ao lado do que entra à espera da consulta não fica esquecido em silêncio
-    if (!conferido.Confirmado) {
+    if (substituido == 0 && !conferido.Confirmado) {
         const QString cancelamento =
             QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-mdfe-cancelado.xml"));
         if (QFileInfo(cancelamento).isFile())
@@ -235,7 +253,14 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     int id = 0;
-    if (!NovoMDFModel()->importa(mdf, id) || id <= 0) {
+    if (substituido > 0) {
+        if (!NovoMDFModel()->substituiOutroConteudo(mdf, substituido)) {
+            retorno.Mensagem =
+                QStringLiteral("Falha ao gravar o cabeçalho do MDF-e: a versão guardada ficou como estava.");
+            return false;
+        }
+        id = substituido;
+    } else if (!NovoMDFModel()->importa(mdf, id) || id <= 0) {
         retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho do MDF-e.");
         return false;
     }
@@ -277,6 +302,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
                            .arg(retorno.Chaves)
                            .arg(retorno.Seguros)
                            .arg(retorno.Averbacoes);
+    if (substituido > 0)
+        retorno.Mensagem += QStringLiteral(" O arquivo é a versão que a SEFAZ autorizou (o digest confere com o "
+                                           "registrado nela) e tomou o lugar da versão guardada: o MDF-e está "
+                                           "AUTORIZADO, com os dados do arquivo.");
     if (retorno.Situacao == smCancelado) retorno.Mensagem += QStringLiteral(" Está CANCELADO na SEFAZ.");
     if (retorno.Situacao == smTransmitindo)
         retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta assinada "

@@ -190,8 +190,12 @@ void TMDFView::AtualizaStatus()
     QString texto = Texto(BufDados, l, QStringLiteral("STATUS"));
     const QVariant encerramento = Celula(BufDados, l, QStringLiteral("DATA_ENCERRAMENTO"));
     const QDateTime dataEncerramento = encerramento.toDateTime();
+    // O encerramento lido da SEFAZ traz só a data (dtEnc): meia-noite é a
+    // falta da hora, que não se mostra como se alguém a tivesse informado.
     if (dataEncerramento.isValid())
-        texto += QStringLiteral(" em ") + dataEncerramento.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        texto += QStringLiteral(" em ") + dataEncerramento.toString(dataEncerramento.time() == QTime(0, 0)
+                                                                        ? QStringLiteral("dd/MM/yyyy")
+                                                                        : QStringLiteral("dd/MM/yyyy HH:mm"));
     DocLista::MostraStatus(LabelStatus, texto, Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
                            CorStatusMDF(Situacao(l)));
 }

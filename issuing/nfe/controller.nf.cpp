@@ -1,4 +1,5 @@
 #include "issuing/nfe/controller.nf_fluxos.h"
+#include "issuing/documento/model.documento_comum.h"
 
 namespace ControleNF {
 
@@ -269,6 +270,15 @@ bool TNFController::Exclui(int id)
     const auto nf = Carrega(id, titulo);
     if (!nf) return false;
     const int situacao = nf->GetSITUACAO();
+    if (situacao == snOutroConteudo) {
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("A NF nº %1 foi autorizada na SEFAZ com OUTRO CONTEÚDO: o número e a chave "
+                                            "dela estão usados lá, e ela não pode ser excluída.")
+                                 .arg(nf->GetNNF()),
+                             QString(),
+                             DocumentoComum::AvisoOutroConteudo(QString(), QString(), QString()).last()}));
+        return false;
+    }
     if (RecusaComVersaoAberta(*nf, titulo, QStringLiteral("excluída"))) return false;
     if (situacao != snRascunho && situacao != snRejeitada) {
         Tools->Aviso(titulo, Linhas({QStringLiteral("A NF nº %1 não está em rascunho nem rejeitada.").arg(nf->GetNNF()), QString(),

@@ -173,7 +173,8 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
     }
     if (n == semXML) {
         mensagem = QStringLiteral("As %1 nota(s) de %2 estão SEM o XML guardado.").arg(n).arg(mes) + Quebra +
-                   QStringLiteral("Rode o Consultar nelas: ele recupera o arquivo.");
+                   QStringLiteral("Rode o Consultar nelas: ele recupera o arquivo. A nota autorizada na SEFAZ com outro "
+                                  "conteúdo volta com o XML autorizado, pelo Importar XMLs.");
         return false;
     }
 

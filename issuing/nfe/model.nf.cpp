@@ -373,13 +373,20 @@ public:
     int idPorChave(const QString& chave) override;
     void novaNF(int modelo, std::shared_ptr<INF>& nf) override;
     void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) override;
-    bool importa(const std::shared_ptr<INF>& nf, int& id) override;
+    bool importa(const std::shared_ptr<INF>& nf, int& id) override { return Importa(nf, id, 0); }
+    bool substituiOutroConteudo(const std::shared_ptr<INF>& nf, int id) override
+    {
+        int novo = 0;
+        return Importa(nf, novo, id) && novo == id;
+    }
     bool clona(int idAntigo, int& idNovo) override;
 
     // Cabeçalho novo na transação do chamador, sem confirmar.
     int InsereSemConfirmar(TQuorDB& db, int& numero, int idVenda) { return Insere(db, numero, false, idVenda); }
 
 private:
+    // substituida: a nota com outro conteúdo que o cabeçalho substitui (0: nova).
+    bool Importa(const std::shared_ptr<INF>& nf, int& id, int substituida);
     // Partes da gravação (dentro da transação do db; lançam no erro do banco).
     // confirma: false deixa a transação aberta (a nota segue sendo gravada).
     // idVenda: a venda que a nota nova já leva (0: nenhuma).
@@ -1168,7 +1175,7 @@ const char* const SqlImporta[] = {
     "RETURNING(ID)",
 };
 
-bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
+bool TNFModel::Importa(const std::shared_ptr<INF>& registro, int& id, int substituida)
 {
     id = 0;
     // A situação vem da resposta da SEFAZ lida pela importação do XML.
@@ -1193,7 +1200,31 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // A nota com outro conteúdo sai (com os filhos) e volta com o
+            // mesmo ID, a mesma venda e o conteúdo autorizado.
+            int venda = 0;
+            if (substituida > 0) {
+                q.SetSQL(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+                q.Open();
+                venda = q.Eof() ? 0 : q.Fields(0).AsInteger();
+                q.Close();
+                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("NF"), substituida);
+                // As versões enviadas daqui ainda sem desfecho não são a
+                // autorizada: ficam recusadas (nenhuma sai de novo).
+                q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_NF = :ID AND "
+                                        "RESULTADO IN (:ENVIANDO, :CONTINGENCIA)"));
+                q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(reRecusado);
+                q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(reEnviando);
+                q.ParamByName(QStringLiteral("CONTINGENCIA")).SetInteger(reContingencia);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+                q.ExecSQL();
+            }
             PoeSQL(q, SqlImporta);
+            if (substituida > 0) {
+                DocumentoComum::IncluiComID(q);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
+            }
             PoeParametros(q, nf);
             PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
@@ -1224,6 +1255,12 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
             const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
             if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF importada."));
+            if (venda > 0) {
+                q.SetSQL(QStringLiteral("UPDATE NF SET ID_VENDA = :VENDA WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("VENDA")).SetInteger(venda);
+                q.ParamByName(QStringLiteral("ID")).SetInteger(novo);
+                q.ExecSQL();
+            }
 
             // Contadores: só andam para a frente.
             avancou = DocumentoComum::AvancaContadores(db, campoSerie, campoNumero, s, nf.GetNNF(), proximo);
@@ -1566,57 +1603,23 @@ bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
 
 namespace {
 
-std::function<void(int)> AntesDeConfirmarNaNF;
-
-// Prende a linha da NF na transação do escopo quando ela está editável (a
-// mesma condição da gravação do cabeçalho); senão desfaz o escopo, avisa e
-// false.
-bool PrendeNFEmEdicao(TTransacao& transacao, int idNF)
+// A trava de edição da NF nas gravações das linhas dela (a mesma condição da
+// gravação do cabeçalho).
+const DocumentoComum::TTravaDeEdicao& TravaDaNF()
 {
-    TQuorQuery& q = transacao.db().Query;
-    PoeSQL(q, {QStringLiteral("UPDATE NF SET SITUACAO = SITUACAO WHERE ID = :ID AND SITUACAO IN (0, 3)"),
-               SemEnvioPendente, QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-    q.Open();
-    const bool presa = !q.Eof() && !q.Fields(0).IsNull();
-    q.Close();
-    if (presa) return true;
-    const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("NF"), idNF);
-    // Nenhum aviso com a transação aberta.
-    transacao.Desfaz();
-    if (situacao < 0) {
-        if (Tools)
-            Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                         QStringLiteral("A NF deste registro não existe mais!"));
-        return false;
-    }
-    if (!LiberaEdicaoNF(situacao) || !SemEnvioAguardando(idNF)) return false;
-    // Editável de novo na leitura seguinte: mudou entre as duas agora.
-    if (Tools)
-        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                     QStringLiteral("A NF acabou de mudar em outra estação: nada foi gravado. Confira a nota e "
-                                    "tente de novo."));
-    return false;
-}
-
-// A nota presa, a gravação de quem chama e a confirmação; 1 quando gravou.
-int GravaComANFPresa(TTransacao& transacao, int idNF, const std::function<bool()>& grava)
-{
-    if (!PrendeNFEmEdicao(transacao, idNF) || !grava()) return 0;
-    if (AntesDeConfirmarNaNF) AntesDeConfirmarNaNF(idNF);
-    transacao.Confirma();
-    return 1;
+    static const DocumentoComum::TTravaDeEdicao trava{
+        QStringLiteral("NF"), SemEnvioPendente, Unidade, QStringLiteral("NFEmEdicao"),
+        QStringLiteral("A NF deste registro não existe mais!"),
+        QStringLiteral("A NF acabou de mudar em outra estação: nada foi gravado. Confira a nota e tente de novo."),
+        [](int idNF, int situacao) { return LiberaEdicaoNF(situacao) && SemEnvioAguardando(idNF); }};
+    return trava;
 }
 
 } // namespace
 
 bool GravaNaNFEmEdicao(TQuorDB& db, int idNF, const std::function<bool(TTransacao&)>& grava)
 {
-    if (idNF <= 0) return false;
-    return DocumentoComum::RepeteNoConflito([&] {
-               TTransacao transacao(db);
-               return GravaComANFPresa(transacao, idNF, [&] { return grava(transacao); });
-           }) != 0;
+    return DocumentoComum::GravaNoDocumentoEmEdicao(db, TravaDaNF(), idNF, grava);
 }
 
 bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
@@ -1627,28 +1630,21 @@ bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
     if (!TabelasFilhas.contains(t))
         throw EQuor(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Tabela filha da NF desconhecida: ") + tabela);
-    return DocumentoComum::RepeteNoConflito([&] {
-               TTransacao transacao(db);
-               TQuorQuery& q = db.Query;
-               q.SetSQL(QStringLiteral("SELECT F.ID_NF FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID"));
-               q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-               q.Open();
-               const int idNF = q.Eof() ? 0 : q.Fields(0).AsInteger();
-               q.Close();
-               if (idNF <= 0) {
-                   transacao.Desfaz();
-                   if (Tools)
-                       Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__),
-                                    QStringLiteral("O registro não existe mais, ou a NF dele foi excluída!"));
-                   return 0;
-               }
-               return GravaComANFPresa(transacao, idNF, [&] { return grava(transacao, idNF); });
-           }) != 0;
+    return DocumentoComum::GravaNoDocumentoPelaLinha(
+        db, TravaDaNF(), {QStringLiteral("SELECT F.ID_NF FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID")}, id,
+        QStringLiteral("NFEmEdicaoPeloFilho"), QStringLiteral("O registro não existe mais, ou a NF dele foi excluída!"),
+        grava);
 }
 
 void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada)
 {
-    AntesDeConfirmarNaNF = std::move(chamada);
+    if (!chamada) {
+        DocumentoComum::DefineAntesDeConfirmarNoDocumento(nullptr);
+        return;
+    }
+    DocumentoComum::DefineAntesDeConfirmarNoDocumento([chamada](const QString& tabela, int id) {
+        if (tabela == QLatin1String("NF")) chamada(id);
+    });
 }
 
 QString NormalizaSerieNF(const QString& serie, int* valor)

@@ -127,6 +127,11 @@ public:
     // ou além dele empurra o contador (nunca para trás); uma série acima da
     // configurada passa a ser a configurada. Registro recusado: aviso e false.
     virtual bool importa(const std::shared_ptr<INF>& nf, int& id) = 0;
+    // O mesmo cabeçalho no lugar da nota `id` autorizada na SEFAZ com outro
+    // conteúdo (o arquivo autorizado dela): a linha sai com os filhos e volta
+    // com o mesmo ID e a mesma venda, numa transação só. false (com o aviso)
+    // quando ela já saiu dessa situação.
+    virtual bool substituiOutroConteudo(const std::shared_ptr<INF>& nf, int id) = 0;
     // Rascunho novo copiado da nota (itens com os impostos, pagamentos,
     // duplicatas, volumes com lacres, reboques, referências), com o próximo
     // número do modelo e a série, o ambiente e o regime configurados; nada do

@@ -816,7 +816,13 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     }
     auto nfModel = NovoNFModel();
     const int existente = nfModel->idPorChave(retorno.Chave);
-    if (existente >= 1) {
+    // A nota que a SEFAZ autorizou com outro conteúdo: o arquivo autorizado
+    // dela toma o lugar da versão guardada, depois de conferido.
+    const int substituida = existente >= 1 && DocumentoComum::SituacaoDoDocumento(QStringLiteral("NF"), existente) ==
+                                                  DocumentoComum::SituacaoOutroConteudo
+                                ? existente
+                                : 0;
+    if (existente >= 1 && substituida == 0) {
         retorno.Mensagem = QStringLiteral("Esta chave já está cadastrada (NF interna nº %1). Exclua a nota existente "
                                           "antes de importar de novo.")
                                .arg(existente);
@@ -841,6 +847,19 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         if (conferido.Chave != retorno.Chave || conferido.cStat != cStat) {
             retorno.Mensagem = QStringLiteral("O documento lido do arquivo não é o que a assinatura conferiu: o arquivo "
                                               "não foi importado.");
+            return false;
+        }
+    }
+    if (substituida > 0) {
+        const QString motivo =
+            retorno.Propria ? DocumentoComum::ConfereVersaoAutorizada(QStringLiteral("NF"), substituida, conferido.Digest,
+                                                                      cStat == 100 || cStat == 150, conferido.nProt,
+                                                                      QStringLiteral("para a NF interna nº %1")
+                                                                          .arg(substituida))
+                            : QStringLiteral("O emitente do arquivo não é a empresa: ele não é a NF interna nº %1.")
+                                  .arg(substituida);
+        if (!motivo.isEmpty()) {
+            retorno.Mensagem = motivo;
             return false;
         }
     }
@@ -956,7 +975,15 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         nf->SetVIPI(tot.vIPI);
         nf->SetVNF(tot.vNF);
         nf->SetXML(nota.XMLAtual());
-        if (conferido.Confirmado) {
+        if (substituida > 0) {
+            // A situação vem da consulta que registrou este digest na SEFAZ;
+            // o protocolo e a data, do protocolo ao lado do documento.
+            nf->SetSITUACAO(snAutorizada);
+            nf->SetCSTAT(cStat);
+            nf->SetXMOTIVO(conferido.xMotivo);
+            nf->SetNPROT(conferido.nProt);
+            nf->SetDATA_AUTORIZACAO(conferido.Registro);
+        } else if (conferido.Confirmado) {
             nf->SetSITUACAO(cStat == 101 ? 4 : 2);
             nf->SetCSTAT(cStat);
             nf->SetXMOTIVO(conferido.xMotivo);
@@ -970,7 +997,14 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                 CancelamentosAoLado(arquivoXML, retorno.Chave),
                 retorno.Modelo == 65 ? QStringLiteral("a NFC-e") : QStringLiteral("a NF-e"));
         }
-        if (!nfModel->importa(nf, idNF)) {
+        if (substituida > 0) {
+            if (!nfModel->substituiOutroConteudo(nf, substituida)) {
+                retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho da nota: a versão guardada ficou como "
+                                                  "estava.");
+                return false;
+            }
+            idNF = substituida;
+        } else if (!nfModel->importa(nf, idNF)) {
             retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho da nota.");
             return false;
         }
@@ -1109,6 +1143,10 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                                .arg(retorno.Serie)
                                .arg(retorno.Numero)
                                .arg(retorno.Itens);
+        if (substituida > 0)
+            retorno.Mensagem += QStringLiteral(" O arquivo é a versão que a SEFAZ autorizou (o digest confere com o "
+                                               "registrado nela) e tomou o lugar da versão guardada: a nota está "
+                                               "AUTORIZADA, com os valores e os itens do arquivo.");
         if (retorno.Situacao == 4) retorno.Mensagem += QStringLiteral(" Está CANCELADA na SEFAZ.");
         if (retorno.Situacao == snRejeitada)
             retorno.Mensagem += QStringLiteral(" Aguardando confirmação da SEFAZ: o arquivo não traz a resposta "

@@ -125,6 +125,16 @@ inline void MostraGrade(QTableView* grade, QStandardItemModel* dados, const QLis
         if (c.Largura == 0)
             minimo = std::max(minimo, fc.horizontalAdvance(c.Titulo)
                                           + 2 * cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab) + 4);
+    // Nem mais estreita que o que ela mostra (uma chave de acesso inteira),
+    // também quando a grade é montada escondida.
+    const QFontMetrics fl(grade->font());
+    const int margem = 2 * grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 8;
+    for (const auto& c : colunas) {
+        const int coluna = c.Largura == 0 ? VendasTela::Coluna(dados, c.Campo) : -1;
+        for (int l = 0; coluna >= 0 && l < dados->rowCount(); ++l)
+            if (const QStandardItem* item = dados->item(l, coluna))
+                minimo = std::max(minimo, fl.horizontalAdvance(item->text()) + margem);
+    }
     const int resto = livres > 0 ? std::max(minimo, (grade->viewport()->width() - fixas) / livres) : 0;
     VendasTela::AjustaLarguras(grade, colunas, resto);
     VendasTela::PosicionaLinha(grade, dados->rowCount() > 0 ? 0 : -1);

@@ -134,6 +134,14 @@ void InstalacaoNova::TearDown()
     TesteComDialogos::TearDown();
 }
 
+void InstalacaoNova::ConfiaNaACDoCertificadoDeTeste()
+{
+    pasta.Grava(QStringLiteral("autoridades.pem"),
+                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
+                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
+    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+}
+
 void InstalacaoNova::ConfiguraComoAsTelas()
 {
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();

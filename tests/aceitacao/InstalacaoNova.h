@@ -37,6 +37,10 @@ protected:
     // --- o que o usuário faz
     // As configurações da empresa e as fiscais, como as telas gravam.
     void ConfiguraComoAsTelas();
+    // A AC do certificado A1 de teste entre as "Autoridades extras" (com a da
+    // autorizadora), como a loja que confia nela: a assinatura do emitente
+    // vale na importação.
+    void ConfiaNaACDoCertificadoDeTeste();
 
     // --- consultas ao banco (conferência)
     // Linhas de uma consulta, colunas separadas por "|".

@@ -25,6 +25,8 @@
 #include "restaurant/dbo.item_restaurante.h"
 #include "restaurant/model.item_restaurante.h"
 
+#include <functional>
+
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -279,12 +281,7 @@ TEST_F(NotasNaInstalacaoNova, NFeImportadaAguardandoConfirmadaPeloConsultar)
     const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
     pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), xml.toUtf8());
 
-    // A AC do certificado A1 de teste entre as "Autoridades extras" (com a da
-    // autorizadora), como a loja que confia nela: a assinatura do emitente vale.
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
 
     // a nota some do banco (a instalação perdida)
     {
@@ -317,6 +314,87 @@ TEST_F(NotasNaInstalacaoNova, NFeImportadaAguardandoConfirmadaPeloConsultar)
         << Dialogos();
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = 0").arg(importada)),
               QStringLiteral("0"));
+}
+
+// A NF-e que a autorizadora tem com outro conteúdo (a versão guardada aqui
+// não é a autorizada) sai da situação pelo próprio programa: a mensagem de
+// cada ação diz o caminho, e o arquivo autorizado (o da autorizadora, com o
+// digest que ela registrou) toma o lugar da versão guardada pelo Importar
+// XMLs; a nota fica autorizada com os valores do arquivo e é impressa.
+TEST_F(NotasNaInstalacaoNova, NFeComOutroConteudoSaiPeloArquivoAutorizado)
+{
+    const int venda = VendaFechada(cliente, 3);
+    ASSERT_GT(venda, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(venda, 55, QString())) << Dialogos();
+    const int id = NFDaVenda(venda);
+    ASSERT_GT(id, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->Transmite(id)) << Dialogos();
+    const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM NF WHERE ID = %1").arg(id));
+    ASSERT_EQ(chave.size(), 44) << Dialogos();
+    const QString protocolo = sefaz.Documento(chave).Protocolo;
+    const QString vnf = Valor(QStringLiteral("SELECT VNF FROM NF WHERE ID = %1").arg(id));
+    const QString autorizado = Valor(QStringLiteral("SELECT XML FROM NF WHERE ID = %1").arg(id));
+    const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                               .match(autorizado)
+                               .captured(1);
+    ASSERT_FALSE(digest.isEmpty());
+    const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
+    pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), autorizado.toUtf8());
+    ConfiaNaACDoCertificadoDeTeste();
+
+    // A versão guardada aqui passa a ser outra (a que veio de outra
+    // instalação, sem o diário dos envios), com outro total.
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("DELETE FROM NF_ENVIOS WHERE ID_NF = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Query.SetSQL(QStringLiteral("UPDATE NF SET XML = :XML, VNF = 1 WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("XML")).SetString(QString(autorizado).replace(
+            QStringLiteral("<DigestValue>") + digest, QStringLiteral("<DigestValue>b3V0cmEgdmVyc2FvIGRhIG5vdGE=")));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    }
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+    ASSERT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), QStringLiteral("7")) << Dialogos();
+    EXPECT_TRUE(QString::fromStdString(Dialogos()).contains(QStringLiteral("Importar XMLs"))) << Dialogos();
+
+    // Cada ação diz o que funciona: nada de Consultar, nem de "aguarda a confirmação".
+    const auto recusa = [this](const std::function<void()>& acao) {
+        dialogos.Limpa();
+        acao();
+        return QString::fromStdString(Dialogos());
+    };
+    for (const QString& texto :
+         {recusa([id] { NovoNFController()->Imprime(id, 0); }), recusa([id] { NovoNFController()->Exclui(id); })}) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("Importar XMLs"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("aguarda a confirmação"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("o documento autorizada"))) << texto.toStdString();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID = %1").arg(id)), QStringLiteral("1"));
+
+    // O arquivo autorizado entra no lugar da versão guardada.
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({arquivo}).RespondeConfirma(true);
+    NovoNFController()->ImportaXML(55);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID || '|' || SITUACAO || '|' || CSTAT || '|' || NPROT || '|' || VNF || '|' || "
+                                   "COALESCE(ID_VENDA, 0) FROM NF WHERE CHAVE = '%1'")
+                        .arg(chave)),
+              QStringLiteral("%1|2|100|%2|%3|%4").arg(id).arg(protocolo, vnf).arg(venda))
+        << Dialogos();
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT XML FROM NF WHERE ID = %1").arg(id)).contains(digest));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(id)), QStringLiteral("1"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = 0").arg(id)),
+              QStringLiteral("0"));
+
+    // E é impressa como a autorizadora a tem.
+    dialogos.Limpa();
+    NovoNFController()->Imprime(id, 0);
+    EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o DANFE da nota autorizada não saiu: " << Dialogos();
 }
 
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)

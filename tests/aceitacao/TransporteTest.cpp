@@ -20,6 +20,9 @@
 
 #include <QTimeZone>
 
+#include <functional>
+#include <optional>
+
 namespace transporte_test {
 
 namespace {
@@ -193,11 +196,7 @@ TEST_F(TransporteNaInstalacaoNova, CTeImportadoComOCancelamentoGuardaOProtocoloN
                 Valor(QStringLiteral("SELECT XML FROM CTE WHERE ID = %1").arg(id)).toUtf8());
     pasta.Grava(QStringLiteral("guardados/%1-cte-cancelado.xml").arg(chave),
                 Valor(QStringLiteral("SELECT XML_CANCELADO FROM CTE WHERE ID = %1").arg(id)).toUtf8());
-    // a AC do certificado de teste entre as "Autoridades extras": a assinatura do emitente vale
-    pasta.Grava(QStringLiteral("autoridades.pem"),
-                TCertificadosTeste::LerArquivo(TAutorizadoraEstrita::ArquivoCA()) + '\n' +
-                    TCertificadosTeste::LerArquivo(TCertificadosTeste::Instancia().CAPem));
-    Config->SetNFArquivoCA(pasta.Arquivo(QStringLiteral("autoridades.pem")));
+    ConfiaNaACDoCertificadoDeTeste();
     // o CT-e some do banco (a instalação perdida)
     {
         TQuorDB db;
@@ -222,6 +221,138 @@ TEST_F(TransporteNaInstalacaoNova, CTeImportadoComOCancelamentoGuardaOProtocoloN
                         .arg(importado)),
               QStringLiteral("4|101|%1").arg(protocolo))
         << Dialogos();
+}
+
+// O CT-e e o MDF-e que a autorizadora tem com outro conteúdo saem da
+// situação pelo Importar XMLs do arquivo autorizado: ficam autorizados, com o
+// mesmo registro, e são impressos.
+TEST_F(TransporteNaInstalacaoNova, OutroConteudoSaiPeloArquivoAutorizado)
+{
+    ConfiaNaACDoCertificadoDeTeste();
+    struct Caso {
+        const char* tabela;
+        int modelo;
+        std::function<int()> grava;
+        std::function<bool(int)> transmite, consulta, imprime, exclui;
+        std::function<void()> importa;
+    };
+    const Caso casos[] = {
+        {"CTE", 57, [this] { return CTeGravado(57); }, [](int id) { return NovoCTController()->Transmite(id); },
+         [](int id) { return NovoCTController()->Consulta(id); }, [](int id) { return NovoCTController()->Imprime(id); },
+         [](int id) { return NovoCTController()->Exclui(id); }, [] { NovoCTController()->ImportaXML(57); }},
+        {"MDFE", 58, [this] { return MDFeGravado(); }, [](int id) { return NovoMDFController()->Transmite(id); },
+         [](int id) { return NovoMDFController()->Consulta(id); },
+         [](int id) { return NovoMDFController()->Imprime(id); }, [](int id) { return NovoMDFController()->Exclui(id); },
+         [] { NovoMDFController()->ImportaXMLs(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QString::fromLatin1(c.tabela);
+        const int id = c.grava();
+        ASSERT_GT(id, 0) << Dialogos();
+        dialogos.Limpa();
+        ASSERT_TRUE(c.transmite(id)) << Dialogos();
+        const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM %1 WHERE ID = %2").arg(tabela).arg(id));
+        ASSERT_EQ(chave.size(), 44);
+        const QString protocolo = sefaz.Documento(chave).Protocolo;
+        const QString autorizado = Valor(QStringLiteral("SELECT XML FROM %1 WHERE ID = %2").arg(tabela).arg(id));
+        const QString digest = sefaz.Documento(chave).Digest;
+        ASSERT_TRUE(autorizado.contains(QStringLiteral("<DigestValue>") + digest));
+        const QString nome = QStringLiteral("guardados/%1-%2.xml").arg(chave, tabela.toLower());
+        pasta.Grava(nome, autorizado.toUtf8());
+        {
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("DELETE FROM DOC_ENVIOS WHERE ID_DOC = :ID AND MODELO = :MODELO"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(c.modelo);
+            db.Query.ExecSQL();
+            db.Query.SetSQL(QStringLiteral("UPDATE %1 SET XML = :XML WHERE ID = :ID").arg(tabela));
+            db.Query.ParamByName(QStringLiteral("XML")).SetString(QString(autorizado).replace(
+                QStringLiteral("<DigestValue>") + digest, QStringLiteral("<DigestValue>b3V0cm8gY29udGXDumRvIGFxdWk=")));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.ExecSQL();
+            db.Conexao.Commit();
+        }
+        dialogos.Limpa();
+        EXPECT_TRUE(c.consulta(id)) << Dialogos();
+        ASSERT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM %1 WHERE ID = %2").arg(tabela).arg(id)),
+                  QStringLiteral("7"))
+            << Dialogos();
+        // O digest da SEFAZ na mensagem como ela o registrou (Base64, com as minúsculas).
+        EXPECT_TRUE(QString::fromStdString(Dialogos()).contains(digest)) << Dialogos();
+        for (const auto& acao : {c.imprime, c.exclui}) {
+            dialogos.Limpa();
+            acao(id);
+            EXPECT_TRUE(QString::fromStdString(Dialogos()).contains(QStringLiteral("Importar XMLs"))) << Dialogos();
+        }
+
+        dialogos.Limpa();
+        dialogos.RespondeArquivos({pasta.Arquivo(nome)}).RespondeConfirma(true);
+        c.importa();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ID || '|' || SITUACAO || '|' || NPROT FROM %1 WHERE CHAVE = '%2'")
+                            .arg(tabela, chave)),
+                  QStringLiteral("%1|2|%2").arg(id).arg(protocolo))
+            << Dialogos();
+        dialogos.Limpa();
+        c.imprime(id);
+        EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o documento autorizado não foi impresso: " << Dialogos();
+    }
+}
+
+// O CT-e que a autorizadora rejeita tem caminho: o aviso da partida, o
+// Cancelar e o Excluir dizem que ele se corrige e se transmite de novo, e
+// corrigido ele vai, é autorizado e deixa de ser pendente.
+TEST_F(TransporteNaInstalacaoNova, CTeRejeitadoCorrigidoETransmitidoDeNovo)
+{
+    const int id = CTeGravado(57);
+    ASSERT_GT(id, 0) << Dialogos();
+    sefaz.AntesDeGravar = [](const TAutorizadoraEstrita::TPedido& p) -> std::optional<TRespostaHttps> {
+        if (p.Servico != TAutorizadoraEstrita::TServico::Autorizacao || p.Familia != QLatin1String("CTe"))
+            return std::nullopt;
+        TRespostaHttps r;
+        r.Corpo = QByteArrayLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><cteRecepcaoSincResult "
+            "xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4\"><retCTe "
+            "xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+            "<verAplic>SP-CTe-9</verAplic><cStat>531</cStat><xMotivo>Rejeicao: Total da BC ICMS difere do "
+            "somatorio dos itens</xMotivo></retCTe></cteRecepcaoSincResult></soap:Body></soap:Envelope>");
+        return r;
+    };
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoCTController()->Transmite(id)) << Dialogos();
+    sefaz.AntesDeGravar = nullptr;
+    ASSERT_EQ(Inteiro(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = %1").arg(id)), 3) << Dialogos();
+    EXPECT_EQ(NovoCTModel()->pendentes(57), 1);
+
+    // A partida, o Cancelar e o Excluir mandam corrigir e transmitir, não o que a tela recusa.
+    const QString partida = TPrincipalView::MensagemNFPendentes(0, 0, NovoCTModel()->pendentes(57), 0);
+    EXPECT_TRUE(partida.contains(QStringLiteral("REJEITADO se corrigem"))) << partida.toStdString();
+    EXPECT_FALSE(partida.contains(QStringLiteral("Cancele"))) << partida.toStdString();
+    for (const auto& acao : {std::function<bool()>([id] { return NovoCTController()->Cancela(id); }),
+                             std::function<bool()>([id] { return NovoCTController()->Exclui(id); })}) {
+        dialogos.Limpa();
+        EXPECT_FALSE(acao());
+        const QString texto = QString::fromStdString(Dialogos());
+        EXPECT_TRUE(texto.contains(QStringLiteral("REJEITADO"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("use Transmitir"))) << texto.toStdString();
+    }
+    EXPECT_EQ(sefaz.Quantos(TAutorizadoraEstrita::TServico::Evento), 0);
+
+    // Corrigido na tela (o rejeitado é editável) e transmitido de novo.
+    std::shared_ptr<ICT> ct;
+    NovoCTModel()->find(id, ct);
+    ASSERT_TRUE(ct);
+    ct->SetXOBS(QStringLiteral("BASE DO ICMS CORRIGIDA"));
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoCTController()->SetModelo(57).SetModo(2).SetID(id).SetCT(ct).Salva()) << Dialogos();
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoCTController()->Transmite(id)) << Dialogos();
+    const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM CTE WHERE ID = %1").arg(id));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO || '|' || NPROT FROM CTE WHERE ID = %1").arg(id)),
+              QStringLiteral("2|%1").arg(sefaz.Documento(chave).Protocolo));
+    EXPECT_TRUE(sefaz.Documento(chave).Assinado.contains(QStringLiteral("BASE DO ICMS CORRIGIDA")));
+    EXPECT_EQ(NovoCTModel()->pendentes(57), 0);
 }
 
 TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)

@@ -566,17 +566,21 @@ TEST(EncerramentoPrograma, PaginaEstragadaAchadaAntesDeCustarUmDia)
             EXPECT_EQ(LeArquivo(banco), estragado) << "a partida gravou no banco que recusou";
         } else {
             // A partida seguinte: o dano achado na saída é mostrado antes do
-            // login, e o banco não é aberto.
+            // login, e o banco não é aberto. A verificação que ficou presa até
+            // o limite não é veredito: a partida confere de novo, e a que
+            // também fica presa diz que não se sabe.
             const QByteArray antes = LeArquivo(banco);
             // O log do backup da saída anterior não é o fim desta partida.
+            const QByteArray logSaida = LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log")));
             QFile::remove(prog.pasta.filePath(QStringLiteral("Backup.log")));
             prog.Inicia({LimiteCurto});
             ASSERT_TRUE(prog.p.waitForStarted(30000));
             ASSERT_TRUE(AteAPartidaFalharOuOBackupTerminar(prog, 240000)) << prog.saida.toStdString();
             recusa = prog.saida;
             const QString texto = QString::fromUtf8(recusa);
-            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de ")))
-                << recusa.toStdString() << LeArquivo(prog.pasta.filePath(QStringLiteral("Backup.log"))).constData();
+            EXPECT_TRUE(texto.contains(QStringLiteral("A verificação do banco de dados feita no backup de ")) ||
+                        texto.contains(QStringLiteral("A conferência feita agora também não terminou")))
+                << recusa.toStdString() << logSaida.constData();
             EXPECT_TRUE(texto.contains(boa)) << recusa.toStdString();
             if (recusa.contains("falha na partida")) {
                 EXPECT_EQ(LeArquivo(banco), antes) << "a partida gravou no banco que recusou";

@@ -15,6 +15,8 @@
 #include "data/QuorEstacao.h"
 #include "platform/IdentidadeMaquina.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Ferramentas.h"
+#include "data/BancoDanificado.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 #include "tests/support/ServidorFirebird.h"
@@ -29,14 +31,20 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -420,23 +428,28 @@ TEST_F(Inicio, FerramentaDerrubadaNaCriacaoDizOQueFazerEAProximaAberturaCria)
 
 namespace {
 
+// Uma porta TCP em 127.0.0.1 escutando (fila do tamanho dado): o socket, e
+// a porta em `porta` (0 quando não deu).
+int EscutaLocal(int fila, int& porta)
+{
+    porta = 0;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof(endereco);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 || ::listen(s, fila) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+        return s;
+    porta = ntohs(endereco.sin_port);
+    return s;
+}
+
 // Servidor de banco que aceita a conexão TCP e nunca responde (a porta
 // escuta, ninguém atende): a primeira conexão fica esperando até ele fechar.
 class TServidorCalado {
 public:
-    TServidorCalado()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof(endereco);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-            return;
-        m_porta = ntohs(endereco.sin_port);
-    }
+    TServidorCalado() { m_socket = EscutaLocal(16, m_porta); }
     ~TServidorCalado() { Fecha(); }
     int Porta() const { return m_porta; }
     // Fecha a porta: quem esperava recebe a conexão desfeita.
@@ -490,6 +503,75 @@ TEST_F(Inicio, BancoQueNaoRespondeAvisaNoPrazoEAPartidaSegueEsperando)
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("No computador \"127.0.0.1\", a porta ") +
                                                     QString::number(calado.Porta()) + QStringLiteral(" respondeu")))
         << dialogos.Erros().first().toStdString();
+}
+
+namespace {
+
+// O serviço do fornecedor atrás de um firewall que engole os pacotes: aceita
+// cada conexão e nunca responde; conta as conexões que recebeu.
+class TServicoMudo {
+public:
+    TServicoMudo()
+    {
+        m_socket = EscutaLocal(64, m_porta);
+        if (m_porta == 0) return;
+        m_atende = std::thread([this] {
+            while (!m_para) {
+                pollfd p{m_socket, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                const int c = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                m_abertas.push_back(c);
+                ++m_conexoes;
+            }
+        });
+    }
+    ~TServicoMudo()
+    {
+        m_para = true;
+        if (m_atende.joinable()) m_atende.join();
+        for (const int c : m_abertas) ::close(c);
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    TServicoMudo(const TServicoMudo&) = delete;
+    TServicoMudo& operator=(const TServicoMudo&) = delete;
+    int Porta() const { return m_porta; }
+    int Conexoes() const { return m_conexoes; }
+
+private:
+    int m_socket = -1;
+    int m_porta = 0;
+    std::atomic<bool> m_para{false};
+    std::atomic<int> m_conexoes{0};
+    std::vector<int> m_abertas;
+    std::thread m_atende;
+};
+
+} // namespace
+
+// A primeira partida do dia com o serviço do fornecedor mudo (aceita a
+// conexão e não responde): a oferta de atualização, as tabelas, os schemas e
+// os relatórios têm um prazo só; acabado ele, nenhum pedido sai, e o login
+// fica pronto com as tabelas que o programa leva.
+TEST_F(Inicio, ServicoMudoNaoSeguraOLogin)
+{
+    TServicoMudo mudo;
+    ASSERT_GT(mudo.Porta(), 0);
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:%1").arg(mudo.Porta())}});
+    struct TPrazo {
+        TPrazo() { TInicioThread::DefinePrazoServico(1500); }
+        ~TPrazo() { TInicioThread::DefinePrazoServico(0); }
+    } prazo;
+    Inicia();
+    EXPECT_FALSE(terminou);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    // Só o pedido que coube no prazo chegou ao serviço; os outros nem saíram.
+    EXPECT_EQ(mudo.Conexoes(), 1);
+    {
+        TQuorDB db;
+        for (const char* t : {"MUNICIPIOS", "NCM", "CFOP"}) EXPECT_FALSE(db.TabelaVazia(QString::fromLatin1(t))) << t;
+    }
 }
 
 namespace {
@@ -741,6 +823,77 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("apague esse arquivo")));
         EXPECT_EQ(QFileInfo(banco).size(), tamanho);
     }
+}
+
+namespace {
+
+// A saída confirmada depois do login: o backup da saída roda na thread dele
+// até a caixa do resultado.
+bool SaiComBackup(TPrincipalView& janela, TDialogosRoteirizados& dialogos)
+{
+    const int antes = int(dialogos.Dialogos().size());
+    janela.HouveLogin = true;
+    janela.SaiDepoisDaConfirmacao();
+    return Espera([&] { return int(dialogos.Dialogos().size()) > antes; }, 120000);
+}
+
+} // namespace
+
+// A verificação da saída que não terminou no limite (um disco lento) não é
+// veredito: a saída diz que não se sabe, e a partida seguinte confere de novo
+// o arquivo, que não mudou, com a espera na tela; sem danos, abre o banco e diz
+// o que houve. A conferência da partida que também não termina não fecha a
+// loja: avisa, e a próxima saída confere de novo.
+TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    const QString banco = pasta.Arquivo("DB.fdb");
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), "case \"$1\" in -v) exec sleep 600;; esac\nexec '" + QFile::encodeName(gfix) +
+                                            "' \"$@\"");
+    Inicia();
+    ASSERT_FALSE(terminou);
+    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+
+    DefineLimiteVerificacao(2000);
+    dialogos.Limpa();
+    ASSERT_TRUE(SaiComBackup(*janela, dialogos));
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("não quer dizer que o banco tem danos")))
+        << dialogos.Erros().first().toStdString();
+    ASSERT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::NaoTerminou);
+
+    const struct {
+        const char* nome;
+        bool presa;
+        const char* aviso;
+        TSituacaoVerificacao depois;
+    } casos[] = {{"conferência da partida também presa", true, "também não terminou", TSituacaoVerificacao::NaoTerminou},
+                 {"conferência da partida sem danos", false, "não achou danos", TSituacaoVerificacao::SemDanos}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        if (!caso.presa) falsas.Cria(QStringLiteral("gfix"), "exec '" + QFile::encodeName(gfix) + "' \"$@\"");
+        const int chamadas = int(falsas.Chamadas().size());
+        Inicia();
+        EXPECT_FALSE(terminou) << "a partida parou sem um veredito";
+        EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+        QStringList avisos;
+        for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
+            if (d.Titulo == QStringLiteral("Verificação do banco de dados")) avisos << d.Texto;
+        ASSERT_EQ(avisos.size(), 1) << dialogos.Avisos().join(" | ").toStdString();
+        EXPECT_TRUE(avisos.first().contains(QString::fromUtf8(caso.aviso))) << avisos.first().toStdString();
+        EXPECT_EQ(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v -full -n")).size(), 1)
+            << falsas.Chamadas().join('\n').toStdString();
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, caso.depois);
+    }
+    DefineLimiteVerificacao(0);
 }
 
 // --- tabelas de referência por terminal --------------------------------------------

@@ -107,16 +107,18 @@ TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
                              "   - Existem 2 conhecimentos de transporte modelo 67 pendentes\r"
                              "\r"
                              "Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou "
-                             "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida, "
-                             "cancelada ou inutilizada; o CT-e e o MDF-e, emitidos ou cancelados (não existe "
-                             "inutilização de CT-e nem de MDF-e).\r"
+                             "um número da numeração fiscal e precisa de desfecho.\r"
                              "\r"
-                             "O que fazer: abra a tela do documento e use Transmitir no que está certo. No preso em "
-                             "transmissão, o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e "
-                             "só manda de novo se ela não tiver recebido o documento. Cancele ou inutilize o que não "
-                             "vai ser usado.\r"
+                             "O que fazer: abra a tela do documento. O rascunho e o REJEITADO se corrigem (Editar; o "
+                             "motivo da rejeição está na lista) e vão de novo com Transmitir. No preso em transmissão, "
+                             "o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e só manda de "
+                             "novo se ela não tiver recebido o documento. A nota fiscal que não vai ser usada tem o "
+                             "número inutilizado (Inutilizar); o CT-e e o MDF-e não têm inutilização: o número deles "
+                             "se fecha com o documento transmitido, e o rascunho que não vai ser usado se exclui.\r"
                              "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
     EXPECT_FALSE(nf.contains(QStringLiteral("SUPORTE")));
+    // O CT-e rejeitado não se cancela nem se inutiliza: o aviso não manda fazer o que a tela recusa.
+    EXPECT_FALSE(nf.contains(QStringLiteral("Cancele"))) << nf.toStdString();
     // O preso em transmissão vai ao Transmitir (que consulta antes), não ao Consultar.
     EXPECT_FALSE(nf.contains(QStringLiteral("Consultar")));
 
@@ -593,6 +595,34 @@ TEST_F(PrincipalPendentes, PartidaOfereceOQueAVendaInterrompidaDeixou)
                                                             "RASCUNHO")));
     EXPECT_FALSE(QFileInfo::exists(QDir(marcas).filePath(QStringLiteral("81"))));
     DefinePonteNF(nullptr);
+}
+
+// A compra lançada no estoque cuja nota a SEFAZ cancelou ou autorizou com
+// outro conteúdo é dita a cada partida, com o estorno como caminho, até ser
+// estornada.
+TEST_F(PrincipalPendentes, PartidaDizACompraNoEstoqueQueNaoVale)
+{
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, CSTAT) "
+                                  "VALUES (41, '35260345997418000153550010000000411123456780', 55, 1, 41, 'DISTRIBUIDORA', "
+                                  "TRUE, 101)"));
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, "
+                                  "DIGVAL_AUTORIZADO) VALUES (42, '35260345997418000153550010000000421123456787', 55, 1, "
+                                  "42, 'DISTRIBUIDORA', TRUE, 'b3V0cm8=')"));
+    // cancelada e não lançada: nada a fazer com o estoque
+    banco->Executa(QStringLiteral("INSERT INTO ENTRADA_XML (ID, CHAVE, MODELO, SERIE, NNF, RAZAO_EMIT, IMPORTADO, CSTAT) "
+                                  "VALUES (43, '35260345997418000153550010000000431123456783', 55, 1, 43, 'DISTRIBUIDORA', "
+                                  "FALSE, 101)"));
+    janela->TerminaCarregando(nullptr);
+    QString aviso;
+    for (const TDialogoRegistrado& d : dialogos.Dialogos())
+        if (d.Titulo.contains(QStringLiteral("AvisaComprasSemValer"))) aviso = d.Texto;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("2 notas de compra que já deram entrada no estoque não valem mais na SEFAZ:")))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Entrada nº 41 — nota 41, série 1, de DISTRIBUIDORA: CANCELADA na SEFAZ")));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Entrada nº 42 — nota 42, série 1, de DISTRIBUIDORA: autorizada com OUTRO "
+                                              "conteúdo na SEFAZ")));
+    EXPECT_FALSE(aviso.contains(QStringLiteral("Entrada nº 43")));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("F8 - Estornar")));
 }
 
 }  // namespace principal_test

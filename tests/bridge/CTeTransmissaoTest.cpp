@@ -441,7 +441,8 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     EXPECT_TRUE(r.SemArquivo);
     EXPECT_TRUE(r.XML.isEmpty());
     EXPECT_TRUE(msg.contains(QStringLiteral("a SEFAZ autorizou esta chave com OUTRO CONTEÚDO"))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML pela chave no portal da SEFAZ"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML autorizado pela chave no portal da SEFAZ"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("use Importar XMLs"))) << msg.toStdString();
     EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
     EXPECT_EQ(SituacaoCTe(id), int(scOutroConteudo));
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));

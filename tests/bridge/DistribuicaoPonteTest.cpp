@@ -20,6 +20,7 @@
 #include "widgets/QuorForaDaTela.h"
 
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 namespace distribuicao_ponte_test {
 
@@ -304,22 +305,34 @@ TEST_F(DistribuicaoPonte, ConsumoIndevidoEARegraDaHora)
     EXPECT_TRUE(dox->DistribuicaoLiberada(proxima, mensagem));
 }
 
-TEST_F(DistribuicaoPonte, RespostaIlegivelGuardaOQueLeuEAFilaParaNoUltimo)
+// Um documento que não pode ser lido (um DOCTYPE, um gzip quebrado, um
+// schema desconhecido) entre dois verdadeiros fica de fora com o NSU e o
+// motivo; a fila segue, e o verdadeiro depois dele chega.
+TEST_F(DistribuicaoPonte, DocumentoIlegivelFicaDeForaEAFilaSegue)
 {
-    distribuicao = [](int, const QString&) {
-        return RetDist(138, 9, 20,
+    const QString comDoctype = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE resNFe [<!ENTITY x \"y\">]>")
+                               + ResNFe(ChaveFornecedor(8));
+    distribuicao = [&comDoctype](int, const QString&) {
+        return RetDist(138, 11, 11,
                        DocZip(7, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(7)))
-                           + QStringLiteral("<docZip NSU=\"000000000000008\" schema=\"resNFe_v1.01.xsd\">"
+                           + DocZip(8, QStringLiteral("resNFe_v1.01.xsd"), comDoctype)
+                           + QStringLiteral("<docZip NSU=\"000000000000009\" schema=\"resNFe_v1.01.xsd\">"
                                             "bm8gZ3ppcA==</docZip>")
-                           + DocZip(9, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(9))));
+                           + DocZip(10, QStringLiteral("resDesconhecido_v9.99.xsd"), ResNFe(ChaveFornecedor(10)))
+                           + DocZip(11, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(11))));
     };
     TRetornoDFe r;
-    EXPECT_FALSE(dox->ConsultaDistribuicao(r));
-    EXPECT_EQ(r.Documentos, 1);
-    EXPECT_EQ(r.UltNSU, 7);
-    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("NSU 000000000000008"))) << qPrintable(r.Mensagem);
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 7);
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE")), 1);
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    EXPECT_EQ(r.Documentos, 5);
+    EXPECT_EQ(r.Novos, 2);
+    EXPECT_EQ(r.UltNSU, 11);
+    EXPECT_EQ(r.Recusas.size(), 3) << qPrintable(r.Mensagem);
+    for (const qint64 nsu : {8, 9, 10})
+        EXPECT_EQ(r.Recusas.filter(QStringLiteral("NSU %1:").arg(nsu)).size(), 1) << nsu << qPrintable(r.Mensagem);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("3 documento(s) RECUSADO(S) e não guardado(s)")))
+        << qPrintable(r.Mensagem);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 11);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(NSU, ',') FROM (SELECT NSU FROM DFE ORDER BY NSU)")), QStringLiteral("7,11"));
 }
 
 TEST_F(DistribuicaoPonte, SequenciaDaManifestacao)
@@ -431,6 +444,47 @@ protected:
         DistribuicaoPonte::TearDown();
     }
     std::shared_ptr<IDFeController> controle = NovoDFeController();
+
+    // Um produto com estoque 3 e venda acima do custo das notas; o id.
+    int Produto()
+    {
+        banco.Executa(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
+            "ATIVO, BALANCA) VALUES (1, 1, 1, 'P1', 'PRODUTO DA COMPRA', 'UN', 1000, 1, 3, 0, TRUE, FALSE)"));
+        return int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS")));
+    }
+    // Os itens da entrada vinculados ao produto, e a entrada lançada pelo
+    // controlador da tela.
+    void Lanca(int entrada, int produto)
+    {
+        banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET ID_PRODUTO = %1, IGNORADO = FALSE WHERE ID_ENTRADA = %2")
+                          .arg(produto)
+                          .arg(entrada));
+        dialogos.RespondeConfirma(true);
+        ASSERT_TRUE(NovoEntradaXmlController()->AdicionaEstoque(entrada))
+            << qPrintable(dialogos.Avisos().join(QLatin1Char('\n')));
+    }
+    // A coluna SEFAZ da lista de entradas.
+    QString NaLista(int entrada)
+    {
+        QStandardItemModel dados;
+        NovoEntradaXmlModel()->getCabecalho(dados, entrada);
+        for (int c = 0; c < dados.columnCount(); ++c)
+            if (dados.headerData(c, Qt::Horizontal).toString() == QLatin1String("SEFAZ"))
+                return dados.index(0, c).data().toString();
+        return QString();
+    }
+    int Estoque(int produto)
+    {
+        return int(banco.Inteiro(QStringLiteral("SELECT CAST(ESTOQUE AS INTEGER) FROM PRODUTOS WHERE ID = %1").arg(produto)));
+    }
+    // A nota do fornecedor importada pelo arquivo (a confirmar); o id.
+    int DoArquivo(const QString& chave)
+    {
+        TRetornoEntradaXml r;
+        EXPECT_TRUE(NovoEntradaXmlModel()->importaXml(XmlNota(NotaDaChave(chave)), r)) << qPrintable(r.Mensagem);
+        return r.ID;
+    }
 };
 
 TEST_F(DistribuicaoControle, BuscarMostraOResumoOuARegraDaHora)
@@ -585,6 +639,14 @@ TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
     cancelamento.PFX = EmpresaDeTeste(QStringLiteral("45997418000153"));
     const QString evento = cancelamento.Xml();
     ASSERT_FALSE(evento.isEmpty());
+    // o cancelamento assinado por quem não é o emitente da nota (a própria
+    // loja, destinatária): a assinatura é do autor, mas só o emitente cancela
+    TEventoProcessadoTeste alheio;
+    alheio.Sufixo = QStringLiteral("NFe");
+    alheio.Chave = ChaveFornecedor(40);
+    alheio.Autor = TCertificadosTeste::CNPJEmpresa();
+    const QString eventoAlheio = alheio.Xml();
+    ASSERT_FALSE(eventoAlheio.isEmpty());
     QString eventoAlterado = evento;
     eventoAlterado.replace(QStringLiteral("Erro na digitacao do documento"), QStringLiteral("Erro forjado no documento"));
     const QString procNFe = QStringLiteral("procNFe_v4.00.xsd"), resNFe = QStringLiteral("resNFe_v1.01.xsd"),
@@ -604,6 +666,9 @@ TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
         {"resumo fora do schema", resNFe, foraDoSchema, 0, QStringLiteral("não segue o schema oficial de <resNFe>")},
         {"evento alterado depois de assinado", procEvento, eventoAlterado, 0,
          QStringLiteral("a assinatura do evento não confere")},
+        {"cancelamento assinado por quem não é o emitente", procEvento,
+         eventoAlheio.mid(eventoAlheio.indexOf(QLatin1Char('<'))), 0,
+         QStringLiteral("o cancelamento não é do emitente da nota")},
     };
     distribuicao = [&casos](int, const QString&) {
         QString lote;
@@ -638,6 +703,8 @@ TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
                                          "CAST(VNF AS NUMERIC(15,2)) FROM DFE WHERE NSU = 2")),
               QStringLiteral("45997418000153/DISTRIBUIDORA EXEMPLO LTDA/135260000012345/105.00"));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM DFE WHERE NSU = 2")), 3);
+    // o de outro autor não cancela a nota dele
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM DFE WHERE NSU = 1")), 1);
     // a fila seguiu até o fim: nada fica para trás por causa dos recusados
     EXPECT_EQ(r.UltNSU, qint64(casos.size()));
 }
@@ -683,7 +750,7 @@ TEST_F(DistribuicaoControle, CompraAConfirmarEAConsultaPelaChave)
         QString situacao, texto;
     } casos[] = {
         {"a SEFAZ não tem a nota", 217, {}, false, QStringLiteral("-/-"), QStringLiteral("continua A CONFIRMAR")},
-        {"a SEFAZ autorizou outro conteúdo", 100, QStringLiteral("b3V0cm8gZGlnZXN0"), false, QStringLiteral("-/-"),
+        {"a SEFAZ autorizou outro conteúdo", 100, QStringLiteral("b3V0cm8gZGlnZXN0"), true, QStringLiteral("-/-"),
          QStringLiteral("a SEFAZ autorizou OUTRO conteúdo com esta chave")},
         {"a SEFAZ autorizou esta versão", 100, digest, true, QStringLiteral("100/135260000000777"),
          QStringLiteral("Confirmada: a SEFAZ autorizou esta nota")},
@@ -705,6 +772,182 @@ TEST_F(DistribuicaoControle, CompraAConfirmarEAConsultaPelaChave)
     EXPECT_FALSE(NovoEntradaXmlModel()->adicionaEstoque(id));
     EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ diz que esta nota está CANCELADA")))
         << qPrintable(dialogos.Avisos().value(0));
+}
+
+// O cancelamento que a distribuição entrega (assinado pelo emitente) chega à
+// compra: a lançada e a não lançada ficam "Cancelada" na lista, a não lançada
+// não vai mais ao estoque, e a lançada é dita na hora e a cada partida, com o
+// estorno como caminho. A autorização fica; o cancelamento vai à parte.
+TEST_F(DistribuicaoControle, CompraCanceladaPelaDistribuicaoNaoVaiAoEstoque)
+{
+    const QString lancada = ChaveFornecedor(70), aLancar = ChaveFornecedor(71);
+    // a primeira chega pela distribuição (autorizada) e é lançada no estoque
+    distribuicao = [&](int, const QString&) {
+        return RetDist(138, 1, 1, DocZip(1, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(lancada)));
+    };
+    TRetornoDFe r;
+    ASSERT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(controle->Importar(int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 1")))));
+    const int idLancada = int(banco.Inteiro(QStringLiteral("SELECT ID FROM ENTRADA_XML WHERE CHAVE = '%1'").arg(lancada)));
+    const int idALancar = DoArquivo(aLancar);
+    const int produto = Produto();
+    Lanca(idLancada, produto);
+    EXPECT_EQ(Estoque(produto), 4);
+    banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET ID_PRODUTO = %1 WHERE ID_ENTRADA = %2")
+                      .arg(produto)
+                      .arg(idALancar));
+
+    // depois, o emitente cancela as duas, e a distribuição entrega
+    auto cancelamento = [](const QString& chave) {
+        TEventoProcessadoTeste e;
+        e.Sufixo = QStringLiteral("NFe");
+        e.Chave = chave;
+        e.PFX = EmpresaDeTeste(QStringLiteral("45997418000153"));
+        const QString xml = e.Xml();
+        return xml.mid(xml.indexOf(QLatin1Char('<')));
+    };
+    const QString procEvento = QStringLiteral("procEventoNFe_v1.00.xsd");
+    const QString lote = DocZip(2, procEvento, cancelamento(lancada)) + DocZip(3, procEvento, cancelamento(aLancar));
+    ASSERT_FALSE(lote.isEmpty());
+    distribuicao = [&lote](int, const QString&) { return RetDist(138, 3, 3, lote); };
+    EstadoNSU(138, 1, 1, 61);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(controle->Buscar());
+    const QString naHora = dialogos.Ultimo().Texto;
+    EXPECT_TRUE(naHora.contains(QStringLiteral("1 nota de compra que já deu entrada no estoque não vale mais na SEFAZ")))
+        << qPrintable(naHora);
+    EXPECT_TRUE(naHora.contains(QStringLiteral("Entrada nº %1 — nota 70").arg(idLancada))) << qPrintable(naHora);
+    EXPECT_TRUE(naHora.contains(QStringLiteral("F8 - Estornar"))) << qPrintable(naHora);
+    EXPECT_FALSE(naHora.contains(QStringLiteral("Entrada nº %1 ").arg(idALancar))) << qPrintable(naHora);
+
+    for (const int id : {idLancada, idALancar}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(NaLista(id), QStringLiteral("Cancelada"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT CSTAT || '/' || NPROT_CANCELAMENTO FROM ENTRADA_XML WHERE ID = %1").arg(id)),
+                  QStringLiteral("101/935260000000777"));
+    }
+    // a autorização da que veio autorizada fica
+    EXPECT_EQ(Texto(QStringLiteral("SELECT NPROT FROM ENTRADA_XML WHERE ID = %1").arg(idLancada)),
+              QStringLiteral("135260000012345"));
+
+    // a não lançada não vai ao estoque
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoEntradaXmlController()->AdicionaEstoque(idALancar));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ diz que esta nota está CANCELADA")))
+        << qPrintable(dialogos.Avisos().join(QLatin1Char('\n')));
+    EXPECT_EQ(Estoque(produto), 4);
+    // nem uma nova importação do mesmo XML
+    const QString idDeNovo = QString::number(idALancar);
+    banco.Executa(QStringLiteral("DELETE FROM ENTRADA_XML WHERE ID = %1").arg(idDeNovo));
+    TRetornoEntradaXml outra;
+    EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(NotaDaChave(aLancar)), outra));
+    EXPECT_TRUE(outra.Mensagem.startsWith(QStringLiteral("Esta nota está CANCELADA na SEFAZ"))) << qPrintable(outra.Mensagem);
+
+    // a partida seguinte diz o mesmo, até o estorno pelo caminho do programa
+    EXPECT_TRUE(EntradaXml::AvisoNoEstoqueSemValer().contains(QStringLiteral("Entrada nº %1").arg(idLancada)));
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(NovoEntradaXmlController()->EstornaEstoque(idLancada));
+    EXPECT_EQ(Estoque(produto), 3);
+    EXPECT_TRUE(EntradaXml::AvisoNoEstoqueSemValer().isEmpty());
+}
+
+// A consulta (F6) segue a palavra da SEFAZ: outro conteúdo autorizado marca
+// a entrada, que não vai ao estoque (e a lançada é dita com o estorno); a
+// nota cancelada guarda o protocolo do cancelamento à parte do da
+// autorização.
+TEST_F(DistribuicaoControle, ConsultaMarcaOutroConteudoEOCancelamentoAParte)
+{
+    const QString outroDigest = QStringLiteral("b3V0cm8gZGlnZXN0");
+    const int aLancar = DoArquivo(ChaveFornecedor(80));
+    const int lancada = DoArquivo(ChaveFornecedor(81));
+    const int produto = Produto();
+    banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET ID_PRODUTO = %1 WHERE ID_ENTRADA = %2").arg(produto).arg(aLancar));
+    Lanca(lancada, produto);
+    EXPECT_EQ(Estoque(produto), 4);
+
+    sefaz.consultaPorChave = [&](const QString& pedida) { return Soap(RetConsSit(pedida, 100, outroDigest)); };
+    for (const int id : {aLancar, lancada}) {
+        dialogos.Limpa();
+        EXPECT_TRUE(NovoEntradaXmlController()->ConsultaSefaz(id));
+        EXPECT_EQ(NaLista(id), QStringLiteral("Outro conteúdo"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(CSTAT, 0) || '/' || COALESCE(NPROT, '-') FROM ENTRADA_XML "
+                                       "WHERE ID = %1")
+                            .arg(id)),
+                  QStringLiteral("0/-"));
+    }
+    const QString dito = dialogos.Dialogos().value(0).Texto;
+    EXPECT_TRUE(dito.contains(QStringLiteral("JÁ deu entrada no estoque"))) << qPrintable(dito);
+    EXPECT_TRUE(dito.contains(QStringLiteral("F8 - Estornar"))) << qPrintable(dito);
+    EXPECT_TRUE(EntradaXml::AvisoNoEstoqueSemValer().contains(QStringLiteral("autorizada com OUTRO conteúdo")));
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoEntradaXmlController()->AdicionaEstoque(aLancar));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ autorizou OUTRO conteúdo")))
+        << qPrintable(dialogos.Avisos().join(QLatin1Char('\n')));
+    EXPECT_EQ(Estoque(produto), 4);
+
+    // autorizada esta versão, e depois cancelada: a resposta traz o protocolo
+    // de autorização e o evento do cancelamento
+    const int cancelada = DoArquivo(ChaveFornecedor(82));
+    const QString digest = Texto(QStringLiteral("SELECT DIGVAL FROM ENTRADA_XML WHERE ID = %1").arg(cancelada));
+    sefaz.consultaPorChave = [&](const QString& pedida) { return Soap(RetConsSit(pedida, 100, digest)); };
+    EXPECT_TRUE(NovoEntradaXmlController()->ConsultaSefaz(cancelada));
+    sefaz.consultaPorChave = [&](const QString& pedida) {
+        QString xml = RetConsSit(pedida, 100, digest);
+        xml.replace(QStringLiteral("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>"),
+                    QStringLiteral("<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo><cUF>"));
+        xml.replace(QStringLiteral("</retConsSitNFe>"),
+                    QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111%1"
+                                   "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>45997418000153</CNPJ><chNFe>%1"
+                                   "</chNFe><dhEvento>2026-12-14T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                                   "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                                   "<descEvento>Cancelamento</descEvento><nProt>135260000000777</nProt><xJust>Erro na "
+                                   "digitacao da nota</xJust></detEvento></infEvento></evento><retEvento versao=\"1.00\">"
+                                   "<infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>135"
+                                   "</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>%1</chNFe>"
+                                   "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+                                   "2026-12-14T10:00:05-03:00</dhRegEvento><nProt>135260000000999</nProt></infEvento>"
+                                   "</retEvento></procEventoNFe></retConsSitNFe>")
+                        .arg(pedida));
+        return Soap(xml);
+    };
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoEntradaXmlController()->ConsultaSefaz(cancelada));
+    EXPECT_EQ(NaLista(cancelada), QStringLiteral("Cancelada"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CSTAT || '/' || NPROT || '/' || NPROT_CANCELAMENTO FROM ENTRADA_XML WHERE ID = %1")
+                        .arg(cancelada)),
+              QStringLiteral("101/135260000000777/135260000000999"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT EXTRACT(DAY FROM DATA_AUTORIZACAO) || '/' || EXTRACT(DAY FROM DATA_CANCELAMENTO) "
+                                   "FROM ENTRADA_XML WHERE ID = %1")
+                        .arg(cancelada)),
+              QStringLiteral("13/14"));
+}
+
+// A consulta da lista de compras (F6) com a SEFAZ que demora não prende a
+// janela: roda fora da thread dela, com a caixa de espera à vista.
+TEST_F(DistribuicaoControle, ConsultaDaCompraComSefazQueDemoraNaoPrendeAJanela)
+{
+    const int id = DoArquivo(ChaveFornecedor(90));
+    QWidget janela;
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    RegistraEsperaForaDaJanela(&janela);
+    struct TRetira {
+        ~TRetira() { DefineEsperaForaDaJanela(nullptr); }
+    } retira;
+    TRespostaPresa presa;
+    sefaz.consultaPorChave = [&presa](const QString& pedida) {
+        presa.Espera();
+        return Soap(RetConsSit(pedida, 217, QString()));
+    };
+    const TJanelaNaEspera visto = FazComRespostaPresa(presa, [&] { NovoEntradaXmlController()->ConsultaSefaz(id); });
+    EXPECT_TRUE(EsperouNaCaixa(visto, QStringLiteral("Consultando a nota na SEFAZ...")));
+    EXPECT_EQ(dialogos.Pendentes(), 0);
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(QStringLiteral("continua A CONFIRMAR"))) << qPrintable(dialogos.Ultimo().Texto);
 }
 
 }  // namespace distribuicao_ponte_test

@@ -291,7 +291,8 @@ TEST_F(EventosNFTeste, XMLRecuperadoDoDiscoOuRefeitoEConferidoPeloDigest)
     EXPECT_TRUE(r.XML.isEmpty());
     EXPECT_TRUE(r.SemArquivo);
     EXPECT_TRUE(msg.contains(QStringLiteral("a SEFAZ autorizou esta chave com OUTRO CONTEÚDO"))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML pela chave no portal da SEFAZ"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("baixe o XML autorizado pela chave no portal da SEFAZ"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("use Importar XMLs"))) << msg.toStdString();
 }
 
 TEST_F(EventosNFTeste, CanceladaTrazOsDoisXMLERegistraSoOQueFalta)

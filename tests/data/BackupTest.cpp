@@ -34,40 +34,6 @@ namespace backup_test {
 
 namespace {
 
-// Pasta de ferramentas de mentira posta na frente do PATH enquanto vive.
-class TFerramentasFalsas {
-public:
-    TFerramentasFalsas() : m_path(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
-    }
-    ~TFerramentasFalsas() { qputenv("PATH", m_path); }
-
-    // Script de shell; cada chamada fica registrada em chamadas.log.
-    void Cria(const QString& nome, const QByteArray& corpo) const
-    {
-        const QString caminho = m_dir.filePath(nome);
-        QFile f(caminho);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("#!/bin/sh\nD='" + QFile::encodeName(m_dir.path()) + "'\n" +
-                "echo \"$(basename \"$0\") $*\" >> \"$D/chamadas.log\"\n" +
-                "for a in \"$@\"; do ULTIMO=\"$a\"; done\n" + corpo + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QStringList Chamadas() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("chamadas.log")));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QString Pasta() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_path;
-};
-
 // gfix que não diz nada e termina bem.
 const QByteArray GfixQuieto = "exit 0";
 // gbak: a primeira cópia sai com 100 bytes, as seguintes com 4000; a
@@ -113,6 +79,7 @@ protected:
     {
         DefineLeituraEspacoLivre({});
         DefineEsperaBackup({});
+        DefineRelogioBackup({});
         DefineFabricaFirebirdFiles({});
         Config.reset();
         Tools.reset();
@@ -157,10 +124,11 @@ TEST_F(BackupGravacaoForcada, CopiaRealVerificadaERestauravel)
     EXPECT_EQ(db.ArquivoBackup, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp/")) + fbks[0]));
     const QString momento = fbks[0].chopped(4);
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb")));
-    // Na pasta fica só a cópia: nem o arquivo provisório nem a pasta da restauração de teste.
+    // Na pasta fica só a cópia e a sequência das cópias: nem o arquivo
+    // provisório nem a pasta da restauração de teste.
     EXPECT_EQ(QDir(pasta.Arquivo(QStringLiteral("bkp")))
-                  .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-              fbks);
+                  .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList{QStringLiteral(".sequencia-copias")} + fbks);
 
     const QStringList log = LinhasDoLog(pasta);
     ASSERT_FALSE(log.isEmpty());
@@ -266,14 +234,15 @@ TEST_F(Backup, DanoNumaPaginaAchadoNaSaidaGuardaAUltimaCopiaBoa)
         const QString msg = MensagemDe([&] { db.BackupLocal(); });
         LiberaConexoesBanco();
         const TVerificacaoBanco v = LeVerificacaoBanco();
-        EXPECT_TRUE(VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos)
+        // Achados, ou a verificação presa até o limite (sem veredito: a
+        // partida confere de novo); nunca sem danos.
+        EXPECT_TRUE(VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::NaoTerminou)
             << int(v.Situacao) << " " << msg.toStdString();
         EXPECT_EQ(v.UltimaCopiaBoa, boa);
         EXPECT_TRUE(QFileInfo::exists(boa));
         EXPECT_TRUE(MensagemVerificacaoBanco(v).contains(QDir::toNativeSeparators(boa)));
         const QStringList log = LinhasDoLog(pasta);
-        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] gfix -mend não executado: o conserto do banco fica com o suporte.")) ||
-                    !log.filter(QStringLiteral("mend e cópia não executados")).isEmpty())
+        EXPECT_FALSE(log.filter(QStringLiteral("[INFO] Transações em limbo, mend")).isEmpty())
             << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("[INFO] Rodízio suspenso")).size() == 1) << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido")).isEmpty());
@@ -305,11 +274,12 @@ TEST_F(Backup, VerificacaoDaSaidaComOLimiteQueOProgramaLeva)
     EXPECT_EQ(v.UltimaCopiaBoa, db.ArquivoBackup);
 }
 
-// A verificação presa numa página estragada (o gfix que não termina): no
-// tempo limite ela é encerrada e conta como danos. Nenhuma ferramenta roda
-// depois dela no banco (nem a cópia, que o mesmo banco prenderia), o rodízio
-// não apaga nada, e a partida seguinte sabe da última cópia boa.
-TEST_F(Backup, VerificacaoQueNaoTerminaNoLimiteContaComoDano)
+// A verificação presa (o gfix que não termina, num disco lento ou numa página
+// estragada): no tempo limite ela é encerrada, e não é veredito. Nenhuma
+// ferramenta roda depois dela no banco (nem a cópia, que o mesmo banco
+// prenderia), o rodízio não apaga nada, e a mensagem diz que não se sabe e que
+// a partida seguinte confere de novo.
+TEST_F(Backup, VerificacaoQueNaoTerminaNoLimiteNaoEVeredito)
 {
     TFerramentasFalsas falsas;
     falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
@@ -340,13 +310,15 @@ TEST_F(Backup, VerificacaoQueNaoTerminaNoLimiteContaComoDano)
 
     const TVerificacaoBanco v = LeVerificacaoBanco();
     EXPECT_EQ(v.Situacao, TSituacaoVerificacao::NaoTerminou);
-    EXPECT_TRUE(VerificacaoAchouDanos(v.Situacao));
+    EXPECT_FALSE(VerificacaoAchouDanos(v.Situacao));
     EXPECT_EQ(v.UltimaCopiaBoa, boa);
     EXPECT_TRUE(v.Resumo.contains(QStringLiteral("a verificação não terminou em 2 segundos"))) << v.Resumo.toStdString();
     const QString aviso = MensagemVerificacaoBanco(v);
-    EXPECT_TRUE(aviso.contains(QStringLiteral(" não terminou no arquivo "))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("não quer dizer que o banco tem danos"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Na próxima abertura o sistema confere o banco de novo"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("Não use o sistema"))) << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QDir::toNativeSeparators(boa))) << aviso.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral(" não terminou no arquivo "))) << msg.toStdString();
+    EXPECT_EQ(msg.section(QuebraMensagem, 1), aviso) << msg.toStdString();
     EXPECT_EQ(Fbks(), antes);
 
     const QStringList chamadas = falsas.Chamadas().mid(chamadasAntes);
@@ -355,10 +327,128 @@ TEST_F(Backup, VerificacaoQueNaoTerminaNoLimiteContaComoDano)
     EXPECT_TRUE(chamadas.filter(QStringLiteral("gbak")).isEmpty()) << chamadas.join('\n').toStdString();
     EXPECT_TRUE(chamadas.filter(QStringLiteral("-mend")).isEmpty()) << chamadas.join('\n').toStdString();
     const QStringList log = LinhasDoLog(pasta);
-    EXPECT_TRUE(log.filter(QStringLiteral("[ERRO] Verificação do banco: não terminou em 2 segundos")).size() == 1)
+    EXPECT_TRUE(log.filter(QStringLiteral("[AVISO] Verificação do banco: não terminou em 2 segundos")).size() == 1)
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("[INFO] Rodízio suspenso")).size() == 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Última cópia boa (guardada): ") + boa)) << log.join('\n').toStdString();
+}
+
+// Um banco em que a verificação da saída acha danos: depois do veredito nada
+// abre o arquivo (nem gfix -rollback, -mend, -online, nem gbak), os bytes
+// ficam como a verificação os deixou, nenhuma cópia ganha nome de backup nem
+// entra no rodízio, e o arquivo como está fica à parte para o suporte, com um
+// nome que diz o que ele é.
+TEST_F(Backup, BancoComDanosNaoEGravadoDepoisDoVereditoNemViraBackup)
+{
+    ASSERT_TRUE(TemFerramentasReais());
+    const QString gfixReal = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    const QString gbakReal = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    QString boa;
+    {
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+        boa = db.ArquivoBackup;
+    }
+    LiberaConexoesBanco();
+    const QString arquivo = banco.Parametros().LocalBanco;
+    QByteArray original;
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    const qint64 paginas = original.size() / TamanhoPagina(original);
+    ASSERT_TRUE(Grava(arquivo, ComPaginaEstragada(original, paginas / 2, 7)));
+
+    // As ferramentas de verdade; a primeira verificação guarda o arquivo como
+    // ela o deixou (o veredito sai dela).
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"),
+                "'" + QFile::encodeName(gfixReal) + "' \"$@\"; R=$?\n"
+                "if [ \"$1\" = -v ] && [ ! -f \"$D/veredito.fdb\" ]; then cp '" + QFile::encodeName(arquivo) +
+                    "' \"$D/veredito.fdb\"; fi\nexit $R");
+    falsas.Cria(QStringLiteral("gbak"), "exec '" + QFile::encodeName(gbakReal) + "' \"$@\"");
+    DefineLimiteVerificacao(60000);
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    DefineLimiteVerificacao(0);
+    LiberaConexoesBanco();
+
+    EXPECT_FALSE(db.OperacaoOK);
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    ASSERT_EQ(v.Situacao, TSituacaoVerificacao::Danos) << msg.toStdString();
+    EXPECT_EQ(v.UltimaCopiaBoa, boa);
+    QByteArray veredito, depois;
+    {
+        QFile a(falsas.Pasta() + QStringLiteral("/veredito.fdb")), b(arquivo);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        veredito = a.readAll();
+        depois = b.readAll();
+    }
+    EXPECT_TRUE(veredito == depois) << "o banco com danos foi gravado depois do veredito";
+    const QStringList chamadas = falsas.Chamadas();
+    ASSERT_FALSE(chamadas.isEmpty());
+    EXPECT_TRUE(chamadas.first().startsWith(QStringLiteral("gfix -v -full -n "))) << chamadas.join('\n').toStdString();
+    EXPECT_EQ(chamadas.size(), 1) << chamadas.join('\n').toStdString();
+
+    EXPECT_EQ(Fbks(), QStringList{QFileInfo(boa).fileName()});
+    const QStringList apartadas =
+        QDir(pasta.Arquivo(QStringLiteral("bkp/danificados"))).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(apartadas.size(), 1) << apartadas.join(' ').toStdString();
+    EXPECT_TRUE(apartadas.first().startsWith(QStringLiteral("BANCO-COM-DANOS_"))) << apartadas.first().toStdString();
+    EXPECT_FALSE(apartadas.first().endsWith(QStringLiteral(".fbk")));
+    EXPECT_TRUE(msg.contains(QStringLiteral("achou danos"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("(ela não é um backup)"))) << msg.toStdString();
+    const QStringList log = LinhasDoLog(pasta);
+    EXPECT_TRUE(log.filter(QStringLiteral("[SUCESSO]")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("[INFO] Cópia do banco com danos (não é backup; para o suporte): ")).size(), 1)
+        << log.join('\n').toStdString();
+    ASSERT_TRUE(Grava(arquivo, original));
+}
+
+// O banco com as páginas que um programa derrubado no meio de uma gravação
+// deixa soltas (marcadas em uso e de ninguém): a verificação as acha como
+// avisos; a saída as libera, confere de novo e segue como num banco sem
+// danos: a cópia é feita e é a última cópia boa, o rodízio corre, e a
+// partida seguinte não tem caixa a mostrar.
+TEST_F(Backup, PaginasSoltasDeUmaQuedaSaoLiberadasENaoSaoDanos)
+{
+    ASSERT_TRUE(TemFerramentasReais());
+    LiberaConexoesBanco();
+    const QString arquivo = banco.Parametros().LocalBanco;
+    QByteArray dados;
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        dados = f.readAll();
+    }
+    // A primeira página de inventário (a 1): um bit por página, 1 = livre,
+    // depois do cabeçalho dela (28 bytes).
+    const qint64 tamanho = TamanhoPagina(dados);
+    const qint64 paginas = dados.size() / tamanho;
+    const qint64 bits = tamanho + 28;
+    QList<qint64> livres;
+    for (qint64 i = 0; i < paginas; ++i)
+        if ((uchar(dados[bits + i / 8]) >> (i % 8)) & 1) livres << i;
+    ASSERT_GE(livres.size(), 2) << "o banco do teste não tem páginas livres";
+    for (const qint64 i : {livres.last(), livres[livres.size() - 2]})
+        dados[bits + i / 8] = char(uchar(dados[bits + i / 8]) & ~(1 << (i % 8)));
+    ASSERT_TRUE(Grava(arquivo, dados));
+    ASSERT_EQ(SituacaoDaVerificacao(ExecutaVerificacaoBanco(banco.Parametros()).Saida), TSituacaoVerificacao::Avisos);
+
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal()) << LinhasDoLog(pasta).join('\n').toStdString();
+    const QStringList log = LinhasDoLog(pasta);
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    EXPECT_EQ(v.Situacao, TSituacaoVerificacao::SemDanos) << log.join('\n').toStdString();
+    EXPECT_EQ(v.UltimaCopiaBoa, db.ArquivoBackup);
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco depois de liberar as páginas: nenhum dano "
+                                            "encontrado")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Rodízio suspenso")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Máximo a manter: 7"))) << log.join('\n').toStdString();
+    LiberaConexoesBanco();
+    EXPECT_EQ(SituacaoDaVerificacao(ExecutaVerificacaoBanco(banco.Parametros()).Saida), TSituacaoVerificacao::SemDanos);
 }
 
 TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
@@ -646,13 +736,20 @@ QMap<QString, QByteArray> GravaSeteCopias(const TPastaTemporaria& pasta)
     return copias;
 }
 
-// Tudo o que a pasta de backup tem (arquivos e pastas, ocultos também), com o conteúdo.
+// Tudo o que a pasta de backup tem (arquivos e pastas, ocultos também), com o
+// conteúdo; da sequência das cópias, só os nomes delas, em ordem.
 QMap<QString, QByteArray> ConteudoDaPasta(const TPastaTemporaria& pasta)
 {
     QMap<QString, QByteArray> r;
     const QDir dir(pasta.Arquivo(QStringLiteral("bkp")));
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         r[fi.fileName()] = fi.isDir() ? QByteArray("<pasta>") : pasta.Le(QStringLiteral("bkp/") + fi.fileName());
+    if (r.contains(QStringLiteral(".sequencia-copias"))) {
+        QByteArrayList nomes;
+        for (const QByteArray& linha : r[QStringLiteral(".sequencia-copias")].split('\n'))
+            if (!linha.isEmpty()) nomes << linha.split('\t').value(2);
+        r[QStringLiteral(".sequencia-copias")] = nomes.join('\n');
+    }
     return r;
 }
 
@@ -836,6 +933,7 @@ TEST_F(Backup, SobrasDeUmBackupCortadoSaemNoBackupSeguinteSemContarNoRodizio)
     esperado.remove(QStringLiteral("2025.01.01_10.00.00.fbk"));
     esperado[QFileInfo(db.ArquivoBackup).fileName()] = QByteArray(4000, '\0');
     esperado[doVivo] = "gravando";
+    esperado[QStringLiteral(".sequencia-copias")] = QFileInfo(db.ArquivoBackup).fileName().toUtf8();
     EXPECT_EQ(ConteudoDaPasta(pasta), esperado);
     EXPECT_FALSE(QFileInfo::exists(antiga));
     const QStringList log = LinhasDoLog(pasta);
@@ -945,6 +1043,56 @@ TEST_F(Backup, RodizioMantemOsSeteMaisNovosPeloNome)
     log.clear();
     db.RotacionaBackups(dir, 7, log);
     EXPECT_EQ(log.last(), QStringLiteral("[OK] Nenhum backup antigo para remover"));
+}
+
+// O relógio do computador voltado a 2000-01-01 (a bateria da placa-mãe
+// fraca): a cópia feita agora fica (o rodízio segue a sequência das cópias,
+// não a data do nome), sai a mais antiga da sequência, a última cópia boa é
+// a nova e existe, e o log e o aviso da saída dizem que a data está errada.
+TEST_F(Backup, RelogioVoltadoNaoApagaACopiaRecemFeita)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"),
+                "case \"$1\" in\n"
+                " -b) head -c 4000 /dev/zero > \"$ULTIMO\"; echo 'gbak: copia';;\n"
+                " -c) head -c 3000 /dev/zero > \"$ULTIMO\"; echo 'gbak:finishing, closing, and going home';;\n"
+                "esac\nexit 0");
+    QDateTime agora;
+    DefineRelogioBackup([&] { return agora; });
+    for (int dia = 1; dia <= 7; ++dia) {
+        agora = QDateTime(QDate(2026, 12, dia), QTime(18, 0));
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+        EXPECT_TRUE(db.AvisoBackup.isEmpty()) << db.AvisoBackup.toStdString();
+    }
+    ASSERT_EQ(Fbks().size(), 7);
+
+    const struct {
+        QDateTime quando;
+        const char* sai;
+    } casos[] = {{QDateTime(QDate(2000, 1, 1), QTime(10, 0, 13)), "2026.12.01_18.00.00.fbk"},
+                 {QDateTime(QDate(2000, 1, 1), QTime(10, 5, 0)), "2026.12.02_18.00.00.fbk"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.quando.toString(Qt::ISODate).toStdString());
+        agora = caso.quando;
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+        const QString nova = caso.quando.toString(QStringLiteral("yyyy.MM.dd_HH.mm.ss")) + QStringLiteral(".fbk");
+        const QStringList fbks = Fbks();
+        EXPECT_EQ(fbks.size(), 7) << fbks.join(' ').toStdString();
+        EXPECT_TRUE(fbks.contains(nova)) << fbks.join(' ').toStdString();
+        EXPECT_TRUE(fbks.contains(QStringLiteral("2000.01.01_10.00.13.fbk"))) << fbks.join(' ').toStdString();
+        EXPECT_FALSE(fbks.contains(QString::fromUtf8(caso.sai))) << fbks.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(db.ArquivoBackup));
+        EXPECT_EQ(LeVerificacaoBanco().UltimaCopiaBoa, db.ArquivoBackup);
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.filter(QStringLiteral("[OK] Backup antigo removido: ") + nova).isEmpty()) << log.join('\n').toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("[AVISO] A data do computador (01/01/2000")).size(), 1)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(db.AvisoBackup.contains(QStringLiteral("está errada"))) << db.AvisoBackup.toStdString();
+    }
+    DefineRelogioBackup({});
 }
 
 TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
@@ -1080,6 +1228,51 @@ TEST(BackupServidor, SenhaPeloAmbienteAbreOBancoDoServidor)
 // Criação do banco
 
 namespace {
+
+// O banco de um servidor com outra estação conectada, com uma transação de
+// gravação aberta: o gfix -v não entra (pede o banco só para si), e a
+// verificação é feita pelo servidor, com a estação conectada; nunca pulada.
+TEST(BackupServidor, VerificadoComOutraEstacaoConectada)
+{
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    TPastaTemporaria pasta;
+    IniciaQuor();
+    IniciaConfig();
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    DefineEsperaBackup([](int) {});
+    {
+        TBancoTeste banco(*servidor, true);
+        TParametrosConexao p = banco.Parametros();
+        p.Tipo = TTipoConexao::tcInstalado;
+        DefineParametrosConexao(p);
+        TQuorDB outra(p);
+        outra.ExecuteSQL(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('OUTRA', TRUE)"), false);
+        TQuorDB db;
+        const QString msg = MensagemDe([&] { db.BackupLocal(); });
+        EXPECT_TRUE(db.OperacaoOK) << msg.toStdString();
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado")))
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("A verificação do banco não pôde ser feita")).isEmpty())
+            << log.join('\n').toStdString();
+        // A tabela que a outra estação grava não é travada pela validação: não
+        // conferida desta vez, e não conta como dano.
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: "
+                                                "VENDEDORES")))
+            << log.join('\n').toStdString();
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+        outra.Conexao.Rollback();
+    }
+    DefineLeituraEspacoLivre({});
+    DefineEsperaBackup({});
+    Config.reset();
+    Tools.reset();
+    ParaServidorFirebirdDosTestes();
+}
 
 class CriarBanco : public TesteComPasta {
 protected:

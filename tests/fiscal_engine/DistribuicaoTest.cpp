@@ -136,7 +136,9 @@ TEST_F(Distribuicao, NomesHostisFicamDentroDaPasta)
     for (const auto& item : r.docZip) EXPECT_FALSE(item.NomeArq.contains(QStringLiteral("..")));
 }
 
-TEST_F(Distribuicao, FalhasTerminamAleituraComFalso)
+// O documento que não pode ser lido fica com o motivo no item dele, e o lote
+// segue: o documento verdadeiro depois dele é lido.
+TEST_F(Distribuicao, DocumentoComFalhaFicaComOMotivoEOLoteSegue)
 {
     const QString bom = DocZip("1", "resNFe_v1.01.xsd", LerFixtureDFe("resNFe.xml"));
     QByteArray semTpNF = LerFixtureDFe("resNFe.xml");
@@ -151,12 +153,21 @@ TEST_F(Distribuicao, FalhasTerminamAleituraComFalso)
                            + QString::fromLatin1(QByteArray("texto simples").toBase64()) + QStringLiteral("</docZip>")},
         {"resumo sem tpNF", bom + DocZip("2", "resNFe_v1.01.xsd", semTpNF)},
     };
+    const QString depois = DocZip("3", "resNFe_v1.01.xsd", LerFixtureDFe("resNFe.xml"));
     for (const auto& c : casos) {
         TRetDistDFeInt r(&dfe, QStringLiteral("NFe"));
-        r.XmlRetorno = Resposta(c.lote);
-        EXPECT_FALSE(r.LerXml()) << c.nome;
-        EXPECT_EQ(r.cStat, 138) << c.nome;  // o cabeçalho lido antes da falha fica
-        EXPECT_EQ(r.docZip.Count(), 2) << c.nome;
+        r.XmlRetorno = Resposta(c.lote + depois);
+        EXPECT_TRUE(r.LerXml()) << c.nome;
+        EXPECT_EQ(r.cStat, 138) << c.nome;
+        EXPECT_TRUE(r.Falha.isEmpty()) << c.nome;
+        ASSERT_EQ(r.docZip.Count(), 3) << c.nome;
+        EXPECT_EQ(r.Inteiros, 3) << c.nome;
+        EXPECT_TRUE(r.docZip.Items(0).Falha.isEmpty()) << c.nome;
+        EXPECT_FALSE(r.docZip.Items(1).Falha.isEmpty()) << c.nome;
+        EXPECT_TRUE(r.docZip.Items(1).XML.isEmpty()) << c.nome;
+        EXPECT_EQ(r.docZip.Items(1).NSU, QStringLiteral("2")) << c.nome;
+        EXPECT_TRUE(r.docZip.Items(2).Falha.isEmpty()) << c.nome;
+        EXPECT_EQ(r.docZip.Items(2).resDFe.chDFe, Chave) << c.nome;
     }
     TRetDistDFeInt vazio(&dfe, QStringLiteral("NFe"));
     EXPECT_FALSE(vazio.LerXml());
@@ -218,6 +229,16 @@ TEST_F(Distribuicao, RespostaQueInflaDemaisParaNoLimiteDoLote)
     EXPECT_FALSE(z.LerXml());
     EXPECT_EQ(z.Inteiros, 1);
     EXPECT_TRUE(z.Falha.contains(QStringLiteral("NSU 2"))) << qPrintable(z.Falha);
+    // Na busca seguinte ele vem primeiro, com o limite inteiro, e não cabe:
+    // fica recusado com o motivo (a fila passa dele), e o limite desta
+    // resposta acabou nele: o seguinte fica para a próxima busca.
+    TRetDistDFeInt sozinho(&dfe, QStringLiteral("NFe"));
+    sozinho.XmlRetorno = Resposta(QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">%1</docZip>").arg(zeros)
+                                  + DocZip("3", "resNFe_v1.01.xsd", LerFixtureDFe("resNFe.xml")));
+    EXPECT_FALSE(sozinho.LerXml());
+    ASSERT_EQ(sozinho.Inteiros, 1);
+    EXPECT_FALSE(sozinho.docZip.Items(0).Falha.isEmpty());
+    EXPECT_TRUE(sozinho.Falha.contains(QStringLiteral("NSU 3"))) << qPrintable(sozinho.Falha);
 
     // Uma resposta comum continua inteira e sem falha.
     TRetDistDFeInt comum(&dfe, QStringLiteral("NFe"));

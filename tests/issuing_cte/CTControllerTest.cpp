@@ -413,8 +413,9 @@ TEST_F(CTController, RecusasDeSituacaoNaoChegamAPonte)
     EXPECT_EQ(dialogos.Avisos(),
               (QStringList{QStringLiteral("Somente CT-e AUTORIZADO aceita carta de correção!"),
                            QStringLiteral("Só dá para enviar por e-mail o CT-e AUTORIZADO!"),
-                           QStringLiteral("O CT-e nº %1 não está mais em rascunho.\r\nSó o CT-e em RASCUNHO pode ser "
-                                          "excluído.")
+                           QStringLiteral("Só o CT-e em RASCUNHO pode ser excluído.\r\n\r\nO CT-e nº %1 está AUTORIZADO: o "
+                                          "número está usado na SEFAZ.\r\nSe ele não vale mais, use Cancelar, dentro "
+                                          "do prazo da SEFAZ.")
                                .arg(NumeroDe(autorizado))}));
     EXPECT_TRUE(ponte->Chamadas.isEmpty());
     EXPECT_EQ(Situacao(autorizado), 2);

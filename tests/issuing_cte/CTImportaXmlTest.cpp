@@ -281,6 +281,11 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
          QStringLiteral("O arquivo não foi importado: <procEventoCTe> não diz a versão do leiaute (o atributo versao).")},
         {"com DTD", QByteArray("<!DOCTYPE CTe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CTe><infCte>&x;</infCte></CTe>"),
          QStringLiteral("O arquivo não foi importado: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
+        // o que o arquivo não é, em português, não a lista das marcas do leiaute
+        {"uma NF-e", QByteArray("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"/>"),
+         QStringLiteral("O arquivo não foi importado: o arquivo começa por <nfeProc>, que não é uma forma de CT-e que o "
+                        "programa importa (o arquivo é de outro tipo de documento: o programa importa o CT-e e o CT-e "
+                        "OS, assinados ou com o protocolo da SEFAZ, e os eventos deles).")},
     };
     for (const auto& a : arquivos) {
         SCOPED_TRACE(a.caso);
@@ -292,6 +297,43 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
     EXPECT_EQ(Importa(pasta.Arquivo(QStringLiteral("nao-existe.xml"))).Mensagem, QStringLiteral("Arquivo não encontrado."));
     EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE"))), linhasAntes);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+// O arquivo só do cancelamento de um CT-e que já está no sistema: a recusa
+// diz que ele já está cancelado, ou que a consulta traz o cancelamento; não
+// manda importar o XML do CT-e, que já entrou.
+TEST_F(CTImportaXml, CancelamentoSozinhoDeCTeJaGuardado)
+{
+    TCTeXmlTeste x;
+    x.Numero = 310;
+    const TRetornoImportCT primeiro = Importa(Grava(QStringLiteral("cte310.xml"), ComRespostasAssinadas(x.Xml())));
+    ASSERT_TRUE(primeiro.Sucesso) << primeiro.Mensagem.toStdString();
+    TEventoProcessadoTeste e;
+    e.Sufixo = QStringLiteral("CTe");
+    e.Chave = x.Chave();
+    e.cStat = 135;
+    e.nProt = QStringLiteral("135260000000999");
+    const QString evento = Grava(QStringLiteral("so-o-cancelamento.xml"), ComRespostasAssinadas(e.Xml()));
+    const struct {
+        int situacao;
+        QString mensagem;
+    } casos[] = {
+        {2, QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, que já está no sistema (CT-e interno nº "
+                           "%2). Use Consultar nesse CT-e: a consulta traz da SEFAZ o cancelamento que ela registrou.")
+                .arg(x.Chave())
+                .arg(primeiro.ID)},
+        {4, QStringLiteral("Este arquivo é o cancelamento do CT-e de chave %1, que já está CANCELADO no sistema (CT-e "
+                           "interno nº %2): não há o que importar.")
+                .arg(x.Chave())
+                .arg(primeiro.ID)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = %1 WHERE ID = %2").arg(c.situacao).arg(primeiro.ID));
+        const TRetornoImportCT r = Importa(evento);
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_EQ(r.Mensagem, c.mensagem);
+    }
 }
 
 // O CT-e só entra com a assinatura que foi à SEFAZ: alterado depois de

@@ -7,10 +7,12 @@
 #include "data/QuorPermissoes.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
+#include "widgets/view.vendas_comum.h"
 #include "app/view.principal.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/cte/model.cte_filhos.h"
 #include "issuing/cte/view.cte_cadastro.h"
 #include "bridge/QuorDoxCTe.h"
 #include "fiscal/cte/DoxCTe.h"
@@ -978,6 +980,25 @@ TEST_F(CTeCadastroTela, ComponentesCargaEDocumentosPelasGrades)
     EXPECT_EQ(t->LabelResumoComp->text(), QStringLiteral("Componentes: 1"));
     EXPECT_EQ(t->LabelResumoDoc->text(), QStringLiteral("Documentos transportados: 1"));
     EXPECT_EQ(t->LabelResumoCarga->text(), QStringLiteral("Itens de carga: 0"));
+}
+
+// O CT-e reaberto monta a grade dos documentos com a aba escondida: a chave
+// de acesso da NF-e fica inteira à vista na tela de 1366x768.
+TEST_F(CTeCadastroTela, ChaveDoDocumentoInteiraNoCTeReaberto)
+{
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    const int id = t->GetID();
+    const QString chave = ComDigito(QStringLiteral("4126121122233300018155001000000001100000001"));
+    ASSERT_TRUE(NovoCTDocModel()->adicionaNFe(id, chave, QString(), QDate()));
+    t = Edita(TTelaId::CTeCadastro, 2, id);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetDocumentos);
+    const int coluna = VendasTela::Coluna(t->BufDoc, QStringLiteral("CHAVE"));
+    ASSERT_GE(coluna, 0);
+    ASSERT_EQ(t->BufDoc->rowCount(), 1);
+    EXPECT_GE(t->DBGridDoc->columnWidth(coluna), QFontMetrics(t->DBGridDoc->font()).horizontalAdvance(chave))
+        << "a chave de acesso cortada na grade";
 }
 
 TEST_F(CTeCadastroTela, ServicoDoCTeOSRegistroEFretamento)

@@ -396,9 +396,10 @@ TEST_F(FormaDoArquivo, VerdadeiroEntraEmUTF16EComPrefixo)
 }
 
 // O arquivo é lido na codificação que a declaração dele diz: o verdadeiro em
-// ISO-8859-1 ou Windows-1252, com acentos no que foi assinado, entra com os
-// acentos certos; o mesmo arquivo sem a declaração, ou dizendo UTF-8, é
-// recusado pela codificação, não por um campo.
+// ISO-8859-1, Windows-1252, ISO-8859-15 (ou outra que o leitor conheça), com
+// acentos no que foi assinado, entra com os acentos certos; o mesmo arquivo
+// sem a declaração, ou dizendo UTF-8, é recusado pela codificação, não por um
+// campo.
 TEST_F(FormaDoArquivo, LidoNaCodificacaoDeclarada)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
@@ -413,6 +414,9 @@ TEST_F(FormaDoArquivo, LidoNaCodificacaoDeclarada)
         } casos[] = {
             {"ISO-8859-1", QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), {}},
             {"Windows-1252 com aspas simples", QStringLiteral("<?xml version='1.0' encoding='windows-1252'?>"), {}},
+            {"ISO-8859-15", QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>"), {}},
+            {"ISO-8859-9 (outra que o leitor conhece)", QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-9\"?>"),
+             {}},
             {"sem declaração", {}, QStringLiteral("não está em UTF-8 e a declaração <?xml ...?> do começo dele não diz")},
             {"declarado UTF-8", Declaracao, QStringLiteral("diz estar em UTF-8, mas tem bytes que não são UTF-8")},
         };

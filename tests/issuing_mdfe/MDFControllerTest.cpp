@@ -409,8 +409,11 @@ TEST_F(MDFController, ExclusaoSoDeRascunhoComOSuporteEClone)
 {
     const int autorizado = InsereMDF(1, 20, 2);
     EXPECT_FALSE(NovoMDFController()->Exclui(autorizado));
-    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O MDF-e nº 20 não está mais em rascunho.") + Quebra +
-                                             QStringLiteral("Só o MDF-e em RASCUNHO pode ser excluído.")});
+    // A recusa diz o que se faz com ele: o autorizado se cancela.
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Só o MDF-e em RASCUNHO pode ser excluído.") + Quebra + Quebra +
+                                             QStringLiteral("O MDF-e nº 20 está AUTORIZADO: o número está usado na SEFAZ.") +
+                                             Quebra +
+                                             QStringLiteral("Se ele não vale mais, use Cancelar, dentro do prazo da SEFAZ.")});
 
     // Rascunho: a pergunta e, sem a senha do suporte, nada sai.
     dialogos.Limpa();

@@ -130,6 +130,21 @@ TEST_F(MDFListaTela, CorDaLinhaEDaSituacaoComOEncerramentoNaLinhaDeStatus)
               QStringLiteral("Status: Encerrado [132] em %1 14:35 - Encerramento de MDF-e homologado")
                   .arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_EQ(tela->LabelStatus->toolTip(), QStringLiteral("Encerramento de MDF-e homologado"));
+
+    // O encerramento que veio da SEFAZ só com a data (dtEnc): nenhuma hora inventada.
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("UPDATE MDFE SET DATA_ENCERRAMENTO = '%1 00:00:00' WHERE ID = %2")
+                            .arg(hoje.toString(Qt::ISODate))
+                            .arg(ids.at(6)));
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    }
+    tela->CarregaLista();
+    Seleciona(tela->DBGridDados, tela->BufDados, ids.at(6));
+    EXPECT_EQ(tela->LabelStatus->text(),
+              QStringLiteral("Status: Encerrado [132] em %1 - Encerramento de MDF-e homologado")
+                  .arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 TEST_F(MDFListaTela, SetaDeJaneiroVaiParaDezembroDoAnoAnteriorEVolta)

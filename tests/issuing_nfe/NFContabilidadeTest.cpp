@@ -200,7 +200,9 @@ TEST_F(NFContabilidade, EnvioManualRecusado)
     dialogos.RespondeConfirma(true);
     EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, fim));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("As 1 nota(s) de 03/2026 estão SEM o XML guardado.\r\n"
-                                                            "Rode o Consultar nelas: ele recupera o arquivo.")});
+                                                            "Rode o Consultar nelas: ele recupera o arquivo. A nota "
+                                                            "autorizada na SEFAZ com outro conteúdo volta com o XML "
+                                                            "autorizado, pelo Importar XMLs.")});
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 0);
 
     dialogos.Limpa();

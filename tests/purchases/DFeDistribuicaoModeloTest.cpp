@@ -150,9 +150,16 @@ TEST_F(DFeModelo, CancelamentoMarcaANotaEFicaComoEvento)
     ev.TpEvento = 110111;
     ev.XEvento = QStringLiteral("Cancelamento");
     ev.NSeqEvento = 1;
+    // Só o emitente da chave cancela a nota: o de outro autor fica como
+    // evento e não a cancela.
+    ev.CNPJEmit = QStringLiteral("11222333000181");
+    ASSERT_TRUE(dfe->adiciona(55, ev));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT SITUACAO FROM DFE WHERE TIPO = 1")), 1);
+    ev.NSU = 3;
+    ev.CNPJEmit = ChaveA.mid(6, 14);
     ASSERT_TRUE(dfe->adiciona(55, ev));
     EXPECT_EQ(Conta(QStringLiteral("SELECT SITUACAO FROM DFE WHERE TIPO = 1")), 3);
-    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE TIPO = 3 AND TPEVENTO = 110111")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE TIPO = 3 AND TPEVENTO = 110111")), 2);
     // Eventos nunca aparecem na lista.
     EXPECT_EQ(Chaves(0), QStringList{ChaveA});
 }

@@ -68,6 +68,7 @@ struct TEventoProcessadoTeste {
     QString nProt = QStringLiteral("935260000000777");
     QString ChaveResposta; // vazio: a mesma do evento
     QString PFX;           // vazio: o certificado da empresa de teste
+    QString Autor;         // CNPJ do autor; vazio: o emitente da chave
 
     QString Xml() const
     {
@@ -96,7 +97,7 @@ struct TEventoProcessadoTeste {
                 .arg(tpEvento)
                 .arg(Chave, nfe ? QStringLiteral("01") : QStringLiteral("001"), tag, det)
                 // o autor do evento é o emitente da chave
-                .replace(QStringLiteral("@AUTOR@"), Chave.mid(6, 14)),
+                .replace(QStringLiteral("@AUTOR@"), Autor.isEmpty() ? Chave.mid(6, 14) : Autor),
             evento, QStringLiteral("infEvento"), PFX);
         if (assinado.isEmpty()) return {};
         return QStringLiteral("<procEvento%1 xmlns=\"%2\" versao=\"%3\">").arg(Sufixo, ns, versao) + assinado +
