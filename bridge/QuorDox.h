@@ -75,6 +75,11 @@ public:
     bool CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
                                QString& mensagem);
     bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override;
+    // Faixa de números sem NF na lista (tomados por quem sumiu antes de gravar
+    // a nota): recusa a que tem NF, anotação viva ou inutilização gravada;
+    // grava a aceita pela SEFAZ como evento sem NF.
+    bool InutilizaNumeracaoNF(int modelo, const QString& serie, int inicio, int fim, const QString& justificativa,
+                              QString& mensagem);
     bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
                      QString& mensagem) override;
     bool CartaCorrecaoNF(int id, const QString& correcao, QString& mensagem) override;

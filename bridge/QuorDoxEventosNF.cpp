@@ -671,6 +671,66 @@ bool TDoxTools::CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, co
     return CancelaComEventoNF(id, justificativa, ExtraiChave(chaveSubstituta), mensagem);
 }
 
+namespace {
+
+// Resposta aceita da SEFAZ a um pedido de inutilização (102 ou 563).
+struct TInutilizacaoNF {
+    int cStat = 0;
+    int tpAmb = 0;
+    QString nProt;
+    QString xMotivo;
+    QString xml;
+};
+
+// Pede à SEFAZ a inutilização da faixa; true quando ela a registrou (102) ou
+// já a tinha (563, sem o protocolo dela). Na falha, a mensagem para o usuário.
+bool PedeInutilizacao(int modeloNF, int serie, int ano, int inicio, int fim, const QString& just,
+                      TInutilizacaoNF& r, QString& mensagem)
+{
+    std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
+    TSoltaCertificadoDFe solta;
+    try {
+        nfe = NovoComponente(modeloNF, solta);
+
+        AtualizaStatus(QStringLiteral("Enviando a inutilização para a SEFAZ..."));
+        QString falha;
+        try {
+            nfe->WebServices().InutilizarNumeracao(Tools->LimpaDoc(Config->GetCNPJ()), just, ano, modeloNF, serie,
+                                                  inicio, fim);
+        } catch (const std::exception& e) {
+            falha = GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+        }
+        const TNFeInutilizacao& inu = nfe->WebServices().NFeInutilizacao();
+        const int cStat = inu.cStat;
+        const QString xMotivo = CorrigeUTF8Duplo(inu.xMotivo);
+        if (cStat == 0) {
+            // Sem resposta, a SEFAZ pode ter registrado a inutilização; pedir
+            // de novo é seguro: a faixa já inutilizada volta como 563.
+            QStringList l{QStringLiteral("A SEFAZ não respondeu à inutilização: ela pode ter sido registrada."),
+                          QStringLiteral("Nada foi marcado aqui. Confira a internet e peça a inutilização de "
+                                         "novo — se a SEFAZ já a registrou, ela responde que a faixa já está "
+                                         "inutilizada, e a inutilização é registrada.")};
+            if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
+            mensagem = Linhas(l);
+            return false;
+        }
+        mensagem = QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo);
+        if (cStat != 102 && cStat != 563) return false;
+        r.cStat = cStat;
+        r.tpAmb = inu.tpAmb == TDoxTipoAmbiente::taProducao ? 1 : 2;
+        // 563: a faixa já estava inutilizada; o protocolo desta resposta não é o dela.
+        r.nProt = cStat == 563 ? QString() : inu.Protocolo;
+        r.xMotivo = xMotivo;
+        r.xml = inu.XML_ProcInutNFe;
+        return true;
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao inutilizar a numeração: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+        return false;
+    }
+}
+
+} // namespace
+
 bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensagem)
 {
     mensagem.clear();
@@ -739,51 +799,47 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         return false;
     }
 
-    std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
-    TSoltaCertificadoDFe solta;
+    bool ok = false;
+    int serie = nf->GetSERIE().trimmed().toInt(&ok);
+    if (!ok) serie = 0;
+    auto modelo = NovoNFModel();
+    const int ano = modelo->anoNumeracao(id);
+    const int modeloNF = nf->GetMODELO();
+    TInutilizacaoNF r;
+    if (!PedeInutilizacao(modeloNF, serie, ano, nnf, nnf, just, r, mensagem)) return false;
     try {
-        bool ok = false;
-        int serie = nf->GetSERIE().trimmed().toInt(&ok);
-        if (!ok) serie = 0;
-        auto modelo = NovoNFModel();
-        const int ano = modelo->anoNumeracao(id);
-        const int modeloNF = nf->GetMODELO();
-        nfe = NovoComponente(modeloNF, solta);
-
-        AtualizaStatus(QStringLiteral("Enviando a inutilização para a SEFAZ..."));
-        QString falha;
-        try {
-            nfe->WebServices().InutilizarNumeracao(Tools->LimpaDoc(Config->GetCNPJ()), just, ano, modeloNF, serie,
-                                                  nnf, nnf);
-        } catch (const std::exception& e) {
-            falha = GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-        }
-        const TNFeInutilizacao& inu = nfe->WebServices().NFeInutilizacao();
-        const int cStat = inu.cStat;
-        const QString xMotivo = CorrigeUTF8Duplo(inu.xMotivo);
-        if (cStat == 0) {
-            // Sem resposta, a SEFAZ pode ter registrado a inutilização; pedir
-            // de novo é seguro: a faixa já inutilizada volta como 563.
-            QStringList l{QStringLiteral("A SEFAZ não respondeu à inutilização: ela pode ter sido registrada."),
-                          QStringLiteral("A NF continua como estava. Confira a internet e peça a inutilização de "
-                                         "novo — se a SEFAZ já a registrou, ela responde que a faixa já está "
-                                         "inutilizada, e a NF é marcada.")};
-            if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
-            mensagem = Linhas(l);
-            return false;
-        }
-        mensagem = QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo);
-        if (cStat != 102 && cStat != 563) return false;
-        // 563: a faixa já estava inutilizada; o protocolo desta resposta não é o dela.
-        const QString nProt = cStat == 563 ? QString() : inu.Protocolo;
         NovoNFEventoModel()->adiciona(
             id, 3, 1, NFComum::AgoraNaUFDaEmpresa(), nf->GetTPAMB(), QString(),
             QStringLiteral("Numeração %1, série %2, modelo %3, ano %4 - %5").arg(nnf).arg(serie).arg(modeloNF).arg(ano).arg(just),
-            nProt, cStat, xMotivo, inu.XML_ProcInutNFe);
-        if (!modelo->marcaInutilizada(id, cStat, nProt, xMotivo))
+            r.nProt, r.cStat, r.xMotivo, r.xml);
+        if (!modelo->marcaInutilizada(id, r.cStat, r.nProt, r.xMotivo))
             mensagem = Linhas({mensagem, QString(),
                                QStringLiteral("A numeração foi inutilizada na SEFAZ, mas a NF mudou de situação "
                                               "nesse meio tempo e não foi marcada como inutilizada.")});
+        return true;
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao inutilizar a numeração: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+        return false;
+    }
+}
+
+bool TDoxTools::InutilizaNumeracaoNF(int modelo, const QString& serie, int inicio, int fim,
+                                     const QString& justificativa, QString& mensagem)
+{
+    mensagem.clear();
+    const QString just = justificativa.trimmed();
+    if (BytesUTF8(just) < 15 || BytesUTF8(just) > 255) {
+        mensagem = QStringLiteral("A justificativa da inutilização tem de ter de 15 a 255 caracteres.");
+        return false;
+    }
+    try {
+        mensagem = RecusaInutilizacaoSemNF(modelo, serie, inicio, fim);
+        if (!mensagem.isEmpty()) return false;
+        const int ano = NFComum::AgoraNaUFDaEmpresa().date().year();
+        TInutilizacaoNF r;
+        if (!PedeInutilizacao(modelo, NormalizaSerieNF(serie).toInt(), ano, inicio, fim, just, r, mensagem))
+            return false;
+        GravaInutilizacaoSemNF(modelo, serie, ano, inicio, fim, r.tpAmb, just, r.nProt, r.cStat, r.xMotivo, r.xml);
         return true;
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao inutilizar a numeração: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());

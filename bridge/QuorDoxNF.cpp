@@ -198,6 +198,11 @@ public:
     {
         return TDoxTools().InutilizaNF(id, justificativa, mensagem);
     }
+    bool InutilizaNumeracaoNF(int modelo, const QString& serie, int inicio, int fim, const QString& justificativa,
+                              QString& mensagem) override
+    {
+        return TDoxTools().InutilizaNumeracaoNF(modelo, serie, inicio, fim, justificativa, mensagem);
+    }
     bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
     {
         return TDoxTools().CartaCorrecaoNF(id, texto, mensagem);

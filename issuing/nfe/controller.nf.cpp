@@ -181,6 +181,30 @@ bool TNFController::Inutiliza(int id)
     return ok;
 }
 
+bool TNFController::InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                       const QString& justificativa)
+{
+    const QString titulo = QStringLiteral("Inutilização de numeração");
+    const QString faixa = inicio == fim ? QString::number(inicio) : QStringLiteral("%1 a %2").arg(inicio).arg(fim);
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        const QString espera = QStringLiteral("Inutilizando a numeração %1 na SEFAZ...").arg(faixa);
+        TCarregando carregando(espera);
+        if (const auto ponte = Ponte())
+            EsperaForaDaJanela(espera, [&] {
+                ok = ponte->InutilizaNumeracaoNF(modelo, serie, inicio, fim, justificativa, mensagem);
+            });
+    }
+    if (ok)
+        Tools->Sucesso(Linhas({QStringLiteral("Numeração %1 (série %2, modelo %3) INUTILIZADA na SEFAZ.")
+                                   .arg(faixa, serie.trimmed())
+                                   .arg(modelo),
+                               mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
 bool TNFController::CartaCorrecao(int id)
 {
     const QString titulo = QStringLiteral("Carta de correção");
@@ -599,6 +623,12 @@ bool IPonteNF::TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int, 
 bool IPonteNF::CancelaSubstituicaoNF(int, const QString&, const QString&, QString& mensagem)
 {
     mensagem = QStringLiteral("O cancelamento por substituição não está disponível nesta estação.");
+    return false;
+}
+
+bool IPonteNF::InutilizaNumeracaoNF(int, const QString&, int, int, const QString&, QString& mensagem)
+{
+    mensagem = QStringLiteral("A inutilização de numeração sem NF não está disponível nesta estação.");
     return false;
 }
 

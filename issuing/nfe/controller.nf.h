@@ -62,6 +62,10 @@ public:
     virtual bool CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
                                        QString& mensagem);
     virtual bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    // Faixa de números que não tem NF na lista. Sem versão própria, responde
+    // que não está disponível.
+    virtual bool InutilizaNumeracaoNF(int modelo, const QString& serie, int inicio, int fim,
+                                      const QString& justificativa, QString& mensagem);
     virtual bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) = 0;
     virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;
     virtual bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
@@ -127,6 +131,11 @@ public:
     // Cancelamento, inutilização, carta de correção e documentos de evento.
     virtual bool Cancela(int id) = 0;
     virtual bool Inutiliza(int id) = 0;
+    // Inutilização de números sem NF na lista (série, primeiro e último
+    // número, justificativa de 15 a 255 caracteres), sem perguntas: o
+    // resultado é mostrado ao usuário.
+    virtual bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                    const QString& justificativa) = 0;
     virtual bool CartaCorrecao(int id) = 0;
     virtual bool ImprimeEvento(int id, int idEvento, int tipo) = 0;
     virtual bool ExportaEvento(int id, int idEvento, int tipo) = 0;

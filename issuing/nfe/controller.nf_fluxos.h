@@ -171,6 +171,8 @@ public:
     bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) override;
     bool Cancela(int id) override;
     bool Inutiliza(int id) override;
+    bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                            const QString& justificativa) override;
     // A consulta; sem mostraDesfecho, o desfecho só é gravado (quem chama diz
     // ao operador o que vem depois); a falha da consulta é dita sempre.
     bool ConsultaNF(int id, bool mostraDesfecho);

@@ -1669,3 +1669,137 @@ bool GravaRetornoNFNaTransacao(TQuorDB& db, int id, const TRetornoNF& retorno)
     q.Close();
     return casou;
 }
+
+// ---------------------------------------------------------------------------
+// Inutilização de numeração sem NF
+
+namespace {
+
+
+// A faixa gravada na CHAVE do evento de inutilização sem NF: modelo (2),
+// série (3), primeiro e último número (9 cada).
+QString FaixaInutilizada(int modelo, int serie, int inicio, int fim)
+{
+    return QStringLiteral("%1%2%3%4")
+        .arg(modelo, 2, 10, QLatin1Char('0'))
+        .arg(serie, 3, 10, QLatin1Char('0'))
+        .arg(inicio, 9, 10, QLatin1Char('0'))
+        .arg(fim, 9, 10, QLatin1Char('0'));
+}
+
+// Os números anotados (CONFIG "<contador>#...", valor "<número> <posse>")
+// na faixa, com a posse viva no servidor ou não.
+std::vector<int> AnotadosNaFaixa(TQuorQuery& q, int modelo, int inicio, int fim, bool vivos)
+{
+    const QString vivo = PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)"));
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.ID, C.VALOR FROM CONFIG C WHERE C.CAMPO STARTING WITH :PREFIXO AND ") +
+               (vivos ? vivo : QStringLiteral("NOT ") + vivo)});
+    q.ParamByName(QStringLiteral("PREFIXO")).SetString(CampoContador(modelo) + QLatin1Char('#'));
+    q.Open();
+    std::vector<int> achados;
+    for (; !q.Eof(); q.Next()) {
+        bool ok = false;
+        const int numero = q.Fields(1).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        if (ok && numero >= inicio && numero <= fim) achados.push_back(vivos ? numero : q.Fields(0).AsInteger());
+    }
+    q.Close();
+    return achados;
+}
+
+} // namespace
+
+QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim)
+{
+    if (modelo != 55 && modelo != 65) return QStringLiteral("A inutilização de numeração é da NF-e (55) e da NFC-e (65).");
+    int valorSerie = -1;
+    const QString s = NormalizaSerieNF(serie, &valorSerie);
+    if (s.isEmpty() || valorSerie < 0 || valorSerie > 999) return QStringLiteral("Informe a série (de 0 a 999).");
+    if (inicio <= 0 || fim < inicio || fim > 999999999)
+        return QStringLiteral("Informe o primeiro e o último número da faixa (de 1 a 999999999, o último não menor "
+                              "que o primeiro).");
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 NNF FROM NF WHERE MODELO = :MODELO AND ") + CondicaoSerie(s) +
+               QStringLiteral(" AND NNF BETWEEN :INICIO AND :FIM ORDER BY NNF")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    PoeSerie(q, s);
+    q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+    q.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+    q.Open();
+    if (!q.Eof()) {
+        const int nnf = q.Fields(0).AsInteger();
+        q.Close();
+        return QStringList({QStringLiteral("O número %1 (série %2) tem NF na lista: ele não é inutilizado por aqui.").arg(nnf).arg(s),
+                       QStringLiteral("A NF em rascunho ou rejeitada se inutiliza pelo Inutilizar com ela "
+                                      "selecionada; a autorizada se CANCELA.")}).join(QStringLiteral("\r\n"));
+    }
+    q.Close();
+    const std::vector<int> vivos = AnotadosNaFaixa(q, modelo, inicio, fim, true);
+    if (!vivos.empty())
+        return QStringList({QStringLiteral("O número %1 foi tomado por um computador que está com o programa aberto e "
+                                      "grava a nota dele agora: não pode ser inutilizado.")
+                           .arg(vivos.front()),
+                       QStringLiteral("Espere a nota aparecer na lista.")}).join(QStringLiteral("\r\n"));
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT CHAVE FROM NF_EVENTOS WHERE ID_NF IS NULL AND TIPO = 3")});
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const QString f = q.Fields(0).AsString().trimmed();
+        if (f.size() != 23 || f.left(2).toInt() != modelo || f.mid(2, 3).toInt() != valorSerie) continue;
+        const int de = f.mid(5, 9).toInt();
+        const int ate = f.mid(14, 9).toInt();
+        if (de <= fim && ate >= inicio) {
+            q.Close();
+            return QStringLiteral("A numeração %1 a %2 (série %3, modelo %4) já foi inutilizada na SEFAZ: veja os "
+                                  "números na exportação para a contabilidade.")
+                .arg(de)
+                .arg(ate)
+                .arg(s)
+                .arg(modelo);
+        }
+    }
+    q.Close();
+    return QString();
+}
+
+void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inicio, int fim, int tpAmb,
+                            const QString& justificativa, const QString& nProt, int cStat, const QString& xMotivo,
+                            const QString& xml)
+{
+    int valorSerie = 0;
+    const QString s = NormalizaSerieNF(serie, &valorSerie);
+    TQuorDB db;
+    DocumentoComum::RepeteNoConflito([&] {
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        DocumentoComum::PoeSQL(q, {QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA, DATA_HORA, TPAMB, CHAVE, DESCR, "
+                                  "NPROT, CSTAT, XMOTIVO, XML)"),
+                   QStringLiteral("VALUES (NULL, 3, 1, :DATA_HORA, :TPAMB, :CHAVE, :DESCR, :NPROT, :CSTAT, :XMOTIVO, "
+                                  ":XML)")});
+        q.ParamByName(QStringLiteral("DATA_HORA")).SetDateTime(NFComum::AgoraNaUFDaEmpresa());
+        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(tpAmb);
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(FaixaInutilizada(modelo, valorSerie, inicio, fim));
+        q.ParamByName(QStringLiteral("DESCR"))
+            .SetString(Tools->LimpaTexto(QStringLiteral("Numeração %1 a %2, série %3, modelo %4, ano %5 - %6")
+                                             .arg(inicio)
+                                             .arg(fim)
+                                             .arg(s)
+                                             .arg(modelo)
+                                             .arg(ano)
+                                             .arg(justificativa),
+                                         true, 1000));
+        q.ParamByName(QStringLiteral("NPROT")).SetString(nProt);
+        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(xMotivo.left(255));
+        q.ParamByName(QStringLiteral("XML")).SetString(xml);
+        q.ExecSQL();
+        q.Close();
+        for (const int id : AnotadosNaFaixa(q, modelo, inicio, fim, false)) {
+            DocumentoComum::PoeSQL(q, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID")});
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            q.Close();
+        }
+        transacao.Confirma();
+        return 0;
+    });
+}

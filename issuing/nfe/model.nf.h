@@ -200,6 +200,19 @@ bool GravaNaNFPeloFilho(TQuorDB& db, const QString& tabela, int id,
 // nota presa, logo antes de confirmar (nula: nada).
 void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada);
 
+// Inutilização de numeração sem NF na lista (o número tomado por uma estação
+// que sumiu antes de gravar a nota). Vazio quando a faixa pode ser
+// inutilizada; senão o motivo, para o usuário: um número com NF gravada (ela
+// tem o Inutilizar ou o Cancelar dela), tomado agora por um processo vivo
+// (a nota dele está sendo gravada) ou já inutilizado antes.
+QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim);
+// Grava a inutilização aceita pela SEFAZ como evento sem NF e tira as
+// anotações (de processos que saíram) com números da faixa: nenhum documento
+// os toma depois.
+void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inicio, int fim, int tpAmb,
+                            const QString& justificativa, const QString& nProt, int cStat, const QString& xMotivo,
+                            const QString& xml);
+
 // Série normalizada: vazia quando em branco, senão o número sem zeros à
 // esquerda ("01" -> "1"); -1 em `valor` quando não é número.
 QString NormalizaSerieNF(const QString& serie, int* valor = nullptr);

@@ -1,7 +1,10 @@
 #include "issuing/nfe/view.nf_lista.h"
 #include "issuing/nfe/model.nf_comum.h"
 
+#include "data/QuorConfigNumeracao.h"
+#include "data/QuorConfigPapel.h"
 #include "data/QuorCore.h"
+#include "issuing/documento/controller.documento.h"
 #include "data/QuorNavegacao.h"
 #include "widgets/libBotao.h"
 #include "widgets/QuorNavegador.h"
@@ -643,7 +646,12 @@ std::function<void(int)>& TNFView::DepoisDeCancelarNotaDaVenda()
 void TNFView::btnInutilizarClick()
 {
     if (!btnInutilizar->isEnabled()) return;
-    if (!TemLinha("btnInutilizarClick", QStringLiteral("Não há NF selecionada para inutilizar!"))) return;
+    // Sem NF selecionada: a numeração que não tem NF na lista (o número
+    // tomado por um computador que sumiu antes de gravar a nota).
+    if (Linha() < 0) {
+        InutilizaNumeracaoSemNF();
+        return;
+    }
     const int l = Linha();
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
     if (situacao != 0 && situacao != 3) {
@@ -653,6 +661,42 @@ void TNFView::btnInutilizarClick()
         return;
     }
     NovoNFController()->Inutiliza(Inteiro(BufDados, l, QStringLiteral("ID")));
+    CarregaLista();
+}
+
+void TNFView::InutilizaNumeracaoSemNF()
+{
+    const QString titulo = QStringLiteral("Inutilização de numeração");
+    const TConfigPapeis<IConfigNumeracao> numeracao;
+    QString serie = QString::number(FModelo == 55 ? numeracao->GetNFSerie55() : numeracao->GetNFSerie65());
+    if (!Tools->InputTexto(QStringLiteral("Série da numeração a inutilizar (modelo %1)").arg(FModelo), serie, true,
+                           false, false))
+        return;
+    QString primeiro;
+    if (!Tools->InputTexto(QStringLiteral("Primeiro número a inutilizar"), primeiro, true, false, false)) return;
+    QString ultimo = primeiro;
+    if (!Tools->InputTexto(QStringLiteral("Último número a inutilizar (o mesmo para um número só)"), ultimo, true,
+                           false, false))
+        return;
+    bool ok1 = false;
+    bool ok2 = false;
+    const int inicio = primeiro.trimmed().toInt(&ok1);
+    const int fim = ultimo.trimmed().toInt(&ok2);
+    if (!ok1 || !ok2 || inicio <= 0 || fim < inicio) {
+        Tools->Aviso(titulo, QStringLiteral("Informe o primeiro e o último número da faixa em algarismos (o último "
+                                            "não menor que o primeiro)."));
+        return;
+    }
+    if (!Tools->Confirma(titulo, QStringLiteral("Inutilizar a numeração %1 a %2 (série %3, modelo %4) na SEFAZ?\r\n\r\n"
+                                                "Estes números NUNCA MAIS poderão ser usados.")
+                                     .arg(inicio)
+                                     .arg(fim)
+                                     .arg(serie.trimmed())
+                                     .arg(FModelo)))
+        return;
+    QString justificativa;
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa da inutilização"), justificativa)) return;
+    NovoNFController()->InutilizaNumeracao(FModelo, serie, inicio, fim, justificativa);
     CarregaLista();
 }
 

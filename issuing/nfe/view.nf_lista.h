@@ -107,6 +107,8 @@ public:
     void btnConsultarClick();
     void btnCancelarClick();
     void btnInutilizarClick();
+    // Série, faixa e justificativa perguntadas; a faixa sem NF na lista.
+    void InutilizaNumeracaoSemNF();
     void btnCartaCorrecaoClick();
     void btnEventosClick();
     void btnEnviarEmailClick();

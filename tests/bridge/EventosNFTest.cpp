@@ -7,6 +7,8 @@
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/documento/importa_proprio.h"
+#include "data/QuorEstacao.h"
+#include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/model.nf_ref.h"
@@ -486,6 +488,83 @@ TEST_F(EventosNFTeste, RecusasDoCancelamentoEDaCartaAntesDeEnviar)
 }
 
 // --------------------------------------------------------------------------- inutilização
+
+// Número tomado por uma estação que sumiu antes de gravar a nota: sem NF na
+// lista, ele se inutiliza pela lista (o controlador que a tela chama). O
+// número com NF, o tomado por um processo vivo e o já inutilizado são recusados
+// sem ir à SEFAZ.
+TEST_F(EventosNFTeste, InutilizacaoDeNumeroSemNFPelaLista)
+{
+    const int nnf = Linha(NFCe())->GetNNF();
+    const QString just = QStringLiteral("Numero tomado por caixa que foi reinstalado");
+    auto anota = [](const QString& sufixo, int numero, const QString& posse) {
+        TQuorDB db;
+        TTransacao t(db);
+        db.Query.SetSQL(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#%1', '%2 %3')")
+                            .arg(sufixo)
+                            .arg(numero)
+                            .arg(posse));
+        db.Query.ExecSQL();
+        t.Confirma();
+    };
+    auto conta = [](const QString& sql) {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.Open();
+        return db.Query.Fields(0).AsInteger();
+    };
+    anota(QStringLiteral("sumida"), nnf + 3, QStringLiteral("estacao-velha/4242@999999"));
+    anota(QStringLiteral("viva"), nnf + 5, PosseDoProcesso());
+    ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO STARTING WITH 'NF_NUMERO_65#'")), 2);
+    sefaz.inutilizacao = [](const QString& p) { return RetInut(p, 102); };
+    RegistraPonteNF();
+    auto controller = NovoNFController();
+
+    dialogos.Limpa();
+    ASSERT_TRUE(controller->InutilizaNumeracao(65, QStringLiteral("1"), nnf + 3, nnf + 3, just))
+        << dialogos.Mensagens().join('|').toStdString();
+    ASSERT_EQ(sefaz.pedidosInutilizacao.size(), 1);
+    const QString pedido = sefaz.pedidosInutilizacao.last();
+    EXPECT_EQ(Tag(pedido, QStringLiteral("nNFIni")), QString::number(nnf + 3));
+    EXPECT_EQ(Tag(pedido, QStringLiteral("nNFFin")), QString::number(nnf + 3));
+    EXPECT_EQ(Tag(pedido, QStringLiteral("serie")), QStringLiteral("1"));
+    EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("INUTILIZADA na SEFAZ")));
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT NPROT, CSTAT, DESCR, XML FROM NF_EVENTOS WHERE ID_NF IS NULL AND TIPO = 3"));
+        db.Query.Open();
+        ASSERT_FALSE(db.Query.Eof());
+        EXPECT_EQ(db.Query.Fields(0).AsString(), QStringLiteral("135260000000321"));
+        EXPECT_EQ(db.Query.Fields(1).AsInteger(), 102);
+        EXPECT_TRUE(db.Query.Fields(2).AsString().contains(Tools->LimpaTexto(just, true, 1000)))
+            << db.Query.Fields(2).AsString().toStdString();
+        EXPECT_TRUE(db.Query.Fields(3).AsString().contains(QStringLiteral("<ProcInutNFe")));
+    }
+    // A anotação de quem sumiu saiu: nenhum documento toma o número inutilizado.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#sumida'")), 0);
+
+    struct TCaso {
+        const char* nome;
+        int inicio, fim;
+        QString justificativa;
+        QString aviso;
+    };
+    const TCaso casos[] = {
+        {"já inutilizado", nnf + 2, nnf + 4, just, QStringLiteral("já foi inutilizada na SEFAZ")},
+        {"com NF na lista", nnf, nnf, just, QStringLiteral("tem NF na lista")},
+        {"tomado por um processo vivo", nnf + 5, nnf + 5, just, QStringLiteral("com o programa aberto")},
+        {"justificativa curta", nnf + 9, nnf + 9, QStringLiteral("curta"), QStringLiteral("de 15 a 255 caracteres")},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        EXPECT_FALSE(controller->InutilizaNumeracao(65, QStringLiteral("1"), c.inicio, c.fim, c.justificativa));
+        EXPECT_TRUE(dialogos.Avisos().join('|').contains(c.aviso)) << dialogos.Mensagens().join('|').toStdString();
+    }
+    EXPECT_EQ(sefaz.pedidosInutilizacao.size(), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS WHERE ID_NF IS NULL")), 1);
+    DefinePonteNF(nullptr);
+}
 
 TEST_F(EventosNFTeste, InutilizacaoDaFaixaDeUmNumero)
 {

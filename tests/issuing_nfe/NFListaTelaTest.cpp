@@ -186,7 +186,6 @@ TEST_F(NFListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
         {tela->btnImprimir, "btnImprimirClick", "Não há NF selecionada para imprimir!"},
         {tela->btnConsultar, "btnConsultarClick", "Não há NF selecionada para consultar!"},
         {tela->btnCancelar, "btnCancelarClick", "Não há NF selecionada para cancelar!"},
-        {tela->btnInutilizar, "btnInutilizarClick", "Não há NF selecionada para inutilizar!"},
         {tela->btnCartaCorrecao, "btnCartaCorrecaoClick", "Não há NF selecionada para a carta de correção!"},
         {tela->btnEventos, "btnEventosClick", "Não há NF selecionada para ver os eventos!"},
         {tela->btnEnviarEmail, "btnEnviarEmailClick", "Não há NF selecionada para enviar por e-mail!"},
@@ -200,6 +199,14 @@ TEST_F(NFListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
         ASSERT_EQ(dialogos.Avisos(), QStringList{QString::fromUtf8(c.aviso)}) << c.tratador;
         EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFView - ") + QString::fromLatin1(c.tratador));
     }
+    // Sem NF, o Inutilizar é o da numeração sem NF na lista: pergunta a série
+    // (a desistência não vai à ponte).
+    dialogos.Limpa();
+    dialogos.Cancela(TTipoDialogo::InputTexto);
+    Aperta(tela->btnInutilizar);
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::InputTexto);
+    EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("Série da numeração a inutilizar")))
+        << dialogos.Ultimo().Titulo.toStdString();
     EXPECT_TRUE(ponte->Chamadas.isEmpty()) << ponte->Chamadas.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
 }
