@@ -687,6 +687,8 @@ struct TInutilizacaoNF {
 bool PedeInutilizacao(int modeloNF, int serie, int ano, int inicio, int fim, const QString& just,
                       TInutilizacaoNF& r, QString& mensagem)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
     TSoltaCertificadoDFe solta;
     try {
