@@ -653,6 +653,9 @@ void TQuorDB::AtualizaEstrutura()
     // Quem tem a posse (a estação e o processo da tentativa): a de um processo
     // que já não existe nesta estação é retomada na hora.
     CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("POSSE"), QStringLiteral("VARCHAR(120)"));
+    // A mesma posse nas versões do CT-e, do CT-e OS e do MDF-e: as de bancos
+    // de antes dela ficam sem posse gravada e só o prazo as solta.
+    CriaColunaQueFalta(*this, QStringLiteral("DOC_ENVIOS"), QStringLiteral("POSSE"), QStringLiteral("VARCHAR(120)"));
     // A estação que fez a nota (a dona dela até o desfecho): as notas de
     // bancos de antes dela ficam sem dona, e a partida de uma estação só as
     // retoma quando a posse delas venceu pelo prazo.

@@ -3,6 +3,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "data/QuorEstacao.h"
 #include "issuing/documento/model.documento_base.h"
 
 #include <QRegularExpression>
@@ -205,6 +206,18 @@ namespace {
 
 std::function<void(int, int)> AntesDeRegistrarEnvio;
 
+// Condição SQL (sobre DOC_ENVIOS E, com o parâmetro :PRAZO): a versão tem
+// posse viva, tentada dentro do prazo por um processo cuja conexão o servidor
+// ainda lista. A posse de um processo que sumiu (em qualquer computador) é
+// solta na hora; o prazo só vale para a conexão que o servidor ainda não viu
+// morrer.
+QString PosseDocumentoViva()
+{
+    return QStringLiteral("(E.TENTATIVA IS NOT NULL AND DATEDIFF(SECOND FROM E.TENTATIVA TO CURRENT_TIMESTAMP) <= "
+                          ":PRAZO AND ") +
+           PosseVivaNoServidor(QStringLiteral("E.POSSE")) + QStringLiteral(")");
+}
+
 // O documento continua livre para a transmissão (rascunho ou rejeitado, sem
 // versão aberta), mas a linha não está mais na versão lida: alguém gravou
 // nele ou nas linhas dele.
@@ -278,8 +291,9 @@ int RegistraEnvioDocumento(const TEnvioDocumento& envio)
                        ? RegistroDocumentoAlterado
                        : 0;
         q.SetSQL(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, EMISSAO, REGISTRO, TENTATIVA, DIGEST, XML, "
-                                "RESULTADO) VALUES (:MODELO, :ID_DOC, :CHAVE, :EMISSAO, CURRENT_TIMESTAMP, "
-                                "CURRENT_TIMESTAMP, :DIGEST, :XML, 0) RETURNING ID"));
+                                "RESULTADO, POSSE) VALUES (:MODELO, :ID_DOC, :CHAVE, :EMISSAO, CURRENT_TIMESTAMP, "
+                                "CURRENT_TIMESTAMP, :DIGEST, :XML, 0, :POSSE) RETURNING ID"));
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDoProcesso());
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(envio.Modelo);
         q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(envio.IDDoc);
         q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
@@ -313,10 +327,11 @@ bool TomaEnvioPendente(int idEnvio, int prazoSegundos)
     if (idEnvio <= 0) return false;
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO = 0 "
-                            "AND (TENTATIVA IS NULL OR DATEDIFF(SECOND FROM TENTATIVA TO CURRENT_TIMESTAMP) > :PRAZO) "
-                            "RETURNING ID"));
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS E SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = :POSSE WHERE ID = :ID "
+                            "AND RESULTADO = 0 AND NOT ") +
+             PosseDocumentoViva() + QStringLiteral(" RETURNING ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDoProcesso());
     q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
     return RodaCondicional(db, QStringLiteral("TomaEnvioPendente"), __LINE__,
                            QStringLiteral("Erro ao tomar o documento enviado sem resposta!"));
@@ -364,11 +379,9 @@ int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat,
     return RodaNoDiario(db, Classe, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
                         QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), 0, [&] {
         TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
+        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS E SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
                                 "TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
-                 ModelosDaTabela(modelo) +
-                 QStringLiteral(") AND RESULTADO = 0 AND (TENTATIVA IS NULL OR DATEDIFF(SECOND FROM TENTATIVA TO "
-                                "CURRENT_TIMESTAMP) > :PRAZO)"));
+                 ModelosDaTabela(modelo) + QStringLiteral(") AND RESULTADO = 0 AND NOT ") + PosseDocumentoViva());
         q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
         if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
         else q.ParamByName(QStringLiteral("CSTAT")).Clear();
@@ -390,10 +403,9 @@ int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos)
     return RodaNoDiario(db, Classe, QStringLiteral("SoltaPendentesNaoRecebidos"), __LINE__,
                         QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), 0, [&] {
         TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
-                 ModelosDaTabela(modelo) +
-                 QStringLiteral(") AND RESULTADO = 0 AND TENTATIVA IS NOT NULL AND DATEDIFF(SECOND FROM TENTATIVA TO "
-                                "CURRENT_TIMESTAMP) > :PRAZO"));
+        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS E SET TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) + QStringLiteral(") AND RESULTADO = 0 AND TENTATIVA IS NOT NULL AND NOT ") +
+                 PosseDocumentoViva());
         q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
         q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
         q.ExecSQL();
@@ -414,9 +426,10 @@ int SegundosParaRetomarDocumento(int modelo, int idDoc, int prazoSegundos)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT MIN(DATEDIFF(SECOND FROM TENTATIVA TO CURRENT_TIMESTAMP)) FROM DOC_ENVIOS WHERE "
-                                "ID_DOC = :ID_DOC AND MODELO IN (") +
-                 ModelosDaTabela(modelo) + QStringLiteral(") AND RESULTADO = 0 AND TENTATIVA IS NOT NULL"));
+        q.SetSQL(QStringLiteral("SELECT MIN(DATEDIFF(SECOND FROM E.TENTATIVA TO CURRENT_TIMESTAMP)) FROM DOC_ENVIOS E "
+                                "WHERE E.ID_DOC = :ID_DOC AND E.MODELO IN (") +
+                 ModelosDaTabela(modelo) + QStringLiteral(") AND E.RESULTADO = 0 AND E.TENTATIVA IS NOT NULL AND ") +
+                 PosseVivaNoServidor(QStringLiteral("E.POSSE")));
         q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
         q.Open();
         const bool nenhuma = q.Eof() || q.Fields(0).IsNull();
