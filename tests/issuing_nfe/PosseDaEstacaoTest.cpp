@@ -18,6 +18,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_substituicao.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
@@ -117,6 +118,15 @@ TEST_F(PosseDaEstacao, Estacao)
                                      .toUtf8();
         TOutraEstacao::AvisaPai(QStringLiteral("tomou"), tomou);
         TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+    } else if (papel == QLatin1String("seguraDoc")) {
+        // Toma a versão sem desfecho de um CT-e ou MDF-e (como Transmitir) e
+        // fica vivo com ela até o pai mandar parar.
+        const QByteArray tomou =
+            QStringLiteral("posse_tomou %1\nposse_posse %2\n").arg(TomaEnvioPendente(id) ? 1 : 0).arg(PosseDoProcesso()).toUtf8();
+        TOutraEstacao::AvisaPai(QStringLiteral("tomou"), tomou);
+        TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+    } else if (papel == QLatin1String("tomaDoc")) {
+        std::printf("posse_tomou %d\n", TomaEnvioPendente(id) ? 1 : 0);
     } else if (papel == QLatin1String("toma")) {
         // Toma a nota e sai sem soltá-la (o processo dela não existe mais).
         std::printf("posse_tomou %d\n", NovoNFEnvioModel()->trava(id) ? 1 : 0);
@@ -378,6 +388,61 @@ TEST_F(PosseDaEstacao, PosseVivaNuncaSaiPorOutroProcessoDaMesmaIdentidade)
         EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaDepois.toStdString();
         EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_aviso")), QString()) << saidaDepois.toStdString();
         EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_estacao")), estacaoB);
+    }
+}
+
+// A versão sem desfecho de um CT-e ou de um MDF-e tomada por um processo
+// vivo (a SEFAZ lenta, no meio do envio): nenhum outro processo a toma
+// dentro do prazo, que só vale para a conexão que o servidor ainda lista. Morto o processo (kill -9), a conexão sai do
+// servidor e a versão é tomada na hora, sem esperar o prazo.
+TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    for (const int modelo : {57, 58}) {
+        SCOPED_TRACE(modelo);
+        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, DIGEST, XML, RESULTADO) "
+                                     "VALUES (%1, 1, '35260112345678000199%1001000000001100000001%2', "
+                                     "CURRENT_TIMESTAMP, 'ZGlnZXN0', '<doc/>', 0)")
+                          .arg(modelo)
+                          .arg(modelo % 10));
+        const int idEnvio = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM DOC_ENVIOS")));
+        QTemporaryDir pastaA, pastaB;
+        ASSERT_TRUE(pastaA.isValid() && pastaB.isValid());
+        TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
+        a.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaA.path());
+        a.Variavel(QStringLiteral("NF"), idEnvio);
+        a.Variavel(QStringLiteral("PAPEL"), QStringLiteral("seguraDoc"));
+        ASSERT_TRUE(a.Inicia(QStringLiteral("PosseDaEstacao.Estacao")));
+        ASSERT_TRUE(a.Espera(QStringLiteral("tomou"))) << a.Processo().readAll().toStdString();
+        const QString saidaA = QString::fromUtf8(a.Le(QStringLiteral("tomou")));
+        ASSERT_EQ(Valor(saidaA, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaA.toStdString();
+        const QString posseA = Valor(saidaA, QStringLiteral("posse_posse"));
+        ASSERT_TRUE(PosseViva(banco, posseA)) << posseA.toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE ID = %1 AND POSSE = '%2'")
+                                    .arg(idEnvio)
+                                    .arg(posseA)),
+                  1);
+
+        const QString saidaB = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
+        EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("0")) << saidaB.toStdString();
+        EXPECT_FALSE(TomaEnvioPendente(idEnvio));
+        EXPECT_GT(SegundosParaRetomarDocumento(modelo, 1), 0);
+
+        ::kill(pid_t(a.Processo().processId()), SIGKILL);
+        a.Processo().waitForFinished(30000);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (PosseViva(banco, posseA) && relogio.elapsed() < 60000) QThread::msleep(50);
+        ASSERT_FALSE(PosseViva(banco, posseA)) << "o servidor ainda lista a conexão do processo morto";
+        EXPECT_EQ(SegundosParaRetomarDocumento(modelo, 1), 0);
+        const QString saidaDepois = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
+        EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaDepois.toStdString();
     }
 }
 
