@@ -30,9 +30,10 @@ const QString Alterado = QStringLiteral(
     "O CT-e foi alterado (em outra estação ou tela) depois de montado para o envio: NADA foi enviado à SEFAZ. "
     "Confira o CT-e e transmita de novo.");
 const QString EmTransmissao = QStringLiteral(
-    "O CT-e está em \"transmitindo\": um envio dele começou e não terminou — nesta estação, se o programa parou no "
-    "meio do envio, ou em outra estação que o envia agora. Nada foi enviado agora. A partir das %1, Transmitir o "
-    "retoma: consulta a SEFAZ e, se ela não o tiver, manda de novo o MESMO documento assinado.");
+    "O CT-e está em \"transmitindo\": um envio dele começou e não terminou, e o programa que o envia (nesta ou em "
+    "outra estação) está com a conexão com o banco viva. Nada foi enviado agora.\r\n\r\nSe esse programa parou sem "
+    "o servidor do banco ver (computador desligado ou sem rede), a partir das %1, Transmitir o retoma: consulta a "
+    "SEFAZ e, se ela não o tiver, manda de novo o MESMO documento assinado.");
 
 QString TextoDoConhecimento(cte::Conhecimento& c)
 {
