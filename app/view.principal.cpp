@@ -33,6 +33,7 @@
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "purchases/model.entrada_xml.h"
 #include "issuing/nfe/view.nf_lista.h"
@@ -951,7 +952,8 @@ QString TPrincipalView::TextoMDFTransmitindo(int n)
 
 // Cada parágrafo é uma linha só: a caixa quebra o texto na largura dela.
 QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia,
-                                            int mdfTransmitindo)
+                                            int mdfTransmitindo, const std::vector<int>& semDono55,
+                                            const std::vector<int>& semDono65)
 {
     const int contingencia = std::clamp(nfcContingencia, 0, std::max(nf65, 0));
     const int outros = nf55 + nf65 + ct57 + ct67 + std::max(mdfTransmitindo, 0) - contingencia;
@@ -988,6 +990,23 @@ QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct
                               "se fecha com o documento transmitido, e o rascunho que não vai ser usado se exclui.") +
                CR;
     }
+    for (const auto& [modelo, numeros] : {std::pair{55, &semDono55}, std::pair{65, &semDono65}}) {
+        if (numeros->empty()) continue;
+        QStringList lista;
+        for (const int n : *numeros) lista << QString::number(n);
+        const QString doc = modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+        msg += CR +
+               QStringLiteral("%1 da %2 (modelo %3) sem nota: %4. Quem %5 parou antes de gravar a nota e o "
+                              "modelo está desligado, então nenhuma nota %6. A SEFAZ espera que todo número pulado "
+                              "seja inutilizado: na lista de %2, use Inutilizar sem nenhuma nota selecionada, com a "
+                              "série e a faixa.")
+                   .arg(numeros->size() == 1 ? QStringLiteral("Número") : QStringLiteral("Números"), doc)
+                   .arg(modelo)
+                   .arg(lista.join(QStringLiteral(", ")),
+                        numeros->size() == 1 ? QStringLiteral("o tomou") : QStringLiteral("os tomou"),
+                        numeros->size() == 1 ? QStringLiteral("o usará") : QStringLiteral("os usará")) +
+               CR;
+    }
     msg += QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
     return msg;
 }
@@ -1006,10 +1025,16 @@ QString TPrincipalView::MensagemMDFNaoEncerrados(int n)
 void TPrincipalView::AvisaNFPendentes()
 {
     AtualizaPendentes();
-    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 + MDFTransmitindo == 0) return;
+    // O número tomado por quem parou é do próximo documento do modelo; com o
+    // modelo desligado não haverá próximo.
+    const std::vector<int> semDono55 = ModeloAtivo(55) ? std::vector<int>{} : NumerosDeQuemSaiuNF(55);
+    const std::vector<int> semDono65 = ModeloAtivo(65) ? std::vector<int>{} : NumerosDeQuemSaiuNF(65);
+    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 + MDFTransmitindo == 0 && semDono55.empty() &&
+        semDono65.empty())
+        return;
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
                  MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia,
-                                     MDFTransmitindo));
+                                     MDFTransmitindo, semDono55, semDono65));
 }
 
 void TPrincipalView::AvisaMDFNaoEncerrados()

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <vector>
+
 // TPrincipalView: a janela principal. Cria os objetos de serviço, roda a
 // partida atrás da tela de carregamento, cuida do estado de login dos menus e
 // da barra de estado, hospeda a tela atual (uma por vez, escolhida pelo
@@ -206,8 +209,11 @@ public:
     // Textos dos avisos do fim da carga.
     // nfcContingencia: quantas das nf65 estão em contingência (o envio é automático);
     // mdfTransmitindo: MDF-e presos em transmissão.
+    // semDono55/65: números tomados por computadores que pararam antes de
+    // gravar a nota, com o modelo desligado (nenhuma nota os usará).
     static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia = 0,
-                                       int mdfTransmitindo = 0);
+                                       int mdfTransmitindo = 0, const std::vector<int>& semDono55 = {},
+                                       const std::vector<int>& semDono65 = {});
     static QString MensagemMDFNaoEncerrados(int n);
 
     // INavegador.

@@ -1761,6 +1761,32 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
     return QString();
 }
 
+std::vector<int> NumerosDeQuemSaiuNF(int modelo)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    std::vector<int> numeros;
+    for (const int id : AnotadosNaFaixa(q, modelo, 1, 999999999, false)) {
+        DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE ID = :ID")});
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        bool ok = false;
+        const int numero = q.Eof() ? 0 : q.Fields(0).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        q.Close();
+        if (!ok || numero <= 0) continue;
+        DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM NF WHERE MODELO = :MODELO AND NNF = :NNF")});
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
+        q.Open();
+        const bool temNF = !q.Eof();
+        q.Close();
+        if (!temNF) numeros.push_back(numero);
+    }
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    return numeros;
+}
+
 void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inicio, int fim, int tpAmb,
                             const QString& justificativa, const QString& nProt, int cStat, const QString& xMotivo,
                             const QString& xml)

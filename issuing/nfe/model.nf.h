@@ -1,4 +1,7 @@
 #pragma once
+
+#include <vector>
+
 // Modelo de notas: a porta da tabela NF. Situações da nota e os seus textos,
 // as travas de edição que os modelos filhos (itens, pagamentos, volumes,
 // duplicatas, referências) chamam antes de gravar, contagens, a lista da tela,
@@ -206,6 +209,10 @@ void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada);
 // tem o Inutilizar ou o Cancelar dela), tomado agora por um processo vivo
 // (a nota dele está sendo gravada) ou já inutilizado antes.
 QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim);
+// Números anotados por processos que já não têm conexão com o banco e sem NF
+// do modelo com o número: sem documento ainda (o próximo do contador os toma
+// enquanto o modelo está ativo). Em ordem.
+std::vector<int> NumerosDeQuemSaiuNF(int modelo);
 // Grava a inutilização aceita pela SEFAZ como evento sem NF e tira as
 // anotações (de processos que saíram) com números da faixa: nenhum documento
 // os toma depois.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 using namespace NFComum;
 
@@ -158,6 +160,43 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
     TQuorDB db;
     try {
         TQuorQuery& q = db.Query;
+        // Numeração inutilizada sem NF na lista (quem a tomou saiu antes de
+        // gravar a nota): a faixa está na chave do evento, modelo, série,
+        // primeiro e último número.
+        struct TFaixa {
+            int serie, de, ate;
+            QDate data;
+            QString xml;
+        };
+        std::vector<TFaixa> faixas;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT CHAVE, DATA_HORA, XML FROM NF_EVENTOS"));
+        q.AddSQL(QStringLiteral("WHERE ID_NF IS NULL AND TIPO = 3"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM DATA_HORA) = :MES AND EXTRACT(YEAR FROM DATA_HORA) = :ANO"));
+        q.AddSQL(QStringLiteral("ORDER BY ID"));
+        PoeMes(q, periodo);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const QString f = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+            if (f.size() != 23 || f.left(2).toInt() != modelo) continue;
+            const TFaixa faixa{f.mid(2, 3).toInt(), f.mid(5, 9).toInt(), f.mid(14, 9).toInt(),
+                               q.FieldByName(QStringLiteral("DATA_HORA")).AsDateTime().date(),
+                               q.FieldByName(QStringLiteral("XML")).AsString()};
+            if (faixa.de > 0 && faixa.ate >= faixa.de) faixas.push_back(faixa);
+        }
+        q.Close();
+        std::sort(faixas.begin(), faixas.end(),
+                  [](const TFaixa& a, const TFaixa& b) { return std::tie(a.serie, a.de) < std::tie(b.serie, b.de); });
+        // Quantos números de [primeiro, ultimo] da série já estão inutilizados sem NF.
+        auto inutilizadosEm = [&faixas](int serie, int primeiro, int ultimo) {
+            qint64 n = 0;
+            for (const TFaixa& f : faixas)
+                if (f.serie == serie && f.de <= ultimo && f.ate >= primeiro)
+                    n += qint64(std::min(f.ate, ultimo)) - std::max(f.de, primeiro) + 1;
+            return n;
+        };
+        qint64 inutilizadosNaLacuna = 0;
+
         q.ClearSQL();
         q.AddSQL(QStringLiteral("SELECT N.NNF, N.SERIE, N.CHAVE, N.SITUACAO, N.TPNF, N.NATOP,"));
         q.AddSQL(QStringLiteral("       COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO) AS DATA,"));
@@ -196,10 +235,27 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
             ++n;
 
             // Números sem registro entre dois documentos da mesma série.
-            sequencia.Segue(serie, nnf, lacunas, [&linhas, &serie](int primeiro, int ultimo) {
-                linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
-                              .arg(Contabilidade::NumeroDaLacuna(primeiro, ultimo), serie,
-                                   Contabilidade::StatusDaLacuna(primeiro, ultimo));
+            // A parte inutilizada sem NF sai nas linhas das faixas, no fim.
+            sequencia.Segue(serie, nnf, lacunas, [&](int primeiro, int ultimo) {
+                const int valorSerie = serie.toInt();
+                int de = primeiro;
+                for (const TFaixa& f : faixas) {
+                    if (f.serie != valorSerie || f.ate < de || f.de > ultimo) continue;
+                    if (f.de > de)
+                        linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
+                                      .arg(Contabilidade::NumeroDaLacuna(de, f.de - 1), serie,
+                                           Contabilidade::StatusDaLacuna(de, f.de - 1));
+                    if (f.ate >= ultimo) {
+                        de = 0;
+                        break;
+                    }
+                    de = std::max(de, f.ate + 1);
+                }
+                inutilizadosNaLacuna += inutilizadosEm(valorSerie, primeiro, ultimo);
+                if (de > 0 && de <= ultimo)
+                    linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
+                                  .arg(Contabilidade::NumeroDaLacuna(de, ultimo), serie,
+                                       Contabilidade::StatusDaLacuna(de, ultimo));
             });
 
             QString status;
@@ -258,6 +314,20 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
               << status
               << chave;
             linhas << c.join(QLatin1Char(';'));
+        }
+        lacunas = int(std::max<qint64>(0, qint64(lacunas) - inutilizadosNaLacuna));
+        for (const TFaixa& f : faixas) {
+            ++n;
+            QString status = QStringLiteral("INUTILIZADA");
+            if (f.xml.trimmed().isEmpty()) {
+                status += QStringLiteral(" - SEM O XML DA INUTILIZACAO");
+            } else if (!GravaTexto(dir.filePath(QStringLiteral("inutilizacao_%1_%2_%3.xml").arg(f.serie).arg(f.de).arg(f.ate)),
+                                   f.xml)) {
+                throw EQuor(QStringLiteral("Não foi possível gravar o XML da inutilização %1 a %2.").arg(f.de).arg(f.ate));
+            }
+            linhas << QStringLiteral("%1;%2;%3;;;;;;;;%4;")
+                          .arg(Contabilidade::NumeroDaLacuna(f.de, f.ate), QString::number(f.serie),
+                               f.data.isValid() ? f.data.toString(QStringLiteral("dd/MM/yyyy")) : QString(), status);
         }
         linhas << QString(11, QLatin1Char(';'));
         linhas << QStringLiteral(";;;;;;;;Total autorizado;%1;;").arg(totalAutorizado.ParaTextoFixo(2, QLatin1Char(',')));

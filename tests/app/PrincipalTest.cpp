@@ -1,6 +1,7 @@
 // Janela principal: textos dos pendentes, tela de carregamento, título e
 // suporte, vencimento do certificado, virada do dia e fechamento.
 #include "data/QuorCore.h"
+#include "data/QuorEstacao.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorProgresso.h"
 #include "app/libReiniciador.h"
@@ -444,6 +445,35 @@ TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
     EXPECT_EQ(janela->LabelCTPendentes->text(), QStringLiteral("Existe 1 conhecimento de transporte modelo 57 pendente"));
     EXPECT_TRUE(janela->LabelCTOSPendentes->isHidden());
     EXPECT_FALSE(janela->LabelMDFNaoEncerrados->isHidden());
+}
+
+// Número anotado por um processo que já não tem conexão com o banco, sem
+// nota, com o modelo desligado: nenhuma nota o usará, e o aviso da partida diz
+// quais são e o caminho da inutilização. O de processo vivo, o que tem nota e
+// o de modelo ativo (o próximo documento o toma) ficam fora.
+TEST_F(PrincipalPendentes, NumerosDeQuemSaiuComModeloDesligadoEntramNoAviso)
+{
+    Config->SetNFAtiva55(true);
+    Config->SetNFAtiva65(false);
+    auto anota = [this](const QString& campo, int numero, const QString& posse) {
+        banco->Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('%1', '%2 %3')").arg(campo).arg(numero).arg(posse));
+    };
+    const QString sumida = QStringLiteral("estacao-velha/4242@999999");
+    anota(QStringLiteral("NF_NUMERO_65#a"), 8, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#b"), 3, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#c"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#d"), 9, PosseDoProcesso());
+    anota(QStringLiteral("NF_NUMERO_55#a"), 4, sumida);
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', 5, 2)"));
+
+    janela->AvisaNFPendentes();
+    ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+    const QString aviso = dialogos.Avisos().front();
+    EXPECT_EQ(aviso, TPrincipalView::MensagemNFPendentes(0, 0, 0, 0, 0, 0, {}, {3, 8}));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Números da NFC-e (modelo 65) sem nota: 3, 8."))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("na lista de NFC-e, use Inutilizar sem nenhuma nota selecionada")))
+        << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("NF-e (modelo 55)"))) << aviso.toStdString();
 }
 
 // Um MDF-e preso em "transmitindo" (enviado sem desfecho) entra no aviso dos

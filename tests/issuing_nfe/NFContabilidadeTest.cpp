@@ -347,6 +347,40 @@ TEST_F(NFContabilidade, BuracoGrandeNaNumeracaoViraIntervalo)
     EXPECT_EQ(faltas.at(1002), QStringLiteral("2;2;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
 }
 
+// Numeração inutilizada sem NF na lista: entra como inutilizada, com o XML,
+// e deixa de ser número sem registro; a de outro mês ou de outro modelo não.
+TEST_F(NFContabilidade, InutilizacaoSemNFEntraComoInutilizada)
+{
+    const QDate marco(2026, 3, 5);
+    Nota(10, 2, marco, QStringLiteral("1"));
+    Nota(14, 2, marco, QStringLiteral("1"));
+    auto evento = [this](const QString& faixa, const QString& quando) {
+        banco.Executa(QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA, DATA_HORA, CHAVE, XML) "
+                                     "VALUES (NULL, 3, 1, '%1', '%2', '<inut%2/>')")
+                          .arg(quando, faixa));
+    };
+    evento(QStringLiteral("55001000000011000000012"), QStringLiteral("2026-03-20 10:00:00"));
+    evento(QStringLiteral("55001000000020000000021"), QStringLiteral("2026-03-21 10:00:00"));
+    evento(QStringLiteral("55001000000013000000013"), QStringLiteral("2026-04-02 10:00:00")); // outro mês
+    evento(QStringLiteral("65001000000013000000013"), QStringLiteral("2026-03-20 10:00:00")); // outro modelo
+
+    const QString saida = pasta.Arquivo(QStringLiteral("pacote"));
+    ASSERT_TRUE(QDir().mkpath(saida));
+    QStringList linhas;
+    int semXML = -1, lacunas = -1;
+    EXPECT_EQ(NovoNFContabilidadeModel()->gravaArquivos(55, saida, QDate(2026, 3, 1), linhas, semXML, lacunas), 4);
+    EXPECT_EQ(lacunas, 1);
+    EXPECT_EQ(linhas.filter(QStringLiteral("SEM REGISTRO NO SISTEMA")),
+              QStringList{QStringLiteral("13;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;")});
+    EXPECT_EQ(linhas.filter(QStringLiteral(";INUTILIZADA;")),
+              (QStringList{QStringLiteral("11 a 12;1;20/03/2026;;;;;;;;INUTILIZADA;"),
+                           QStringLiteral("20 a 21;1;21/03/2026;;;;;;;;INUTILIZADA;")}));
+    QFile xml(QDir(saida).filePath(QStringLiteral("inutilizacao_1_11_12.xml")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml.readAll(), QByteArray("<inut55001000000011000000012/>"));
+    EXPECT_TRUE(QFile::exists(QDir(saida).filePath(QStringLiteral("inutilizacao_1_20_21.xml"))));
+}
+
 } // namespace
 
 }  // namespace nf_contabilidade_test
