@@ -324,6 +324,12 @@ bool TDFeController::Importar(int id)
                                                      "estoque.")}));
         return false;
     }
+    if (d.Tipo == 5) {
+        Tools->Aviso(legenda, QStringLiteral("Este documento foi RECUSADO na conferência (%1): não há nota nele para "
+                                             "dar entrada.")
+                                  .arg(d.MotivoRecusa));
+        return false;
+    }
     if (d.Tipo != 2) {
         Tools->Aviso(legenda, Linhas({QStringLiteral("Esta linha ainda é um RESUMO: cabeçalho sem itens, e não há o "
                                                      "que dar entrada."),

@@ -630,6 +630,8 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
 {
     const int resumo = Nota(ChaveFornecedor(31), 1, 210);
     const int cancelada = Nota(ChaveFornecedor(32), 2, 210, 3);
+    ASSERT_TRUE(NovoDFeModel()->adicionaRecusado(55, 77, QStringLiteral("o documento não é base64 válido"), QString()));
+    const int recusado = int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 77")));
     const struct {
         int id;
         const char* aviso;
@@ -638,6 +640,7 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
         {999999, "Documento não encontrado."},
         {resumo, "Esta linha ainda é um RESUMO"},
         {cancelada, "Esta nota está CANCELADA na SEFAZ — a mercadoria dela não é sua."},
+        {recusado, "Este documento foi RECUSADO na conferência (o documento não é base64 válido)"},
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
