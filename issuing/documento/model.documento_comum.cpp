@@ -663,11 +663,18 @@ QStringList ColunaStatus(const QString& alias, const QStringList& textos, const 
 
 QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos)
 {
+    // Tentada por um processo cuja conexão o servidor já não lista: ninguém
+    // está mandando; a próxima transmissão consulta a chave e retoma.
     return QStringLiteral("CASE WHEN %1.SITUACAO = 1 AND EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID "
                           "AND E.MODELO IN (%2) AND E.RESULTADO = 0) AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E "
                           "WHERE E.ID_DOC = %1.ID AND E.MODELO IN (%2) AND E.RESULTADO = 0 AND E.TENTATIVA IS NOT "
-                          "NULL) THEN 'Aguardando confirmação da SEFAZ' ELSE ")
-        .arg(alias, modelos);
+                          "NULL) THEN 'Aguardando confirmação da SEFAZ' "
+                          "WHEN %1.SITUACAO = 1 AND EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID "
+                          "AND E.MODELO IN (%2) AND E.RESULTADO = 0 AND E.POSSE CONTAINING '@') AND NOT EXISTS "
+                          "(SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID AND E.MODELO IN (%2) AND E.RESULTADO = 0 "
+                          "AND E.TENTATIVA IS NOT NULL AND %3) "
+                          "THEN '%4' ELSE ")
+        .arg(alias, modelos, PosseVivaNoServidor(QStringLiteral("E.POSSE")), EnvioInterrompido);
 }
 
 namespace {
@@ -1047,6 +1054,23 @@ void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
 
 void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)
 {
+    // A versão que outro processo vivo está mandando ou consultando agora é
+    // dele até o desfecho: nada muda debaixo dele.
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = :ID AND E.MODELO = :MODELO AND "
+                            "E.RESULTADO = :ENVIANDO AND E.TENTATIVA IS NOT NULL AND COALESCE(E.POSSE, '') <> :POSSE "
+                            "AND DATEDIFF(SECOND FROM E.TENTATIVA TO CURRENT_TIMESTAMP) <= :PRAZO AND ") +
+             PosseVivaNoServidor(QStringLiteral("E.POSSE")));
+    q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(rdEnviando);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDoProcesso());
+    q.ParamByName(QStringLiteral("PRAZO")).SetInteger(PrazoPosseDocumentoSegundos);
+    q.Open();
+    const bool comOutro = !q.Eof();
+    q.Close();
+    if (comOutro)
+        throw EQuor(QStringLiteral("Outra estação está transmitindo ou consultando este documento agora; nada foi "
+                                   "trocado. Importe o arquivo de novo quando ela terminar."));
     q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_DOC = :ID AND MODELO = :MODELO AND "
                             "RESULTADO = :ENVIANDO"));
     q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(rdRecusado);

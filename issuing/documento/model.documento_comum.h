@@ -224,6 +224,10 @@ inline const QString ArquivoAusente = QStringLiteral("sem o XML no banco");
 // da lista "57, 67"): o documento em transmitindo cuja versão sem desfecho
 // ninguém está mandando (a importada à espera da consulta, a enviada que
 // ficou sem resposta) é "Aguardando confirmação da SEFAZ", não "Transmitindo".
+// O que está em transmitindo e cujo processo parou (a conexão dele caiu) diz
+// que parou e o que fazer.
+inline const QString EnvioInterrompido =
+    QStringLiteral("Envio interrompido (a estação parou): Transmitir consulta a SEFAZ e retoma");
 QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos);
 QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString(),
                          const QString& comArquivo = QString());

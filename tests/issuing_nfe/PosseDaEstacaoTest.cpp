@@ -18,7 +18,10 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_substituicao.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/documento/model.documento_envio.h"
+#include "issuing/cte/model.cte.h"
+#include "issuing/mdfe/model.mdf.h"
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
@@ -31,6 +34,7 @@
 #include <QThread>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -406,12 +410,37 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
     LiberaConexoesBanco();
     for (const int modelo : {57, 58}) {
         SCOPED_TRACE(modelo);
-        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, DIGEST, XML, RESULTADO) "
-                                     "VALUES (%1, 1, '35260112345678000199%1001000000001100000001%2', "
-                                     "CURRENT_TIMESTAMP, 'ZGlnZXN0', '<doc/>', 0)")
+        const QString tabela = modelo == 58 ? QStringLiteral("MDFE") : QStringLiteral("CTE");
+        const QString chave = QStringLiteral("35260112345678000199%1001000000001100000001%2").arg(modelo).arg(modelo % 10);
+        banco.Executa(QStringLiteral("INSERT INTO %1 (MODELO, SERIE, %2, SITUACAO, DATA_CADASTRO, CHAVE) "
+                                     "VALUES (%3, 1, 1, 1, CURRENT_DATE, '%4')")
+                          .arg(tabela, modelo == 58 ? QStringLiteral("NMDF") : QStringLiteral("NCT"))
                           .arg(modelo)
-                          .arg(modelo % 10));
+                          .arg(chave));
+        const int idDoc = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM %1").arg(tabela)));
+        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, DIGEST, XML, RESULTADO) "
+                                     "VALUES (%1, %2, '%3', CURRENT_TIMESTAMP, 'ZGlnZXN0', '<doc/>', 0)")
+                          .arg(modelo)
+                          .arg(idDoc)
+                          .arg(chave));
         const int idEnvio = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM DOC_ENVIOS")));
+        // O que a lista do documento diz dele.
+        const auto statusNaLista = [&] {
+            QStandardItemModel dados;
+            const QDate de(2000, 1, 1), ate(2100, 1, 1);
+            if (modelo == 58) NovoMDFModel()->get(dados, de, ate);
+            else NovoCTModel()->get(dados, modelo, de, ate);
+            int colChave = -1, colStatus = -1;
+            for (int c = 0; c < dados.columnCount(); ++c) {
+                const QString nome = dados.headerData(c, Qt::Horizontal).toString();
+                if (nome == QLatin1String("CHAVE")) colChave = c;
+                if (nome == QLatin1String("STATUS")) colStatus = c;
+            }
+            for (int l = 0; l < dados.rowCount(); ++l)
+                if (colChave >= 0 && colStatus >= 0 && dados.index(l, colChave).data().toString() == chave)
+                    return dados.index(l, colStatus).data().toString();
+            return QStringLiteral("(fora da lista)");
+        };
         QTemporaryDir pastaA, pastaB;
         ASSERT_TRUE(pastaA.isValid() && pastaB.isValid());
         TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
@@ -432,7 +461,18 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
         const QString saidaB = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
         EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("0")) << saidaB.toStdString();
         EXPECT_FALSE(TomaEnvioPendente(idEnvio));
-        EXPECT_GT(SegundosParaRetomarDocumento(modelo, 1), 0);
+        EXPECT_GT(SegundosParaRetomarDocumento(modelo, idDoc), 0);
+        EXPECT_TRUE(statusNaLista().startsWith(QStringLiteral("Transmitindo"))) << statusNaLista().toStdString();
+        // O arquivo autorizado que chega agora não recusa a versão que a
+        // outra estação está mandando.
+        const auto recusaAbertas = [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            DocumentoComum::RecusaVersoesAbertas(db.Query, modelo, idDoc);
+            transacao.Confirma();
+        };
+        EXPECT_THROW(recusaAbertas(), EQuor);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM DOC_ENVIOS WHERE ID = %1").arg(idEnvio)), 0);
 
         ::kill(pid_t(a.Processo().processId()), SIGKILL);
         a.Processo().waitForFinished(30000);
@@ -440,9 +480,15 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
         relogio.start();
         while (PosseViva(banco, posseA) && relogio.elapsed() < 60000) QThread::msleep(50);
         ASSERT_FALSE(PosseViva(banco, posseA)) << "o servidor ainda lista a conexão do processo morto";
-        EXPECT_EQ(SegundosParaRetomarDocumento(modelo, 1), 0);
+        EXPECT_EQ(SegundosParaRetomarDocumento(modelo, idDoc), 0);
+        // Ninguém manda mais: a lista diz que parou e o que fazer.
+        EXPECT_EQ(statusNaLista(), DocumentoComum::EnvioInterrompido);
         const QString saidaDepois = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
         EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaDepois.toStdString();
+        // A versão de quem parou (a outra estação já saiu) pode ser recusada.
+        EXPECT_NO_THROW(recusaAbertas());
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM DOC_ENVIOS WHERE ID = %1").arg(idEnvio)),
+                  int(rdRecusado));
     }
 }
 
