@@ -30,9 +30,11 @@
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 
 #include <atomic>
@@ -308,6 +310,12 @@ const QList<TCaso>& CasosDeEnvio()
          2},
         {"estação morta depois do envio", {{A, 1, F::MataDepois}}, {"transmitir", "transmitir", "envelhece", "transmitir"}, 2},
         {"estação morta antes de o pedido sair", {{A, 1, F::MataAntes}}, {"transmitir", "envelhece", "transmitir"}, 2},
+        // A posse é da conexão: caída a da estação morta, a próxima
+        // transmissão consulta e retoma na hora, sem esperar prazo.
+        {"estação morta depois do envio e a próxima retoma sem prazo",
+         {{A, 1, F::MataDepois}},
+         {"transmitir", "conexao-caiu", "transmitir"},
+         2},
         {"cancelamento sem resposta", {{TServico::Evento, 1, F::Perde}}, {"transmitir", "cancelar"}, 4},
     };
     return casos;
@@ -423,6 +431,21 @@ protected:
                            .arg(modelo));
     }
 
+    // O servidor deixa de listar a conexão do processo morto que tinha a
+    // posse do envio (o kill fecha o soquete; o servidor vê em instantes).
+    void EsperaConexaoCair(int modelo, int id)
+    {
+        const QString viva = QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS E JOIN MON$CONTEXT_VARIABLES V ON "
+                                            "V.MON$VARIABLE_VALUE = E.POSSE WHERE E.ID_DOC = %1 AND E.MODELO = %2 AND "
+                                            "E.RESULTADO = 0")
+                                 .arg(id)
+                                 .arg(modelo);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (banco->Inteiro(viva) > 0 && relogio.elapsed() < 60000) QThread::msleep(50);
+        ASSERT_EQ(banco->Inteiro(viva), 0) << "o servidor ainda lista a conexão da estação morta";
+    }
+
     // tipo "cte" (modelo 57 ou 67) ou "mdfe".
     void RodaCasos(const QString& tipo, const QList<TCaso>& casos, int modelo)
     {
@@ -437,6 +460,7 @@ protected:
             falhas->Caso(c.Falhas);
             for (const QString& passo : c.Passos) {
                 if (passo == QLatin1String("envelhece")) Envelhece(modelo, id);
+                else if (passo == QLatin1String("conexao-caiu")) EsperaConexaoCair(modelo, id);
                 else vistos << passo + QStringLiteral(": ") + Estacao(tipo, id, passo);
             }
             const QString historia = vistos.join(QLatin1Char('\n'));
@@ -580,10 +604,10 @@ TEST_P(TransporteComFalhasCaso, AutorizadoUmaVezENoBanco)
 
 INSTANTIATE_TEST_SUITE_P(Documentos, TransporteComFalhasCaso, testing::ValuesIn(CasosDosTipos()), NomeDoCaso);
 
-// O CT-e OS passa pelos quatro casos de mais de um passo que terminam autorizados.
-TEST(TransporteComFalhasCasos, CTeOSTemOsQuatroCasosDeVariosPassosAutorizados)
+// O CT-e OS passa pelos cinco casos de mais de um passo que terminam autorizados.
+TEST(TransporteComFalhasCasos, CTeOSTemOsCincoCasosDeVariosPassosAutorizados)
 {
-    EXPECT_EQ(CasosDoCTeOS().size(), 4);
+    EXPECT_EQ(CasosDoCTeOS().size(), 5);
     EXPECT_EQ(CasosDoCTe().size() + 1, CasosDoMDFe().size());
 }
 
