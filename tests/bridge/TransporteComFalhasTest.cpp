@@ -412,6 +412,7 @@ protected:
         EXPECT_TRUE(estacao.Inicia(QStringLiteral("TransporteComFalhas.Estacao")));
         QProcess& p = estacao.Processo();
         falhas->Estacao(p.processId());
+        ultimaEstacao = p.processId();
         // Limite de segurança: cada estação termina em segundos.
         EXPECT_TRUE(p.waitForFinished(120000)) << acao.toStdString();
         falhas->Estacao(0);
@@ -431,15 +432,12 @@ protected:
                            .arg(modelo));
     }
 
-    // O servidor deixa de listar a conexão do processo morto que tinha a
-    // posse do envio (o kill fecha o soquete; o servidor vê em instantes).
-    void EsperaConexaoCair(int modelo, int id)
+    // O servidor deixa de listar as conexões da última estação, morta no
+    // passo anterior (o kill fecha o soquete; o servidor vê em instantes).
+    void EsperaConexaoCair()
     {
-        const QString viva = QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS E JOIN MON$CONTEXT_VARIABLES V ON "
-                                            "V.MON$VARIABLE_VALUE = E.POSSE WHERE E.ID_DOC = %1 AND E.MODELO = %2 AND "
-                                            "E.RESULTADO = 0")
-                                 .arg(id)
-                                 .arg(modelo);
+        const QString viva =
+            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(ultimaEstacao);
         QElapsedTimer relogio;
         relogio.start();
         while (banco->Inteiro(viva) > 0 && relogio.elapsed() < 60000) QThread::msleep(50);
@@ -460,7 +458,7 @@ protected:
             falhas->Caso(c.Falhas);
             for (const QString& passo : c.Passos) {
                 if (passo == QLatin1String("envelhece")) Envelhece(modelo, id);
-                else if (passo == QLatin1String("conexao-caiu")) EsperaConexaoCair(modelo, id);
+                else if (passo == QLatin1String("conexao-caiu")) EsperaConexaoCair();
                 else vistos << passo + QStringLiteral(": ") + Estacao(tipo, id, passo);
             }
             const QString historia = vistos.join(QLatin1Char('\n'));
@@ -541,6 +539,7 @@ protected:
     std::unique_ptr<TBancoTeste> banco;
     QString chaveCifra;
     int numeroMDFe = 0;
+    qint64 ultimaEstacao = 0;
 };
 
 // Os casos de cada tipo de documento.
