@@ -169,12 +169,12 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 
 QString PrefixoAnotado(const QString& campo, const QString& serie)
 {
-    return campo + QStringLiteral("#S") + serie.trimmed() + QLatin1Char('#');
+    return campo + QStringLiteral("#S:") + serie.trimmed() + QLatin1Char('#');
 }
 
 std::optional<QString> SerieDoAnotado(const QString& campoAnotado, const QString& campo)
 {
-    const QString prefixo = campo + QStringLiteral("#S");
+    const QString prefixo = campo + QStringLiteral("#S:");
     if (!campoAnotado.startsWith(prefixo)) return std::nullopt;
     const qsizetype fim = campoAnotado.indexOf(QLatin1Char('#'), prefixo.size());
     if (fim < 0) return std::nullopt;
@@ -192,7 +192,7 @@ void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie
 {
     q.ParamByName(QStringLiteral("ANOTADO_NA_SERIE")).SetString(PrefixoAnotado(campo, serie));
     q.ParamByName(QStringLiteral("ANOTADO")).SetString(campo + QLatin1Char('#'));
-    q.ParamByName(QStringLiteral("ANOTADO_COM_SERIE")).SetString(campo + QStringLiteral("#S"));
+    q.ParamByName(QStringLiteral("ANOTADO_COM_SERIE")).SetString(campo + QStringLiteral("#S:"));
 }
 
 namespace {
@@ -203,7 +203,7 @@ constexpr int MaximoNumerosPulados = 1000;
 
 // Linha da CONFIG com o último número que este processo tomou do contador
 // numa série (uma por contador, série, processo e thread):
-// "<campo>#S<série>#<resumo da posse>", com o número e a posse do processo
+// "<campo>#S:<série>#<resumo da posse>", com o número e a posse do processo
 // (PosseDoProcesso) no valor. Cada processo tem a sua, também dois da mesma
 // estação (um clone, uma segunda cópia): um nunca pega o número anotado por
 // outro vivo, que pode estar gravando o documento dele agora sem ter

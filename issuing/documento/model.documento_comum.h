@@ -78,7 +78,7 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // -modelo. Confirma a transação do db: chame antes de gravar qualquer coisa nela.
 void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria);
 
-// Anotações dos números tomados (CONFIG): "<campo>#S<série>#..." com o
+// Anotações dos números tomados (CONFIG): "<campo>#S:<série>#..." com o
 // valor "<número> <posse>"; a forma de antes, sem a série, é "<campo>#...".
 // O prefixo das de uma série:
 QString PrefixoAnotado(const QString& campo, const QString& serie);

@@ -458,17 +458,18 @@ TEST_F(PrincipalPendentes, NumerosDeQuemSaiuSemNotaPossivelEntramNoAvisoComAOfer
     Config->SetNFAtiva55(true);
     Config->SetNFSerie55(2);
     Config->SetNFAtiva65(false);
+    Config->SetNFSerie65(1);
     auto anota = [this](const QString& campo, int numero, const QString& posse) {
         banco->Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('%1', '%2 %3')").arg(campo).arg(numero).arg(posse));
     };
     const QString sumida = QStringLiteral("estacao-velha/4242@999999");
     anota(QStringLiteral("NF_NUMERO_65#a"), 8, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S1#b"), 3, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S1#c"), 5, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S1#d"), 9, PosseDoProcesso());
-    anota(QStringLiteral("NF_NUMERO_55#S1#a"), 4, sumida);
-    anota(QStringLiteral("NF_NUMERO_55#S1#b"), 5, sumida);
-    anota(QStringLiteral("NF_NUMERO_55#S2#c"), 7, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#b"), 3, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#c"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#d"), 9, PosseDoProcesso());
+    anota(QStringLiteral("NF_NUMERO_55#S:1#a"), 4, sumida);
+    anota(QStringLiteral("NF_NUMERO_55#S:1#b"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_55#S:2#c"), 7, sumida);
     banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', 5, 2)"));
     // A nota de outra série com o mesmo número não usa o da série 1.
     banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '2', 4, 2)"));
