@@ -136,6 +136,12 @@ public:
     // resultado é mostrado ao usuário.
     virtual bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
                                     const QString& justificativa) = 0;
+    // A mesma, com as perguntas de sempre: a confirmação (os números nunca
+    // mais se usam), aberta pelo porquê quando há, e a justificativa. A
+    // lista (com a série e a faixa dadas pelo usuário) e a partida (com os
+    // números que nenhuma nota vai usar) chamam esta.
+    virtual bool PerguntaEInutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                             const QString& porque = QString()) = 0;
     virtual bool CartaCorrecao(int id) = 0;
     virtual bool ImprimeEvento(int id, int idEvento, int tipo) = 0;
     virtual bool ExportaEvento(int id, int idEvento, int tipo) = 0;
