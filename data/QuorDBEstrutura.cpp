@@ -446,6 +446,9 @@ constexpr int InicioBitsInventario = 28;
 // a que diz que o banco continua em outro arquivo.
 constexpr int InicioDadosCabecalho = 132;
 constexpr uchar CabecalhoOutroArquivo = 1;
+// O banco travado para uma cópia incremental (nbackup) ou no meio da volta das
+// páginas dela: parte das páginas está no arquivo ao lado (.delta).
+constexpr unsigned CabecalhoCopiaIncremental = 0x0C00;
 
 quint32 Le32(const QByteArray& b, qsizetype i)
 {
@@ -554,7 +557,7 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p)
     // entre 1 e 32 KB, e o arquivo é feito de páginas inteiras.
     const unsigned pagina = u16(16);
     const bool tamanhoValido = pagina >= 1024 && pagina <= 32768 && (pagina & (pagina - 1)) == 0;
-    if (uchar(cabecalho[0]) != 1 || !tamanhoValido)
+    if (uchar(cabecalho[0]) != PaginaCabecalho || !tamanhoValido)
         return danificado(QStringLiteral("a primeira página do arquivo não é o cabeçalho de um banco do Firebird"));
     const unsigned ods = u16(18);
     if (!(ods & 0x8000)) return danificado(QStringLiteral("o cabeçalho do arquivo não traz uma estrutura conhecida"));
@@ -573,6 +576,7 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p)
     // As páginas que o banco diz usar, nas estruturas cujo inventário o
     // programa conhece (a do Firebird 3 e a do 4 e do 5).
     if (maior != 12 && maior != 13) return {};
+    if (u16(42) & CabecalhoCopiaIncremental) return {};
     cabecalho += f.read(qint64(pagina) - cabecalho.size());
     if (cabecalho.size() < qsizetype(pagina)) return danificado(QStringLiteral("o arquivo acaba na primeira página"));
     const QString paginas = ConferePaginasDoBanco(f, cabecalho, pagina);
