@@ -521,6 +521,7 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     if (!QFileInfo::exists(arquivoBanco)) return true;
     const QString cabecalho = ConfereCabecalhoBanco(p);
     if (!cabecalho.isEmpty()) {
+        RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"), cabecalho);
         TituloErro = cabecalho.contains(QStringLiteral("versão mais nova")) ? QStringLiteral("Banco de dados de outra versão")
                                                                           : TituloBancoDanificado;
         Falha(3, cabecalho);
