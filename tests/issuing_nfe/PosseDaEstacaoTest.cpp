@@ -27,6 +27,8 @@
 #include "tests/support/ServidorFirebird.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -103,7 +105,7 @@ TEST_F(PosseDaEstacao, Estacao)
     QString aviso;
     {
         TQuorDB db;
-        aviso = RegistraEstacao(db);
+        aviso = RegistraEstacaoNaPartida(db);
     }
     const int id = TOutraEstacao::Inteiro("NF");
     const QString papel = TOutraEstacao::Variavel("PAPEL");
@@ -398,8 +400,8 @@ TEST_F(PosseDaEstacao, PosseVivaNuncaSaiPorOutroProcessoDaMesmaIdentidade)
 // nome de máquina: o mesmo machine-id, a mesma pasta no mesmo caminho, o
 // mesmo nome; só o computador que roda é outro (o arranque do sistema). A,
 // ligado, toma a nota e segue com ela (a SEFAZ lenta). B parte: é outra
-// estação, diz isso uma vez e não leva nada de A (nem a nota, nem a
-// identidade no arquivo da pasta dele). O mesmo computador religado depois de
+// estação, diz isso uma vez e não leva nada de A (nem a nota, nem o DANFCe
+// a entregar marcado no disco, nem a identidade no arquivo). O mesmo computador religado depois de
 // cair (a conexão de antes ainda listada no servidor) ou com o programa
 // morto por kill -9 e aberto de novo segue a mesma estação, e a posse viva
 // que o servidor ainda lista não sai por ele.
@@ -463,8 +465,16 @@ TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
             QByteArray bruta;
             ASSERT_TRUE(instala.Termina(bruta, 120000)) << bruta.toStdString();
         }
-        for (const QString& nome : QDir(pastaA.path()).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(pastaA.filePath(nome), imagem.filePath(nome))) << nome.toStdString();
+        // O DANFCe de uma venda de A ainda a entregar (a marca na pasta dele).
+        const QString marca = QStringLiteral("Documentos/DANFCe/a-entregar/%1").arg(id);
+        ASSERT_TRUE(QDir(pastaA.path()).mkpath(QFileInfo(pastaA.filePath(marca)).path()));
+        TOutraEstacao::CriaArquivo(pastaA.filePath(marca), MarcaDestaMaquina());
+        // O disco inteiro.
+        for (QDirIterator it(pastaA.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString relativo = QDir(pastaA.path()).relativeFilePath(it.next());
+            ASSERT_TRUE(QDir(imagem.path()).mkpath(QFileInfo(imagem.filePath(relativo)).path()));
+            ASSERT_TRUE(QFile::copy(pastaA.filePath(relativo), imagem.filePath(relativo))) << relativo.toStdString();
+        }
 
         const QString arranqueA = c.imagemComALigado ? arranqueImagem : arranqueNovo();
         TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
@@ -510,8 +520,11 @@ TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
             return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
         };
         EXPECT_TRUE(idNoArquivo(pastaA.path()).contains(QStringLiteral("ID=") + estacaoA));
+        // A marca de A fica no disco dele; o clone não fica com ela.
+        EXPECT_TRUE(QFile::exists(pastaA.filePath(marca)));
         if (c.clone) {
             EXPECT_TRUE(idNoArquivo(imagem.path()).contains(QStringLiteral("ID=") + estacaoB));
+            EXPECT_FALSE(QFile::exists(imagem.filePath(marca)));
             // A partida seguinte de B, com A ainda aberto: a identidade dele,
             // sem aviso (o aviso é uma vez).
             const QString saidaDepois = rodaB();
