@@ -279,8 +279,9 @@ bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
 
 // Anota na pasta o arranque de agora antes de um processo dela se anunciar
 // com ele (uma conexão com um arranque que a pasta não tem nunca é de um
-// processo dela). Uma vez por processo, pasta e identidade; sem gravar, a
-// próxima vez tenta de novo.
+// processo dela). Uma vez por processo, pasta e identidade (a posse de cada
+// coisa tomada passa aqui); sem gravar, o motivo fica no log e a próxima
+// partida tenta de novo.
 void AnotaArranqueNaPasta(const QString& id)
 {
     const QString arranque = ArranqueDaMaquina();
@@ -294,7 +295,13 @@ void AnotaArranqueNaPasta(const QString& id)
     const QString caminho = QDir(pasta).filePath(NomeArquivo);
     QLockFile travaArquivo(caminho + QStringLiteral(".trava"));
     travaArquivo.setStaleLockTime(30000);
-    if (!travaArquivo.tryLock(15000)) return;
+    anotados.insert(chave);
+    if (!travaArquivo.tryLock(15000)) {
+        RegistraErrosLog(QStringLiteral("Identidade da estação"),
+                         QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
+                             QStringLiteral(": a pasta do programa está travada por outro processo"));
+        return;
+    }
     TEstacaoGravada gravada = LeArquivo(caminho);
     // A identidade só deste processo (o arquivo não pôde ser gravado) não
     // tem arranques a anotar.
@@ -303,14 +310,11 @@ void AnotaArranqueNaPasta(const QString& id)
         gravada.Arranques.append(arranque);
         while (gravada.Arranques.size() > ArranquesGuardados) gravada.Arranques.removeFirst();
         const QString falha = GravaInteiro(pasta, caminho, gravada);
-        if (!falha.isEmpty()) {
+        if (!falha.isEmpty())
             RegistraErrosLog(QStringLiteral("Identidade da estação"),
                              QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
                                  QStringLiteral(": ") + falha);
-            return;
-        }
     }
-    anotados.insert(chave);
 }
 
 std::mutex& TravaVida()

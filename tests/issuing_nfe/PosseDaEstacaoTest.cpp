@@ -294,8 +294,8 @@ bool PosseViva(const TBancoTeste& banco, const QString& posse)
 // A estação A toma a nota e segue viva com ela (a SEFAZ lenta, no meio do
 // envio). Outro processo com a mesma identidade parte onde não vê o
 // processo de A (outro espaço de pids: kill(pid, 0) não o acha): o clone da
-// imagem do disco de A noutro computador (o mesmo machine-id e a mesma
-// pasta, outro nome de máquina) ganha uma identidade sua e diz isso uma vez;
+// imagem do disco de A noutro computador (o mesmo machine-id, a pasta
+// copiada, outro nome de máquina) ganha uma identidade sua e diz isso uma vez;
 // outro processo da mesma instalação segue a mesma estação. Nenhum dos dois
 // solta nem toma a nota de A, que segue com a posse dela, e o texto diz de
 // quem ela é e o prazo só para a conexão que o servidor não viu cair.
