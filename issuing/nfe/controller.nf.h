@@ -111,6 +111,12 @@ void RetomaVendasInterrompidasNFCe(int pdv);
 // consulta da chave, o mesmo documento se a SEFAZ não o tiver) até ela
 // terminar. RetomaVendasInterrompidasNFCe começa por aqui.
 void RetomaNFsInterrompidas();
+// Registra esta estação no banco na partida (RegistraEstacao). Quando a
+// pasta é o clone de outro caixa aberto, ela fica com uma identidade sua e
+// as marcas da pasta (DANFCe a entregar, vendas sem NFC-e: as daquele caixa)
+// saem; volta então o aviso para a loja, uma vez ("" no caso de sempre).
+// Lança a falha do banco.
+QString RegistraEstacaoNaPartida(TQuorDB& db);
 
 class INFController {
 public:
