@@ -33,6 +33,8 @@
 // stations_<n>_program_cpu_per_sale (a soma das duas) em ms,
 // stations_<n>_page_writes_per_sale, stations_<n>_transactions_per_sale e
 // stations_<n>_statements_per_sale (transações e comandos SQL das estações);
+// stations_<n>_prepares_per_sale e stations_<n>_attachments_per_sale
+// (comandos preparados no servidor e conexões abertas pelas estações);
 // stations_<n>_cores_busy (núcleos ocupados pelas estações e pelo servidor
 // durante a rodada); stations_8_to_1_ratio_pair_<k> de cada par e
 // stations_8_to_1_ratio, a mediana delas; do par sem gravação forçada,
@@ -275,6 +277,8 @@ int Estacao()
     const quint64 dormidosAntes = MsDormidosEmConflito();
     const quint64 transacoesAntes = TransacoesIniciadas();
     const quint64 comandosAntes = ComandosExecutados();
+    const quint64 preparosAntes = ComandosPreparados();
+    const quint64 anexosAntes = AnexosAbertos();
     const double cpuAntes = CpuDesteProcessoMs();
     int autorizadas = 0;
     for (int v = 0; v < vendas; ++v) {
@@ -304,11 +308,13 @@ int Estacao()
     }
     const double cpu = CpuDesteProcessoMs() - cpuAntes;
     std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d cpu %.3f transacoes %llu "
-                "comandos %llu\n",
+                "comandos %llu preparos %llu anexos %llu\n",
                 estacao, autorizadas, static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
                 static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens, cpu,
                 static_cast<unsigned long long>(TransacoesIniciadas() - transacoesAntes),
-                static_cast<unsigned long long>(ComandosExecutados() - comandosAntes));
+                static_cast<unsigned long long>(ComandosExecutados() - comandosAntes),
+                static_cast<unsigned long long>(ComandosPreparados() - preparosAntes),
+                static_cast<unsigned long long>(AnexosAbertos() - anexosAntes));
     std::fflush(stdout);
     TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePreparoComponente(nullptr);
@@ -331,6 +337,8 @@ struct TRodada {
     double PaginasPorVenda = 0;
     double TransacoesPorVenda = 0;
     double ComandosPorVenda = 0;
+    double PreparosPorVenda = 0; // comandos SQL preparados (no servidor) pelas estações
+    double AnexosPorVenda = 0;   // conexões abertas pelas estações
     double NucleosOcupados = 0; // CPU das estações e do servidor / tempo da rodada
 };
 
@@ -443,7 +451,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
     }
     std::vector<double> tempos;
-    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0;
+    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0, preparos = 0, anexos = 0;
     double cpuEstacoes = 0;
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
@@ -462,7 +470,9 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
-            if (c.size() >= 16 && c[0] == QLatin1String("estacao_fim")) {
+            if (c.size() >= 20 && c[0] == QLatin1String("estacao_fim")) {
+                preparos += c[17].toULongLong();
+                anexos += c[19].toULongLong();
                 autorizadas += c[3].toInt();
                 pausas += c[5].toULongLong();
                 dormidos += c[7].toULongLong();
@@ -514,6 +524,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     r.PaginasPorVenda = double(paginas) / total;
     r.TransacoesPorVenda = double(transacoes) / total;
     r.ComandosPorVenda = double(comandos) / total;
+    r.PreparosPorVenda = double(preparos) / total;
+    r.AnexosPorVenda = double(anexos) / total;
     r.NucleosOcupados = segundos > 0 ? (cpuEstacoes + cpuServidor) / 1000.0 / segundos : 0;
     return r;
 }
@@ -634,6 +646,8 @@ int main(int argc, char** argv)
         std::printf("stations_%d_page_writes_per_sale %.1f per_sale\n", n, mediana(&TRodada::PaginasPorVenda));
         std::printf("stations_%d_transactions_per_sale %.2f per_sale\n", n, mediana(&TRodada::TransacoesPorVenda));
         std::printf("stations_%d_statements_per_sale %.1f per_sale\n", n, mediana(&TRodada::ComandosPorVenda));
+        std::printf("stations_%d_prepares_per_sale %.1f per_sale\n", n, mediana(&TRodada::PreparosPorVenda));
+        std::printf("stations_%d_attachments_per_sale %.2f per_sale\n", n, mediana(&TRodada::AnexosPorVenda));
         std::printf("stations_%d_cores_busy %.2f cores\n", n, mediana(&TRodada::NucleosOcupados));
     }
     std::vector<double> razoes;
