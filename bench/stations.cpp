@@ -36,6 +36,9 @@
 // --vendas N: vendas por estação (padrão 40); --pares P: pares de 1 e 8
 // estações (padrão 3); --muitas M: as estações do par (padrão 8);
 // --estacoes "2 4": as rodadas avulsas depois dos pares ("" para nenhuma).
+// BALVEX_ESTACOES_ANTES="valgrind --tool=callgrind" roda cada estação sob
+// esse programa (as instruções de uma venda: a diferença de duas rodadas com
+// --vendas diferentes, dividida pelas vendas a mais).
 // Na medida mínima da suíte: 2 vendas, um par de 1 e 2 estações e nenhuma
 // rodada avulsa.
 #include "bench/ApoioBench.h"
@@ -388,7 +391,12 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != pai) ::_exit(1);
         });
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--estacao")});
+        // BALVEX_ESTACOES_ANTES: um programa (e os seus argumentos) que roda a
+        // estação, como o valgrind para contar as instruções de uma venda.
+        QStringList comando = QString::fromLocal8Bit(qgetenv("BALVEX_ESTACOES_ANTES")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        comando << QCoreApplication::applicationFilePath() << QStringLiteral("--estacao");
+        const QString programa = comando.takeFirst();
+        p->start(programa, comando);
         filhos.push_back(std::move(p));
     }
     QElapsedTimer espera;
