@@ -223,6 +223,9 @@ int Estacao()
     Config->SetNFSenhaCert(Env(VarSenhaPFX));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+    // Sob outro programa (o valgrind, dezenas de vezes mais lento), o maior
+    // prazo do envio no caixa: a venda contada passa pelo mesmo caminho.
+    if (!qEnvironmentVariableIsEmpty("BALVEX_ESTACOES_ANTES")) Config->SetNFCePrazoBalcao(IConfigFiscal::PrazoBalcaoMaximo);
     const QString endereco = Env(VarSefaz);
     const QString ca = Env(VarCA);
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
