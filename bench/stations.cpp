@@ -51,6 +51,9 @@
 // estações (padrão 3); --muitas M: as estações do par (padrão 8);
 // --sem-forcada S: pares sem gravação forçada (padrão 1, 0 para nenhum);
 // --estacoes "2 4": as rodadas avulsas depois dos pares ("" para nenhuma).
+// BALVEX_ESTACOES_ANTES="valgrind --tool=callgrind" roda cada estação sob
+// esse programa (as instruções de uma venda: a diferença de duas rodadas com
+// --vendas diferentes, dividida pelas vendas a mais).
 // Na medida mínima da suíte: 2 vendas, um par de 1 e 2 estações e nenhuma
 // rodada avulsa.
 #include "bench/ApoioBench.h"
@@ -235,6 +238,9 @@ int Estacao()
     Config->SetNFSenhaCert(Env(VarSenhaPFX));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+    // Sob outro programa (o valgrind, dezenas de vezes mais lento), o maior
+    // prazo do envio no caixa: a venda contada passa pelo mesmo caminho.
+    if (!qEnvironmentVariableIsEmpty("BALVEX_ESTACOES_ANTES")) Config->SetNFCePrazoBalcao(IConfigFiscal::PrazoBalcaoMaximo);
     const QString endereco = Env(VarSefaz);
     const QString ca = Env(VarCA);
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
@@ -411,7 +417,12 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != pai) ::_exit(1);
         });
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--estacao")});
+        // BALVEX_ESTACOES_ANTES: um programa (e os seus argumentos) que roda a
+        // estação, como o valgrind para contar as instruções de uma venda.
+        QStringList comando = QString::fromLocal8Bit(qgetenv("BALVEX_ESTACOES_ANTES")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        comando << QCoreApplication::applicationFilePath() << QStringLiteral("--estacao");
+        const QString programa = comando.takeFirst();
+        p->start(programa, comando);
         filhos.push_back(std::move(p));
     }
     QElapsedTimer espera;

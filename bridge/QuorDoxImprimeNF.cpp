@@ -217,7 +217,7 @@ namespace {
 // lê do banco.
 const QString SemCSRT;
 
-bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado);
+bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado, TDoxNFe* lida = nullptr);
 QString PastaXMLConfigurada();
 
 } // namespace
@@ -236,10 +236,11 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
         mensagem = QStringLiteral("Esta NF não tem documento para imprimir.");
         return false;
     }
-    // A cópia autorizada na pasta dos XML, se faltou ou ficou vazia.
-    // (a nota já lida aqui, sem lê-la de novo)
-    if (!semXml && (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4) && !PastaXMLConfigurada().isEmpty())
-        RegravaXMLAutorizadoDaNF(*nf, QString());
+    // A cópia autorizada na pasta dos XML, se faltou ou ficou vazia: feita
+    // com a nota e o documento já lidos aqui para a impressão (o XML não é
+    // lido duas vezes).
+    const bool regrava =
+        !semXml && (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4) && !PastaXMLConfigurada().isEmpty();
     TImpressao impressao;
     std::unique_ptr<TDoxNFe> nfe;
     bool ok = false;
@@ -252,6 +253,7 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
             for (int i = 0; i < nfe->NotasFiscais().Count(); ++i) nfe->NotasFiscais().Items(i).GerarXML();
         } else {
             nfe->NotasFiscais().LoadFromString(nf->GetXML());
+            if (regrava) RegravaXMLAutorizadoDaNF(*nf, QString(), nfe.get());
         }
         if (nfe->NotasFiscais().Count() == 0) {
             mensagem = semXml ? QStringLiteral("Não foi possível montar a pré-visualização desta NF.")
@@ -644,17 +646,22 @@ bool RegravaXMLAutorizado(int id, const QString& achado)
     return nf && RegravaXMLAutorizadoDaNF(*nf, achado);
 }
 
-bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado)
+// lida: o componente em que o XML da nota já foi lido (a impressão); sem
+// ele, o XML é lido aqui num componente próprio.
+bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado, TDoxNFe* lida)
 {
     if (nf.GetSITUACAO() != 2 && nf.GetSITUACAO() != 4) return false;
     const QString xml = nf.GetXML();
     // Só o documento com o protocolo: nada de montar um texto que a SEFAZ não autorizou.
     if (!xml.contains(QStringLiteral("<nfeProc")) || !xml.contains(QStringLiteral("<protNFe"))) return false;
-    std::unique_ptr<TDoxNFe> nfe;
+    std::unique_ptr<TDoxNFe> proprio;
     bool gravou = false;
     try {
-        nfe = NovoComponenteNF(nf.GetMODELO(), &SemCSRT);
-        nfe->NotasFiscais().LoadFromString(xml);
+        if (!lida) {
+            proprio = NovoComponenteNF(nf.GetMODELO(), &SemCSRT);
+            proprio->NotasFiscais().LoadFromString(xml);
+        }
+        TDoxNFe* nfe = lida ? lida : proprio.get();
         if (nfe->NotasFiscais().Count() == 0) return false;
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
@@ -667,7 +674,7 @@ bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado)
     } catch (const std::exception&) {
         gravou = false;
     }
-    SoltaComponente(nfe.get());
+    SoltaComponente(proprio.get());
     return gravou;
 }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <utility>
 
@@ -358,8 +359,18 @@ bool NotaFiscal::Validar()
     return true;
 }
 
+namespace {
+std::atomic<quint64> g_leiturasXML{0};
+} // namespace
+
+quint64 LeiturasXMLNFe()
+{
+    return g_leiturasXML.load(std::memory_order_relaxed);
+}
+
 bool NotaFiscal::LerXML(const QString& xml)
 {
+    g_leiturasXML.fetch_add(1, std::memory_order_relaxed);
     DefinirTextos(xml.toUtf8());
     m_Leitor->Arquivo = QString::fromUtf8(m_XMLAtual);
     return m_Leitor->LerXml();

@@ -21,6 +21,10 @@ class TConfiguracoesNFe;
 class TNFeXmlWriter;
 class TNFeXmlReader;
 
+// Textos de NF-e/NFC-e lidos neste processo (cada NotaFiscal::LerXML): um
+// documento que o mesmo caminho lê duas vezes aparece aqui.
+quint64 LeiturasXMLNFe();
+
 class NotaFiscal {
 public:
     explicit NotaFiscal(TDoxNFe& doxNFe);

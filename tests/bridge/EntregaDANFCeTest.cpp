@@ -9,6 +9,7 @@
 #include "data/FirebirdCliente.h"
 #include "bridge/QuorDoxTermica.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/model.nf.h"
 #include "platform/ImpressoraTermica.h"
@@ -17,6 +18,7 @@
 #include "tests/support/SemImpressora.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -114,18 +116,39 @@ protected:
 
 } // namespace
 
-// O DANFCe da venda autorizada: a nota lida do banco uma vez (a cópia do
-// autorizado na pasta usa a mesma leitura) e nenhuma leitura do token do
-// CSRT, que só vai no documento que se escreve e assina.
+// O DANFCe da venda autorizada: a nota lida do banco uma vez e o XML dela
+// lido uma vez (a cópia do autorizado na pasta usa as mesmas leituras, e é
+// gravada de novo quando falta), e nenhuma leitura do token do CSRT, que só
+// vai no documento que se escreve e assina.
 TEST_F(EntregaDANFCe, ImprimirAAutorizadaLeANotaUmaVez)
 {
     const int id = Autorizada();
-    QFile::remove(ArquivoDANFCe(id));
-    const quint64 antes = TransacoesIniciadas();
-    QString msg;
-    ASSERT_TRUE(dox->ImprimeNF(id, 0, msg)) << msg.toStdString();
-    EXPECT_EQ(TransacoesIniciadas() - antes, 2u) << "a nota e a linha de crédito das impressões";
-    EXPECT_TRUE(QFile::exists(ArquivoDANFCe(id)));
+    const QString chave = Linha(id)->GetCHAVE();
+    auto copias = [&] {
+        QStringList achadas;
+        QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-nfe.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) achadas << it.next();
+        return achadas;
+    };
+    for (const bool semCopia : {false, true}) {
+        SCOPED_TRACE(semCopia ? "sem a cópia do autorizado" : "com a cópia do autorizado");
+        QFile::remove(ArquivoDANFCe(id));
+        if (semCopia)
+            for (const QString& c : copias()) QFile::remove(c);
+        const quint64 antes = TransacoesIniciadas();
+        const quint64 lidos = LeiturasXMLNFe();
+        QString msg;
+        ASSERT_TRUE(dox->ImprimeNF(id, 0, msg)) << msg.toStdString();
+        EXPECT_EQ(TransacoesIniciadas() - antes, 2u) << "a nota e a linha de crédito das impressões";
+        EXPECT_EQ(LeiturasXMLNFe() - lidos, 1u) << "o XML da nota lido uma vez";
+        EXPECT_TRUE(QFile::exists(ArquivoDANFCe(id)));
+        const QStringList achadas = copias();
+        ASSERT_EQ(achadas.size(), 1) << achadas.join('|').toStdString();
+        QFile copia(achadas[0]);
+        ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copia.readAll().contains("<protNFe"));
+    }
 }
 
 TEST_F(EntregaDANFCe, SemImpressoraViraPDFComAMensagemEAReimpressaoAchaOUltimo)

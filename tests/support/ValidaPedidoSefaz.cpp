@@ -112,11 +112,14 @@ QString TipoEvento(xmlNode* raiz)
     return QString();
 }
 
-// Esquemas compilados uma vez por arquivo (a compilação leva tempo).
+// Esquemas compilados uma vez por arquivo (a compilação leva tempo). Vivem
+// até o fim do processo: o mapa nunca é destruído (destruído na saída, ele
+// deixaria os esquemas sem dono antes da busca de vazamentos do sanitizador).
 xmlSchemaPtr Esquema(const QString& arquivo, QString& erro)
 {
     static std::mutex trava;
-    static std::map<QString, xmlSchemaPtr> cache;
+    static auto* const guardados = new std::map<QString, xmlSchemaPtr>;
+    std::map<QString, xmlSchemaPtr>& cache = *guardados;
     std::lock_guard<std::mutex> g(trava);
     auto it = cache.find(arquivo);
     if (it != cache.end()) return it->second;
