@@ -359,15 +359,21 @@ void TInicioThread::ExecutaInicio()
         }
     }
     if (int(Config->GetTipoConexao()) < 2 && senhaLegivel && !ConfereBancoAntesDeAbrir(db, arquivoBanco)) return;
-    // Num servidor, os danos achados pela saída de outra estação: o banco não
-    // é aberto (a abertura já grava nele).
-    if (int(Config->GetTipoConexao()) != 0 && senhaLegivel && !ConfereVereditoNoServidor(db)) return;
 
     // 8. Conexão, estrutura e título.
     try {
         QString versao;
         ArmaVigia();
         m_naPrimeiraConexao.store(true);
+        // Num servidor, os danos achados pela saída de outra estação: o banco
+        // não é aberto (a abertura já grava nele). O servidor que não responde
+        // tem o aviso do prazo também aqui.
+        if (int(Config->GetTipoConexao()) != 0 && senhaLegivel && !ConfereVereditoNoServidor(db)) {
+            m_naPrimeiraConexao.store(false);
+            DesarmaVigia();
+            return;
+        }
+        ArmaVigia();
         db.VersaoFirebird(versao);
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
@@ -671,9 +677,21 @@ bool TInicioThread::ConfereVereditoNoServidor(TQuorDB& db)
         Falha(3, MensagemVerificacaoBanco(r.Verificacao));
         return false;
     }
+    // O servidor fora do ar, ou outro programa na porta: a causa, como a da
+    // abertura do banco (a senha recusada segue para a abertura, que a pede).
+    if (r.Leitura == TLeituraVeredito::NaoConsultado) {
+        const TCausaAbertura causa = CausaFalhaAbertura(p, EQuor(r.Detalhe));
+        if (!causa.Mensagem.isEmpty() && !causa.SenhaRecusada) {
+            RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), r.Detalhe);
+            TituloErro = causa.Titulo;
+            Falha(3, causa.Mensagem);
+            return false;
+        }
+        return true;
+    }
     if (r.Leitura == TLeituraVeredito::Ilegivel) {
         RegistraErrosLog(QStringLiteral("TInicioThread - ConfereVereditoNoServidor"),
-                         BancoDoVeredito(p) + QStringLiteral(": ") + r.Detalhe);
+                         r.Detalhe + QStringLiteral(" (") + BancoDoVeredito(p) + QLatin1Char(')'));
         TituloErro = QStringLiteral("Verificação do banco de dados");
         Falha(26, MensagemVereditoIlegivel(p, r));
         TituloErro.clear();

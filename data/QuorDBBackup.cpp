@@ -1043,7 +1043,7 @@ TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
         // Sem o banco do veredito (nenhuma verificação achou danos) ou sem a
         // tabela dele (a criação foi cortada antes do primeiro veredito).
         if (e.TemCodigo(TabelaDesconhecida) || ArquivoNaoExiste(texto)) return r;
-        r.Detalhe = texto;
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + texto;
         if (ServidorNaoAtendeu(e)) {
             r.Leitura = TLeituraVeredito::NaoConsultado;
             return r;
@@ -1059,7 +1059,7 @@ TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
                                       "da pasta do programa)");
     } catch (const std::exception& e) {
         r.Leitura = TLeituraVeredito::Ilegivel;
-        r.Detalhe = TextoErro(e);
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + TextoErro(e);
         r.Motivo = QStringLiteral("ele não pôde ser lido (o detalhe ficou no arquivo Erros.log da pasta do programa)");
     }
     return r;

@@ -942,6 +942,7 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
     EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
     EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
     EXPECT_TRUE(avisosDaVerificacao().isEmpty()) << dialogos.Avisos().join(" | ").toStdString();
+    QCoreApplication::processEvents();
     EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
 
     janela.reset();
