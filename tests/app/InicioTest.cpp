@@ -1063,6 +1063,7 @@ TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
         Inicia();
         EXPECT_FALSE(terminou) << "a partida parou sem um veredito";
         EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        QCoreApplication::processEvents();
         EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
         QStringList avisos;
         for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
