@@ -365,9 +365,31 @@ void TInicioThread::ExecutaInicio()
         QString versao;
         ArmaVigia();
         m_naPrimeiraConexao.store(true);
+        // Num servidor, os danos achados pela saída de outra estação: o banco
+        // não é aberto (a abertura já grava nele). O servidor que não responde
+        // tem o aviso do prazo também aqui.
+        if (int(Config->GetTipoConexao()) != 0 && senhaLegivel && !ConfereVereditoNoServidor(db)) {
+            m_naPrimeiraConexao.store(false);
+            DesarmaVigia();
+            return;
+        }
+        ArmaVigia();
         db.VersaoFirebird(versao);
         m_naPrimeiraConexao.store(false);
         DesarmaVigia();
+        // O arquivo de um apelido no servidor, para achar o veredito ao lado
+        // dele na próxima partida sem abrir o banco.
+        if (const TParametrosConexao p = db.Conexao.Parametros(); p.Tipo != TTipoConexao::tcEmbarcado &&
+                                                                  !p.LocalBanco.contains(QLatin1Char('/')) &&
+                                                                  !p.LocalBanco.contains(QLatin1Char('\\'))) {
+            try {
+                db.OpenSQL(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"));
+                AnotaArquivoNoServidor(p, db.Query.Fields(0).AsString());
+                db.Query.Close();
+            } catch (const std::exception& e) {
+                RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), TextoErro(e));
+            }
+        }
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
@@ -544,6 +566,14 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     const QFileInfo fi(arquivoBanco);
     const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
     if (!naoSabido && mesmoArquivo) {
+        // As outras estações do servidor ficam sabendo também quando a saída
+        // foi cortada antes de anotar os danos ao lado do banco.
+        if (p.Tipo != TTipoConexao::tcEmbarcado) {
+            QString erro;
+            if (!GravaVereditoNoServidor(p, v, &erro))
+                RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                                 QStringLiteral("danos não anotados no servidor: ") + erro);
+        }
         TituloErro = QStringLiteral("Banco de dados com danos");
         Falha(3, MensagemVerificacaoBanco(v));
         return false;
@@ -567,7 +597,16 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         const QFileInfo depois(arquivoBanco);
         v.Tamanho = depois.size();
         v.Modificado = depois.lastModified();
+        v.Estacao = NomeDaEstacao();
         GravaVerificacaoBanco(v);
+        // Danos achados agora, ou o arquivo sem danos: o veredito ao lado do
+        // banco do servidor segue esta conferência.
+        if (p.Tipo != TTipoConexao::tcEmbarcado) {
+            QString erro;
+            if (!GravaVereditoNoServidor(p, v, &erro))
+                RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                                 QStringLiteral("veredito não gravado no servidor: ") + erro);
+        }
     };
     const QString antes =
         naoSabido ? QStringLiteral("A verificação do banco de dados feita em ") +
@@ -625,6 +664,38 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
                                      "novo."));
     }
     TituloErro.clear();
+    return true;
+}
+
+bool TInicioThread::ConfereVereditoNoServidor(TQuorDB& db)
+{
+    const TParametrosConexao p = db.Conexao.Parametros();
+    if (p.Tipo == TTipoConexao::tcEmbarcado) return true;
+    const TVereditoServidor r = LeVereditoNoServidor(p);
+    if (r.Leitura == TLeituraVeredito::Danos) {
+        TituloErro = QStringLiteral("Banco de dados com danos");
+        Falha(3, MensagemVerificacaoBanco(r.Verificacao));
+        return false;
+    }
+    // O servidor fora do ar, ou outro programa na porta: a causa, como a da
+    // abertura do banco (a senha recusada segue para a abertura, que a pede).
+    if (r.Leitura == TLeituraVeredito::NaoConsultado) {
+        const TCausaAbertura causa = CausaFalhaAbertura(p, EQuor(r.Detalhe));
+        if (!causa.Mensagem.isEmpty() && !causa.SenhaRecusada) {
+            RegistraErrosLog(QStringLiteral("TInicioThread - ExecutaInicio"), r.Detalhe);
+            TituloErro = causa.Titulo;
+            Falha(3, causa.Mensagem);
+            return false;
+        }
+        return true;
+    }
+    if (r.Leitura == TLeituraVeredito::Ilegivel) {
+        RegistraErrosLog(QStringLiteral("TInicioThread - ConfereVereditoNoServidor"),
+                         r.Detalhe + QStringLiteral(" (") + BancoDoVeredito(p) + QLatin1Char(')'));
+        TituloErro = QStringLiteral("Verificação do banco de dados");
+        Falha(26, MensagemVereditoIlegivel(p, r));
+        TituloErro.clear();
+    }
     return true;
 }
 

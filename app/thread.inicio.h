@@ -127,6 +127,9 @@ public:
     // O banco local antes da abertura: cabeçalho e o resultado da verificação
     // da última saída. false quando a partida para (a mensagem já foi dada).
     bool ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivoBanco);
+    // Num servidor: os danos que a verificação de outra estação achou, lidos
+    // ao lado do banco antes de abri-lo. false quando a partida para.
+    bool ConfereVereditoNoServidor(TQuorDB& db);
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
     // As tabelas de referência vazias no banco; false quando não se pôde ler.

@@ -75,6 +75,7 @@ struct TVerificacaoBanco {
     // arquivo que mudou desde então (consertado ou trocado) é conferido de novo.
     qint64 Tamanho = -1;
     QDateTime Modificado;
+    QString Estacao; // o computador que fez a verificação (onde fica a última cópia boa)
 };
 // A situação pela saída do gfix -v (ele termina com 0 também quando acha
 // danos: o que diz é o "Summary of validation errors").
@@ -109,6 +110,41 @@ QString ResumoVerificacaoNaoTerminou(qint64 limiteMs);
 // O que dizer a quem abre o sistema: o que a verificação achou, quando, e o
 // que fazer (com a última cópia boa, quando conhecida).
 QString MensagemVerificacaoBanco(const TVerificacaoBanco& v);
+
+// O veredito no servidor. Num banco de servidor as outras estações não leem a
+// pasta da estação que verificou: os danos achados por uma verificação que
+// terminou ficam também num banco pequeno ao lado do principal, no mesmo
+// servidor e com o mesmo acesso ("<nome do banco>-VERIFICACAO.fdb", na mesma
+// pasta), criado pela estação que verifica quando acha danos; nada grava no
+// banco principal. Toda estação de um servidor o lê na partida, antes de
+// abrir o principal. Uma verificação que terminou sem danos tira o veredito.
+// O banco configurado por um apelido (sem pasta) tem o lado pelo arquivo que
+// o servidor disse ser o dele na última abertura desta estação.
+// O caminho do banco do veredito no servidor; vazio quando não se sabe (um
+// apelido que esta estação ainda não abriu) ou no banco embarcado.
+QString BancoDoVeredito(const TParametrosConexao& p);
+// Guarda o arquivo que o servidor diz ser o do banco de p (o de um apelido),
+// lido numa abertura que deu certo.
+void AnotaArquivoNoServidor(const TParametrosConexao& p, const QString& arquivo);
+enum class TLeituraVeredito {
+    SemVeredito,  // nenhum veredito de danos (o banco do veredito não existe, ou está vazio)
+    Danos,        // uma verificação que terminou achou danos
+    NaoConsultado,// o servidor não respondeu ou recusou o acesso: a abertura do principal diz a causa
+    Ilegivel      // o banco do veredito existe e não se lê: Motivo diz por quê
+};
+struct TVereditoServidor {
+    TLeituraVeredito Leitura = TLeituraVeredito::SemVeredito;
+    TVerificacaoBanco Verificacao;
+    QString Motivo;  // em português, para a caixa
+    QString Detalhe; // o texto do servidor, para o Erros.log
+};
+TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p);
+// Grava o resultado de uma verificação que terminou: danos ficam (o banco do
+// veredito é criado quando falta); sem danos ou só avisos, o veredito sai.
+// As outras situações não mudam nada. false na falha, com o motivo em `erro`.
+bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro = nullptr);
+// A mensagem da partida de uma estação que não pôde ler o veredito.
+QString MensagemVereditoIlegivel(const TParametrosConexao& p, const TVereditoServidor& r);
 
 // A criação do banco (isql) é encerrada no meio quando o indicador dado fica
 // verdadeiro (o programa sendo fechado pelo sistema); nulo: nunca.

@@ -11,12 +11,14 @@
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
+#include "data/QuorEstacao.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -636,6 +638,8 @@ TVerificacaoBanco LeVerificacaoBanco()
             v.Tamanho = valor.toLongLong();
         } else if (chave == QLatin1String("Modificado")) {
             v.Modificado = QDateTime::fromString(valor, Qt::ISODateWithMs);
+        } else if (chave == QLatin1String("Estacao")) {
+            v.Estacao = valor;
         }
     }
     return v;
@@ -655,6 +659,7 @@ bool GravaVerificacaoBanco(const TVerificacaoBanco& v)
     linha("Resumo", v.Resumo);
     linha("Tamanho", QString::number(v.Tamanho));
     linha("Modificado", v.Modificado.toString(Qt::ISODateWithMs));
+    linha("Estacao", v.Estacao);
     const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
     {
         QFile f(provisorio);
@@ -867,8 +872,9 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
             ? QStringLiteral("Nenhuma cópia feita de um banco sem danos é conhecida: o suporte escolhe a cópia a "
                              "voltar entre as da pasta de backup.")
             : QStringLiteral("A última cópia boa (feita de um banco sem danos e conferida) é \"") +
-                  QDir::toNativeSeparators(v.UltimaCopiaBoa) +
-                  QStringLiteral("\": ela fica guardada até uma nova cópia boa a substituir (nenhuma cópia é "
+                  QDir::toNativeSeparators(v.UltimaCopiaBoa) + QLatin1Char('"') +
+                  (v.Estacao.isEmpty() ? QString() : QStringLiteral(", no computador \"") + v.Estacao + QLatin1Char('"')) +
+                  QStringLiteral(": ela fica guardada até uma nova cópia boa a substituir (nenhuma cópia é "
                                  "apagada enquanto isso).");
     if (v.Situacao == TSituacaoVerificacao::Avisos)
         return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
@@ -885,8 +891,10 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
                QStringLiteral("Na próxima abertura o sistema confere o banco de novo antes de abri-lo (a tela mostra "
                               "a espera) e só não o abre se essa conferência achar danos.") +
                CR + copia + CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
+    const QString naEstacao =
+        v.Estacao.isEmpty() ? QString() : QStringLiteral(" na estação \"") + v.Estacao + QLatin1Char('"');
     return QStringLiteral("A verificação do banco de dados feita no backup de ") + DataHoraVerificacao(v.Quando) +
-           QStringLiteral(" achou danos no arquivo \"") + banco +
+           naEstacao + QStringLiteral(" achou danos no arquivo \"") + banco +
            QStringLiteral("\": parte dele não pode ser lida direito (por uma queda de energia ou um defeito do "
                           "disco, por exemplo).") + CR +
            QStringLiteral("Não use o sistema e não apague nem substitua o arquivo do banco: chame o suporte, que "
@@ -895,6 +903,251 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
            QStringLiteral("Quando o arquivo do banco for consertado ou trocado, o sistema o confere de novo ao abrir "
                           "e, sem danos, segue normalmente.") +
            CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
+}
+
+// ---------------------------------------------------------------------------
+// Veredito no servidor
+
+namespace {
+
+// Onde a estação guarda o arquivo que o servidor disse ser o do banco de um
+// apelido ("servidor|porta|apelido=arquivo", uma linha por banco).
+QString CaminhoArquivosNoServidor()
+{
+    return CaminhoPrograma(QStringLiteral(".\\BancoNoServidor.txt"));
+}
+
+QString ChaveDoApelido(const TParametrosConexao& p)
+{
+    return p.Servidor.trimmed().toLower() + QLatin1Char('|') + QString::number(p.Porta) + QLatin1Char('|') +
+           p.LocalBanco.trimmed();
+}
+
+bool EhApelido(const QString& banco)
+{
+    return !banco.contains(QLatin1Char('/')) && !banco.contains(QLatin1Char('\\'));
+}
+
+// "/dados/DB.fdb" -> "/dados/DB-VERIFICACAO.fdb" (com as barras do servidor).
+QString LadoDoArquivo(const QString& arquivo)
+{
+    const qsizetype barra = std::max(arquivo.lastIndexOf(QLatin1Char('/')), arquivo.lastIndexOf(QLatin1Char('\\')));
+    QString nome = arquivo.mid(barra + 1);
+    if (const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.')); ponto > 0) nome.truncate(ponto);
+    return arquivo.left(barra + 1) + nome + QStringLiteral("-VERIFICACAO.fdb");
+}
+
+QMap<QString, QString> LeArquivosNoServidor()
+{
+    QMap<QString, QString> r;
+    QFile f(CaminhoArquivosNoServidor());
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    for (const QString& linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual > 0) r.insert(linha.left(igual), linha.mid(igual + 1).trimmed());
+    }
+    return r;
+}
+
+// O servidor não tem o arquivo pedido.
+bool ArquivoNaoExiste(const QString& texto)
+{
+    return texto.contains(QLatin1String("No such file or directory"), Qt::CaseInsensitive) ||
+           texto.contains(QLatin1String("cannot find the file"), Qt::CaseInsensitive) ||
+           texto.contains(QLatin1String("cannot find the path"), Qt::CaseInsensitive);
+}
+
+// O servidor não respondeu, ou recusou o usuário: a abertura do banco
+// principal diz a causa, com as palavras dela.
+bool ServidorNaoAtendeu(const EBanco& e)
+{
+    return e.TemCodigo(CodigoFirebird::ErroRede) || e.TemCodigo(CodigoFirebird::ErroConexaoRede) ||
+           e.TemCodigo(335544421) /* connection rejected */ || e.TemCodigo(335544472) /* login */;
+}
+
+constexpr qint64 TabelaDesconhecida = 335544580; // isc_dsql_relation_err
+
+const QString SqlTabelaVeredito = QStringLiteral(
+    "CREATE TABLE VEREDITO (ID INTEGER NOT NULL PRIMARY KEY, SITUACAO VARCHAR(20) NOT NULL, QUANDO VARCHAR(40), "
+    "ESTACAO VARCHAR(200), BANCO VARCHAR(1000), ULTIMA_COPIA_BOA VARCHAR(1000), RESUMO VARCHAR(4000))");
+
+TParametrosConexao ParametrosDoVeredito(const TParametrosConexao& p, const QString& lado)
+{
+    TParametrosConexao q = p;
+    q.LocalBanco = lado;
+    return q;
+}
+
+} // namespace
+
+QString BancoDoVeredito(const TParametrosConexao& p)
+{
+    if (p.Tipo == TTipoConexao::tcEmbarcado) return QString();
+    const QString banco = p.LocalBanco.trimmed();
+    if (banco.isEmpty()) return QString();
+    if (!EhApelido(banco)) return LadoDoArquivo(banco);
+    const QString arquivo = LeArquivosNoServidor().value(ChaveDoApelido(p));
+    return arquivo.isEmpty() ? QString() : LadoDoArquivo(arquivo);
+}
+
+void AnotaArquivoNoServidor(const TParametrosConexao& p, const QString& arquivo)
+{
+    if (p.Tipo == TTipoConexao::tcEmbarcado || !EhApelido(p.LocalBanco.trimmed()) || arquivo.trimmed().isEmpty())
+        return;
+    QMap<QString, QString> lista = LeArquivosNoServidor();
+    const QString chave = ChaveDoApelido(p);
+    if (lista.value(chave) == arquivo.trimmed()) return;
+    lista.insert(chave, arquivo.trimmed());
+    QByteArray texto;
+    for (auto it = lista.cbegin(); it != lista.cend(); ++it) texto += (it.key() + QLatin1Char('=') + it.value()).toUtf8() + '\n';
+    // Inteiro ou como estava: nome provisório, trocado quando completo.
+    const QString caminho = CaminhoArquivosNoServidor();
+    const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
+    QFile f(provisorio);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto) != texto.size() || !f.flush()) {
+        f.close();
+        QFile::remove(provisorio);
+        return;
+    }
+    f.close();
+    SincronizaNoDisco(provisorio);
+    QFile::remove(caminho);
+    if (!QFile::rename(provisorio, caminho)) QFile::remove(provisorio);
+}
+
+TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
+{
+    TVereditoServidor r;
+    const QString lado = BancoDoVeredito(p);
+    if (lado.isEmpty()) return r;
+    try {
+        TQuorConexao c(ParametrosDoVeredito(p, lado));
+        TQuorQuery q(c);
+        q.SetSQL(QStringLiteral("SELECT SITUACAO, QUANDO, ESTACAO, BANCO, ULTIMA_COPIA_BOA, RESUMO FROM VEREDITO "
+                                "WHERE ID = 1"));
+        q.Open();
+        if (!q.Eof() && q.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("DANOS")) {
+            r.Leitura = TLeituraVeredito::Danos;
+            TVerificacaoBanco& v = r.Verificacao;
+            v.Situacao = TSituacaoVerificacao::Danos;
+            v.Quando = QDateTime::fromString(q.FieldByName(QStringLiteral("QUANDO")).AsString(), Qt::ISODate);
+            v.Estacao = q.FieldByName(QStringLiteral("ESTACAO")).AsString();
+            v.Banco = q.FieldByName(QStringLiteral("BANCO")).AsString();
+            v.UltimaCopiaBoa = q.FieldByName(QStringLiteral("ULTIMA_COPIA_BOA")).AsString();
+            v.Resumo = q.FieldByName(QStringLiteral("RESUMO")).AsString();
+        }
+        q.Close();
+        c.Disconnect();
+    } catch (const EBanco& e) {
+        const QString texto = TextoErro(e);
+        // Sem o banco do veredito (nenhuma verificação achou danos) ou sem a
+        // tabela dele (a criação foi cortada antes do primeiro veredito).
+        if (e.TemCodigo(TabelaDesconhecida) || ArquivoNaoExiste(texto)) return r;
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + texto;
+        if (ServidorNaoAtendeu(e)) {
+            r.Leitura = TLeituraVeredito::NaoConsultado;
+            return r;
+        }
+        r.Leitura = TLeituraVeredito::Ilegivel;
+        if (texto.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive) ||
+            texto.contains(QLatin1String("Access is denied"), Qt::CaseInsensitive))
+            r.Motivo = QStringLiteral("o serviço do Firebird no servidor não tem permissão de abrir esse arquivo");
+        else if (e.TemCodigo(CodigoFirebird::BancoInvalido) || e.TemCodigo(335544335) /* db_corrupt */)
+            r.Motivo = QStringLiteral("esse arquivo não é um banco que o servidor abre (está estragado)");
+        else
+            r.Motivo = QStringLiteral("o servidor não conseguiu lê-lo (o texto do servidor ficou no arquivo Erros.log "
+                                      "da pasta do programa)");
+    } catch (const std::exception& e) {
+        r.Leitura = TLeituraVeredito::Ilegivel;
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + TextoErro(e);
+        r.Motivo = QStringLiteral("ele não pôde ser lido (o detalhe ficou no arquivo Erros.log da pasta do programa)");
+    }
+    return r;
+}
+
+bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro)
+{
+    const bool danos = v.Situacao == TSituacaoVerificacao::Danos;
+    const bool semDanos = v.Situacao == TSituacaoVerificacao::SemDanos || v.Situacao == TSituacaoVerificacao::Avisos;
+    if (!danos && !semDanos) return true;
+    const QString lado = BancoDoVeredito(p);
+    if (lado.isEmpty()) {
+        if (p.Tipo == TTipoConexao::tcEmbarcado || semDanos) return true;
+        if (erro)
+            *erro = QStringLiteral("o arquivo do banco \"") + p.LocalBanco.trimmed() +
+                    QStringLiteral("\" no servidor ainda não é conhecido por esta estação");
+        return false;
+    }
+    const TParametrosConexao q = ParametrosDoVeredito(p, lado);
+    try {
+        TQuorConexao c(q);
+        try {
+            c.Connect();
+        } catch (const EBanco& e) {
+            if (!ArquivoNaoExiste(TextoErro(e))) throw;
+            // Sem veredito guardado: nada a tirar; danos criam o banco dele.
+            if (!danos) return true;
+            TAcessoBanco acesso;
+            acesso.Banco = TextoConexao(q);
+            acesso.Usuario = q.Usuario;
+            acesso.Senha = q.Senha;
+            acesso.Embarcado = false;
+            try {
+                CriaBancoFirebird(acesso);
+            } catch (const EBanco&) {
+                // Outra estação o criou agora: a conexão abaixo o usa.
+            }
+            c.Connect();
+        }
+        {
+            TQuorQuery t(c);
+            t.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VEREDITO'"));
+            t.Open();
+            const bool existe = t.Fields(0).AsInteger() > 0;
+            t.Close();
+            if (!existe) {
+                if (!danos) {
+                    c.Disconnect();
+                    return true;
+                }
+                c.ExecuteDirect(SqlTabelaVeredito);
+                c.Commit();
+            }
+        }
+        TQuorQuery g(c);
+        if (danos) {
+            g.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VEREDITO (ID, SITUACAO, QUANDO, ESTACAO, BANCO, "
+                                    "ULTIMA_COPIA_BOA, RESUMO) VALUES (1, 'DANOS', :QUANDO, :ESTACAO, :BANCO, "
+                                    ":COPIA, :RESUMO) MATCHING (ID)"));
+            g.ParamByName(QStringLiteral("QUANDO")).SetString(v.Quando.toString(Qt::ISODate));
+            g.ParamByName(QStringLiteral("ESTACAO")).SetString(v.Estacao.left(200));
+            g.ParamByName(QStringLiteral("BANCO")).SetString(v.Banco.left(1000));
+            g.ParamByName(QStringLiteral("COPIA")).SetString(v.UltimaCopiaBoa.left(1000));
+            g.ParamByName(QStringLiteral("RESUMO")).SetString(v.Resumo.left(4000));
+        } else {
+            g.SetSQL(QStringLiteral("DELETE FROM VEREDITO"));
+        }
+        g.ExecSQL();
+        c.Commit();
+        c.Disconnect();
+        return true;
+    } catch (const std::exception& e) {
+        if (erro) *erro = TextoErro(e);
+        return false;
+    }
+}
+
+QString MensagemVereditoIlegivel(const TParametrosConexao& p, const TVereditoServidor& r)
+{
+    const QString CR = QuebraMensagem;
+    QString servidor = p.Servidor.trimmed();
+    if (servidor.isEmpty()) servidor = QStringLiteral("localhost");
+    return QStringLiteral("Esta estação não conseguiu ler o resultado da última verificação do banco de dados, que "
+                          "fica no arquivo \"") + BancoDoVeredito(p) + QStringLiteral("\" do servidor \"") + servidor +
+           QStringLiteral("\": ") + r.Motivo + QLatin1Char('.') + CR +
+           QStringLiteral("Sem ele esta estação não fica sabendo de danos que a verificação feita na saída de outra "
+                          "estação tenha achado no banco. O sistema abre; chame o suporte para liberar a leitura desse "
+                          "arquivo (ele fica na mesma pasta do banco, no servidor).");
 }
 
 // ---------------------------------------------------------------------------
@@ -1220,22 +1473,36 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     const QDateTime agora = AgoraBackup();
     const QString momento = agora.toString(FormatoNomeCopia);
     AvisoBackup.clear();
-    // A data do computador antes da cópia mais nova: o relógio está errado (a
-    // bateria da placa-mãe fraca o volta). A cópia é feita do mesmo jeito, e
-    // o rodízio, que não vai pela data, não a apaga.
-    if (const QDateTime maisNova = CopiaMaisNova(pasta); maisNova.isValid() && agora < maisNova.addSecs(-300)) {
+    // A data do computador antes do dia em que o programa foi montado, ou
+    // antes da cópia mais nova: o relógio está errado (a bateria da
+    // placa-mãe fraca o volta). A cópia é feita do mesmo jeito, e o rodízio,
+    // que não vai pela data, não a apaga.
+    {
         const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
-        log.Add(QStringLiteral("[AVISO] A data do computador (") + agora.toString(formato) +
-                QStringLiteral(") é anterior à da cópia mais nova (") + maisNova.toString(formato) +
-                QStringLiteral("): a data do computador está errada."));
-        AvisoBackup = QStringLiteral("A data do computador (") + agora.toString(formato) +
-                      QStringLiteral(") está errada: ela é anterior à da cópia de segurança mais nova (") +
-                      maisNova.toString(formato) + QStringLiteral(").") + QuebraMensagem +
-                      QStringLiteral("Acerte a data e a hora do computador (se ela voltar sozinha, a bateria da "
-                                     "placa-mãe está fraca: chame o técnico). Com a data errada, as vendas e as "
-                                     "notas saem com a data errada.") + QuebraMensagem +
-                      QStringLiteral("A cópia de hoje foi feita e guardada; nenhuma cópia foi apagada por causa da "
-                                     "data.");
+        const QDate montagem = DataDaMontagem();
+        const QDateTime maisNova = CopiaMaisNova(pasta);
+        QString motivoLog, motivoCaixa;
+        if (montagem.isValid() && agora.date() < montagem) {
+            const QString dia = montagem.toString(QStringLiteral("dd/MM/yyyy"));
+            motivoLog = QStringLiteral(") é anterior ao dia em que esta versão do programa foi feita (") + dia;
+            motivoCaixa = QStringLiteral(") está errada: ela é anterior ao dia em que esta versão do programa foi "
+                                         "feita (") + dia;
+        } else if (maisNova.isValid() && agora < maisNova.addSecs(-300)) {
+            motivoLog = QStringLiteral(") é anterior à da cópia mais nova (") + maisNova.toString(formato);
+            motivoCaixa = QStringLiteral(") está errada: ela é anterior à da cópia de segurança mais nova (") +
+                          maisNova.toString(formato);
+        }
+        if (!motivoLog.isEmpty()) {
+            log.Add(QStringLiteral("[AVISO] A data do computador (") + agora.toString(formato) + motivoLog +
+                    QStringLiteral("): a data do computador está errada."));
+            AvisoBackup = QStringLiteral("A data do computador (") + agora.toString(formato) + motivoCaixa +
+                          QStringLiteral(").") + QuebraMensagem +
+                          QStringLiteral("Acerte a data e a hora do computador (se ela voltar sozinha, a bateria da "
+                                         "placa-mãe está fraca: chame o técnico). Com a data errada, as vendas e as "
+                                         "notas saem com a data errada.") + QuebraMensagem +
+                          QStringLiteral("A cópia de hoje foi feita e guardada; nenhuma cópia foi apagada por causa "
+                                         "da data.");
+        }
     }
     const QString arquivo = pasta + QLatin1Char('/') + momento + QStringLiteral(".fbk");
     // O gbak grava com um nome provisório; o nome de backup só aparece, por
@@ -1320,6 +1587,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     verificacao.Banco = banco;
     verificacao.Quando = QDateTime::currentDateTime();
     verificacao.Resumo.clear();
+    verificacao.Estacao = NomeDaEstacao();
     // Danos achados por uma verificação que terminou: daqui em diante nada
     // abre o banco para gravar (nem gfix, nem gbak), e nenhuma cópia dele tem
     // nome de backup.
@@ -1687,6 +1955,23 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         verificacao.Modificado = fiBanco.exists() ? fiBanco.lastModified() : QDateTime();
         if (!GravaVerificacaoBanco(verificacao))
             log.Add(QStringLiteral("[AVISO] O resultado da verificação do banco não pôde ser gravado em ") + CaminhoVerificacao());
+        // Num servidor as outras estações leem o veredito ao lado do banco.
+        if (p.Tipo != TTipoConexao::tcEmbarcado) {
+            const bool danos = verificacao.Situacao == TSituacaoVerificacao::Danos;
+            QString erroVeredito;
+            if (!GravaVereditoNoServidor(p, verificacao, &erroVeredito)) {
+                log.Add(QStringLiteral("[AVISO] O resultado da verificação não pôde ser gravado no servidor (") +
+                        BancoDoVeredito(p) + QStringLiteral("): ") + erroVeredito);
+                if (danos)
+                    AvisoBackup += (AvisoBackup.isEmpty() ? QString() : QuebraMensagem) +
+                                   QStringLiteral("As outras estações não puderam ser avisadas dos danos (o aviso não "
+                                                  "pôde ser gravado no servidor): não use o sistema em nenhuma estação "
+                                                  "e chame o suporte.");
+            } else if (danos) {
+                log.Add(QStringLiteral("[INFO] Danos anotados no servidor, para a partida das outras estações: ") +
+                        BancoDoVeredito(p));
+            }
+        }
         if (bancoComProblema) {
             log.Add(verificacao.UltimaCopiaBoa.isEmpty()
                         ? QStringLiteral("[INFO] Última cópia boa: nenhuma conhecida")

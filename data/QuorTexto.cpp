@@ -336,6 +336,15 @@ QDateTime TQuor::UltimoDiaMes(const QDate& data)
     return QDateTime(QDate(data.year(), data.month(), data.daysInMonth()), QTime(23, 59, 59, 999));
 }
 
+QDate DataDaMontagem()
+{
+#ifdef BALVEX_DATA_MONTAGEM
+    return QDate::fromString(QString::number(BALVEX_DATA_MONTAGEM), QStringLiteral("yyyyMMdd"));
+#else
+    return QDate();
+#endif
+}
+
 QString TQuor::VersaoSistema()
 {
 #if defined(BALVEX_VERSAO_MAJOR) && defined(BALVEX_VERSAO_MINOR) && defined(BALVEX_VERSAO_PATCH) \

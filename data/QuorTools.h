@@ -164,3 +164,6 @@ public:
 // O resumo da senha padrão do suporte (a que vale enquanto a máquina não
 // tem a sua em "Senha Suporte").
 QString SenhaSuportePadrao();
+// Dia em que o programa foi montado: uma data do computador anterior a ele
+// está errada com certeza. Inválida quando a montagem não a informou.
+QDate DataDaMontagem();

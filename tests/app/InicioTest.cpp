@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -773,6 +774,185 @@ TEST_F(InicioNoServidor, SenhaNovaDigitadaNaPartidaFicaSeladaEAbreOSistema)
     EXPECT_EQ(reinicios.size(), 2);
 }
 
+namespace {
+
+QByteArray LeArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool GravaArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dados) == dados.size();
+}
+
+// A página de dados (tipo 5) de uma tabela, trocada inteira por bytes ao
+// acaso; -1 quando o arquivo não tem página dela.
+qint64 EstragaPaginaDaTabela(QByteArray& banco, int relacao)
+{
+    const qint64 tamanho = qint64(uchar(banco[16])) | (qint64(uchar(banco[17])) << 8);
+    for (qint64 pagina = 1; (pagina + 1) * tamanho <= banco.size(); ++pagina) {
+        const qint64 inicio = pagina * tamanho;
+        const int dono = int(uchar(banco[inicio + 20])) | (int(uchar(banco[inicio + 21])) << 8);
+        if (uchar(banco[inicio]) != 5 || dono != relacao) continue;
+        QRandomGenerator gerador{quint32(pagina)};
+        for (qint64 i = 0; i < tamanho; ++i) banco[inicio + i] = char(gerador.generate() & 0xFF);
+        return pagina;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Um banco de servidor com outra estação conectada na saída da estação
+// principal: a verificação dela acha danos e os anota ao lado do banco, no
+// servidor. A partida seguinte da outra estação não abre o banco (diz a data,
+// a estação que verificou, a última cópia boa e que se chame o suporte), e os
+// bytes do banco não mudam depois do veredito. O veredito que não se lê é
+// dito, com o motivo, e a partida segue; uma verificação seguinte que acha o
+// banco sem danos tira o veredito.
+TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    TBancoTeste banco(*fb, true);
+    const QString arquivo = banco.Caminho();
+    const QString lado = QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() +
+                         QStringLiteral("-VERIFICACAO.fdb");
+    QFile::remove(lado);
+    // Uma tabela com páginas de dados que a partida não lê.
+    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                                 "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
+                                 "TRUE); I = I + 1; END END"));
+    const int relacao = int(banco.Inteiro(QStringLiteral(
+        "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
+                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
+                    {QStringLiteral("Local Banco"), arquivo},
+                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
+    ASSERT_NO_THROW(GravaSenhaBancoDigitada(fb->Senha()));
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    DefineEsperaBackup([](int) {});
+    const auto partida = [&] {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        Inicia();
+    };
+    const auto avisosDaVerificacao = [&] {
+        QStringList avisos;
+        for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
+            if (d.Titulo == QStringLiteral("Verificação do banco de dados")) avisos << d.Texto;
+        return avisos;
+    };
+    // A estação principal: o servidor na mesma máquina, o banco pelo caminho.
+    TParametrosConexao principal = banco.Parametros();
+    principal.Tipo = TTipoConexao::tcInstalado;
+    const auto saidaDaPrincipal = [&] {
+        TQuorDB db(principal);
+        try {
+            db.BackupLocal();
+        } catch (const std::exception&) {
+        }
+        LiberaConexoesBanco();
+        return db.ArquivoBackup;
+    };
+
+    // Sem veredito no servidor: a partida abre o banco.
+    partida();
+    ASSERT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    const QString boa = saidaDaPrincipal();
+    ASSERT_EQ(LeVerificacaoBanco().UltimaCopiaBoa, boa);
+    EXPECT_FALSE(QFileInfo::exists(lado)) << "veredito de um banco sem danos";
+
+    // Uma página da tabela estragada; a outra estação conectada, com uma
+    // transação aberta, na saída da principal.
+    janela.reset();
+    LiberaConexoesBanco();
+    QByteArray original = LeArquivo(arquivo);
+    QByteArray estragado = original;
+    ASSERT_GT(EstragaPaginaDaTabela(estragado, relacao), 0);
+    ASSERT_TRUE(GravaArquivo(arquivo, estragado));
+    DefineLimiteVerificacao(60000);
+    QByteArray depoisDoVeredito;
+    {
+        TParametrosConexao p = banco.Parametros();
+        TQuorDB outra(p);
+        outra.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"));
+        saidaDaPrincipal();
+        outra.Conexao.Rollback();
+    }
+    LiberaConexoesBanco();
+    const TVerificacaoBanco v = LeVerificacaoBanco();
+    const QString log = QString::fromUtf8(pasta.Le("Backup.log"));
+    ASSERT_EQ(v.Situacao, TSituacaoVerificacao::Danos) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Danos anotados no servidor, para a partida das outras estações: ")))
+        << log.toStdString();
+    depoisDoVeredito = LeArquivo(arquivo);
+
+    // A partida seguinte da outra estação: não abre o banco.
+    partida();
+    EXPECT_TRUE(terminou) << "a partida abriu um banco com danos";
+    EXPECT_NE(janela->TelaAtual, TTelaId::Login);
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    const QString caixa = dialogos.Erros().first();
+    EXPECT_TRUE(caixa.contains(v.Quando.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm")))) << caixa.toStdString();
+    EXPECT_TRUE(caixa.contains(QStringLiteral("na estação \"") + NomeDaEstacao() + QLatin1Char('"')))
+        << caixa.toStdString();
+    EXPECT_TRUE(caixa.contains(QDir::toNativeSeparators(boa))) << caixa.toStdString();
+    EXPECT_TRUE(caixa.contains(QStringLiteral("chame o suporte"))) << caixa.toStdString();
+    EXPECT_TRUE(LeArquivo(arquivo) == depoisDoVeredito) << "o banco com danos foi gravado depois do veredito";
+
+    // O veredito que não se lê (o arquivo dele não é um banco): a caixa diz
+    // onde ele está e por quê, e a partida segue.
+    const QByteArray veredito = LeArquivo(lado);
+    ASSERT_FALSE(veredito.isEmpty());
+    ASSERT_TRUE(GravaArquivo(lado, QByteArray(8192, 'x')));
+    ASSERT_TRUE(GravaArquivo(arquivo, original));
+    partida();
+    EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    QStringList avisos = avisosDaVerificacao();
+    ASSERT_EQ(avisos.size(), 1) << dialogos.Avisos().join(" | ").toStdString();
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("não conseguiu ler o resultado da última verificação")))
+        << avisos.first().toStdString();
+    EXPECT_TRUE(avisos.first().contains(lado)) << avisos.first().toStdString();
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("não é um banco que o servidor abre")))
+        << avisos.first().toStdString() << pasta.Le("Erros.log").toStdString();
+    EXPECT_FALSE(avisos.first().contains(QStringLiteral("GDS"))) << avisos.first().toStdString();
+
+    // O veredito de volta, e o banco consertado: a verificação seguinte da
+    // principal, sem danos, o tira, e a outra estação abre sem caixa.
+    janela.reset();
+    LiberaConexoesBanco();
+    ASSERT_TRUE(GravaArquivo(lado, veredito));
+    saidaDaPrincipal();
+    EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+    partida();
+    EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(avisosDaVerificacao().isEmpty()) << dialogos.Avisos().join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+
+    janela.reset();
+    LiberaConexoesBanco();
+    DefineLimiteVerificacao(0);
+    DefineLeituraEspacoLivre({});
+    DefineEsperaBackup({});
+    QFile::remove(lado);
+}
+
 // O banco de uma loja (backups na pasta de backup) cortado (em página inteira
 // ou não: o arquivo ficou menor do que o banco diz ter) ou com uma página que
 // o banco diz ter zerada: a partida para com a mensagem do banco danificado,
@@ -1336,6 +1516,40 @@ TEST_F(InicioBackupSaida, DanosAchadosNaSaidaNaCaixaSemMolduraNemTextoDoServidor
     EXPECT_FALSE(texto.contains(QStringLiteral("verifique o log"))) << texto.toStdString();
     const QString log = QString::fromUtf8(pasta.Le("Erros.log"));
     EXPECT_TRUE(log.contains(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << log.toStdString();
+}
+
+// O relógio do computador antes do dia em que esta versão do programa foi
+// feita (a bateria da placa-mãe fraca o volta a 01/01/2000), sem cópia na
+// pasta com que comparar: a saída faz e guarda a cópia, e a caixa e o
+// Backup.log dizem que a data do computador está errada.
+TEST_F(InicioBackupSaida, DataDoComputadorAntesDaVersaoDoProgramaEDitaNaSaida)
+{
+    ASSERT_TRUE(DataDaMontagem().isValid());
+    Ferramenta(QStringLiteral("gfix"), "exit 0");
+    Ferramenta(QStringLiteral("gbak"), "case \"$1\" in\n"
+                                       " -b) head -c 4000 /dev/zero > \"$8\"; echo 'gbak: copia';;\n"
+                                       " -c) head -c 3000 /dev/zero > \"$4\"; echo 'gbak: restaurada';;\n"
+                                       "esac\nexit 0");
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    DefineRelogioBackup([] { return QDateTime(QDate(2000, 1, 1), QTime(10, 0, 13)); });
+    LiberaConexoesBanco();
+    TInicioThread t(1);
+    t.Execute();
+    DefineRelogioBackup({});
+    DefineLeituraEspacoLivre({});
+    EXPECT_TRUE(t.BackupConcluido);
+    ASSERT_FALSE(dialogos.Dialogos().isEmpty());
+    const QString texto = dialogos.Ultimo().Texto;
+    const QString montagem = DataDaMontagem().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("A data do computador (01/01/2000 10:00) está errada: ela é anterior ao "
+                                              "dia em que esta versão do programa foi feita (") + montagem))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Acerte a data e a hora do computador"))) << texto.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo("bkp/2000.01.01_10.00.13.fbk")));
+    const QString log = QString::fromUtf8(pasta.Le("Backup.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("[AVISO] A data do computador (01/01/2000 10:00) é anterior ao dia em que "
+                                            "esta versão do programa foi feita (") + montagem))
+        << log.toStdString();
 }
 
 TEST_F(InicioMensagens, PerguntaDeAtualizacao)

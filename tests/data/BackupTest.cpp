@@ -1063,7 +1063,8 @@ TEST_F(Backup, RelogioVoltadoNaoApagaACopiaRecemFeita)
     QDateTime agora;
     DefineRelogioBackup([&] { return agora; });
     for (int dia = 1; dia <= 7; ++dia) {
-        agora = QDateTime(QDate(2026, 12, dia), QTime(18, 0));
+        // Dias com o relógio certo: depois do dia em que o programa foi feito.
+        agora = QDateTime(QDate(2099, 12, dia), QTime(18, 0));
         TQuorDB db;
         ASSERT_TRUE(db.BackupLocal());
         EXPECT_TRUE(db.AvisoBackup.isEmpty()) << db.AvisoBackup.toStdString();
@@ -1073,8 +1074,8 @@ TEST_F(Backup, RelogioVoltadoNaoApagaACopiaRecemFeita)
     const struct {
         QDateTime quando;
         const char* sai;
-    } casos[] = {{QDateTime(QDate(2000, 1, 1), QTime(10, 0, 13)), "2026.12.01_18.00.00.fbk"},
-                 {QDateTime(QDate(2000, 1, 1), QTime(10, 5, 0)), "2026.12.02_18.00.00.fbk"}};
+    } casos[] = {{QDateTime(QDate(2000, 1, 1), QTime(10, 0, 13)), "2099.12.01_18.00.00.fbk"},
+                 {QDateTime(QDate(2000, 1, 1), QTime(10, 5, 0)), "2099.12.02_18.00.00.fbk"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.quando.toString(Qt::ISODate).toStdString());
         agora = caso.quando;
