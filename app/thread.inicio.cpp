@@ -674,7 +674,7 @@ bool TInicioThread::ConfereVereditoNoServidor(TQuorDB& db)
     const TVereditoServidor r = LeVereditoNoServidor(p);
     if (r.Leitura == TLeituraVeredito::Danos) {
         TituloErro = QStringLiteral("Banco de dados com danos");
-        Falha(3, MensagemVerificacaoBanco(r.Verificacao));
+        Falha(3, MensagemVerificacaoBanco(r.Verificacao, true));
         return false;
     }
     // O servidor fora do ar, ou outro programa na porta: a causa, como a da

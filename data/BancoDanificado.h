@@ -109,7 +109,9 @@ TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p,
 QString ResumoVerificacaoNaoTerminou(qint64 limiteMs);
 // O que dizer a quem abre o sistema: o que a verificação achou, quando, e o
 // que fazer (com a última cópia boa, quando conhecida).
-QString MensagemVerificacaoBanco(const TVerificacaoBanco& v);
+// lidoDoServidor: o veredito que outra estação anotou ao lado do banco no
+// servidor; só a estação que verificou confere o arquivo de novo ao abrir.
+QString MensagemVerificacaoBanco(const TVerificacaoBanco& v, bool lidoDoServidor = false);
 
 // O veredito no servidor. Num banco de servidor as outras estações não leem a
 // pasta da estação que verificou: os danos achados por uma verificação que

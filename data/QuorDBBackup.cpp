@@ -863,7 +863,7 @@ TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p, const 
                                      p, interromper, QByteArray(), limite);
 }
 
-QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
+QString MensagemVerificacaoBanco(const TVerificacaoBanco& v, bool lidoDoServidor)
 {
     const QString CR = QuebraMensagem;
     const QString banco = QDir::toNativeSeparators(v.Banco);
@@ -900,8 +900,12 @@ QString MensagemVerificacaoBanco(const TVerificacaoBanco& v)
            QStringLiteral("Não use o sistema e não apague nem substitua o arquivo do banco: chame o suporte, que "
                           "conserta o banco ou volta a última cópia boa.") +
            CR + copia + CR +
-           QStringLiteral("Quando o arquivo do banco for consertado ou trocado, o sistema o confere de novo ao abrir "
-                          "e, sem danos, segue normalmente.") +
+           (lidoDoServidor && !v.Estacao.isEmpty()
+                ? QStringLiteral("Quando o arquivo do banco for consertado ou trocado, abra o sistema primeiro na "
+                                 "estação \"") + v.Estacao +
+                      QStringLiteral("\", que o confere de novo; sem danos, as outras estações seguem normalmente.")
+                : QStringLiteral("Quando o arquivo do banco for consertado ou trocado, o sistema o confere de novo ao "
+                                 "abrir e, sem danos, segue normalmente.")) +
            CR + QStringLiteral("Detalhe da verificação: ") + v.Resumo;
 }
 
@@ -1500,8 +1504,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                           QStringLiteral("Acerte a data e a hora do computador (se ela voltar sozinha, a bateria da "
                                          "placa-mãe está fraca: chame o técnico). Com a data errada, as vendas e as "
                                          "notas saem com a data errada.") + QuebraMensagem +
-                          QStringLiteral("A cópia de hoje foi feita e guardada; nenhuma cópia foi apagada por causa "
-                                         "da data.");
+                          QStringLiteral("Nenhuma cópia de segurança foi apagada por causa da data.");
         }
     }
     const QString arquivo = pasta + QLatin1Char('/') + momento + QStringLiteral(".fbk");

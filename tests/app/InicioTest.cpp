@@ -911,6 +911,10 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
         << caixa.toStdString();
     EXPECT_TRUE(caixa.contains(QDir::toNativeSeparators(boa))) << caixa.toStdString();
     EXPECT_TRUE(caixa.contains(QStringLiteral("chame o suporte"))) << caixa.toStdString();
+    // Só a estação que verificou confere o arquivo de novo ao abrir: a caixa
+    // das outras diz onde abrir primeiro depois do conserto.
+    EXPECT_TRUE(caixa.contains(QStringLiteral("abra o sistema primeiro na estação \"") + NomeDaEstacao()))
+        << caixa.toStdString();
     EXPECT_TRUE(LeArquivo(arquivo) == depoisDoVeredito) << "o banco com danos foi gravado depois do veredito";
 
     // O veredito que não se lê (o arquivo dele não é um banco): a caixa diz
