@@ -165,7 +165,12 @@ TVendaItensView::TVendaItensView(QWidget* dono) : TPadraoView(dono)
     LabelQtdItem->setObjectName(QStringLiteral("LabelQtdItem"));
     LabelVendedor = new QLabel(QStringLiteral("Vendedor:"), this);
     LabelVendedor->setObjectName(QStringLiteral("LabelVendedor"));
-    for (QLabel* l : {LabelVenda, LabelCliente, LabelQtdItem, LabelVendedor}) dados->addWidget(l, 1);
+    // Numa janela de 1024 de largura o cabeçalho da venda (com o estorno) e o
+    // nome do cliente quebram a linha em vez de sair cortados.
+    for (QLabel* l : {LabelVenda, LabelCliente, LabelQtdItem, LabelVendedor}) {
+        l->setWordWrap(true);
+        dados->addWidget(l, 1);
+    }
     arranjo->addLayout(dados);
 
     BufDados = new QStandardItemModel(this);

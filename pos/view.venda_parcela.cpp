@@ -77,8 +77,12 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
     LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
     LabelVenda = new QLabel(QStringLiteral("Venda Nº:"), this);
     LabelVenda->setObjectName(QStringLiteral("LabelVenda"));
-    ids->addWidget(LabelCliente);
-    ids->addWidget(LabelVenda);
+    // Numa janela de 1024 de largura o cliente e o cabeçalho da venda (com o
+    // estorno) quebram a linha em vez de sair cortados.
+    for (QLabel* l : {LabelCliente, LabelVenda}) {
+        l->setWordWrap(true);
+        ids->addWidget(l);
+    }
     topo->addLayout(ids, 1);
     CheckBoxTodasVendas = new QCheckBox(QStringLiteral("Todas Vendas"), this);
     CheckBoxTodasVendas->setObjectName(QStringLiteral("CheckBoxTodasVendas"));
