@@ -360,6 +360,11 @@ QString CabecalhoDaVenda(int idVenda, const TEstornoDaVenda& estorno)
     return t;
 }
 
+Currency RestanteDaVenda(Currency valor, Currency pago, const TEstornoDaVenda& estorno)
+{
+    return estorno.Devolvida ? Currency() : valor - pago;
+}
+
 bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)
 {
     dados = TEstornoDaVenda();

@@ -229,7 +229,7 @@ void TVendaItensView::CarregaDados()
     LabelQtdItem->setText(QStringLiteral("Quantidade de itens: %1").arg(QtdItens));
     LabelTotalVendas->setText(Dinheiro(valor));
     LabelTotalPago->setText(Dinheiro(pago));
-    LabelTotalRestante->setText(Dinheiro(valor - pago));
+    LabelTotalRestante->setText(Dinheiro(RestanteDaVenda(valor, pago, estorno)));
     btnRemoverItem->setEnabled(QtdItens > 0);
     btnDesconto->setEnabled(QtdItens > 0);
     btnAcrescimo->setEnabled(QtdItens > 0);

@@ -201,6 +201,7 @@ void TVendaPagamentoView::CarregaDados()
     TEstornoDaVenda estorno;
     NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
     LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
+    Devolvida = estorno.Devolvida;
     IDCliente = cliente ? cliente->GetID() : 0;
     LabelCliente->setText(QStringLiteral("Cliente: Nº %1 - %2").arg(IDCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));
     AtualizaTotais();
@@ -217,7 +218,9 @@ void TVendaPagamentoView::AtualizaTotais()
 
     LabelTotalVenda->setText(Dinheiro(TotalVenda));
     LabelTotalPago->setText(Dinheiro(TotalPago));
-    LabelTotalRestante->setText(Dinheiro(std::max(TotalVenda - TotalPago, Currency())));
+    TEstornoDaVenda estorno;
+    estorno.Devolvida = Devolvida;
+    LabelTotalRestante->setText(Dinheiro(std::max(RestanteDaVenda(TotalVenda, TotalPago, estorno), Currency())));
     LabelParcelasPendetes->setText(Dinheiro(NovoParcelaModel()->totalRestante(FIDVenda)));
     LabelTotalMultas->setText(Dinheiro(multas));
     LabelTotalJuros->setText(Dinheiro(juros));

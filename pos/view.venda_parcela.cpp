@@ -293,6 +293,7 @@ void TVendaParcelaView::CarregaDados()
     }
     const int idCliente = cliente ? cliente->GetID() : 0;
     if (todas) {
+        Devolvida = false;
         NovoVendaModel()->resumoCliente(idCliente, TotalVenda, TotalPago);
         std::set<int> numeros;
         for (int l = 0; l < BufDados->rowCount(); ++l) numeros.insert(Inteiro(BufDados, l, QStringLiteral("ID_VENDA")));
@@ -304,6 +305,7 @@ void TVendaParcelaView::CarregaDados()
         TEstornoDaVenda estorno;
         NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
         LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
+        Devolvida = estorno.Devolvida;
     }
     LabelCliente->setText(
         QStringLiteral("Cliente: Nº %1 - %2").arg(idCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));
@@ -366,7 +368,9 @@ void TVendaParcelaView::AtualizaTotais()
     }
     LabelTotalVenda->setText(Dinheiro(TotalVenda));
     LabelTotalPago->setText(Dinheiro(TotalPago));
-    LabelTotalRestante->setText(Dinheiro(TotalVenda - TotalPago));
+    TEstornoDaVenda estorno;
+    estorno.Devolvida = Devolvida;
+    LabelTotalRestante->setText(Dinheiro(RestanteDaVenda(TotalVenda, TotalPago, estorno)));
     LabelTotalParcelas->setText(Dinheiro(TotalParcelas));
     LabelValorSemParcela->setText(Dinheiro(ValorSemParcela));
     LabelTotalSelecionado->setText(Dinheiro(TotalSelecionado));

@@ -569,12 +569,17 @@ TEST_F(TelaListaVendas, TelasDeDetalheMostramOEstorno)
         auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, c.venda);
         ASSERT_TRUE(itens);
         EXPECT_EQ(itens->LabelVenda->text(), c.cabecalho);
+        // Nada resta a pagar: a devolvida inteira não é mais devida, e a em
+        // parte foi paga inteira.
+        EXPECT_EQ(itens->LabelTotalRestante->text(), "R$ 0,00");
         auto* parcelas = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, c.venda);
         ASSERT_TRUE(parcelas);
         EXPECT_EQ(parcelas->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(parcelas->LabelTotalRestante->text(), "R$ 0,00");
         auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c.venda);
         ASSERT_TRUE(pagamentos);
         EXPECT_EQ(pagamentos->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(pagamentos->LabelTotalRestante->text(), "R$ 0,00");
     }
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
 }
@@ -583,7 +588,8 @@ TEST_F(TelaListaVendas, TelasDeDetalheMostramOEstorno)
 // de verdade (crediário com uma parcela recebida e a outra cancelada pelo
 // estorno; duas formas devolvida em parte; cliente de nome comprido): o
 // cabeçalho de cada tela de detalhe inteiro à vista, sem cortar e sem a tela
-// rolar; na lista, o tipo de cada uma e a linha de situação inteira. Com BALVEX_CAPTURAS=<pasta> cada tela fica
+// rolar, e nada a pagar; na lista, o tipo de cada uma e a linha de situação
+// inteira. Com BALVEX_CAPTURAS=<pasta> cada tela fica
 // gravada em PNG, para ver.
 TEST_F(TelaListaVendas, VendaEstornadaInteiraAVistaEm1024x768)
 {
@@ -638,17 +644,22 @@ TEST_F(TelaListaVendas, VendaEstornadaInteiraAVistaEm1024x768)
         auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, c.venda);
         ASSERT_TRUE(itens);
         EXPECT_EQ(itens->LabelVenda->text(), c.cabecalho);
+        // Nada resta a pagar: a devolvida inteira não é mais devida, e a em
+        // parte foi paga inteira.
+        EXPECT_EQ(itens->LabelTotalRestante->text(), "R$ 0,00");
         EXPECT_TRUE(inteiro(itens->LabelVenda)) << "itens";
         EXPECT_TRUE(inteiro(itens->LabelCliente)) << "itens";
         captura(QStringLiteral("itens-") + nome);
         auto* parcelas = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, c.venda);
         ASSERT_TRUE(parcelas);
         EXPECT_EQ(parcelas->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(parcelas->LabelTotalRestante->text(), "R$ 0,00");
         EXPECT_TRUE(inteiro(parcelas->LabelVenda)) << "parcelas";
         captura(QStringLiteral("parcelas-") + nome);
         auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c.venda);
         ASSERT_TRUE(pagamentos);
         EXPECT_EQ(pagamentos->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(pagamentos->LabelTotalRestante->text(), "R$ 0,00");
         EXPECT_TRUE(inteiro(pagamentos->LabelVenda)) << "pagamentos";
         captura(QStringLiteral("pagamentos-") + nome);
     }
