@@ -819,17 +819,7 @@ bool TQuorTeclado::TrataTecla(QWidget* alvo, QKeyEvent* e)
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     // Enter ou Espaço num botão com o foco (alcançado pelo Tab): é o botão
     // que eles apertam, não a ação da tela nem o atalho de um caractere.
-    if (mods == Qt::NoModifier && (enter || k == Qt::Key_Space)) {
-        QWidget* foco = Ativo();
-        if (BotaoDoTeclado(foco, enter)) {
-            // O do programa atende aos dois; os do Qt, só ao Espaço: o Enter
-            // os clica daqui.
-            auto* b = qobject_cast<QAbstractButton*>(foco);
-            if (!enter || !b) return false;
-            b->click();
-            return true;
-        }
-    }
+    if (mods == Qt::NoModifier && (enter || k == Qt::Key_Space) && BotaoDoTeclado(Ativo(), enter)) return false;
     if (mods == Qt::NoModifier) {
         if (k == Qt::Key_Escape) return ActionEscExecute();
         if (k == Qt::Key_Up) return ActionCimaExecute();
