@@ -438,17 +438,16 @@ void TInicioThread::ExecutaInicio()
     }
 
     // Esta estação no banco (o dono das notas que ela faz). Sem o registro o
-    // programa segue: as mensagens citam a estação pelo identificador.
+    // programa segue: as mensagens citam a estação pelo identificador. Uma
+    // pasta clonada de outro caixa vivo fica sem as marcas dele (DANFCe a
+    // entregar, vendas sem NFC-e) e a loja é avisada.
     QString avisoClone;
     try {
-        avisoClone = RegistraEstacao(db);
+        avisoClone = RegistraEstacaoNaPartida(db);
     } catch (const std::exception& e) {
         RegistraErrosLog(QStringLiteral("Registro da estação"), TextoErro(e));
     }
     if (!avisoClone.isEmpty()) {
-        // Uma pasta clonada de outro caixa vivo: as marcas dela (DANFCe a
-        // entregar, vendas sem NFC-e) são as daquele caixa.
-        ControleNF::EsqueceMarcasDaPasta();
         TituloErro = QStringLiteral("Estação clonada de outro caixa");
         Falha(26, avisoClone);
         TituloErro.clear();
@@ -521,6 +520,7 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     if (!QFileInfo::exists(arquivoBanco)) return true;
     const QString cabecalho = ConfereCabecalhoBanco(p);
     if (!cabecalho.isEmpty()) {
+        RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"), cabecalho);
         TituloErro = cabecalho.contains(QStringLiteral("versão mais nova")) ? QStringLiteral("Banco de dados de outra versão")
                                                                           : TituloBancoDanificado;
         Falha(3, cabecalho);

@@ -952,8 +952,7 @@ QString TPrincipalView::TextoMDFTransmitindo(int n)
 
 // Cada parágrafo é uma linha só: a caixa quebra o texto na largura dela.
 QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia,
-                                            int mdfTransmitindo, const std::vector<int>& semDono55,
-                                            const std::vector<int>& semDono65)
+                                            int mdfTransmitindo, const QStringList& semNota)
 {
     const int contingencia = std::clamp(nfcContingencia, 0, std::max(nf65, 0));
     const int outros = nf55 + nf65 + ct57 + ct67 + std::max(mdfTransmitindo, 0) - contingencia;
@@ -990,23 +989,7 @@ QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct
                               "se fecha com o documento transmitido, e o rascunho que não vai ser usado se exclui.") +
                CR;
     }
-    for (const auto& [modelo, numeros] : {std::pair{55, &semDono55}, std::pair{65, &semDono65}}) {
-        if (numeros->empty()) continue;
-        QStringList lista;
-        for (const int n : *numeros) lista << QString::number(n);
-        const QString doc = modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
-        msg += CR +
-               QStringLiteral("%1 da %2 (modelo %3) sem nota: %4. Quem %5 parou antes de gravar a nota e o "
-                              "modelo está desligado, então nenhuma nota %6. A SEFAZ espera que todo número pulado "
-                              "seja inutilizado: na lista de %2, use Inutilizar sem nenhuma nota selecionada, com a "
-                              "série e a faixa.")
-                   .arg(numeros->size() == 1 ? QStringLiteral("Número") : QStringLiteral("Números"), doc)
-                   .arg(modelo)
-                   .arg(lista.join(QStringLiteral(", ")),
-                        numeros->size() == 1 ? QStringLiteral("o tomou") : QStringLiteral("os tomou"),
-                        numeros->size() == 1 ? QStringLiteral("o usará") : QStringLiteral("os usará")) +
-               CR;
-    }
+    for (const QString& p : semNota) msg += CR + p + CR;
     msg += QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
     return msg;
 }
@@ -1022,19 +1005,65 @@ QString TPrincipalView::MensagemMDFNaoEncerrados(int n)
            QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
 }
 
+QString TPrincipalView::TextoSemNota(int modelo, const QString& serie, const QStringList& numeros, bool modeloAtivo,
+                                     const QString& serieEmUso)
+{
+    const bool um = numeros.size() == 1;
+    const QString doc = modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+    const QString porque = modeloAtivo ? QStringLiteral("a série %1 não é mais a usada (a das configurações agora é a %2)")
+                                             .arg(serie, serieEmUso)
+                                       : QStringLiteral("o modelo está desligado");
+    return QStringLiteral("%1 da %2 (modelo %3, série %4) sem nota: %5. Quem %6 parou antes de gravar a nota e %7, "
+                          "então nenhuma nota %8. A SEFAZ espera que todo número pulado seja inutilizado: a seguir o "
+                          "sistema oferece a inutilização agora (ela também se faz depois, na lista de %2, com "
+                          "Inutilizar sem nenhuma nota selecionada).")
+        .arg(um ? QStringLiteral("Número") : QStringLiteral("Números"), doc)
+        .arg(modelo)
+        .arg(serie, numeros.join(QStringLiteral(", ")), um ? QStringLiteral("o tomou") : QStringLiteral("os tomou"),
+             porque, um ? QStringLiteral("o usará") : QStringLiteral("os usará"));
+}
+
 void TPrincipalView::AvisaNFPendentes()
 {
     AtualizaPendentes();
-    // O número tomado por quem parou é do próximo documento do modelo; com o
-    // modelo desligado não haverá próximo.
-    const std::vector<int> semDono55 = ModeloAtivo(55) ? std::vector<int>{} : NumerosDeQuemSaiuNF(55);
-    const std::vector<int> semDono65 = ModeloAtivo(65) ? std::vector<int>{} : NumerosDeQuemSaiuNF(65);
-    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 + MDFTransmitindo == 0 && semDono55.empty() &&
-        semDono65.empty())
-        return;
+    // O número tomado por quem parou é do próximo documento do modelo na
+    // mesma série; com o modelo desligado, ou numa série que não é mais a
+    // usada, não haverá próximo: a partida diz quais são e oferece a
+    // inutilização.
+    std::vector<TFaixaSemNota> faixas;
+    QStringList semNota;
+    const std::shared_ptr<IConfig> c = Config;
+    for (const int modelo : {55, 65}) {
+        const bool ativo = ModeloAtivo(modelo);
+        const QString emUso = c ? QString::number(modelo == 55 ? c->GetNFSerie55() : c->GetNFSerie65()) : QString();
+        const std::vector<TFaixaSemNota> doModelo = FaixasSemNotaNF(modelo, ativo, emUso);
+        for (size_t i = 0; i < doModelo.size();) {
+            QStringList numeros;
+            const QString serie = doModelo[i].Serie;
+            for (; i < doModelo.size() && doModelo[i].Serie == serie; ++i) {
+                const TFaixaSemNota& f = doModelo[i];
+                for (int n = f.Inicio; n <= f.Fim; ++n) numeros << QString::number(n);
+                faixas.push_back(f);
+            }
+            semNota << TextoSemNota(modelo, serie, numeros, ativo, emUso);
+        }
+    }
+    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 + MDFTransmitindo == 0 && faixas.empty()) return;
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
                  MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia,
-                                     MDFTransmitindo, semDono55, semDono65));
+                                     MDFTransmitindo, semNota));
+    // A oferta, faixa a faixa, pelo mesmo caminho do Inutilizar da lista (o
+    // pedido à SEFAZ sai fora da janela); a inutilizada não volta ao aviso.
+    for (const TFaixaSemNota& f : faixas) {
+        const QString doc = f.Modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+        const QString numeros = f.Inicio == f.Fim ? QStringLiteral("O número %1").arg(f.Inicio)
+                                                  : QStringLiteral("Os números %1 a %2").arg(f.Inicio).arg(f.Fim);
+        NovoNFController()->PerguntaEInutilizaNumeracao(
+            f.Modelo, f.Serie, f.Inicio, f.Fim,
+            QStringLiteral("%1 da %2 (série %3) %4 sem nota, e nenhuma nota %5.")
+                .arg(numeros, doc, f.Serie, f.Inicio == f.Fim ? QStringLiteral("ficou") : QStringLiteral("ficaram"),
+                     f.Inicio == f.Fim ? QStringLiteral("o usará") : QStringLiteral("os usará")));
+    }
 }
 
 void TPrincipalView::AvisaMDFNaoEncerrados()

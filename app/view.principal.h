@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <QStringList>
 
 // TPrincipalView: a janela principal. Cria os objetos de serviço, roda a
 // partida atrás da tela de carregamento, cuida do estado de login dos menus e
@@ -209,11 +209,14 @@ public:
     // Textos dos avisos do fim da carga.
     // nfcContingencia: quantas das nf65 estão em contingência (o envio é automático);
     // mdfTransmitindo: MDF-e presos em transmissão.
-    // semDono55/65: números tomados por computadores que pararam antes de
-    // gravar a nota, com o modelo desligado (nenhuma nota os usará).
+    // semNota: um parágrafo (TextoSemNota) por série com números tomados por
+    // computadores que pararam antes de gravar a nota, que nenhuma nota usará.
     static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia = 0,
-                                       int mdfTransmitindo = 0, const std::vector<int>& semDono55 = {},
-                                       const std::vector<int>& semDono65 = {});
+                                       int mdfTransmitindo = 0, const QStringList& semNota = {});
+    // Os números de uma série sem nota: o modelo desligado, ou a série que não
+    // é mais a em uso.
+    static QString TextoSemNota(int modelo, const QString& serie, const QStringList& numeros, bool modeloAtivo,
+                                const QString& serieEmUso);
     static QString MensagemMDFNaoEncerrados(int n);
 
     // INavegador.

@@ -33,9 +33,12 @@ QString MensagemBancoDanificado(const TParametrosConexao& p, const std::exceptio
 
 // Antes de o Firebird abrir um banco local (a abertura já grava no cabeçalho
 // do arquivo): o arquivo tem o cabeçalho de um banco que o Firebird deste
-// programa abre? Vazio quando sim (ou quando o arquivo não se lê daqui, e
-// quem decide é o servidor); senão a mensagem para o usuário, com o que
-// fazer. Nada é gravado no arquivo.
+// programa abre, páginas inteiras, e nele estão as páginas que o próprio banco
+// diz usar (o inventário de páginas e a tabela das páginas no lugar)? Vazio
+// quando sim (ou quando o arquivo não se lê daqui, como o de um servidor em
+// outro computador ou o do serviço do Firebird de outro usuário: aí quem
+// decide é o servidor, na conexão); senão a mensagem para o usuário, com o
+// que fazer. Só lê: nada é gravado no arquivo.
 QString ConfereCabecalhoBanco(const TParametrosConexao& p);
 
 // A causa de uma falha da abertura do banco em palavras do usuário, com o

@@ -436,19 +436,118 @@ QString MensagemEstruturaMaisNova(const QString& arquivo, const QString& achada,
                           "souber qual é, chame o suporte.");
 }
 
+// Tipos de página do Firebird e o começo dos bits do inventário de páginas
+// (cabeçalho comum de 16 bytes, pip_min, pip_extent e pip_used).
+constexpr uchar PaginaCabecalho = 1;
+constexpr uchar PaginaInventario = 2;
+constexpr uchar PaginaPonteiros = 4;
+constexpr int InicioBitsInventario = 28;
+// Onde começam as informações variáveis do cabeçalho (estruturas 12 e 13), e
+// a que diz que o banco continua em outro arquivo.
+constexpr int InicioDadosCabecalho = 132;
+constexpr uchar CabecalhoOutroArquivo = 1;
+// O banco travado para uma cópia incremental (nbackup) ou no meio da volta das
+// páginas dela: parte das páginas está no arquivo ao lado (.delta).
+constexpr unsigned CabecalhoCopiaIncremental = 0x0C00;
+
+quint32 Le32(const QByteArray& b, qsizetype i)
+{
+    return quint32(uchar(b[i])) | (quint32(uchar(b[i + 1])) << 8) | (quint32(uchar(b[i + 2])) << 16) |
+           (quint32(uchar(b[i + 3])) << 24);
+}
+
+// A página `numero` inteira; vazia quando o arquivo acaba antes dela.
+QByteArray LePagina(QFile& f, unsigned tamanhoPagina, quint64 numero)
+{
+    if (!f.seek(qint64(numero * tamanhoPagina))) return {};
+    QByteArray p = f.read(tamanhoPagina);
+    return p.size() == qsizetype(tamanhoPagina) ? p : QByteArray();
+}
+
+// O cabeçalho diz que o banco continua em outros arquivos (ou não se sabe
+// ler onde ele diz isso)? Aí as páginas além deste arquivo estão nos outros.
+bool BancoEmVariosArquivos(const QByteArray& cabecalho)
+{
+    const int fim = int(uchar(cabecalho[66])) | (int(uchar(cabecalho[67])) << 8);
+    if (fim < InicioDadosCabecalho || fim >= cabecalho.size()) return true;
+    for (int i = InicioDadosCabecalho; i < fim;) {
+        const uchar tipo = uchar(cabecalho[i]);
+        if (tipo == 0) return false;
+        if (tipo == CabecalhoOutroArquivo) return true;
+        if (i + 1 >= fim) return true;
+        i += 2 + int(uchar(cabecalho[i + 1]));
+    }
+    return false;
+}
+
+// As páginas que o próprio banco diz usar, lidas sem abri-lo: o inventário de
+// páginas (um a cada tantas páginas, o primeiro na página 1, cada um marcando
+// as suas com o bit 1 para livre) e a primeira página de ponteiros da tabela
+// das páginas (a que o cabeçalho aponta). Vazio quando nada contradiz o
+// arquivo; senão o que está errado. Só a prova clara recusa: um arquivo maior
+// do que o usado (o espaço que o servidor reserva ao crescer) é normal. O
+// tamanho é lido depois do inventário: com um servidor gravando, o que o
+// inventário marca já está no arquivo.
+QString ConferePaginasDoBanco(QFile& f, const QByteArray& cabecalho, unsigned pagina)
+{
+    const bool variosArquivos = BancoEmVariosArquivos(cabecalho);
+    const QString cortado = QStringLiteral("o arquivo acaba antes das páginas que o banco diz usar (ficou cortado)");
+    const auto estragada = [](quint64 numero, const QString& oque) {
+        return QStringLiteral("a página ") + QString::number(numero) + QStringLiteral(" do arquivo não é ") + oque +
+               QStringLiteral(" que o banco tem nesse lugar (zerada ou estragada)");
+    };
+    // Confere tipo e número de uma página que o banco diz ter; nulo: a página
+    // não está neste arquivo.
+    const auto confere = [&](quint64 numero, uchar tipo, const QString& oque, QByteArray& conteudo) -> QString {
+        conteudo = LePagina(f, pagina, numero);
+        if (conteudo.isEmpty()) return variosArquivos ? QString() : cortado;
+        if (uchar(conteudo[0]) != tipo || Le32(conteudo, 12) != numero) return estragada(numero, oque);
+        return {};
+    };
+    const quint64 porInventario = quint64(pagina - InicioBitsInventario) * 8;
+    qint64 maiorUsada = -1;
+    for (quint64 sequencia = 0;; ++sequencia) {
+        const quint64 numero = sequencia == 0 ? 1 : sequencia * porInventario - 1;
+        QByteArray inv;
+        const QString erro = confere(numero, PaginaInventario, QStringLiteral("o inventário de páginas"), inv);
+        if (!erro.isEmpty()) return erro;
+        if (inv.isEmpty()) break;
+        for (qsizetype i = inv.size() - 1; i >= InicioBitsInventario; --i) {
+            const uchar livres = uchar(inv[i]);
+            if (livres == 0xFF) continue;
+            int bit = 7;
+            while (livres & (1u << bit)) --bit;
+            maiorUsada = qint64(sequencia * porInventario + quint64(i - InicioBitsInventario) * 8 + quint64(bit));
+            break;
+        }
+        // O inventário seguinte ocupa a última página das deste: só existe
+        // quando ela está marcada como usada.
+        if (uchar(inv[inv.size() - 1]) & 0x80) break;
+    }
+    const quint32 ponteiros = Le32(cabecalho, 20);
+    if (ponteiros == 0) return QStringLiteral("o cabeçalho do arquivo não aponta onde o banco guarda as suas páginas");
+    QByteArray pag;
+    const QString erro = confere(ponteiros, PaginaPonteiros, QStringLiteral("a página de ponteiros"), pag);
+    if (!erro.isEmpty()) return erro;
+    const qint64 paginasNoArquivo = QFileInfo(f.fileName()).size() / pagina;
+    if (!variosArquivos && maiorUsada >= paginasNoArquivo) return cortado;
+    return {};
+}
+
 } // namespace
 
 QString ConfereCabecalhoBanco(const TParametrosConexao& p)
 {
+    // O banco de um servidor em outro computador não se lê daqui: quem diz
+    // se ele abre é o servidor, na conexão.
     if (ConexaoEmRede(p.Tipo)) return {};
     const QString arquivo = QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
     QFile f(arquivo);
     // O arquivo que falta é criado pela partida; o que não se lê daqui (o do
     // serviço do Firebird, de outro usuário) fica para o servidor dizer.
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray cabecalho = f.read(1024);
+    QByteArray cabecalho = f.read(1024);
     const qint64 tamanho = f.size();
-    f.close();
     const auto danificado = [&](const QString& motivo) {
         return MensagemBancoDanificado(p, EQuor(motivo)) + QuebraMensagem + QStringLiteral("Detalhe: ") + motivo;
     };
@@ -458,7 +557,7 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p)
     // entre 1 e 32 KB, e o arquivo é feito de páginas inteiras.
     const unsigned pagina = u16(16);
     const bool tamanhoValido = pagina >= 1024 && pagina <= 32768 && (pagina & (pagina - 1)) == 0;
-    if (uchar(cabecalho[0]) != 1 || !tamanhoValido)
+    if (uchar(cabecalho[0]) != PaginaCabecalho || !tamanhoValido)
         return danificado(QStringLiteral("a primeira página do arquivo não é o cabeçalho de um banco do Firebird"));
     const unsigned ods = u16(18);
     if (!(ods & 0x8000)) return danificado(QStringLiteral("o cabeçalho do arquivo não traz uma estrutura conhecida"));
@@ -474,6 +573,14 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p)
                           QString::number(maior) + QLatin1Char(')'));
     if (tamanho % pagina != 0)
         return danificado(QStringLiteral("o arquivo não termina numa página inteira (ficou cortado)"));
+    // As páginas que o banco diz usar, nas estruturas cujo inventário o
+    // programa conhece (a do Firebird 3 e a do 4 e do 5).
+    if (maior != 12 && maior != 13) return {};
+    if (u16(42) & CabecalhoCopiaIncremental) return {};
+    cabecalho += f.read(qint64(pagina) - cabecalho.size());
+    if (cabecalho.size() < qsizetype(pagina)) return danificado(QStringLiteral("o arquivo acaba na primeira página"));
+    const QString paginas = ConferePaginasDoBanco(f, cabecalho, pagina);
+    if (!paginas.isEmpty()) return danificado(paginas);
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLockFile>
+#include <QSet>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -22,12 +23,20 @@ namespace {
 
 const QString NomeArquivo = QStringLiteral("Estacao.id");
 
+// Quantos arranques do computador a pasta guarda (os mais recentes).
+constexpr int ArranquesGuardados = 32;
+
 struct TEstacaoGravada {
     QString Id;
     TIdentidadeMaquina Maquina;
+    // Os arranques do computador (boot_id) em que um processo desta pasta
+    // se anunciou no servidor, do mais antigo ao mais novo. Uma conexão viva
+    // com outro arranque que não está aqui nunca foi de um processo desta
+    // pasta.
+    QStringList Arranques;
 };
 
-// "ID=...", "MAQUINA=..." e "REDE=a,b" (uma por linha).
+// "ID=...", "MAQUINA=...", "REDE=a,b" e "ARRANQUES=a,b" (uma por linha).
 TEstacaoGravada LeTexto(const QByteArray& texto)
 {
     TEstacaoGravada g;
@@ -41,6 +50,8 @@ TEstacaoGravada LeTexto(const QByteArray& texto)
         else if (chave == QLatin1String("MAQUINA")) g.Maquina.Maquina = valor.toLower();
         else if (chave == QLatin1String("REDE") && !valor.isEmpty())
             g.Maquina.Rede = valor.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (chave == QLatin1String("ARRANQUES") && !valor.isEmpty())
+            g.Arranques = valor.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
     return g;
 }
@@ -65,7 +76,8 @@ QByteArray TextoDaMaquina(const TIdentidadeMaquina& m)
 
 QByteArray Texto(const TEstacaoGravada& g)
 {
-    return (QStringLiteral("ID=") + g.Id + QLatin1Char('\n')).toUtf8() + TextoDaMaquina(g.Maquina);
+    return (QStringLiteral("ID=") + g.Id + QLatin1Char('\n')).toUtf8() + TextoDaMaquina(g.Maquina) +
+           (QStringLiteral("ARRANQUES=") + g.Arranques.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
 }
 
 // Grava o arquivo inteiro com outro nome e só então o põe no lugar: uma
@@ -115,6 +127,8 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual, bool ou
         return gravada.Id;
     }
 
+    // A identidade nova não herda os arranques da outra: nenhum processo
+    // dela rodou antes deste.
     TEstacaoGravada nova;
     nova.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     nova.Maquina = atual;
@@ -181,24 +195,72 @@ namespace {
 const QString VarPosse = QStringLiteral("BALVEX_POSSE");
 const QString VarLugar = QStringLiteral("BALVEX_LUGAR");
 
-// Onde este processo roda: o computador (pelo nome) e a pasta do programa.
-// Dois processos vivos da mesma identidade em lugares diferentes são duas
-// instalações (uma é clone da outra); no mesmo lugar, a mesma (a conexão que
-// o servidor ainda não viu cair de antes de um reinício deste computador
-// também).
+// Onde este processo roda: "<nome da máquina>|<pasta do programa>|<arranque
+// do computador>". Dois processos vivos da mesma identidade em pastas
+// diferentes são duas instalações (uma é clone da outra). Na mesma pasta
+// (o caminho de um clone do disco é o mesmo), o arranque diz o computador:
+// o mesmo, o mesmo computador ligado; outro, outro computador, ou um
+// arranque anterior deste cuja conexão o servidor ainda não viu cair
+// (ConexaoDeOutroComputador). O nome da máquina só decide com um processo
+// que não diz o arranque (de uma versão anterior do programa, ou onde o
+// sistema não o dá): máquinas clonadas o repetem.
 QString LugarDoProcesso()
 {
     const QByteArray pasta = QDir::cleanPath(QDir(PastaPrograma()).absolutePath()).toUtf8();
     return (NomeDaEstacao().left(120) + QLatin1Char('|') +
-            QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex()));
+            QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex()) +
+            QLatin1Char('|') + ArranqueDaMaquina().left(64));
+}
+
+// Folga na comparação da hora em que a outra conexão entrou com a hora em
+// que este computador ligou (as duas pelo relógio do servidor): a leitura do
+// tempo desde o arranque antes da consulta, a precisão das horas do
+// servidor e um ajuste pequeno do relógio dele.
+constexpr qint64 FolgaArranqueMs = 3000;
+
+// A conexão viva desta identidade, posta por um processo em "dele", que o
+// servidor diz ter entrado há idadeMs, é de outro computador (ou de outra
+// pasta)? "arranques" são os da pasta deste processo (os arranques em que um
+// processo dela se anunciou) e desdeArranqueMs o tempo desde que este
+// computador ligou.
+// Com outro arranque, ela só pode ser de um processo deste computador antes
+// de religado (a conexão que o servidor não viu cair: falta de energia,
+// cabo solto) quando a pasta anotou esse arranque e a conexão entrou antes
+// deste computador ligar. Fora disso é de outro computador. Sobra um caso
+// que nada aqui separa: o clone de uma imagem feita com o outro caixa
+// ligado, naquele mesmo arranque, com o programa dele aberto desde antes
+// deste computador ligar; ele conta como deste computador (a identidade
+// fica), e a posse viva dele nunca é solta daqui: só o fim da conexão a
+// solta.
+bool ConexaoDeOutroComputador(const QString& dele, qint64 idadeMs, const QString& meu, const QStringList& arranques,
+                              qint64 desdeArranqueMs)
+{
+    const QStringList d = dele.split(QLatin1Char('|'));
+    const QStringList m = meu.split(QLatin1Char('|'));
+    if (d.size() < 2 || m.size() < 3) return dele != meu;
+    if (d.at(1) != m.at(1)) return true;
+    const QString arranqueDele = d.size() > 2 ? d.at(2).trimmed() : QString();
+    const QString arranqueMeu = m.at(2).trimmed();
+    if (arranqueDele.isEmpty() || arranqueMeu.isEmpty()) return d.at(0) != m.at(0);
+    if (arranqueDele == arranqueMeu) return false;
+    if (!arranques.contains(arranqueDele)) return true;
+    return desdeArranqueMs >= 0 && idadeMs >= 0 && idadeMs + FolgaArranqueMs < desdeArranqueMs;
 }
 
 // Outra conexão viva no servidor, de um processo desta identidade que roda
-// em outro lugar? (A deste processo está neste lugar.)
+// em outro computador ou em outra pasta? (A deste processo está neste lugar.)
 bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
 {
+    const QStringList arranques = LeArquivo(QDir(PastaPrograma()).filePath(NomeArquivo)).Arranques;
+    const QString lugar = LugarDoProcesso();
+    // Lido antes da consulta: a hora do servidor nela é depois desta leitura,
+    // e o arranque calculado com ela fica, no máximo, mais cedo que o real.
+    const qint64 desdeArranqueMs = MsDesdeOArranque();
     TQuorQuery& q = db.Query;
-    q.SetSQL(QStringLiteral("SELECT COALESCE(L.MON$VARIABLE_VALUE, '') FROM MON$CONTEXT_VARIABLES P "
+    q.SetSQL(QStringLiteral("SELECT COALESCE(L.MON$VARIABLE_VALUE, ''), "
+                            "CAST(DATEDIFF(MILLISECOND FROM A.MON$TIMESTAMP TO CURRENT_TIMESTAMP) AS BIGINT) "
+                            "FROM MON$CONTEXT_VARIABLES P "
+                            "JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = P.MON$ATTACHMENT_ID "
                             "LEFT JOIN MON$CONTEXT_VARIABLES L ON L.MON$ATTACHMENT_ID = P.MON$ATTACHMENT_ID AND "
                             "L.MON$VARIABLE_NAME = :LUGAR_VAR "
                             "WHERE P.MON$VARIABLE_NAME = :POSSE_VAR AND P.MON$VARIABLE_VALUE STARTING WITH :PREFIXO "
@@ -207,11 +269,52 @@ bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
     q.ParamByName(QStringLiteral("POSSE_VAR")).SetString(VarPosse);
     q.ParamByName(QStringLiteral("PREFIXO")).SetString(id + QLatin1Char('/'));
     q.Open();
-    const QString lugar = LugarDoProcesso();
     bool outro = false;
-    for (; !q.Eof() && !outro; q.Next()) outro = q.Fields(0).AsString().trimmed() != lugar;
+    for (; !q.Eof() && !outro; q.Next())
+        outro = ConexaoDeOutroComputador(q.Fields(0).AsString().trimmed(), q.Fields(1).AsInt64(), lugar, arranques,
+                                         desdeArranqueMs);
     q.Close();
     return outro;
+}
+
+// Anota na pasta o arranque de agora antes de um processo dela se anunciar
+// com ele (uma conexão com um arranque que a pasta não tem nunca é de um
+// processo dela). Uma vez por processo, pasta e identidade (a posse de cada
+// coisa tomada passa aqui); sem gravar, o motivo fica no log e a próxima
+// partida tenta de novo.
+void AnotaArranqueNaPasta(const QString& id)
+{
+    const QString arranque = ArranqueDaMaquina();
+    if (arranque.isEmpty()) return;
+    const QString pasta = PastaPrograma();
+    static std::mutex trava;
+    static QSet<QString> anotados;
+    const QString chave = pasta + QLatin1Char('\n') + id + QLatin1Char('\n') + arranque;
+    const std::lock_guard<std::mutex> g(trava);
+    if (anotados.contains(chave)) return;
+    const QString caminho = QDir(pasta).filePath(NomeArquivo);
+    QLockFile travaArquivo(caminho + QStringLiteral(".trava"));
+    travaArquivo.setStaleLockTime(30000);
+    anotados.insert(chave);
+    if (!travaArquivo.tryLock(15000)) {
+        RegistraErrosLog(QStringLiteral("Identidade da estação"),
+                         QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
+                             QStringLiteral(": a pasta do programa está travada por outro processo"));
+        return;
+    }
+    TEstacaoGravada gravada = LeArquivo(caminho);
+    // A identidade só deste processo (o arquivo não pôde ser gravado) não
+    // tem arranques a anotar.
+    if (gravada.Id != id) return;
+    if (!gravada.Arranques.contains(arranque)) {
+        gravada.Arranques.append(arranque);
+        while (gravada.Arranques.size() > ArranquesGuardados) gravada.Arranques.removeFirst();
+        const QString falha = GravaInteiro(pasta, caminho, gravada);
+        if (!falha.isEmpty())
+            RegistraErrosLog(QStringLiteral("Identidade da estação"),
+                             QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
+                                 QStringLiteral(": ") + falha);
+    }
 }
 
 std::mutex& TravaVida()
@@ -232,11 +335,18 @@ TAcessoBanco AcessoEmUso()
     return a;
 }
 
+QString BaseDaPosse(const QString& id)
+{
+    return id + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('@');
+}
+
 // A conexão de vida deste processo (aberta aqui quando falta) com a posse
 // dele gravada nela; a posse, "<base>0" quando o banco não respondeu (uma
 // posse que o servidor nunca lista).
-QString AnunciaNaVida(const QString& base)
+QString AnunciaNaVida(const QString& id)
 {
+    AnotaArranqueNaPasta(id);
+    const QString base = BaseDaPosse(id);
     QString erro;
     QString marca;
     try {
@@ -253,17 +363,12 @@ QString AnunciaNaVida(const QString& base)
     return base + marca;
 }
 
-QString BaseDaPosse(const QString& id)
-{
-    return id + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('@');
-}
-
 } // namespace
 
 QString PosseDoProcesso()
 {
     const std::lock_guard<std::mutex> g(TravaVida());
-    return AnunciaNaVida(BaseDaPosse(IdDaEstacao()));
+    return AnunciaNaVida(IdDaEstacao());
 }
 
 QString PosseVivaNoServidor(const QString& coluna)
@@ -305,7 +410,7 @@ QString RegistraEstacao(TQuorDB& db)
         {
             // Este processo se anuncia antes de soltar a linha.
             const std::lock_guard<std::mutex> g(TravaVida());
-            AnunciaNaVida(BaseDaPosse(id));
+            AnunciaNaVida(id);
         }
         transacao.Confirma();
         break;

@@ -25,7 +25,10 @@ QString NomeDaEstacao();
 // Quando o servidor já tem viva a conexão de um processo com esta mesma
 // identidade em outro computador (ou em outra pasta), esta pasta é um clone
 // (a imagem do disco de outro caixa): ela ganha uma identidade sua e nada
-// da outra fica com ela. Devolve então o aviso para a loja (uma vez, nesta
+// da outra fica com ela. O computador é dito pelo arranque do sistema de
+// cada processo, não pelo nome nem pela placa de rede (que a imagem
+// repete); a conexão de um arranque anterior deste computador que o
+// servidor ainda não viu cair não faz dele um clone. Devolve então o aviso para a loja (uma vez, nesta
 // partida); "" no caso de sempre.
 QString RegistraEstacao(TQuorDB& db);
 

@@ -323,7 +323,7 @@ void GaranteContador(TQuorDB& db, int modelo)
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, int serie)
 {
     const int numero =
-        DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+        DocumentoComum::ReservaNumero(db, campo, QString::number(serie), [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
     if (numero <= 0) throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
     return numero;
 }

@@ -167,6 +167,34 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // ---------------------------------------------------------------------------
 // Numeração
 
+QString PrefixoAnotado(const QString& campo, const QString& serie)
+{
+    return campo + QStringLiteral("#S:") + serie.trimmed() + QLatin1Char('#');
+}
+
+std::optional<QString> SerieDoAnotado(const QString& campoAnotado, const QString& campo)
+{
+    const QString prefixo = campo + QStringLiteral("#S:");
+    if (!campoAnotado.startsWith(prefixo)) return std::nullopt;
+    const qsizetype fim = campoAnotado.indexOf(QLatin1Char('#'), prefixo.size());
+    if (fim < 0) return std::nullopt;
+    return campoAnotado.mid(prefixo.size(), fim - prefixo.size());
+}
+
+QString CondicaoAnotadoNaSerie(const QString& coluna)
+{
+    return QStringLiteral("(%1 STARTING WITH :ANOTADO_NA_SERIE OR (%1 STARTING WITH :ANOTADO AND NOT %1 STARTING "
+                          "WITH :ANOTADO_COM_SERIE))")
+        .arg(coluna);
+}
+
+void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie)
+{
+    q.ParamByName(QStringLiteral("ANOTADO_NA_SERIE")).SetString(PrefixoAnotado(campo, serie));
+    q.ParamByName(QStringLiteral("ANOTADO")).SetString(campo + QLatin1Char('#'));
+    q.ParamByName(QStringLiteral("ANOTADO_COM_SERIE")).SetString(campo + QStringLiteral("#S:"));
+}
+
 namespace {
 
 // Reserva do número: quantos números já existentes se pulam no máximo (a
@@ -174,22 +202,26 @@ namespace {
 constexpr int MaximoNumerosPulados = 1000;
 
 // Linha da CONFIG com o último número que este processo tomou do contador
-// (uma por contador, processo e thread): "<campo>#<resumo da posse>", com o
-// número e a posse do processo (PosseDoProcesso) no valor. Cada processo
-// tem a sua, também dois da mesma estação (um clone, uma segunda cópia): um
-// nunca pega o número anotado por outro vivo, que pode estar gravando o
-// documento dele agora sem ter confirmado. Outra thread do mesmo processo
-// gravando ao mesmo tempo tem a sua (senão as duas pegariam o mesmo número
-// anotado, cada uma sem ver o documento ainda aberto da outra).
-QString CampoTomado(const QString& campo, const QString& posse)
+// numa série (uma por contador, série, processo e thread):
+// "<campo>#S:<série>#<resumo da posse>", com o número e a posse do processo
+// (PosseDoProcesso) no valor. Cada processo tem a sua, também dois da mesma
+// estação (um clone, uma segunda cópia): um nunca pega o número anotado por
+// outro vivo, que pode estar gravando o documento dele agora sem ter
+// confirmado. Outra thread do mesmo processo gravando ao mesmo tempo tem a
+// sua (senão as duas pegariam o mesmo número anotado, cada uma sem ver o
+// documento ainda aberto da outra). A série fica no nome: o número tomado
+// numa série só serve a um documento dela (a série trocada nas configurações
+// não leva o número para a nova, e a antiga fica com o buraco).
+QString CampoTomado(const QString& campo, const QString& serie, const QString& posse)
 {
     static std::atomic<int> proxima{0};
     thread_local const int vaga = proxima++;
     const QByteArray resumo =
         QCryptographicHash::hash((posse + QLatin1Char('/') + QString::number(vaga)).toUtf8(), QCryptographicHash::Sha1)
             .toHex();
-    const int cabe = std::max(16, 60 - int(campo.size()) - 1);
-    return campo + QLatin1Char('#') + QString::fromLatin1(resumo.left(cabe));
+    const QString prefixo = PrefixoAnotado(campo, serie);
+    const int cabe = std::max(16, 60 - int(prefixo.size()));
+    return prefixo + QString::fromLatin1(resumo.left(cabe));
 }
 
 // A anotação de antes desta forma: uma por estação e thread, só o número.
@@ -213,19 +245,21 @@ int NumeroLido(TQuorQuery& r)
     return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
 }
 
-// Um número anotado por um processo que já não tem conexão com o banco (em
-// qualquer estação: a que caiu entre o número e o documento, a reinstalada,
-// a que nunca mais abriu), ou pela forma antiga desta estação, ainda sem
-// documento: a anotação sai (presa nesta transação: dois processos não pegam
-// o mesmo) e o número é o de quem reserva agora. 0 quando não há.
-int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& anotacao,
+// Um número anotado nesta série por um processo que já não tem conexão com o
+// banco (em qualquer estação: a que caiu entre o número e o documento, a
+// reinstalada, a que nunca mais abriu), ou pela forma antiga desta estação,
+// ainda sem documento: a anotação sai (presa nesta transação: dois processos
+// não pegam o mesmo) e o número é o de quem reserva agora. O de outra série
+// fica: é dela (a partida o mostra para inutilizar quando a série não é mais
+// a usada). 0 quando não há.
+int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& serie, const QString& anotacao,
                      const std::function<bool(int numero)>& tomado)
 {
-    PoeSQL(r, {QStringLiteral("SELECT C.ID FROM CONFIG C WHERE (C.CAMPO STARTING WITH :PREFIXO AND C.CAMPO <> :MINHA "
-                              "AND NOT ") +
+    PoeSQL(r, {QStringLiteral("SELECT C.ID FROM CONFIG C WHERE (") + CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
+                   QStringLiteral(" AND C.CAMPO <> :MINHA AND NOT ") +
                    PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)")) +
                    QStringLiteral(") OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
-    r.ParamByName(QStringLiteral("PREFIXO")).SetString(campo + QLatin1Char('#'));
+    PoeAnotadoNaSerie(r, campo, serie);
     r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
     r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
     r.Open();
@@ -252,7 +286,8 @@ void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEm
     if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, std::max(1, numeroEmMemoria));
 }
 
-int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado)
+int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
+                  const std::function<bool(int numero)>& tomado)
 {
     // O número sai do contador numa transação própria e curta: a linha do
     // contador fica presa só no incremento, e nenhuma estação espera outra
@@ -263,9 +298,9 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
     // documento e é o desta estação na próxima reserva: todo número do
     // contador acaba num documento.
     // O número anotado por um processo que parou (de qualquer estação) é
-    // do próximo documento do contador, em qualquer estação.
+    // do próximo documento do contador na mesma série, em qualquer estação.
     const QString posse = PosseDoProcesso();
-    const QString anotacao = CampoTomado(campo, posse);
+    const QString anotacao = CampoTomado(campo, serie, posse);
     TQuorDB proprio(db.Conexao.Parametros());
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
@@ -281,7 +316,7 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
             transacao.Confirma();
             return anotado;
         }
-        int numero = NumeroDeQuemSaiu(r, campo, anotacao, tomado);
+        int numero = NumeroDeQuemSaiu(r, campo, serie, anotacao, tomado);
         for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
             // (numero volta a 0 quando o do contador já está num documento.)
             PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
@@ -663,11 +698,18 @@ QStringList ColunaStatus(const QString& alias, const QStringList& textos, const 
 
 QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos)
 {
+    // Tentada por um processo cuja conexão o servidor já não lista: ninguém
+    // está mandando; a próxima transmissão consulta a chave e retoma.
     return QStringLiteral("CASE WHEN %1.SITUACAO = 1 AND EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID "
                           "AND E.MODELO IN (%2) AND E.RESULTADO = 0) AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E "
                           "WHERE E.ID_DOC = %1.ID AND E.MODELO IN (%2) AND E.RESULTADO = 0 AND E.TENTATIVA IS NOT "
-                          "NULL) THEN 'Aguardando confirmação da SEFAZ' ELSE ")
-        .arg(alias, modelos);
+                          "NULL) THEN 'Aguardando confirmação da SEFAZ' "
+                          "WHEN %1.SITUACAO = 1 AND EXISTS (SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID "
+                          "AND E.MODELO IN (%2) AND E.RESULTADO = 0 AND E.POSSE CONTAINING '@') AND NOT EXISTS "
+                          "(SELECT 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = %1.ID AND E.MODELO IN (%2) AND E.RESULTADO = 0 "
+                          "AND E.TENTATIVA IS NOT NULL AND %3) "
+                          "THEN '%4' ELSE ")
+        .arg(alias, modelos, PosseVivaNoServidor(QStringLiteral("E.POSSE")), EnvioInterrompido);
 }
 
 namespace {
@@ -1047,6 +1089,23 @@ void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
 
 void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)
 {
+    // A versão que outro processo vivo está mandando ou consultando agora é
+    // dele até o desfecho: nada muda debaixo dele.
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 1 FROM DOC_ENVIOS E WHERE E.ID_DOC = :ID AND E.MODELO = :MODELO AND "
+                            "E.RESULTADO = :ENVIANDO AND E.TENTATIVA IS NOT NULL AND COALESCE(E.POSSE, '') <> :POSSE "
+                            "AND DATEDIFF(SECOND FROM E.TENTATIVA TO CURRENT_TIMESTAMP) <= :PRAZO AND ") +
+             PosseVivaNoServidor(QStringLiteral("E.POSSE")));
+    q.ParamByName(QStringLiteral("ENVIANDO")).SetInteger(rdEnviando);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDoProcesso());
+    q.ParamByName(QStringLiteral("PRAZO")).SetInteger(PrazoPosseDocumentoSegundos);
+    q.Open();
+    const bool comOutro = !q.Eof();
+    q.Close();
+    if (comOutro)
+        throw EQuor(QStringLiteral("Outra estação está transmitindo ou consultando este documento agora; nada foi "
+                                   "trocado. Importe o arquivo de novo quando ela terminar."));
     q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_DOC = :ID AND MODELO = :MODELO AND "
                             "RESULTADO = :ENVIANDO"));
     q.ParamByName(QStringLiteral("RECUSADO")).SetInteger(rdRecusado);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QStandardItemModel;
 class TQuorDB;
@@ -77,16 +78,30 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // -modelo. Confirma a transação do db: chame antes de gravar qualquer coisa nela.
 void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria);
 
-// Reserva o próximo número do contador para esta estação, numa transação
-// própria e curta (a linha do contador fica presa só no incremento), que
-// também anota o número como tomado por ela; quem chama grava o documento
-// com ele na sua transação. Um número anotado e ainda sem documento (a
-// gravação anterior desta estação falhou ou foi cortada) é devolvido de novo
-// antes de tomar outro. Um número que `tomado` diz já existir na série
+// Anotações dos números tomados (CONFIG): "<campo>#S:<série>#..." com o
+// valor "<número> <posse>"; a forma de antes, sem a série, é "<campo>#...".
+// O prefixo das de uma série:
+QString PrefixoAnotado(const QString& campo, const QString& serie);
+// A série de uma anotação do contador; nenhuma na forma sem a série.
+std::optional<QString> SerieDoAnotado(const QString& campoAnotado, const QString& campo);
+// Condição SQL das anotações do contador na série (e das sem série, que
+// servem a qualquer uma), sobre a coluna do CAMPO; os parâmetros vêm de
+// PoeAnotadoNaSerie.
+QString CondicaoAnotadoNaSerie(const QString& coluna);
+void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie);
+
+// Reserva o próximo número do contador na série para esta estação, numa
+// transação própria e curta (a linha do contador fica presa só no
+// incremento), que também anota o número, com a série, como tomado por ela;
+// quem chama grava o documento com ele na sua transação. Um número anotado
+// na série e ainda sem documento (a gravação anterior desta estação falhou ou
+// foi cortada, ou o processo que o tomou saiu) é devolvido de novo antes de
+// tomar outro. Um número que `tomado` diz já existir na série
 // (documento importado ou renumerado à mão em cima do contador) é pulado, até
 // 1000 seguidos. 0 quando o contador não existe ou não tem número. `tomado`
 // usa a conexão do db (na transação de quem chama).
-int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado);
+int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
+                  const std::function<bool(int numero)>& tomado);
 
 // Já existe outro documento da tabela com o modelo, a série e o número (fora o
 // ID idIgnorado)? Usa db.Query2.
@@ -224,6 +239,10 @@ inline const QString ArquivoAusente = QStringLiteral("sem o XML no banco");
 // da lista "57, 67"): o documento em transmitindo cuja versão sem desfecho
 // ninguém está mandando (a importada à espera da consulta, a enviada que
 // ficou sem resposta) é "Aguardando confirmação da SEFAZ", não "Transmitindo".
+// O que está em transmitindo e cujo processo parou (a conexão dele caiu) diz
+// que parou e o que fazer.
+inline const QString EnvioInterrompido =
+    QStringLiteral("Envio interrompido (a estação parou): Transmitir consulta a SEFAZ e retoma");
 QString StatusAguardandoConfirmacao(const QString& alias, const QString& modelos);
 QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString(),
                          const QString& comArquivo = QString());

@@ -131,7 +131,7 @@ void GaranteContador(TQuorDB& db)
 int ReservaNumero(TQuorDB& db, int serie)
 {
     const int numero =
-        DocumentoComum::ReservaNumero(db, CampoNumero, [&](int n) { return ExisteNumero(db, serie, n, 0); });
+        DocumentoComum::ReservaNumero(db, CampoNumero, QString::number(serie), [&](int n) { return ExisteNumero(db, serie, n, 0); });
     if (numero <= 0) throw EQuor(QStringLiteral("O contador de números do MDF-e (NF_NUMERO_58) não tem um número válido."));
     return numero;
 }

@@ -205,6 +205,26 @@ bool TNFController::InutilizaNumeracao(int modelo, const QString& serie, int ini
     return ok;
 }
 
+bool TNFController::PerguntaEInutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                                const QString& porque)
+{
+    const QString titulo = QStringLiteral("Inutilização de numeração");
+    const QString faixa = inicio == fim ? QString::number(inicio) : QStringLiteral("%1 a %2").arg(inicio).arg(fim);
+    QStringList linhas;
+    if (!porque.isEmpty()) linhas << porque << QString();
+    linhas << QStringLiteral("Inutilizar a numeração %1 (série %2, modelo %3) na SEFAZ?")
+                  .arg(faixa, serie.trimmed())
+                  .arg(modelo)
+           << QString()
+           << (inicio == fim ? QStringLiteral("Este número NUNCA MAIS poderá ser usado.")
+                             : QStringLiteral("Estes números NUNCA MAIS poderão ser usados."));
+    if (!Tools->Confirma(titulo, Linhas(linhas))) return false;
+    QString justificativa; // a caixa começa vazia: só vai o que o usuário escreveu
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa da inutilização"), justificativa))
+        return false;
+    return InutilizaNumeracao(modelo, serie, inicio, fim, justificativa);
+}
+
 bool TNFController::CartaCorrecao(int id)
 {
     const QString titulo = QStringLiteral("Carta de correção");

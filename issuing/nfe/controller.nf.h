@@ -111,6 +111,12 @@ void RetomaVendasInterrompidasNFCe(int pdv);
 // consulta da chave, o mesmo documento se a SEFAZ não o tiver) até ela
 // terminar. RetomaVendasInterrompidasNFCe começa por aqui.
 void RetomaNFsInterrompidas();
+// Registra esta estação no banco na partida (RegistraEstacao). Quando a
+// pasta é o clone de outro caixa aberto, ela fica com uma identidade sua e
+// as marcas da pasta (DANFCe a entregar, vendas sem NFC-e: as daquele caixa)
+// saem; volta então o aviso para a loja, uma vez ("" no caso de sempre).
+// Lança a falha do banco.
+QString RegistraEstacaoNaPartida(TQuorDB& db);
 
 class INFController {
 public:
@@ -136,6 +142,12 @@ public:
     // resultado é mostrado ao usuário.
     virtual bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
                                     const QString& justificativa) = 0;
+    // A mesma, com as perguntas de sempre: a confirmação (os números nunca
+    // mais se usam), aberta pelo porquê quando há, e a justificativa. A
+    // lista (com a série e a faixa dadas pelo usuário) e a partida (com os
+    // números que nenhuma nota vai usar) chamam esta.
+    virtual bool PerguntaEInutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                             const QString& porque = QString()) = 0;
     virtual bool CartaCorrecao(int id) = 0;
     virtual bool ImprimeEvento(int id, int idEvento, int tipo) = 0;
     virtual bool ExportaEvento(int id, int idEvento, int tipo) = 0;

@@ -188,3 +188,10 @@ std::vector<int> MarcasSubstitutasNaoGeradas()
 }
 
 } // namespace ControleNF
+
+QString RegistraEstacaoNaPartida(TQuorDB& db)
+{
+    const QString aviso = RegistraEstacao(db);
+    if (!aviso.isEmpty()) ControleNF::EsqueceMarcasDaPasta();
+    return aviso;
+}

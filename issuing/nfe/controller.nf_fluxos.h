@@ -173,6 +173,8 @@ public:
     bool Inutiliza(int id) override;
     bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
                             const QString& justificativa) override;
+    bool PerguntaEInutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
+                                     const QString& porque) override;
     // A consulta; sem mostraDesfecho, o desfecho só é gravado (quem chama diz
     // ao operador o que vem depois); a falha da consulta é dita sempre.
     bool ConsultaNF(int id, bool mostraDesfecho);

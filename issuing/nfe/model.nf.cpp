@@ -122,7 +122,7 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
 {
     const int numero =
-        DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+        DocumentoComum::ReservaNumero(db, campo, NormalizaSerieNF(serie), [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
     if (numero <= 0)
         throw EQuor(QStringLiteral("O contador da numeração (%1) não foi encontrado no banco ou não tem um número "
                                    "válido. Nenhuma nota foi gravada: confira o próximo número nas configurações e "
@@ -1687,14 +1687,16 @@ QString FaixaInutilizada(int modelo, int serie, int inicio, int fim)
         .arg(fim, 9, 10, QLatin1Char('0'));
 }
 
-// Os números anotados (CONFIG "<contador>#...", valor "<número> <posse>")
-// na faixa, com a posse viva no servidor ou não.
-std::vector<int> AnotadosNaFaixa(TQuorQuery& q, int modelo, int inicio, int fim, bool vivos)
+// Os números anotados (CONFIG, DocumentoComum::PrefixoAnotado) na série e
+// na faixa, com a posse viva no servidor ou não (os números dos vivos, os IDs
+// das linhas dos outros).
+std::vector<int> AnotadosNaFaixa(TQuorQuery& q, int modelo, const QString& serie, int inicio, int fim, bool vivos)
 {
     const QString vivo = PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)"));
-    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.ID, C.VALOR FROM CONFIG C WHERE C.CAMPO STARTING WITH :PREFIXO AND ") +
-               (vivos ? vivo : QStringLiteral("NOT ") + vivo)});
-    q.ParamByName(QStringLiteral("PREFIXO")).SetString(CampoContador(modelo) + QLatin1Char('#'));
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.ID, C.VALOR FROM CONFIG C WHERE ") +
+                                   DocumentoComum::CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
+                                   QStringLiteral(" AND ") + (vivos ? vivo : QStringLiteral("NOT ") + vivo)});
+    DocumentoComum::PoeAnotadoNaSerie(q, CampoContador(modelo), NormalizaSerieNF(serie));
     q.Open();
     std::vector<int> achados;
     for (; !q.Eof(); q.Next()) {
@@ -1734,7 +1736,7 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
                                       "selecionada; a autorizada se CANCELA.")}).join(QStringLiteral("\r\n"));
     }
     q.Close();
-    const std::vector<int> vivos = AnotadosNaFaixa(q, modelo, inicio, fim, true);
+    const std::vector<int> vivos = AnotadosNaFaixa(q, modelo, s, inicio, fim, true);
     if (!vivos.empty())
         return QStringList({QStringLiteral("O número %1 foi tomado por um computador que está com o programa aberto e "
                                       "grava a nota dele agora: não pode ser inutilizado.")
@@ -1761,30 +1763,41 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
     return QString();
 }
 
-std::vector<int> NumerosDeQuemSaiuNF(int modelo)
+std::vector<TFaixaSemNota> FaixasSemNotaNF(int modelo, bool ativo, const QString& serieEmUso)
 {
+    const QString campo = CampoContador(modelo);
+    const QString emUso = NormalizaSerieNF(serieEmUso);
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    std::vector<int> numeros;
-    for (const int id : AnotadosNaFaixa(q, modelo, 1, 999999999, false)) {
-        DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.CAMPO, C.VALOR FROM CONFIG C WHERE C.CAMPO STARTING WITH :PREFIXO "
+                                              "AND NOT ") +
+                                   PosseVivaNoServidor(
+                                       QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)"))});
+    q.ParamByName(QStringLiteral("PREFIXO")).SetString(campo + QLatin1Char('#'));
+    q.Open();
+    std::vector<std::pair<QString, int>> anotados;
+    for (; !q.Eof(); q.Next()) {
         bool ok = false;
-        const int numero = q.Eof() ? 0 : q.Fields(0).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        q.Close();
+        const int numero = q.Fields(1).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
         if (!ok || numero <= 0) continue;
-        DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM NF WHERE MODELO = :MODELO AND NNF = :NNF")});
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-        q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
-        q.Open();
-        const bool temNF = !q.Eof();
-        q.Close();
-        if (!temNF) numeros.push_back(numero);
+        // A anotação sem série é da série em uso (a próxima nota dela a toma).
+        const QString serie =
+            NormalizaSerieNF(DocumentoComum::SerieDoAnotado(q.Fields(0).AsString(), campo).value_or(emUso));
+        if (ativo && serie == emUso) continue;
+        anotados.emplace_back(serie, numero);
     }
-    std::sort(numeros.begin(), numeros.end());
-    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
-    return numeros;
+    q.Close();
+    std::sort(anotados.begin(), anotados.end());
+    anotados.erase(std::unique(anotados.begin(), anotados.end()), anotados.end());
+    std::vector<TFaixaSemNota> faixas;
+    for (const auto& [serie, numero] : anotados) {
+        if (ExisteNumero(db, modelo, serie, numero, 0)) continue;
+        if (!faixas.empty() && faixas.back().Serie == serie && faixas.back().Fim + 1 == numero)
+            faixas.back().Fim = numero;
+        else
+            faixas.push_back({modelo, serie, numero, numero});
+    }
+    return faixas;
 }
 
 void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inicio, int fim, int tpAmb,
@@ -1819,7 +1832,7 @@ void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inici
         q.ParamByName(QStringLiteral("XML")).SetString(xml);
         q.ExecSQL();
         q.Close();
-        for (const int id : AnotadosNaFaixa(q, modelo, inicio, fim, false)) {
+        for (const int id : AnotadosNaFaixa(q, modelo, s, inicio, fim, false)) {
             DocumentoComum::PoeSQL(q, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID")});
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ExecSQL();

@@ -209,10 +209,19 @@ void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada);
 // tem o Inutilizar ou o Cancelar dela), tomado agora por um processo vivo
 // (a nota dele está sendo gravada) ou já inutilizado antes.
 QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim);
-// Números anotados por processos que já não têm conexão com o banco e sem NF
-// do modelo com o número: sem documento ainda (o próximo do contador os toma
-// enquanto o modelo está ativo). Em ordem.
-std::vector<int> NumerosDeQuemSaiuNF(int modelo);
+// Números seguidos de uma série sem NF (de Inicio a Fim).
+struct TFaixaSemNota {
+    int Modelo = 0;
+    QString Serie;
+    int Inicio = 0;
+    int Fim = 0;
+};
+// Números anotados por processos que já não têm conexão com o banco, sem NF
+// do modelo na série com o número, que nenhuma nota vai tomar: todos com o
+// modelo desligado; com ele ativo, os de uma série que não é a em uso (a
+// próxima nota da série em uso toma os dela; a anotação sem a série é dela).
+// Em faixas de números seguidos, por série e número.
+std::vector<TFaixaSemNota> FaixasSemNotaNF(int modelo, bool ativo, const QString& serieEmUso);
 // Grava a inutilização aceita pela SEFAZ como evento sem NF e tira as
 // anotações (de processos que saíram) com números da faixa: nenhum documento
 // os toma depois.

@@ -687,16 +687,7 @@ void TNFView::InutilizaNumeracaoSemNF()
                                             "não menor que o primeiro)."));
         return;
     }
-    if (!Tools->Confirma(titulo, QStringLiteral("Inutilizar a numeração %1 a %2 (série %3, modelo %4) na SEFAZ?\r\n\r\n"
-                                                "Estes números NUNCA MAIS poderão ser usados.")
-                                     .arg(inicio)
-                                     .arg(fim)
-                                     .arg(serie.trimmed())
-                                     .arg(FModelo)))
-        return;
-    QString justificativa;
-    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa da inutilização"), justificativa)) return;
-    NovoNFController()->InutilizaNumeracao(FModelo, serie, inicio, fim, justificativa);
+    NovoNFController()->PerguntaEInutilizaNumeracao(FModelo, serie, inicio, fim);
     CarregaLista();
 }
 

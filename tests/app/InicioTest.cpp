@@ -773,11 +773,13 @@ TEST_F(InicioNoServidor, SenhaNovaDigitadaNaPartidaFicaSeladaEAbreOSistema)
     EXPECT_EQ(reinicios.size(), 2);
 }
 
-// O banco de uma loja (backups na pasta de backup) que perdeu as últimas
-// páginas (o arquivo ficou menor do que o banco diz ter): onde quer que a
-// partida esbarre nele, ela para com a mensagem do banco danificado, que
-// começa por não apagar, chamar o suporte e onde estão os backups (nunca
-// "Erro ao criar ...", nunca o login), e o arquivo fica como estava.
+// O banco de uma loja (backups na pasta de backup) cortado (em página inteira
+// ou não: o arquivo ficou menor do que o banco diz ter) ou com uma página que
+// o banco diz ter zerada: a partida para com a mensagem do banco danificado,
+// que começa por não apagar, chamar o suporte e onde estão os backups (nunca
+// "Erro ao criar ...", nunca o login), com o detalhe no Erros.log, e o arquivo
+// fica byte a byte como estava, com a mesma data de modificação: nada o abre
+// antes da recusa.
 TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
 {
     Inicia();
@@ -790,17 +792,57 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
     pasta.Grava("bkp/2026.12.01_18.00.00.fbk", QByteArray(4096, 'b'));
 
     const QString banco = pasta.Arquivo("DB.fdb");
-    const qint64 inteiro = QFileInfo(banco).size();
-    ASSERT_GT(inteiro, 0);
-    for (const double parte : {0.75, 0.5}) {
-        SCOPED_TRACE(parte);
+    const QByteArray inteiro = pasta.Le("DB.fdb");
+    const auto le32 = [&](qsizetype i) {
+        return quint32(uchar(inteiro[i])) | (quint32(uchar(inteiro[i + 1])) << 8) |
+               (quint32(uchar(inteiro[i + 2])) << 16) | (quint32(uchar(inteiro[i + 3])) << 24);
+    };
+    const qsizetype pagina = qsizetype(uchar(inteiro[16])) | (qsizetype(uchar(inteiro[17])) << 8);
+    ASSERT_GE(pagina, 1024);
+    const qsizetype paginas = inteiro.size() / pagina;
+    ASSERT_GT(paginas, 8);
+    // A última página que o inventário (página 1, bit 1 = livre) marca como usada.
+    qsizetype ultimaUsada = -1;
+    for (qsizetype i = 28; i < pagina; ++i)
+        for (int bit = 0; bit < 8; ++bit)
+            if (!(uchar(inteiro[pagina + i]) & (1u << bit))) ultimaUsada = (i - 28) * 8 + bit;
+    ASSERT_GT(ultimaUsada, 3);
+    ASSERT_LT(ultimaUsada, paginas);
+    const qsizetype ponteiros = qsizetype(le32(20));
+    const auto zera = [&](qsizetype numero) {
+        QByteArray b = inteiro;
+        b.replace(numero * pagina, pagina, QByteArray(pagina, '\0'));
+        return b;
+    };
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+    } casos[] = {
+        {"cortado em 3/4, em página inteira", inteiro.left(paginas * 3 / 4 * pagina)},
+        {"cortado na metade, em página inteira", inteiro.left(paginas / 2 * pagina)},
+        {"sem a última página usada", inteiro.left(ultimaUsada * pagina)},
+        {"só o cabeçalho e o inventário de páginas", inteiro.left(2 * pagina)},
+        {"só o cabeçalho", inteiro.left(pagina)},
+        {"fora de página inteira", inteiro.left(inteiro.size() - 1000)},
+        {"inventário de páginas zerado", zera(1)},
+        {"primeira página de ponteiros zerada", zera(ponteiros)},
+        {"cabeçalho zerado", zera(0)},
+    };
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
         janela.reset();
         Config.reset();
         Dox.reset();
         LiberaConexoesBanco();
         dialogos.Limpa();
-        const qint64 tamanho = qint64(inteiro * parte) / 16384 * 16384;
-        ASSERT_TRUE(QFile::resize(banco, tamanho));
+        QFile::remove(pasta.Arquivo("Erros.log"));
+        pasta.Grava("DB.fdb", caso.conteudo);
+        {
+            QFile f(banco);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
 
         Inicia();
         EXPECT_TRUE(terminou) << "a partida não parou no banco danificado";
@@ -811,17 +853,65 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         const QStringList linhas = dialogos.Erros().first().split(QuebraMensagem);
         ASSERT_GE(linhas.size(), 2) << dialogos.Erros().first().toStdString();
         // A caixa começa pelo que fazer; o lugar no programa e o texto do
-        // servidor ficam só no Erros.log.
+        // servidor nunca vão para ela.
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("Linha:"))) << dialogos.Erros().first().toStdString();
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("GDS"))) << dialogos.Erros().first().toStdString();
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("SELECT"))) << dialogos.Erros().first().toStdString();
-        EXPECT_TRUE(QString::fromUtf8(pasta.Le("Erros.log")).contains(QStringLiteral("GDS")));
+        EXPECT_FALSE(pasta.Le("Erros.log").isEmpty()) << "o detalhe da recusa não foi para o Erros.log";
         EXPECT_TRUE(linhas[0].startsWith(QStringLiteral(
             "Não apague nem substitua o arquivo do banco de dados: chame o suporte; se for preciso voltar uma cópia, os "
             "backups ficam na pasta \"")))
             << dialogos.Erros().first().toStdString();
         EXPECT_FALSE(dialogos.Erros().first().contains(QStringLiteral("apague esse arquivo")));
-        EXPECT_EQ(QFileInfo(banco).size(), tamanho);
+        EXPECT_TRUE(pasta.Le("DB.fdb") == caso.conteudo) << "a partida gravou no arquivo que recusou";
+        EXPECT_EQ(QFileInfo(banco).lastModified(), modificado);
+    }
+}
+
+// O banco sem danos abre com qualquer tamanho: o que o servidor fez crescer
+// com os lançamentos da loja, e o que ele reservou a mais no fim do arquivo
+// (páginas ainda livres).
+TEST_F(Inicio, BancoSemDanosAbreDepoisDeCrescer)
+{
+    Inicia();
+    ASSERT_FALSE(terminou);
+    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    const QString banco = pasta.Arquivo("DB.fdb");
+    const qint64 novo = QFileInfo(banco).size();
+    {
+        TQuorDB db;
+        db.ExecuteSQL(QStringLiteral("CREATE TABLE CRESCIMENTO (ID INTEGER, TEXTO VARCHAR(2000))"), true);
+        // Texto que não se comprime: o arquivo cresce de verdade.
+        db.ExecuteSQL(QStringLiteral("INSERT INTO CRESCIMENTO SELECT FIRST 6000 A.RDB$RELATION_ID, "
+                                     "LPAD('', 2000, UUID_TO_CHAR(GEN_UUID())) FROM RDB$RELATIONS A "
+                                     "CROSS JOIN RDB$RELATIONS B CROSS JOIN RDB$RELATIONS C"),
+                      true);
+    }
+    const struct {
+        const char* nome;
+        int paginasLivres;
+    } casos[] = {{"crescido pelo servidor", 0}, {"com espaço reservado no fim", 300}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        if (caso.paginasLivres > 0) {
+            QFile f(banco);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray cabecalho = f.read(18);
+            const qint64 pagina = qint64(uchar(cabecalho[16])) | (qint64(uchar(cabecalho[17])) << 8);
+            f.close();
+            ASSERT_TRUE(QFile::resize(banco, QFileInfo(banco).size() + caso.paginasLivres * pagina));
+        }
+        ASSERT_GT(QFileInfo(banco).size(), novo + 8 * 1024 * 1024);
+        Inicia();
+        EXPECT_FALSE(terminou);
+        EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
     }
 }
 
@@ -883,6 +973,7 @@ TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
         Inicia();
         EXPECT_FALSE(terminou) << "a partida parou sem um veredito";
         EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        QCoreApplication::processEvents();
         EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
         QStringList avisos;
         for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))

@@ -448,32 +448,60 @@ TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
 }
 
 // Número anotado por um processo que já não tem conexão com o banco, sem
-// nota, com o modelo desligado: nenhuma nota o usará, e o aviso da partida diz
-// quais são e o caminho da inutilização. O de processo vivo, o que tem nota e
-// o de modelo ativo (o próximo documento o toma) ficam fora.
-TEST_F(PrincipalPendentes, NumerosDeQuemSaiuComModeloDesligadoEntramNoAviso)
+// nota, que nenhuma nota usará (o modelo desligado, ou a série que não é mais a
+// das configurações): o aviso da partida diz quais são, por série, e oferece a
+// inutilização de cada faixa (aqui recusada). O de processo vivo, o que tem
+// nota na mesma série e o da série em uso de um modelo ativo (o próximo
+// documento o toma) ficam fora; a anotação sem série é da série em uso.
+TEST_F(PrincipalPendentes, NumerosDeQuemSaiuSemNotaPossivelEntramNoAvisoComAOferta)
 {
     Config->SetNFAtiva55(true);
+    Config->SetNFSerie55(2);
     Config->SetNFAtiva65(false);
+    Config->SetNFSerie65(1);
     auto anota = [this](const QString& campo, int numero, const QString& posse) {
         banco->Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('%1', '%2 %3')").arg(campo).arg(numero).arg(posse));
     };
     const QString sumida = QStringLiteral("estacao-velha/4242@999999");
     anota(QStringLiteral("NF_NUMERO_65#a"), 8, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#b"), 3, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#c"), 5, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#d"), 9, PosseDoProcesso());
-    anota(QStringLiteral("NF_NUMERO_55#a"), 4, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#b"), 3, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#c"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_65#S:1#d"), 9, PosseDoProcesso());
+    anota(QStringLiteral("NF_NUMERO_55#S:1#a"), 4, sumida);
+    anota(QStringLiteral("NF_NUMERO_55#S:1#b"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_55#S:2#c"), 7, sumida);
     banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', 5, 2)"));
+    // A nota de outra série com o mesmo número não usa o da série 1.
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '2', 4, 2)"));
+    for (int i = 0; i < 3; ++i) dialogos.RespondeConfirma(false);
 
     janela->AvisaNFPendentes();
     ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
     const QString aviso = dialogos.Avisos().front();
-    EXPECT_EQ(aviso, TPrincipalView::MensagemNFPendentes(0, 0, 0, 0, 0, 0, {}, {3, 8}));
-    EXPECT_TRUE(aviso.contains(QStringLiteral("Números da NFC-e (modelo 65) sem nota: 3, 8."))) << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("na lista de NFC-e, use Inutilizar sem nenhuma nota selecionada")))
-        << aviso.toStdString();
-    EXPECT_FALSE(aviso.contains(QStringLiteral("NF-e (modelo 55)"))) << aviso.toStdString();
+    EXPECT_EQ(aviso, TPrincipalView::MensagemNFPendentes(
+                         0, 0, 0, 0, 0, 0,
+                         {TPrincipalView::TextoSemNota(55, QStringLiteral("1"), {QStringLiteral("4"), QStringLiteral("5")},
+                                                       true, QStringLiteral("2")),
+                          TPrincipalView::TextoSemNota(65, QStringLiteral("1"), {QStringLiteral("3"), QStringLiteral("8")},
+                                                       false, QStringLiteral("1"))}));
+    for (const QString& trecho :
+         {QStringLiteral("Números da NF-e (modelo 55, série 1) sem nota: 4, 5."),
+          QStringLiteral("a série 1 não é mais a usada (a das configurações agora é a 2)"),
+          QStringLiteral("Números da NFC-e (modelo 65, série 1) sem nota: 3, 8."),
+          QStringLiteral("o modelo está desligado"), QStringLiteral("o sistema oferece a inutilização agora")})
+        EXPECT_TRUE(aviso.contains(trecho)) << trecho.toStdString() << "\n" << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("série 2) sem nota"))) << aviso.toStdString();
+    // A oferta: uma pergunta por faixa de números seguidos, com a série.
+    const QList<TDialogoRegistrado> perguntas = dialogos.DoTipo(TTipoDialogo::Confirma);
+    ASSERT_EQ(perguntas.size(), 3);
+    EXPECT_TRUE(perguntas[0].Texto.contains(QStringLiteral("Inutilizar a numeração 4 a 5 (série 1, modelo 55) na SEFAZ?")))
+        << perguntas[0].Texto.toStdString();
+    EXPECT_TRUE(perguntas[1].Texto.contains(QStringLiteral("Inutilizar a numeração 3 (série 1, modelo 65) na SEFAZ?")))
+        << perguntas[1].Texto.toStdString();
+    EXPECT_TRUE(perguntas[2].Texto.contains(QStringLiteral("Inutilizar a numeração 8 (série 1, modelo 65) na SEFAZ?")))
+        << perguntas[2].Texto.toStdString();
+    EXPECT_TRUE(perguntas[1].Texto.contains(QStringLiteral("O número 3 da NFC-e (série 1) ficou sem nota")))
+        << perguntas[1].Texto.toStdString();
 }
 
 // Um MDF-e preso em "transmitindo" (enviado sem desfecho) entra no aviso dos

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -951,6 +952,77 @@ TEST(QuedaNaPartida, TravasDoFirebirdNaPastaDoProgramaESobrasDeUmProgramaDerruba
     const QString log = QString::fromUtf8(erros.readAll());
     EXPECT_TRUE(log.contains(QStringLiteral("fb_lock_sobra"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("sem nenhum processo vivo usando-a"))) << log.toStdString();
+}
+
+// O programa montado diante do banco da loja cortado em página inteira ou com
+// o inventário de páginas zerado: a partida para com a mensagem do banco
+// danificado, o programa sai pelo pedido do sistema, e o arquivo fica byte a
+// byte como estava, com a mesma data de modificação (nada o abriu: nem a
+// conexão, nem uma ferramenta que conserta).
+TEST(QuedaNaPartida, BancoCortadoRecusadoSemUmByteGravado)
+{
+    ASSERT_TRUE(QFileInfo(ProgramaMontado()).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    Programa prog;
+    ASSERT_TRUE(prog.Prepara());
+    ASSERT_TRUE(prog.PartidaCompleta()) << prog.saida.toStdString();
+    ASSERT_TRUE(QDir(prog.pasta.path()).mkpath(QStringLiteral("bkp")));
+    {
+        QFile copia(prog.pasta.filePath(QStringLiteral("bkp/2026.12.01_18.00.00.fbk")));
+        ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+        copia.write(QByteArray(4096, 'b'));
+    }
+    QByteArray inteiro;
+    {
+        QFile f(prog.Banco());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        inteiro = f.readAll();
+    }
+    const qsizetype pagina = qsizetype(uchar(inteiro[16])) | (qsizetype(uchar(inteiro[17])) << 8);
+    ASSERT_GE(pagina, 1024);
+    const qsizetype paginas = inteiro.size() / pagina;
+    QByteArray semInventario = inteiro;
+    semInventario.replace(pagina, pagina, QByteArray(pagina, '\0'));
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+    } casos[] = {{"cortado em 3/4, em página inteira", inteiro.left(paginas * 3 / 4 * pagina)},
+                 {"inventário de páginas zerado", semInventario}};
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        {
+            QFile f(prog.Banco());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(caso.conteudo), caso.conteudo.size());
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(prog.Inicia());
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!prog.saida.contains("falha na partida") && !prog.saida.contains("carregamento terminado") &&
+               prog.p.state() == QProcess::Running && relogio.elapsed() < 150000) {
+            prog.p.waitForReadyRead(500);
+            prog.saida += prog.p.readAllStandardError();
+        }
+        EXPECT_FALSE(prog.saida.contains("carregamento terminado")) << "a partida não parou no banco danificado";
+        // Com a caixa na tela, o sistema pede o fim (o desligamento): o
+        // programa sai pelo caminho de sempre.
+        ::kill(pid_t(prog.p.processId()), SIGTERM);
+        EXPECT_TRUE(prog.p.waitForFinished(30000)) << "o programa não saiu pelo pedido do sistema";
+        if (prog.p.state() == QProcess::Running) prog.MataAgora(false);
+        prog.saida += prog.p.readAllStandardError();
+        const QString saida = QString::fromUtf8(prog.saida);
+        EXPECT_TRUE(saida.contains(QStringLiteral(
+            "falha na partida: Não apague nem substitua o arquivo do banco de dados: chame o suporte")))
+            << saida.toStdString();
+        QFile f(prog.Banco());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == caso.conteudo) << "a partida gravou no arquivo que recusou";
+        EXPECT_EQ(QFileInfo(prog.Banco()).lastModified(), modificado);
+    }
 }
 
 // A estação de um servidor que não atende (porta fechada) e a de uma porta

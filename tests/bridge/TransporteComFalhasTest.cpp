@@ -30,9 +30,11 @@
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 
 #include <atomic>
@@ -308,6 +310,12 @@ const QList<TCaso>& CasosDeEnvio()
          2},
         {"estação morta depois do envio", {{A, 1, F::MataDepois}}, {"transmitir", "transmitir", "envelhece", "transmitir"}, 2},
         {"estação morta antes de o pedido sair", {{A, 1, F::MataAntes}}, {"transmitir", "envelhece", "transmitir"}, 2},
+        // A posse é da conexão: caída a da estação morta, a próxima
+        // transmissão consulta e retoma na hora, sem esperar prazo.
+        {"estação morta depois do envio e a próxima retoma sem prazo",
+         {{A, 1, F::MataDepois}},
+         {"transmitir", "conexao-caiu", "transmitir"},
+         2},
         {"cancelamento sem resposta", {{TServico::Evento, 1, F::Perde}}, {"transmitir", "cancelar"}, 4},
     };
     return casos;
@@ -404,6 +412,7 @@ protected:
         EXPECT_TRUE(estacao.Inicia(QStringLiteral("TransporteComFalhas.Estacao")));
         QProcess& p = estacao.Processo();
         falhas->Estacao(p.processId());
+        ultimaEstacao = p.processId();
         // Limite de segurança: cada estação termina em segundos.
         EXPECT_TRUE(p.waitForFinished(120000)) << acao.toStdString();
         falhas->Estacao(0);
@@ -423,6 +432,18 @@ protected:
                            .arg(modelo));
     }
 
+    // O servidor deixa de listar as conexões da última estação, morta no
+    // passo anterior (o kill fecha o soquete; o servidor vê em instantes).
+    void EsperaConexaoCair()
+    {
+        const QString viva =
+            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(ultimaEstacao);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (banco->Inteiro(viva) > 0 && relogio.elapsed() < 60000) QThread::msleep(50);
+        ASSERT_EQ(banco->Inteiro(viva), 0) << "o servidor ainda lista a conexão da estação morta";
+    }
+
     // tipo "cte" (modelo 57 ou 67) ou "mdfe".
     void RodaCasos(const QString& tipo, const QList<TCaso>& casos, int modelo)
     {
@@ -437,6 +458,7 @@ protected:
             falhas->Caso(c.Falhas);
             for (const QString& passo : c.Passos) {
                 if (passo == QLatin1String("envelhece")) Envelhece(modelo, id);
+                else if (passo == QLatin1String("conexao-caiu")) EsperaConexaoCair();
                 else vistos << passo + QStringLiteral(": ") + Estacao(tipo, id, passo);
             }
             const QString historia = vistos.join(QLatin1Char('\n'));
@@ -517,6 +539,7 @@ protected:
     std::unique_ptr<TBancoTeste> banco;
     QString chaveCifra;
     int numeroMDFe = 0;
+    qint64 ultimaEstacao = 0;
 };
 
 // Os casos de cada tipo de documento.
@@ -580,10 +603,10 @@ TEST_P(TransporteComFalhasCaso, AutorizadoUmaVezENoBanco)
 
 INSTANTIATE_TEST_SUITE_P(Documentos, TransporteComFalhasCaso, testing::ValuesIn(CasosDosTipos()), NomeDoCaso);
 
-// O CT-e OS passa pelos quatro casos de mais de um passo que terminam autorizados.
-TEST(TransporteComFalhasCasos, CTeOSTemOsQuatroCasosDeVariosPassosAutorizados)
+// O CT-e OS passa pelos cinco casos de mais de um passo que terminam autorizados.
+TEST(TransporteComFalhasCasos, CTeOSTemOsCincoCasosDeVariosPassosAutorizados)
 {
-    EXPECT_EQ(CasosDoCTeOS().size(), 4);
+    EXPECT_EQ(CasosDoCTeOS().size(), 5);
     EXPECT_EQ(CasosDoCTe().size() + 1, CasosDoMDFe().size());
 }
 

@@ -18,7 +18,10 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_substituicao.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/documento/model.documento_envio.h"
+#include "issuing/cte/model.cte.h"
+#include "issuing/mdfe/model.mdf.h"
 #include "platform/IdentidadeMaquina.h"
 #include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
@@ -27,12 +30,16 @@
 #include "tests/support/ServidorFirebird.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -102,7 +109,7 @@ TEST_F(PosseDaEstacao, Estacao)
     QString aviso;
     {
         TQuorDB db;
-        aviso = RegistraEstacao(db);
+        aviso = RegistraEstacaoNaPartida(db);
     }
     const int id = TOutraEstacao::Inteiro("NF");
     const QString papel = TOutraEstacao::Variavel("PAPEL");
@@ -125,6 +132,8 @@ TEST_F(PosseDaEstacao, Estacao)
             QStringLiteral("posse_tomou %1\nposse_posse %2\n").arg(TomaEnvioPendente(id) ? 1 : 0).arg(PosseDoProcesso()).toUtf8();
         TOutraEstacao::AvisaPai(QStringLiteral("tomou"), tomou);
         TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+    } else if (papel == QLatin1String("instala")) {
+        // Só a partida: a pasta fica com a identidade da estação.
     } else if (papel == QLatin1String("tomaDoc")) {
         std::printf("posse_tomou %d\n", TomaEnvioPendente(id) ? 1 : 0);
     } else if (papel == QLatin1String("toma")) {
@@ -289,8 +298,8 @@ bool PosseViva(const TBancoTeste& banco, const QString& posse)
 // A estação A toma a nota e segue viva com ela (a SEFAZ lenta, no meio do
 // envio). Outro processo com a mesma identidade parte onde não vê o
 // processo de A (outro espaço de pids: kill(pid, 0) não o acha): o clone da
-// imagem do disco de A noutro computador (o mesmo machine-id e a mesma
-// pasta, outro nome de máquina) ganha uma identidade sua e diz isso uma vez;
+// imagem do disco de A noutro computador (o mesmo machine-id, a pasta
+// copiada, outro nome de máquina) ganha uma identidade sua e diz isso uma vez;
 // outro processo da mesma instalação segue a mesma estação. Nenhum dos dois
 // solta nem toma a nota de A, que segue com a posse dela, e o texto diz de
 // quem ela é e o prazo só para a conexão que o servidor não viu cair.
@@ -391,6 +400,150 @@ TEST_F(PosseDaEstacao, PosseVivaNuncaSaiPorOutroProcessoDaMesmaIdentidade)
     }
 }
 
+// Dois caixas feitos de uma imagem do disco que ficam também com o mesmo
+// nome de máquina: o mesmo machine-id, a mesma pasta no mesmo caminho, o
+// mesmo nome; só o computador que roda é outro (o arranque do sistema). A,
+// ligado, toma a nota e segue com ela (a SEFAZ lenta). B parte: é outra
+// estação, diz isso uma vez e não leva nada de A (nem a nota, nem o DANFCe
+// a entregar marcado no disco, nem a identidade no arquivo). O mesmo computador religado depois de
+// cair (a conexão de antes ainda listada no servidor) ou com o programa
+// morto por kill -9 e aberto de novo segue a mesma estação, e a posse viva
+// que o servidor ainda lista não sai por ele.
+TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    ASSERT_TRUE(TOutraEstacao::OutroComputadorDisponivel(motivo)) << motivo.toStdString();
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    const QString nomeMaquina = QSysInfo::machineHostName();
+    const auto arranqueNovo = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+
+    struct TCaso {
+        const char* nome;
+        bool imagemComALigado; // a imagem foi feita com A ligado, no arranque em que ele roda agora
+        bool mesmoDisco;       // B é o próprio computador de A (a mesma pasta, não a cópia)
+        bool arranqueDeA;      // B roda no mesmo arranque de A (o programa aberto de novo)
+        bool matarA;           // A morre com kill -9 antes de B partir
+        int segundosLigadoB;   // há quanto tempo o computador de B ligou (0: agora; -1: há horas, antes de A)
+        bool clone;
+    };
+    const TCaso casos[] = {
+        // B ligado agora, depois de A abrir o programa (o caixa que abre de
+        // manhã e o outro ligado mais tarde).
+        {"o clone de uma imagem do disco desligado", false, false, false, false, 0, true},
+        {"o clone de uma imagem do disco de A ligado, que ligou antes de A abrir o programa", true, false, false,
+         false, -1, true},
+        {"o mesmo computador religado, a conexão de antes ainda no servidor", true, true, false, false, 0, false},
+        {"o mesmo computador, o programa morto com kill -9 e aberto de novo", false, true, true, true, -1, false},
+    };
+    int numero = 80;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = NotaComEnvioSemDesfecho(banco, numero++);
+        QTemporaryDir pastaA, imagem;
+        ASSERT_TRUE(pastaA.isValid() && imagem.isValid());
+        // A instalação do caixa A e a imagem do disco dele.
+        const QString arranqueImagem = arranqueNovo();
+        const auto rodaEm = [&](TOutraEstacao& e, const char* papel, const QString& arranque, bool clonado,
+                                int segundosLigado) {
+            e.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaA.path());
+            e.Variavel(QStringLiteral("NF"), id);
+            e.Variavel(QStringLiteral("PAPEL"), QString::fromLatin1(papel));
+            TOutraEstacao::TComputador computador;
+            computador.NomeMaquina = nomeMaquina;
+            computador.Arranque = arranque;
+            if (clonado) {
+                computador.Caminho = pastaA.path();
+                computador.PastaPosta = imagem.path();
+            }
+            computador.SegundosLigado = segundosLigado;
+            return e.IniciaEmOutroComputador(QStringLiteral("PosseDaEstacao.Estacao"), computador);
+        };
+        {
+            TOutraEstacao instala(*servidor, banco.Parametros().LocalBanco);
+            ASSERT_TRUE(rodaEm(instala, "instala", arranqueImagem, false, -1));
+            QByteArray bruta;
+            ASSERT_TRUE(instala.Termina(bruta, 120000)) << bruta.toStdString();
+        }
+        // O DANFCe de uma venda de A ainda a entregar (a marca na pasta dele).
+        const QString marca = QStringLiteral("Documentos/DANFCe/a-entregar/%1").arg(id);
+        ASSERT_TRUE(QDir(pastaA.path()).mkpath(QFileInfo(pastaA.filePath(marca)).path()));
+        TOutraEstacao::CriaArquivo(pastaA.filePath(marca), MarcaDestaMaquina());
+        // O disco inteiro.
+        for (QDirIterator it(pastaA.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString relativo = QDir(pastaA.path()).relativeFilePath(it.next());
+            ASSERT_TRUE(QDir(imagem.path()).mkpath(QFileInfo(imagem.filePath(relativo)).path()));
+            ASSERT_TRUE(QFile::copy(pastaA.filePath(relativo), imagem.filePath(relativo))) << relativo.toStdString();
+        }
+
+        const QString arranqueA = c.imagemComALigado ? arranqueImagem : arranqueNovo();
+        TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
+        ASSERT_TRUE(rodaEm(a, "segura", arranqueA, false, -1));
+        ASSERT_TRUE(a.Espera(QStringLiteral("tomou"))) << a.Processo().readAll().toStdString();
+        const QString saidaA = QString::fromUtf8(a.Le(QStringLiteral("tomou")));
+        ASSERT_EQ(Valor(saidaA, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaA.toStdString();
+        const QString estacaoA = Valor(saidaA, QStringLiteral("posse_estacao"));
+        const QString posseA = Valor(saidaA, QStringLiteral("posse_posse"));
+        ASSERT_TRUE(PosseViva(banco, posseA)) << posseA.toStdString();
+        if (c.matarA) {
+            ::kill(pid_t(a.Processo().processId()), SIGKILL);
+            a.Processo().waitForFinished(30000);
+        }
+
+        const QString arranqueB = c.arranqueDeA ? arranqueA : arranqueNovo();
+        const auto rodaB = [&] {
+            TOutraEstacao b(*servidor, banco.Parametros().LocalBanco);
+            EXPECT_TRUE(rodaEm(b, "retoma", arranqueB, !c.mesmoDisco, c.segundosLigadoB));
+            QByteArray bruta;
+            EXPECT_TRUE(b.Termina(bruta, 120000)) << bruta.toStdString();
+            return QString::fromUtf8(bruta);
+        };
+        const QString saidaB = rodaB();
+        const QString estacaoB = Valor(saidaB, QStringLiteral("posse_estacao"));
+        ASSERT_FALSE(estacaoB.isEmpty()) << saidaB.toStdString();
+        EXPECT_EQ(estacaoB != estacaoA, c.clone) << saidaB.toStdString();
+        const QString aviso = Valor(saidaB, QStringLiteral("posse_aviso"));
+        EXPECT_EQ(aviso.contains(QStringLiteral("cópia (clone) da de outro caixa que está aberto agora")), c.clone)
+            << aviso.toStdString();
+        if (!c.matarA) {
+            // A nota segue com A, vivo no servidor.
+            EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("0")) << saidaB.toStdString();
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND POSSE = '%2'")
+                                        .arg(id)
+                                        .arg(posseA)),
+                      1);
+        }
+        // O arquivo de cada disco diz a identidade da sua estação.
+        const auto idNoArquivo = [](const QString& pasta) {
+            QFile arquivo(QDir(pasta).filePath(QStringLiteral("Estacao.id")));
+            return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+        };
+        EXPECT_TRUE(idNoArquivo(pastaA.path()).contains(QStringLiteral("ID=") + estacaoA));
+        // A marca de A fica no disco dele; o clone não fica com ela.
+        EXPECT_TRUE(QFile::exists(pastaA.filePath(marca)));
+        if (c.clone) {
+            EXPECT_TRUE(idNoArquivo(imagem.path()).contains(QStringLiteral("ID=") + estacaoB));
+            EXPECT_FALSE(QFile::exists(imagem.filePath(marca)));
+            // A partida seguinte de B, com A ainda aberto: a identidade dele,
+            // sem aviso (o aviso é uma vez).
+            const QString saidaDepois = rodaB();
+            EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_estacao")), estacaoB) << saidaDepois.toStdString();
+            EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_aviso")), QString()) << saidaDepois.toStdString();
+            EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("0"));
+        }
+        if (!c.matarA) {
+            a.Avisa(QStringLiteral("fim"));
+            QByteArray bruta;
+            EXPECT_TRUE(a.Termina(bruta, 120000)) << bruta.toStdString();
+        }
+    }
+}
+
 // A versão sem desfecho de um CT-e ou de um MDF-e tomada por um processo
 // vivo (a SEFAZ lenta, no meio do envio): nenhum outro processo a toma
 // dentro do prazo, que só vale para a conexão que o servidor ainda lista. Morto o processo (kill -9), a conexão sai do
@@ -406,12 +559,37 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
     LiberaConexoesBanco();
     for (const int modelo : {57, 58}) {
         SCOPED_TRACE(modelo);
-        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, DIGEST, XML, RESULTADO) "
-                                     "VALUES (%1, 1, '35260112345678000199%1001000000001100000001%2', "
-                                     "CURRENT_TIMESTAMP, 'ZGlnZXN0', '<doc/>', 0)")
+        const QString tabela = modelo == 58 ? QStringLiteral("MDFE") : QStringLiteral("CTE");
+        const QString chave = QStringLiteral("35260112345678000199%1001000000001100000001%2").arg(modelo).arg(modelo % 10);
+        banco.Executa(QStringLiteral("INSERT INTO %1 (MODELO, SERIE, %2, SITUACAO, DATA_CADASTRO, CHAVE) "
+                                     "VALUES (%3, 1, 1, 1, CURRENT_DATE, '%4')")
+                          .arg(tabela, modelo == 58 ? QStringLiteral("NMDF") : QStringLiteral("NCT"))
                           .arg(modelo)
-                          .arg(modelo % 10));
+                          .arg(chave));
+        const int idDoc = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM %1").arg(tabela)));
+        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, DIGEST, XML, RESULTADO) "
+                                     "VALUES (%1, %2, '%3', CURRENT_TIMESTAMP, 'ZGlnZXN0', '<doc/>', 0)")
+                          .arg(modelo)
+                          .arg(idDoc)
+                          .arg(chave));
         const int idEnvio = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM DOC_ENVIOS")));
+        // O que a lista do documento diz dele.
+        const auto statusNaLista = [&] {
+            QStandardItemModel dados;
+            const QDate de(2000, 1, 1), ate(2100, 1, 1);
+            if (modelo == 58) NovoMDFModel()->get(dados, de, ate);
+            else NovoCTModel()->get(dados, modelo, de, ate);
+            int colChave = -1, colStatus = -1;
+            for (int c = 0; c < dados.columnCount(); ++c) {
+                const QString nome = dados.headerData(c, Qt::Horizontal).toString();
+                if (nome == QLatin1String("CHAVE")) colChave = c;
+                if (nome == QLatin1String("STATUS")) colStatus = c;
+            }
+            for (int l = 0; l < dados.rowCount(); ++l)
+                if (colChave >= 0 && colStatus >= 0 && dados.index(l, colChave).data().toString() == chave)
+                    return dados.index(l, colStatus).data().toString();
+            return QStringLiteral("(fora da lista)");
+        };
         QTemporaryDir pastaA, pastaB;
         ASSERT_TRUE(pastaA.isValid() && pastaB.isValid());
         TOutraEstacao a(*servidor, banco.Parametros().LocalBanco);
@@ -432,7 +610,18 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
         const QString saidaB = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
         EXPECT_EQ(Valor(saidaB, QStringLiteral("posse_tomou")), QStringLiteral("0")) << saidaB.toStdString();
         EXPECT_FALSE(TomaEnvioPendente(idEnvio));
-        EXPECT_GT(SegundosParaRetomarDocumento(modelo, 1), 0);
+        EXPECT_GT(SegundosParaRetomarDocumento(modelo, idDoc), 0);
+        EXPECT_TRUE(statusNaLista().startsWith(QStringLiteral("Transmitindo"))) << statusNaLista().toStdString();
+        // O arquivo autorizado que chega agora não recusa a versão que a
+        // outra estação está mandando.
+        const auto recusaAbertas = [&] {
+            TQuorDB db;
+            TTransacao transacao(db);
+            DocumentoComum::RecusaVersoesAbertas(db.Query, modelo, idDoc);
+            transacao.Confirma();
+        };
+        EXPECT_THROW(recusaAbertas(), EQuor);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM DOC_ENVIOS WHERE ID = %1").arg(idEnvio)), 0);
 
         ::kill(pid_t(a.Processo().processId()), SIGKILL);
         a.Processo().waitForFinished(30000);
@@ -440,9 +629,15 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
         relogio.start();
         while (PosseViva(banco, posseA) && relogio.elapsed() < 60000) QThread::msleep(50);
         ASSERT_FALSE(PosseViva(banco, posseA)) << "o servidor ainda lista a conexão do processo morto";
-        EXPECT_EQ(SegundosParaRetomarDocumento(modelo, 1), 0);
+        EXPECT_EQ(SegundosParaRetomarDocumento(modelo, idDoc), 0);
+        // Ninguém manda mais: a lista diz que parou e o que fazer.
+        EXPECT_EQ(statusNaLista(), DocumentoComum::EnvioInterrompido);
         const QString saidaDepois = Roda(banco, *servidor, pastaB.path(), idEnvio, "tomaDoc");
         EXPECT_EQ(Valor(saidaDepois, QStringLiteral("posse_tomou")), QStringLiteral("1")) << saidaDepois.toStdString();
+        // A versão de quem parou (a outra estação já saiu) pode ser recusada.
+        EXPECT_NO_THROW(recusaAbertas());
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM DOC_ENVIOS WHERE ID = %1").arg(idEnvio)),
+                  int(rdRecusado));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <ctime>
+
 namespace {
 
 const char* const VarPasta = "BALVEX_OUTRA_ESTACAO_PASTA";
@@ -60,12 +62,14 @@ bool TOutraEstacao::Inicia(const QString& testeFilho, QProcess::ProcessChannelMo
 
 namespace {
 
-// unshare: usuário (root só dentro, para trocar o nome), pids (com o /proc
-// dele), nome de máquina.
+// unshare: usuário (root só dentro, para trocar o nome e montar), pids (com
+// o /proc dele, num espaço de montagens só dele), nome de máquina; o filho
+// morre com o unshare.
 QStringList OpcoesOutroComputador()
 {
     return {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
-            QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--uts")};
+            QStringLiteral("--fork"), QStringLiteral("--kill-child"), QStringLiteral("--mount-proc"),
+            QStringLiteral("--uts")};
 }
 
 } // namespace
@@ -86,13 +90,40 @@ bool TOutraEstacao::OutroComputadorDisponivel(QString& motivo)
 
 bool TOutraEstacao::IniciaEmOutroComputador(const QString& testeFilho, const QString& nomeMaquina)
 {
+    TComputador computador;
+    computador.NomeMaquina = nomeMaquina;
+    return IniciaEmOutroComputador(testeFilho, computador);
+}
+
+bool TOutraEstacao::IniciaEmOutroComputador(const QString& testeFilho, const TComputador& computador)
+{
+    QStringList opcoes = OpcoesOutroComputador();
+    if (computador.SegundosLigado >= 0) {
+        // O relógio desde o arranque do filho começa em SegundosLigado (e
+        // uma fração de segundo).
+        timespec t{};
+        clock_gettime(CLOCK_BOOTTIME, &t);
+        opcoes << QStringLiteral("--time") << QStringLiteral("--boottime")
+               << QString::number(qint64(computador.SegundosLigado) - qint64(t.tv_sec));
+    }
+    // O boot_id do filho: um arquivo posto no lugar do do kernel, no /proc
+    // só dele.
+    QString arquivoArranque;
+    if (!computador.Arranque.isEmpty()) {
+        arquivoArranque = m_pasta.filePath(QStringLiteral("arranque-do-computador"));
+        CriaArquivo(arquivoArranque, computador.Arranque.toLatin1() + '\n');
+    }
     m_processo.setProcessEnvironment(m_ambiente);
     m_processo.setProcessChannelMode(QProcess::MergedChannels);
     m_processo.start(QStringLiteral("unshare"),
-                     OpcoesOutroComputador() << QStringLiteral("sh") << QStringLiteral("-c")
-                                             << QStringLiteral("hostname \"$1\" && exec \"$0\" \"$2\"")
-                                             << QCoreApplication::applicationFilePath() << nomeMaquina
-                                             << QStringLiteral("--gtest_filter=") + testeFilho);
+                     opcoes << QStringLiteral("sh") << QStringLiteral("-c")
+                            << QStringLiteral("set -e; hostname \"$1\"; "
+                                              "if [ -n \"$3\" ]; then mount --bind \"$3\" /proc/sys/kernel/random/boot_id; fi; "
+                                              "if [ -n \"$4\" ]; then mount --bind \"$5\" \"$4\"; fi; "
+                                              "exec \"$0\" \"$2\"")
+                            << QCoreApplication::applicationFilePath() << computador.NomeMaquina
+                            << QStringLiteral("--gtest_filter=") + testeFilho << arquivoArranque
+                            << computador.Caminho << computador.PastaPosta);
     return m_processo.waitForStarted(30000);
 }
 

@@ -52,6 +52,19 @@ public:
     // (o servidor do teste) e os mesmos arquivos. Precisa do unshare com
     // espaços de usuário (OutroComputadorDisponivel).
     bool IniciaEmOutroComputador(const QString& testeFilho, const QString& nomeMaquina);
+    // O outro computador com mais do que o nome: o arranque do sistema que o
+    // filho vê (o boot_id do kernel, "" o deste), uma pasta posta no lugar de
+    // outra só para ele (o disco clonado: o mesmo caminho, o conteúdo da
+    // cópia) e há quantos segundos ele ligou (pelo relógio desde o
+    // arranque; -1 o deste).
+    struct TComputador {
+        QString NomeMaquina;
+        QString Arranque;
+        QString Caminho;     // o caminho que o filho vê com o conteúdo de PastaPosta
+        QString PastaPosta;
+        int SegundosLigado = -1;
+    };
+    bool IniciaEmOutroComputador(const QString& testeFilho, const TComputador& computador);
     static bool OutroComputadorDisponivel(QString& motivo);
     // Espera o filho criar o arquivo (até o limite, ou até o filho terminar).
     bool Espera(const QString& arquivo, int limiteMs = 120000);
