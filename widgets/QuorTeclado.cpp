@@ -478,14 +478,13 @@ bool ClicaBotao(QWidget* frame, const QString& nome)
     return ChamaMetodo(frame, nome + QStringLiteral("Click"));
 }
 
-// Botão que o Enter (ou o Espaço) aperta quando está com o foco: o do
-// programa e os de apertar do Qt; a caixa de marcar e a opção só com o Espaço.
+// Botão que atende à tecla quando está com o foco: o do programa, ao Enter e
+// ao Espaço; os do Qt (a caixa de marcar e a opção também), só ao Espaço.
 bool BotaoDoTeclado(const QWidget* w, bool enter)
 {
     if (!w || !w->isEnabled()) return false;
     if (qobject_cast<const TBotao*>(w)) return true;
-    if (!qobject_cast<const QAbstractButton*>(w)) return false;
-    return !enter || !(qobject_cast<const QCheckBox*>(w) || w->inherits("QRadioButton"));
+    return !enter && qobject_cast<const QAbstractButton*>(w);
 }
 
 bool MoveRegistro(QWidget* frame, const QString& nomeGrade, int passo)
