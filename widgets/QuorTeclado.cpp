@@ -478,13 +478,15 @@ bool ClicaBotao(QWidget* frame, const QString& nome)
     return ChamaMetodo(frame, nome + QStringLiteral("Click"));
 }
 
-// Botão que atende à tecla quando está com o foco: o do programa, ao Enter e
-// ao Espaço; os do Qt (a caixa de marcar e a opção também), só ao Espaço.
+// Botão que atende à tecla quando está com o foco: o do programa e os de
+// apertar do Qt, ao Enter e ao Espaço; a caixa de marcar e a opção, só ao
+// Espaço (o Enter nelas segue da tela).
 bool BotaoDoTeclado(const QWidget* w, bool enter)
 {
     if (!w || !w->isEnabled()) return false;
     if (qobject_cast<const TBotao*>(w)) return true;
-    return !enter && qobject_cast<const QAbstractButton*>(w);
+    if (!qobject_cast<const QAbstractButton*>(w)) return false;
+    return !enter || !(qobject_cast<const QCheckBox*>(w) || w->inherits("QRadioButton"));
 }
 
 bool MoveRegistro(QWidget* frame, const QString& nomeGrade, int passo)
@@ -818,7 +820,17 @@ bool TQuorTeclado::TrataTecla(QWidget* alvo, QKeyEvent* e)
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     // Enter ou Espaço num botão com o foco (alcançado pelo Tab): é o botão
     // que eles apertam, não a ação da tela nem o atalho de um caractere.
-    if (mods == Qt::NoModifier && (enter || k == Qt::Key_Space) && BotaoDoTeclado(Ativo(), enter)) return false;
+    if (mods == Qt::NoModifier && (enter || k == Qt::Key_Space)) {
+        QWidget* foco = Ativo();
+        if (BotaoDoTeclado(foco, enter)) {
+            // O do programa atende aos dois; os do Qt, só ao Espaço: o Enter
+            // os clica daqui.
+            auto* b = qobject_cast<QAbstractButton*>(foco);
+            if (!enter || !b) return false;
+            b->click();
+            return true;
+        }
+    }
     if (mods == Qt::NoModifier) {
         if (k == Qt::Key_Escape) return ActionEscExecute();
         if (k == Qt::Key_Up) return ActionCimaExecute();
