@@ -11,6 +11,13 @@
 // dá uma razão medida nos mesmos minutos, e a mediana delas não depende de
 // um minuto carregado da máquina. Depois, uma rodada de 2 e uma de 4.
 //
+// O que limita as 8 estações: os núcleos ocupados pelas estações e pelo
+// servidor (a CPU delas dividida pelo tempo da rodada; a máquina tem
+// nproc) e um par a mais de 1 e 8 estações num banco sem gravação forçada
+// (só na medida: o banco do programa grava sempre forçado). Quando a razão
+// desse par sobe muito acima da dos pares de verdade, a espera do disco nas
+// confirmações é o limite; quando fica igual, é a CPU (ou uma trava).
+//
 // O custo de uma venda para a loja, sem o da autorizadora (que na loja é
 // outro computador; aqui ela roda no processo da medida, fora das contas): a
 // CPU das estações (cada uma conta a sua, usuário mais sistema, do começo ao
@@ -26,8 +33,15 @@
 // stations_<n>_program_cpu_per_sale (a soma das duas) em ms,
 // stations_<n>_page_writes_per_sale, stations_<n>_transactions_per_sale e
 // stations_<n>_statements_per_sale (transações e comandos SQL das estações);
-// stations_8_to_1_ratio_pair_<k> de cada par e stations_8_to_1_ratio, a
-// mediana delas. Confere no fim de cada rodada: toda venda gravada com uma
+// stations_<n>_prepares_per_sale e stations_<n>_attachments_per_sale
+// (comandos preparados no servidor e conexões abertas pelas estações);
+// stations_<n>_cores_busy (núcleos ocupados pelas estações e pelo servidor
+// durante a rodada); stations_8_to_1_ratio_pair_<k> de cada par e
+// stations_8_to_1_ratio, a mediana delas; do par sem gravação forçada,
+// stations_unforced_<n>_sales_per_second, stations_unforced_<n>_cores_busy,
+// stations_unforced_<n>_page_writes_per_sale e stations_unforced_8_to_1_ratio;
+// stations_machine_cores (nproc) e stations_machine_load (carga média de um
+// minuto da máquina no fim, de todos os programas dela). Confere no fim de cada rodada: toda venda gravada com uma
 // NFC-e autorizada, nenhum número repetido e todo número da série usado uma
 // vez ou inutilizado; sai com código 1 quando não. Alvo numa máquina de 8
 // núcleos: a razão de 8 para 1 de pelo menos 6 e o p95 de 8 estações abaixo
@@ -35,6 +49,7 @@
 //
 // --vendas N: vendas por estação (padrão 40); --pares P: pares de 1 e 8
 // estações (padrão 3); --muitas M: as estações do par (padrão 8);
+// --sem-forcada S: pares sem gravação forçada (padrão 1, 0 para nenhum);
 // --estacoes "2 4": as rodadas avulsas depois dos pares ("" para nenhuma).
 // Na medida mínima da suíte: 2 vendas, um par de 1 e 2 estações e nenhuma
 // rodada avulsa.
@@ -262,6 +277,8 @@ int Estacao()
     const quint64 dormidosAntes = MsDormidosEmConflito();
     const quint64 transacoesAntes = TransacoesIniciadas();
     const quint64 comandosAntes = ComandosExecutados();
+    const quint64 preparosAntes = ComandosPreparados();
+    const quint64 anexosAntes = AnexosAbertos();
     const double cpuAntes = CpuDesteProcessoMs();
     int autorizadas = 0;
     for (int v = 0; v < vendas; ++v) {
@@ -291,11 +308,13 @@ int Estacao()
     }
     const double cpu = CpuDesteProcessoMs() - cpuAntes;
     std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d cpu %.3f transacoes %llu "
-                "comandos %llu\n",
+                "comandos %llu preparos %llu anexos %llu\n",
                 estacao, autorizadas, static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
                 static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens, cpu,
                 static_cast<unsigned long long>(TransacoesIniciadas() - transacoesAntes),
-                static_cast<unsigned long long>(ComandosExecutados() - comandosAntes));
+                static_cast<unsigned long long>(ComandosExecutados() - comandosAntes),
+                static_cast<unsigned long long>(ComandosPreparados() - preparosAntes),
+                static_cast<unsigned long long>(AnexosAbertos() - anexosAntes));
     std::fflush(stdout);
     TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePreparoComponente(nullptr);
@@ -318,6 +337,9 @@ struct TRodada {
     double PaginasPorVenda = 0;
     double TransacoesPorVenda = 0;
     double ComandosPorVenda = 0;
+    double PreparosPorVenda = 0; // comandos SQL preparados (no servidor) pelas estações
+    double AnexosPorVenda = 0;   // conexões abertas pelas estações
+    double NucleosOcupados = 0; // CPU das estações e do servidor / tempo da rodada
 };
 
 double Percentil(std::vector<double> v, double p)
@@ -330,10 +352,10 @@ double Percentil(std::vector<double> v, double p)
 
 // Uma rodada de n estações num banco novo do servidor.
 TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, const TPastaTemporaria& pasta,
-             int estacoes, int vendas)
+             int estacoes, int vendas, TGravacao gravacao)
 {
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
-    TBancoTeste banco(servidor, true, TGravacao::Forcada);
+    TBancoTeste banco(servidor, true, gravacao);
     // Em qualquer saída da rodada (também por uma falha) as conexões deste
     // processo fecham antes de o banco sair.
     struct TFechaConexoes {
@@ -359,7 +381,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     Config.reset();
     LiberaConexoesBanco();
 
-    const QString pastaLargada = pasta.Arquivo(QStringLiteral("largada%1").arg(estacoes));
+    static int rodada = 0;
+    const QString pastaLargada = pasta.Arquivo(QStringLiteral("largada%1_%2").arg(estacoes).arg(++rodada));
     QDir().mkpath(pastaLargada);
     const QString largada = pastaLargada + QStringLiteral("/largada");
     std::vector<std::unique_ptr<QProcess>> filhos;
@@ -428,7 +451,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
     }
     std::vector<double> tempos;
-    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0;
+    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0, preparos = 0, anexos = 0;
     double cpuEstacoes = 0;
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
@@ -447,7 +470,9 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
-            if (c.size() >= 16 && c[0] == QLatin1String("estacao_fim")) {
+            if (c.size() >= 20 && c[0] == QLatin1String("estacao_fim")) {
+                preparos += c[17].toULongLong();
+                anexos += c[19].toULongLong();
                 autorizadas += c[3].toInt();
                 pausas += c[5].toULongLong();
                 dormidos += c[7].toULongLong();
@@ -499,6 +524,9 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     r.PaginasPorVenda = double(paginas) / total;
     r.TransacoesPorVenda = double(transacoes) / total;
     r.ComandosPorVenda = double(comandos) / total;
+    r.PreparosPorVenda = double(preparos) / total;
+    r.AnexosPorVenda = double(anexos) / total;
+    r.NucleosOcupados = segundos > 0 ? (cpuEstacoes + cpuServidor) / 1000.0 / segundos : 0;
     return r;
 }
 
@@ -511,6 +539,7 @@ int main(int argc, char** argv)
     int vendas = bench::Tamanho(40, 2);
     int pares = bench::Tamanho(3, 1);
     int muitas = bench::Tamanho(8, 2);
+    int semForcada = 1;
     std::vector<int> avulsas;
     if (!bench::MedidaMinima()) avulsas = {2, 4};
     for (int i = 1; i < argc; ++i) {
@@ -526,14 +555,16 @@ int main(int argc, char** argv)
         if (a == "--vendas" && i + 1 < argc) vendas = std::atoi(argv[++i]);
         if (a == "--pares" && i + 1 < argc) pares = std::atoi(argv[++i]);
         if (a == "--muitas" && i + 1 < argc) muitas = std::atoi(argv[++i]);
+        if (a == "--sem-forcada" && i + 1 < argc) semForcada = std::atoi(argv[++i]);
         if (a == "--estacoes" && i + 1 < argc) {
             avulsas.clear();
             for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 avulsas.push_back(n.toInt());
         }
     }
-    if (vendas <= 0 || pares <= 0 || muitas <= 1) {
-        std::fprintf(stderr, "stations: --vendas e --pares pedem números positivos, --muitas um número maior que 1\n");
+    if (vendas <= 0 || pares <= 0 || muitas <= 1 || semForcada < 0) {
+        std::fprintf(stderr, "stations: --vendas e --pares pedem números positivos, --muitas um número maior que 1, "
+                             "--sem-forcada zero ou mais\n");
         return 1;
     }
     for (int n : avulsas)
@@ -550,6 +581,8 @@ int main(int argc, char** argv)
     DefineApresentador(nullptr);
     std::map<int, std::vector<TRodada>> medidas;
     std::vector<TRodada> sozinhas, juntas; // as rodadas dos pares, na ordem
+    std::map<int, std::vector<TRodada>> semForca; // as do par sem gravação forçada
+    std::vector<TRodada> sozinhasSemForca, juntasSemForca;
     try {
         TPastaTemporaria pasta;
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
@@ -568,10 +601,17 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < rodadas.size(); ++i) {
             ConfereSinal();
             const int n = rodadas[i];
-            const TRodada r = Roda(servidor, sefaz, pasta, n, vendas);
+            const TRodada r = Roda(servidor, sefaz, pasta, n, vendas, TGravacao::Forcada);
             medidas[n].push_back(r);
             if (i < size_t(2 * pares)) (i % 2 == 0 ? sozinhas : juntas).push_back(r);
         }
+        for (int p = 0; p < semForcada; ++p)
+            for (int n : {1, muitas}) {
+                ConfereSinal();
+                const TRodada r = Roda(servidor, sefaz, pasta, n, vendas, TGravacao::Assincrona);
+                semForca[n].push_back(r);
+                (n == 1 ? sozinhasSemForca : juntasSemForca).push_back(r);
+            }
         Tools.reset();
         LiberaConexoesBanco();
         servidor.Para();
@@ -606,6 +646,9 @@ int main(int argc, char** argv)
         std::printf("stations_%d_page_writes_per_sale %.1f per_sale\n", n, mediana(&TRodada::PaginasPorVenda));
         std::printf("stations_%d_transactions_per_sale %.2f per_sale\n", n, mediana(&TRodada::TransacoesPorVenda));
         std::printf("stations_%d_statements_per_sale %.1f per_sale\n", n, mediana(&TRodada::ComandosPorVenda));
+        std::printf("stations_%d_prepares_per_sale %.1f per_sale\n", n, mediana(&TRodada::PreparosPorVenda));
+        std::printf("stations_%d_attachments_per_sale %.2f per_sale\n", n, mediana(&TRodada::AnexosPorVenda));
+        std::printf("stations_%d_cores_busy %.2f cores\n", n, mediana(&TRodada::NucleosOcupados));
     }
     std::vector<double> razoes;
     for (size_t k = 0; k < juntas.size(); ++k) {
@@ -614,5 +657,25 @@ int main(int argc, char** argv)
         std::printf("stations_%d_to_1_ratio_pair_%zu %.2f x\n", muitas, k + 1, razoes.back());
     }
     if (!razoes.empty()) std::printf("stations_%d_to_1_ratio %.2f x\n", muitas, bench::Mediana(razoes));
+    for (const auto& [n, rs] : semForca) {
+        auto mediana = [&rs](double TRodada::*campo) {
+            std::vector<double> v;
+            for (const TRodada& r : rs) v.push_back(r.*campo);
+            return bench::Mediana(v);
+        };
+        std::printf("stations_unforced_%d_sales_per_second %.2f sales/s\n", n, mediana(&TRodada::VendasPorSegundo));
+        std::printf("stations_unforced_%d_p95 %.0f ms\n", n, mediana(&TRodada::P95));
+        std::printf("stations_unforced_%d_page_writes_per_sale %.1f per_sale\n", n, mediana(&TRodada::PaginasPorVenda));
+        std::printf("stations_unforced_%d_cores_busy %.2f cores\n", n, mediana(&TRodada::NucleosOcupados));
+    }
+    std::vector<double> razoesSemForca;
+    for (size_t k = 0; k < juntasSemForca.size(); ++k)
+        if (sozinhasSemForca[k].VendasPorSegundo > 0)
+            razoesSemForca.push_back(juntasSemForca[k].VendasPorSegundo / sozinhasSemForca[k].VendasPorSegundo);
+    if (!razoesSemForca.empty())
+        std::printf("stations_unforced_%d_to_1_ratio %.2f x\n", muitas, bench::Mediana(razoesSemForca));
+    std::printf("stations_machine_cores %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    double carga[1] = {0};
+    if (::getloadavg(carga, 1) == 1) std::printf("stations_machine_load %.2f load\n", carga[0]);
     return 0;
 }

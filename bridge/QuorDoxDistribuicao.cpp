@@ -220,9 +220,10 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
             ++retorno.Lotes;
 
             // Cada documento lido é conferido e guardado; o que não pôde ser
-            // lido ou não passou fica de fora com o NSU e o motivo, e a fila
-            // segue depois dele. Só a resposta ilegível para a fila no último
-            // gravado (a próxima busca pede o resto).
+            // lido ou não passou é guardado como recusado, com o NSU, o motivo
+            // e o docZip como veio, e a fila segue depois dele. Só a resposta
+            // ilegível para a fila no último gravado (a próxima busca pede o
+            // resto).
             const int inteiros = std::min<int>(resposta.Inteiros, resposta.docZip.Count());
             qint64 ultimoGravado = 0;
             for (int i = 0; i < inteiros; ++i) {
@@ -230,12 +231,13 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                 ++retorno.Documentos;
                 TDocumentoDFe d;
                 modelo->limpa(d);
-                if (!item.Falha.isEmpty()) {
-                    d.NSU = NumeroNSU(item.NSU);
-                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(item.Falha);
-                } else if (const QString motivo = PreencheDocumento(item, d, retorno); !motivo.isEmpty()) {
-                    // fica de fora, e a fila segue: o documento não é guardado
-                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(motivo);
+                QString recusa = item.Falha;
+                if (!recusa.isEmpty()) d.NSU = NumeroNSU(item.NSU);
+                else recusa = PreencheDocumento(item, d, retorno);
+                if (!recusa.isEmpty()) {
+                    // guardado como recusado (não como documento), e a fila segue
+                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(recusa);
+                    if (d.NSU > 0) modelo->adicionaRecusado(ServicoNFe, d.NSU, recusa, item.InfZip);
                 } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
                     ++retorno.Novos;
                 }
@@ -309,6 +311,12 @@ bool TDoxTools::ManifestaDestinatario(int id, int manifestacao, const QString& j
         }
         if (d.Tipo == 3 || d.Tipo == 4) {
             mensagem = QStringLiteral("Esta linha é um EVENTO, não uma nota — não há o que manifestar nela.");
+            return false;
+        }
+        if (d.Tipo == 5) {
+            mensagem = QStringLiteral("Este documento foi RECUSADO na conferência (%1): não há nota nele para "
+                                      "manifestar.")
+                           .arg(d.MotivoRecusa);
             return false;
         }
         if (!ChaveValida(d.Chave)) {
@@ -509,9 +517,9 @@ bool TDoxTools::BaixaXMLCompleto(int id, QString& mensagem)
 
 QString TextoRecusasDFe(const QStringList& linhas)
 {
-    return Linhas(QStringList{QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s): não puderam ser lidos ou "
-                                             "não passaram na conferência (o schema oficial, a assinatura, o emitente). "
-                                             "A fila seguiu depois deles.")
+    return Linhas(QStringList{QStringLiteral("%1 documento(s) RECUSADO(S): não puderam ser lidos ou não passaram na "
+                                             "conferência (o schema oficial, a assinatura, o emitente). Ficam na lista "
+                                             "como recusados, com o motivo, e a fila seguiu depois deles.")
                                   .arg(linhas.size())} +
                   linhas);
 }

@@ -784,6 +784,12 @@ void TQuorDB::AtualizaEstrutura()
                                        std::pair{"DATA_CANCELAMENTO", "TIMESTAMP"},
                                        std::pair{"DIGVAL_AUTORIZADO", "VARCHAR(60)"}})
         CriaColunaQueFalta(*this, QStringLiteral("ENTRADA_XML"), QString::fromLatin1(coluna), QString::fromLatin1(tipo));
+    // O documento da distribuição recusado na conferência fica guardado com
+    // o NSU, o motivo e o docZip como veio: bancos de antes dele ganham as
+    // colunas vazias.
+    CriaColunaQueFalta(*this, QStringLiteral("DFE"), QStringLiteral("MOTIVO_RECUSA"),
+                       QStringLiteral("VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"));
+    CriaColunaQueFalta(*this, QStringLiteral("DFE"), QStringLiteral("DOCZIP"), QStringLiteral("BLOB SUB_TYPE TEXT"));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

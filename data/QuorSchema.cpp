@@ -66,6 +66,7 @@ const QStringList& OrdemDeCriacao()
         QStringLiteral("ENTRADA_XML_ITENS"),
         QStringLiteral("DFE"),
         QStringLiteral("DFE_NSU"),
+        QStringLiteral("COMPRA_CHAVES"),
         QStringLiteral("MUNICIPIOS"),
         QStringLiteral("NCM"),
         QStringLiteral("IBPT"),

@@ -140,6 +140,8 @@ std::vector<TTabelaSchema> TabelasCompras()
   ID_ENTRADA INTEGER,
   DATA_CADASTRO DATE,
   HORA_CADASTRO TIME,
+  MOTIVO_RECUSA VARCHAR(255) CI,
+  DOCZIP BLOB SUB_TYPE TEXT,
   CONSTRAINT UNQ_DFE_SERVICO_NSU UNIQUE (SERVICO, NSU),
   CONSTRAINT FK_DFE_ID_ENTRADA FOREIGN KEY (ID_ENTRADA) REFERENCES ENTRADA_XML (ID) ON DELETE SET NULL
 )"),
@@ -156,6 +158,15 @@ std::vector<TTabelaSchema> TabelasCompras()
   CSTAT_ULTIMA INTEGER
 )"),
                        {}, {QStringLiteral("INSERT INTO DFE_NSU (SERVICO, ULTNSU, MAXNSU, CSTAT_ULTIMA) VALUES (55, 0, 0, 0)")}));
+
+    // Uma linha por chave de nota de compra, escrita por todo caminho que
+    // grava a compra da nota ou o cancelamento dela: dois caminhos ao mesmo
+    // tempo na mesma chave batem nela, e o segundo refaz tudo vendo o
+    // primeiro.
+    t.push_back(Tabela(QStringLiteral("COMPRA_CHAVES"), QStringLiteral(R"(
+  CHAVE VARCHAR(44) NOT NULL PRIMARY KEY,
+  ATUALIZACAO TIMESTAMP
+)")));
 
     return t;
 }

@@ -15,6 +15,8 @@
 
 #include <QStandardItemModel>
 
+#include <map>
+
 namespace {
 
 const QString ClasseProdutoModel = QStringLiteral("TProdutoModel");
@@ -137,15 +139,30 @@ const QString SqlProdutoCompleto = QStringLiteral(
         "LEFT JOIN PRODUTOS_GRUPOS G ON G.ID = P.ID_GRUPO LEFT JOIN FORNECEDORES F ON F.ID = P.ID_FORNECEDOR "
         "LEFT JOIN TRIB T ON T.ID = P.ID_TRIB WHERE P.ID = :ID");
 
-// Roda a consulta de SqlProdutoCompleto (já posta em q; o preparo fica para o
-// próximo ID) e monta o produto; sem linha, um produto vazio com o ID.
-std::shared_ptr<IProduto> LeProdutoCompleto(TQuorQuery& q, int id)
-{
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    q.Open();
+// Produtos por lote numa consulta só: o mesmo texto para qualquer número
+// de produtos até ele (as vagas que sobram repetem o primeiro ID), preparado
+// uma vez só.
+constexpr int ProdutosPorConsulta = 16;
 
+const QString& SqlProdutosCompletos()
+{
+    static const QString sql = [] {
+        QString texto = SqlProdutoCompleto;
+        texto.replace(QStringLiteral("SELECT P.ID_GRUPO,"), QStringLiteral("SELECT P.ID, P.ID_GRUPO,"));
+        QStringList vagas;
+        for (int i = 0; i < ProdutosPorConsulta; ++i) vagas << QStringLiteral(":ID%1").arg(i);
+        texto.replace(QStringLiteral("WHERE P.ID = :ID"),
+                      QStringLiteral("WHERE P.ID IN (") + vagas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        return texto;
+    }();
+    return sql;
+}
+
+// Monta o produto da linha atual de q (a consulta de SqlProdutoCompleto);
+// sem linha, um produto vazio com o ID.
+std::shared_ptr<IProduto> MontaProdutoCompleto(TQuorQuery& q, bool temLinha, int id)
+{
     // Sem linha, cada campo vale o vazio do seu tipo.
-    const bool temLinha = !q.Eof();
     auto campo = [&](const char* nome) -> TValorBanco {
         return temLinha ? q.FieldByName(QString::fromLatin1(nome)).Valor() : TValorBanco();
     };
@@ -224,6 +241,16 @@ std::shared_ptr<IProduto> LeProdutoCompleto(TQuorQuery& q, int id)
     p->SetGrupo(g);
     p->SetFornecedor(f);
     p->SetTrib(t);
+    return p;
+}
+
+// Roda a consulta de SqlProdutoCompleto (já posta em q; o preparo fica para o
+// próximo ID) e monta o produto; sem linha, um produto vazio com o ID.
+std::shared_ptr<IProduto> LeProdutoCompleto(TQuorQuery& q, int id)
+{
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    std::shared_ptr<IProduto> p = MontaProdutoCompleto(q, !q.Eof(), id);
     q.Close();
     return p;
 }
@@ -757,10 +784,40 @@ void ProdutosCompletos(TQuorDB& db, const std::vector<int>& ids, std::vector<std
 {
     try {
         TTransacao transacao = TTransacao::Emprestada(db);
-        db.Query.SetSQL(SqlProdutoCompleto);
+        // Cada produto pedido uma vez por lote, lido numa consulta por lote
+        // (não uma por item); cada posição pedida recebe o seu objeto, também
+        // quando o mesmo produto vem em mais de um item.
+        std::map<int, int> vezes;
+        std::vector<int> distintos;
+        for (int id : ids)
+            if (vezes[id]++ == 0) distintos.push_back(id);
+        std::map<int, std::vector<std::shared_ptr<IProduto>>> lidos;
+        TQuorQuery& q = db.Query;
+        q.SetSQL(SqlProdutosCompletos());
+        for (size_t inicio = 0; inicio < distintos.size(); inicio += ProdutosPorConsulta) {
+            for (int i = 0; i < ProdutosPorConsulta; ++i) {
+                const size_t k = inicio + size_t(i);
+                q.ParamByName(QStringLiteral("ID%1").arg(i)).SetInteger(k < distintos.size() ? distintos[k] : distintos[inicio]);
+            }
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
+                auto& copias = lidos[id];
+                for (int n = vezes[id]; n > 0; --n) copias.push_back(MontaProdutoCompleto(q, true, id));
+            }
+            q.Close();
+        }
         std::vector<std::shared_ptr<IProduto>> lista;
         lista.reserve(ids.size());
-        for (int id : ids) lista.push_back(LeProdutoCompleto(db.Query, id));
+        for (int id : ids) {
+            auto& copias = lidos[id];
+            if (copias.empty()) {
+                lista.push_back(MontaProdutoCompleto(q, false, id));
+                continue;
+            }
+            lista.push_back(std::move(copias.back()));
+            copias.pop_back();
+        }
         produtos = std::move(lista);
         transacao.Confirma();
     } catch (const std::exception& e) {

@@ -153,12 +153,14 @@ bool TDFeController::Buscar()
         texto += Paragrafo + QStringLiteral("RESUMO não tem itens. Para a nota virar entrada de estoque, dê a Ciência "
                                             "nela: é a ")
                  + QStringLiteral("manifestação que faz a SEFAZ liberar o XML completo.");
+    // Os recusados também entram na lista (como recusados).
+    const bool releLista = r.Novos > 0 || !r.Recusas.isEmpty();
     if (!semValer.isEmpty()) {
         Tools->Aviso(legenda, texto + Paragrafo + semValer);
-        return r.Novos > 0;
+        return releLista;
     }
     Tools->Sucesso(texto);
-    return r.Novos > 0;
+    return releLista;
 }
 
 bool TDFeController::Manifestar(const QStringList& ids, int manifestacao)
@@ -320,6 +322,12 @@ bool TDFeController::Importar(int id)
         Tools->Aviso(legenda, Linhas({QStringLiteral("Esta nota já foi importada."),
                                       QStringLiteral("Ela está na tela de entrada de XML, esperando o lançamento no "
                                                      "estoque.")}));
+        return false;
+    }
+    if (d.Tipo == 5) {
+        Tools->Aviso(legenda, QStringLiteral("Este documento foi RECUSADO na conferência (%1): não há nota nele para "
+                                             "dar entrada.")
+                                  .arg(d.MotivoRecusa));
         return false;
     }
     if (d.Tipo != 2) {

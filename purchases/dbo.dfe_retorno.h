@@ -19,8 +19,8 @@ struct TRetornoDFe {
     int CStat = 0;
     bool FilaEmDia = false;     // ProximaConsulta preenchida
     QDateTime ProximaConsulta;  // nula: pode consultar já
-    // Os documentos da fila recusados na conferência e não guardados, um por
-    // linha ("NSU n: motivo.").
+    // Os documentos da fila recusados na conferência (guardados só como
+    // recusados, com o motivo e o docZip), um por linha ("NSU n: motivo.").
     QStringList Recusas;
     QString Mensagem;
 };

@@ -143,6 +143,7 @@ class TDFeModel final : public IDFeModel {
 public:
     void limpa(TDocumentoDFe& documento) override { documento = TDocumentoDFe(); }
     bool adiciona(int servico, const TDocumentoDFe& documento) override;
+    bool adicionaRecusado(int servico, qint64 nsu, const QString& motivo, const QString& docZip) override;
     int adicionaPorChave(const QString& chave, bool& jaExistia) override;
     bool gravaCompleta(const QString& chave, const QString& xml) override;
     bool marcaManifestacao(int id, int manifestacao, const QString& xMotivo, int cStat, const QString& nProt,
@@ -166,74 +167,132 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
     const bool nota = documento.Tipo == 1 || documento.Tipo == 2;
     TQuorDB db;
     TQuorQuery& q = db.Query;
+    // A nota cancelada e a compra dela seguem juntas: a compra da chave que
+    // outra estação grava agora faz esta gravação esperar e refazer tudo.
+    auto cancelaACompra = [&]() {
+        if (!CancelaANota(documento, chave)) return;
+        MarcaCanceladaPorChave(db, servico, chave);
+        // A compra da nota segue a palavra da SEFAZ: não vai mais ao estoque.
+        EntradaXml::MarcaCanceladaNaTransacao(db, chave, documento.NProt, documento.DataEmissao);
+    };
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            TTransacao transacao(db);
+            if (IdPorNSU(db, servico, documento.NSU) > 0) {
+                transacao.Confirma();
+                return false;
+            }
+            if (nota && !chave.isEmpty()) {
+                const TNotaDaChave existente = DocumentoPorChave(db, servico, chave);
+                if (existente.ID > 0) {
+                    // Só a nota completa toma o lugar do resumo (ou da linha sem XML);
+                    // manifestação, vínculo com o estoque e data de cadastro ficam.
+                    if (documento.Tipo != 2 || (existente.Tipo != 1 && existente.TemXML)) {
+                        transacao.Confirma();
+                        return false;
+                    }
+                    q.SetSQL(QStringLiteral(
+                        "UPDATE DFE SET\n"
+                        "  NSU = :NSU, TIPO = :TIPO, MODELO = :MODELO, CNPJ_EMIT = :CNPJ_EMIT,\n"
+                        "  IE_EMIT = :IE_EMIT, RAZAO_EMIT = :RAZAO_EMIT, DATA_EMISSAO = :DATA_EMISSAO,\n"
+                        "  VNF = :VNF, NPROT = :NPROT, SITUACAO = :SITUACAO, TPNF = :TPNF, XML = :XML\n"
+                        "WHERE ID = :ID"));
+                    q.ParamByName(QStringLiteral("ID")).SetInteger(existente.ID);
+                    q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
+                    q.ParamByName(QStringLiteral("TIPO")).SetInteger(documento.Tipo);
+                    PoeDocumento(q, documento);
+                    q.ExecSQL();
+                    q.Close();
+                    // a nota completa que chega já cancelada no lugar do resumo
+                    cancelaACompra();
+                    transacao.Confirma();
+                    return true;
+                }
+            }
+            q.SetSQL(QStringLiteral(
+                "INSERT INTO DFE\n"
+                "  (SERVICO, NSU, TIPO, MODELO, CHAVE, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT,\n"
+                "   DATA_EMISSAO, VNF, NPROT, SITUACAO, TPNF, TPEVENTO, XEVENTO, NSEQEVENTO,\n"
+                "   XML, MANIFESTACAO, DATA_CADASTRO, HORA_CADASTRO)\n"
+                "VALUES\n"
+                "  (:SERVICO, :NSU, :TIPO, :MODELO, :CHAVE, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT,\n"
+                "   :DATA_EMISSAO, :VNF, :NPROT, :SITUACAO, :TPNF, :TPEVENTO, :XEVENTO, :NSEQEVENTO,\n"
+                "   :XML, 0, :DATA_CADASTRO, :HORA_CADASTRO)"));
+            q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
+            q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
+            q.ParamByName(QStringLiteral("TIPO")).SetInteger(documento.Tipo);
+            TextoOuNulo(q.ParamByName(QStringLiteral("CHAVE")), Tools->LimpaDoc(documento.Chave).left(44));
+            PoeDocumento(q, documento);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+            InteiroOuNulo(q.ParamByName(QStringLiteral("TPEVENTO")), documento.TpEvento);
+            TextoOuNulo(q.ParamByName(QStringLiteral("XEVENTO")), Tools->LimpaTexto(documento.XEvento, true, 60));
+            InteiroOuNulo(q.ParamByName(QStringLiteral("NSEQEVENTO")), documento.NSeqEvento);
+            q.ExecSQL();
+            q.Close();
+            cancelaACompra();
+            transacao.Confirma();
+            return true;
+        } catch (const std::exception& e) {
+            // Outra estação gravou o mesmo NSU primeiro (chave única): nada a fazer.
+            try {
+                TQuorDB outra;
+                const bool jaGravado = IdPorNSU(outra, servico, documento.NSU) > 0;
+                outra.Conexao.Commit();
+                if (jaGravado) return false;
+            } catch (const std::exception&) {
+            }
+            // A compra (ou outro documento) da mesma chave sendo gravada agora
+            // em outra estação: refaz tudo depois dela.
+            if (EntradaXml::ConflitoNaChave(e) && espera.NoPrazo()) {
+                espera.Pausa();
+                continue;
+            }
+            LancaErroMetodo(ClasseDFeModel, QStringLiteral("adiciona"), __LINE__,
+                            QStringLiteral("Erro ao gravar o documento da SEFAZ!"), TextoErro(e));
+        }
+    }
+}
+
+bool TDFeModel::adicionaRecusado(int servico, qint64 nsu, const QString& motivo, const QString& docZip)
+{
+    if (servico <= 0) return Aviso(QStringLiteral("adicionaRecusado"), __LINE__, QStringLiteral("Informe o serviço de distribuição!"));
+    if (nsu <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
-        if (IdPorNSU(db, servico, documento.NSU) > 0) {
+        if (IdPorNSU(db, servico, nsu) > 0) {
             transacao.Confirma();
             return false;
         }
-        if (nota && !chave.isEmpty()) {
-            const TNotaDaChave existente = DocumentoPorChave(db, servico, chave);
-            if (existente.ID > 0) {
-                // Só a nota completa toma o lugar do resumo (ou da linha sem XML);
-                // manifestação, vínculo com o estoque e data de cadastro ficam.
-                if (documento.Tipo != 2 || (existente.Tipo != 1 && existente.TemXML)) {
-                    transacao.Confirma();
-                    return false;
-                }
-                q.SetSQL(QStringLiteral(
-                    "UPDATE DFE SET\n"
-                    "  NSU = :NSU, TIPO = :TIPO, MODELO = :MODELO, CNPJ_EMIT = :CNPJ_EMIT,\n"
-                    "  IE_EMIT = :IE_EMIT, RAZAO_EMIT = :RAZAO_EMIT, DATA_EMISSAO = :DATA_EMISSAO,\n"
-                    "  VNF = :VNF, NPROT = :NPROT, SITUACAO = :SITUACAO, TPNF = :TPNF, XML = :XML\n"
-                    "WHERE ID = :ID"));
-                q.ParamByName(QStringLiteral("ID")).SetInteger(existente.ID);
-                q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
-                q.ParamByName(QStringLiteral("TIPO")).SetInteger(documento.Tipo);
-                PoeDocumento(q, documento);
-                q.ExecSQL();
-                q.Close();
-                transacao.Confirma();
-                return true;
-            }
-        }
         q.SetSQL(QStringLiteral(
             "INSERT INTO DFE\n"
-            "  (SERVICO, NSU, TIPO, MODELO, CHAVE, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT,\n"
-            "   DATA_EMISSAO, VNF, NPROT, SITUACAO, TPNF, TPEVENTO, XEVENTO, NSEQEVENTO,\n"
-            "   XML, MANIFESTACAO, DATA_CADASTRO, HORA_CADASTRO)\n"
+            "  (SERVICO, NSU, TIPO, MOTIVO_RECUSA, DOCZIP, MANIFESTACAO, DATA_CADASTRO, HORA_CADASTRO)\n"
             "VALUES\n"
-            "  (:SERVICO, :NSU, :TIPO, :MODELO, :CHAVE, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT,\n"
-            "   :DATA_EMISSAO, :VNF, :NPROT, :SITUACAO, :TPNF, :TPEVENTO, :XEVENTO, :NSEQEVENTO,\n"
-            "   :XML, 0, :DATA_CADASTRO, :HORA_CADASTRO)"));
+            "  (:SERVICO, :NSU, 5, :MOTIVO_RECUSA, :DOCZIP, 0, :DATA_CADASTRO, :HORA_CADASTRO)"));
         q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
-        q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
-        q.ParamByName(QStringLiteral("TIPO")).SetInteger(documento.Tipo);
-        TextoOuNulo(q.ParamByName(QStringLiteral("CHAVE")), Tools->LimpaDoc(documento.Chave).left(44));
-        PoeDocumento(q, documento);
+        q.ParamByName(QStringLiteral("NSU")).SetInt64(nsu);
+        q.ParamByName(QStringLiteral("MOTIVO_RECUSA"))
+            .SetString(Tools->LimpaTexto(motivo, false, 255).trimmed().isEmpty()
+                           ? QStringLiteral("documento recusado na conferência")
+                           : Tools->LimpaTexto(motivo, false, 255));
+        TextoOuNulo(q.ParamByName(QStringLiteral("DOCZIP")), docZip);
         NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-        InteiroOuNulo(q.ParamByName(QStringLiteral("TPEVENTO")), documento.TpEvento);
-        TextoOuNulo(q.ParamByName(QStringLiteral("XEVENTO")), Tools->LimpaTexto(documento.XEvento, true, 60));
-        InteiroOuNulo(q.ParamByName(QStringLiteral("NSEQEVENTO")), documento.NSeqEvento);
         q.ExecSQL();
         q.Close();
-        if (CancelaANota(documento, chave)) {
-            MarcaCanceladaPorChave(db, servico, chave);
-            // A compra da nota segue a palavra da SEFAZ: não vai mais ao estoque.
-            EntradaXml::MarcaCanceladaNaTransacao(db, chave, documento.NProt, documento.DataEmissao);
-        }
         transacao.Confirma();
     } catch (const std::exception& e) {
         // Outra estação gravou o mesmo NSU primeiro (chave única): nada a fazer.
         try {
             TQuorDB outra;
-            const bool jaGravado = IdPorNSU(outra, servico, documento.NSU) > 0;
+            const bool jaGravado = IdPorNSU(outra, servico, nsu) > 0;
             outra.Conexao.Commit();
             if (jaGravado) return false;
         } catch (const std::exception&) {
         }
-        LancaErroMetodo(ClasseDFeModel, QStringLiteral("adiciona"), __LINE__,
-                        QStringLiteral("Erro ao gravar o documento da SEFAZ!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("adicionaRecusado"), __LINE__,
+                        QStringLiteral("Erro ao gravar o documento recusado da SEFAZ!"), TextoErro(e));
     }
     return true;
 }
@@ -367,7 +426,7 @@ bool TDFeModel::busca(int id, TDocumentoDFe& documento)
         q.SetSQL(QStringLiteral(
             "SELECT D.ID, D.NSU, D.TIPO, D.MODELO, D.CHAVE, D.CNPJ_EMIT, D.IE_EMIT,\n"
             "  D.RAZAO_EMIT, D.DATA_EMISSAO, D.VNF, D.NPROT, D.SITUACAO, D.TPNF,\n"
-            "  D.TPEVENTO, D.XEVENTO, D.NSEQEVENTO, D.MANIFESTACAO, D.ID_ENTRADA\n"
+            "  D.TPEVENTO, D.XEVENTO, D.NSEQEVENTO, D.MANIFESTACAO, D.ID_ENTRADA, D.MOTIVO_RECUSA\n"
             "FROM DFE D WHERE D.ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -391,6 +450,7 @@ bool TDFeModel::busca(int id, TDocumentoDFe& documento)
             documento.NSeqEvento = q.Fields(15).AsInteger();
             documento.Manifestacao = q.Fields(16).AsInteger();
             documento.IDEntrada = q.Fields(17).AsInteger();
+            documento.MotivoRecusa = q.Fields(18).AsString();
         }
         q.Close();
         transacao.Confirma();
@@ -462,17 +522,21 @@ void TDFeModel::get(QStandardItemModel& dados, int filtro, const QDate& dataInic
         "  COALESCE(D.SITUACAO, 0) AS SITUACAO,\n"
         "  COALESCE(D.ID_ENTRADA, 0) AS ID_ENTRADA,\n"
         "  D.XEVENTO, D.XMOTIVO_MANIF,\n"
-        "  TRIM(CAST(CASE D.TIPO WHEN 1 THEN 'Resumo' WHEN 2 THEN 'Nota completa' ELSE '-' END AS VARCHAR(20)))"
-        " AS TIPO_DESCR,\n"
-        "  TRIM(CAST(CASE D.SITUACAO WHEN 1 THEN 'Autorizada' WHEN 2 THEN 'Denegada' WHEN 3 THEN 'Cancelada'"
+        "  TRIM(CAST(CASE D.TIPO WHEN 1 THEN 'Resumo' WHEN 2 THEN 'Nota completa' WHEN 5 THEN 'Recusado'"
+        " ELSE '-' END AS VARCHAR(20))) AS TIPO_DESCR,\n"
+        "  TRIM(CAST(CASE WHEN D.TIPO = 5 THEN 'Recusado' WHEN D.SITUACAO = 1 THEN 'Autorizada'"
+        " WHEN D.SITUACAO = 2 THEN 'Denegada' WHEN D.SITUACAO = 3 THEN 'Cancelada'"
         " ELSE '-' END AS VARCHAR(15))) AS SITUACAO_DESCR,\n"
+        "  D.MOTIVO_RECUSA,\n"
+        "  CAST(CASE WHEN D.TIPO = 5 THEN 'NSU ' || D.NSU || ' recusado: ' || COALESCE(D.MOTIVO_RECUSA, '')"
+        " ELSE D.CHAVE END AS VARCHAR(300)) AS DOCUMENTO,\n"
         "  TRIM(CAST(CASE D.MANIFESTACAO WHEN 200 THEN 'Confirmada' WHEN 210 THEN 'Ciência' WHEN 220 THEN"
         " 'Rejeitada' WHEN 240 THEN 'Não realizada' ELSE '-' END AS VARCHAR(15))) AS MANIF_DESCR,\n"
         "  TRIM(CAST(CASE WHEN D.ID_ENTRADA IS NOT NULL THEN 'No estoque' WHEN D.TIPO = 2 THEN 'A importar'"
         " ELSE '-' END AS VARCHAR(12))) AS ESTOQUE_DESCR\n"
         "FROM DFE D\n"
         "WHERE %1 BETWEEN :DTINI AND :DTFIM\n"
-        "  AND D.TIPO IN (1, 2)\n").arg(data);
+        "  AND D.TIPO IN (1, 2%2)\n").arg(data, filtro == 0 ? QStringLiteral(", 5") : QString());
     switch (filtro) {
     case 1: sql += QStringLiteral("  AND COALESCE(D.MANIFESTACAO, 0) = 0\n"); break;
     case 2: sql += QStringLiteral("  AND COALESCE(D.MANIFESTACAO, 0) > 0\n"); break;
@@ -536,18 +600,27 @@ bool TDFeModel::excluir(int id)
         TTransacao transacao(db);
         // A condição do estoque vai no próprio DELETE: um vínculo feito por
         // outra estação entre a leitura e a exclusão não se perde.
-        q.SetSQL(QStringLiteral("DELETE FROM DFE WHERE ID = :ID AND ID_ENTRADA IS NULL RETURNING ID"));
+        // O recusado fica: o NSU dele a SEFAZ não entrega de novo.
+        q.SetSQL(QStringLiteral("DELETE FROM DFE WHERE ID = :ID AND ID_ENTRADA IS NULL AND COALESCE(TIPO, 0) <> 5\n"
+                                "RETURNING ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
         const bool excluiu = Retornou(q);
         q.Close();
         if (!excluiu) {
-            q.SetSQL(QStringLiteral("SELECT COALESCE(D.ID_ENTRADA, 0) AS ID_ENTRADA FROM DFE D WHERE D.ID = :ID"));
+            q.SetSQL(QStringLiteral("SELECT COALESCE(D.ID_ENTRADA, 0) AS ID_ENTRADA, COALESCE(D.TIPO, 0) AS TIPO\n"
+                                    "FROM DFE D WHERE D.ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.Open();
             const int entrada = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+            const int tipo = q.IsEmpty() ? 0 : q.Fields(1).AsInteger();
             q.Close();
             transacao.Confirma();
+            if (tipo == 5)
+                return Aviso(QStringLiteral("excluir"), __LINE__,
+                             QStringLiteral("Este documento foi RECUSADO na conferência e fica guardado com o "
+                                            "motivo e o conteúdo como a SEFAZ o entregou: o NSU dele não volta "
+                                            "na fila, e é por ele que o suporte confere o que houve."));
             if (entrada > 0)
                 return Aviso(QStringLiteral("excluir"), __LINE__,
                              QStringLiteral("Este documento já virou uma entrada de estoque.\r"

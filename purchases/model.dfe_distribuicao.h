@@ -16,7 +16,8 @@ class QStandardItemModel;
 struct TDocumentoDFe {
     int ID = 0;                 // 0: ainda não gravado
     qint64 NSU = 0;
-    int Tipo = 0;               // 1 resumo, 2 NF-e completa, 3 resumo de evento, 4 evento completo
+    int Tipo = 0;               // 1 resumo, 2 NF-e completa, 3 resumo de evento, 4 evento completo,
+                                // 5 recusado na conferência (só NSU, motivo e docZip)
     int Modelo = 0;             // posições 21-22 da chave; 0 sem chave de 44
     QString Chave;              // da nota (para eventos, a da nota do evento)
     QString CNPJEmit;
@@ -33,6 +34,7 @@ struct TDocumentoDFe {
     QString XML;
     int Manifestacao = 0;       // 0, 210 ciência, 200 confirmação, 220 desconhecimento, 240 não realizada
     int IDEntrada = 0;          // entrada de XML feita desta nota
+    QString MotivoRecusa;       // do documento recusado (Tipo 5)
 };
 
 class IDFeModel {
@@ -43,6 +45,11 @@ public:
     // true quando uma linha entrou ou um resumo virou nota completa; o mesmo
     // NSU, ou a mesma nota já completa, não grava nada (false).
     virtual bool adiciona(int servico, const TDocumentoDFe& documento) = 0;
+    // O documento da fila que não pôde ser lido ou não passou na conferência:
+    // guardado como recusado (Tipo 5) com o NSU, a hora, o motivo e o docZip
+    // como veio, para o suporte olhar. true quando a linha entrou; o NSU já
+    // guardado não grava nada (false).
+    virtual bool adicionaRecusado(int servico, qint64 nsu, const QString& motivo, const QString& docZip) = 0;
     // Linha de resumo sem XML para a chave (NSU negativo); o id, 0 na recusa.
     virtual int adicionaPorChave(const QString& chave, bool& jaExistia) = 0;
     // Guarda o XML completo na nota da chave que ainda não o tem; false
@@ -54,11 +61,13 @@ public:
     virtual bool busca(int id, TDocumentoDFe& documento) = 0;
     virtual bool temCompleta(const QString& chave) = 0;
     virtual int naoManifestados() = 0;
-    // Lista das notas (eventos nunca). Filtro: 0 todas, 1 sem manifestação,
+    // Lista das notas (eventos nunca) e, no filtro 0, dos documentos
+    // recusados, com o motivo. Filtro: 0 todos, 1 sem manifestação,
     // 2 manifestadas, 3 a importar, 4 no estoque.
     virtual void get(QStandardItemModel& dados, int filtro, const QDate& dataInicial, const QDate& dataFinal,
                      const QString& busca) = 0;
     virtual QString xml(int id) = 0;
+    // O documento recusado não sai: o NSU dele não volta da SEFAZ.
     virtual bool excluir(int id) = 0;
     // Tudo 0 (e data nula) quando o serviço não tem linha.
     virtual void lerNSU(int servico, qint64& ultNSU, qint64& maxNSU, QDateTime& dataHoraConsulta,

@@ -324,7 +324,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
     if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
     // O cancelamento que a distribuição de DF-e já entregou (conferido lá) é
     // a palavra seguinte da SEFAZ sobre esta chave.
-    {
+    auto canceladaNaDistribuicao = [&db, &retorno]() {
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE CHAVE = :CHAVE AND (TPEVENTO IN (110111, 110112)\n"
                                 "  OR (TIPO IN (1, 2) AND SITUACAO = 3))"));
@@ -332,10 +332,16 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
         q.Open();
         const bool cancelada = q.Fields(0).AsInteger() > 0;
         q.Close();
+        return cancelada;
+    };
+    auto recusaCancelada = [&recusa]() {
+        return recusa(QStringLiteral("Esta nota está CANCELADA na SEFAZ: o cancelamento dela chegou pela "
+                                     "distribuição de DF-e (tela Utilidades DANFE)."));
+    };
+    {
+        const bool cancelada = canceladaNaDistribuicao();
         db.Conexao.Commit();
-        if (cancelada)
-            return recusa(QStringLiteral("Esta nota está CANCELADA na SEFAZ: o cancelamento dela chegou pela "
-                                         "distribuição de DF-e (tela Utilidades DANFE)."));
+        if (cancelada) return recusaCancelada();
     }
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
     if (retorno.IDFornecedor < 0) {
@@ -353,6 +359,14 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
         try {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
+            // A linha da chave antes de tudo: o cancelamento que a distribuição
+            // grava agora em outra estação ou já está confirmado e é visto
+            // aqui, ou vem depois e marca esta compra.
+            EntradaXml::TravaChaveNaTransacao(db, retorno.Chave);
+            if (canceladaNaDistribuicao()) {
+                transacao.Desfaz();
+                return recusaCancelada();
+            }
             q.SetSQL(QStringLiteral(
                 "INSERT INTO ENTRADA_XML\n"
                 "  (ID_FORNECEDOR, CHAVE, MODELO, SERIE, NNF, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT, NATOP, DATA_EMISSAO,\n"
@@ -424,9 +438,9 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
             retorno.VNF = cabecalho.VNF;
             // Outra estação gravou a mesma chave entre a conferência e esta
             // gravação: a nota dela fica, e esta diz qual é (a transação daqui
-            // já foi desfeita). Ainda gravando (sem confirmar), espera por ela.
-            const auto* banco = dynamic_cast<const EBanco*>(&e);
-            if (banco && (banco->TemCodigo(CodigoFirebird::ViolacaoUnica) || banco->EhConflito())) {
+            // já foi desfeita). Ainda gravando (sem confirmar) a nota ou o
+            // cancelamento dela, espera por ela e refaz tudo.
+            if (EntradaXml::ConflitoNaChave(e)) {
                 int existente = 0;
                 try {
                     existente = entradaDaChave();
@@ -1186,10 +1200,32 @@ bool ValeParaEstoque(const QString& situacaoSefaz)
     return s != QLatin1String("Cancelada") && s != QLatin1String("Denegada") && s != QStringLiteral("Outro conteúdo");
 }
 
+void TravaChaveNaTransacao(TQuorDB& db, const QString& chave)
+{
+    const QString c = Tools->LimpaDoc(chave);
+    if (c.size() != 44) return;
+    TQuorQuery& q = db.Query2;
+    q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO COMPRA_CHAVES (CHAVE, ATUALIZACAO)\n"
+                            "VALUES (:CHAVE, CURRENT_TIMESTAMP) MATCHING (CHAVE)"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+    q.ExecSQL();
+    q.Close();
+}
+
+bool ConflitoNaChave(const std::exception& e)
+{
+    const auto* banco = dynamic_cast<const EBanco*>(&e);
+    return TQuorDB::ConflitoDeBloqueio(e) ||
+           (banco && (banco->TemCodigo(CodigoFirebird::ViolacaoUnica) || banco->EhConflito()));
+}
+
 bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro)
 {
     const QString c = Tools->LimpaDoc(chave);
     if (c.size() != 44) return false;
+    // A compra da chave gravada agora por outra estação é vista: quem chegar
+    // depois na linha da chave refaz tudo.
+    TravaChaveNaTransacao(db, c);
     TQuorQuery& q = db.Query2;
     // A autorização (protocolo e registro) fica; o cancelamento vai à parte.
     q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET CSTAT = 101, XMOTIVO = :XMOTIVO,\n"

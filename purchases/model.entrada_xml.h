@@ -113,7 +113,18 @@ QString SituacaoSefaz(int cStat);
 // A situação da lista ("SEFAZ") deixa a nota ir ao estoque: nem cancelada,
 // nem denegada, nem outro conteúdo.
 bool ValeParaEstoque(const QString& situacaoSefaz);
-// Na transação de quem chama (sem confirmar nem desfazer): a entrada da
+// Na transação de quem chama (sem confirmar nem desfazer): escreve a linha
+// da chave em COMPRA_CHAVES. Todo caminho que grava a compra de uma nota ou o
+// cancelamento dela passa por aqui antes de ler ou gravar a compra: dois ao
+// mesmo tempo na mesma chave batem nessa linha, e o segundo (o erro de
+// conflito, ConflitoNaChave) desfaz e refaz tudo, vendo o que o primeiro
+// gravou.
+void TravaChaveNaTransacao(TQuorDB& db, const QString& chave);
+// A falha é a batida na linha da chave (ou noutra linha presa por outra
+// transação): refazer tudo.
+bool ConflitoNaChave(const std::exception& e);
+// Na transação de quem chama (sem confirmar nem desfazer), depois de
+// TravaChaveNaTransacao: a entrada da
 // chave passa a cancelada, com o protocolo e o registro do cancelamento à
 // parte dos da autorização. true quando havia entrada da chave.
 bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro);

@@ -34,7 +34,8 @@ QList<TColunaGrade> Colunas()
         {QStringLiteral("SEL"), QStringLiteral("X"), {}, 34, true},
         {QStringLiteral("DATA"), QStringLiteral("Emissão"), {}, 90, true},
         {QStringLiteral("TIPO_DESCR"), QStringLiteral("Tipo"), {}, 110, false},
-        {QStringLiteral("CHAVE"), QStringLiteral("Chave"), {}, 0, true},
+        // A chave da nota; do documento recusado, o NSU e o motivo.
+        {QStringLiteral("DOCUMENTO"), QStringLiteral("Chave"), {}, 0, true},
         {QStringLiteral("VNF"), QStringLiteral("Valor"), QStringLiteral("#,##0.00"), 110, true},
         {QStringLiteral("SITUACAO_DESCR"), QStringLiteral("Situação"), {}, 90, true},
         {QStringLiteral("MANIF_DESCR"), QStringLiteral("Manifestação"), {}, 110, true},
@@ -131,6 +132,7 @@ TDFeView::TDFeView(QWidget* dono) : TPadraoView(dono)
         const int tipo = Inteiro(BufDados, linha, QStringLiteral("TIPO"));
         const int situacao = Inteiro(BufDados, linha, QStringLiteral("SITUACAO"));
         const int manif = Inteiro(BufDados, linha, QStringLiteral("MANIFESTACAO"));
+        if (tipo == 5) return {QColor(255, 255, 255), QColor(192, 0, 0)};
         if (tipo == 3 || tipo == 4 || situacao == 2 || situacao == 3)
             return {QColor(214, 214, 214), QColor(128, 128, 128)};
         if (Inteiro(BufDados, linha, QStringLiteral("ID_ENTRADA")) > 0)
@@ -332,7 +334,8 @@ void TDFeView::AtualizaBotoes()
     btnDanfe->setEnabled(completa);
     btnExportarSelecionada->setEnabled(completa);
     btnBaixarXML->setEnabled(valida && tipo == 1 && (manif == 200 || manif == 210));
-    btnExcluir->setEnabled(tem && !noEstoque);
+    // O recusado fica guardado: o NSU dele não volta da SEFAZ.
+    btnExcluir->setEnabled(tem && !noEstoque && tipo != 5);
 }
 
 void TDFeView::AtualizaTitulo()
@@ -343,6 +346,9 @@ void TDFeView::AtualizaTitulo()
         const QString razao = Texto(BufDados, l, QStringLiteral("RAZAO_EMIT")).trimmed();
         const QString cnpj = Texto(BufDados, l, QStringLiteral("CNPJ_EMIT")).trimmed();
         const Currency valor = Valor(BufDados, l, QStringLiteral("VNF"));
+        if (Inteiro(BufDados, l, QStringLiteral("TIPO")) == 5)
+            titulo += Separador + QStringLiteral("RECUSADO na conferência: ")
+                      + Texto(BufDados, l, QStringLiteral("MOTIVO_RECUSA")).trimmed();
         if (!razao.isEmpty()) titulo += Separador + razao;
         if (!cnpj.isEmpty()) titulo += Separador + Tools->FormataCNPJCPF(cnpj);
         if (valor > Currency(0)) titulo += Separador + QStringLiteral("R$ ") + valor.ParaTextoBR(2, true);

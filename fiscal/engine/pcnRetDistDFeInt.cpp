@@ -175,13 +175,14 @@ bool TRetDistDFeInt::LerXml()
 void TRetDistDFeInt::LerDocZip(const TDoxXmlNode* dz, TdocZipCollectionItem& item, qsizetype& restante)
 {
     const QString schema = Atributo(dz, QStringLiteral("schema"));
+    // O conteúdo como veio fica no item também quando ele é recusado.
+    item.InfZip = dz->Content();
     try {
         item.schema = StrToSchemaDFe(schema);
     } catch (const std::exception&) {
         item.Falha = QStringLiteral("o schema \"%1\" não é de documento que a distribuição entrega").arg(schema.left(60));
         throw EFalhaLote{};
     }
-    item.InfZip = dz->Content();
 
     QByteArray base64 = item.InfZip.toLatin1();
     base64 = base64.simplified().replace(' ', QByteArray());

@@ -784,8 +784,9 @@ bool TCTModel::Importa(const std::shared_ptr<ICT>& registro, int& id, int substi
             // O CT-e com outro conteúdo sai (com os filhos) e volta com o
             // mesmo ID e o conteúdo autorizado; as versões enviadas daqui sem
             // desfecho não são a autorizada.
+            QList<int> eventos;
             if (substituida > 0) {
-                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("CTE"), substituida);
+                eventos = DocumentoComum::TiraOutroConteudo(q, QStringLiteral("CTE"), substituida);
                 DocumentoComum::RecusaVersoesAbertas(q, modelo, substituida);
             }
             if (DocumentoComum::JaCadastrado(
@@ -832,6 +833,7 @@ bool TCTModel::Importa(const std::shared_ptr<ICT>& registro, int& id, int substi
             const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
             if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e importado."));
+            DocumentoComum::DevolveEventos(q, QStringLiteral("CTE"), novo, eventos);
 
             InsereIBSCBS(db, ct, novo);
 

@@ -1074,8 +1074,37 @@ QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& di
     return QString();
 }
 
-void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
+namespace {
+// A tabela de eventos do documento e a coluna que liga o evento a ele.
+std::pair<QString, QString> EventosDa(const QString& tabela)
 {
+    if (tabela == QLatin1String("NF")) return {QStringLiteral("NF_EVENTOS"), QStringLiteral("ID_NF")};
+    if (tabela == QLatin1String("CTE")) return {QStringLiteral("CTE_EVENTOS"), QStringLiteral("ID_CTE")};
+    if (tabela == QLatin1String("MDFE")) return {QStringLiteral("MDFE_EVENTOS"), QStringLiteral("ID_MDFE")};
+    throw EQuor(QStringLiteral("Tabela de documento sem eventos conhecidos: %1.").arg(tabela));
+}
+} // namespace
+
+QList<int> TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
+{
+    // Os eventos registrados da chave (cancelamento, carta de correção,
+    // encerramento...) valem para o documento autorizado também: soltos do
+    // documento antes de ele sair, voltam para ele com o mesmo ID.
+    const auto [eventos, coluna] = EventosDa(tabela);
+    QList<int> soltos;
+    q.SetSQL(QStringLiteral("SELECT ID FROM %1 WHERE %2 = :ID ORDER BY ID").arg(eventos, coluna));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    while (!q.Eof()) {
+        soltos << q.Fields(0).AsInteger();
+        q.Next();
+    }
+    q.Close();
+    if (!soltos.isEmpty()) {
+        q.SetSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = :ID").arg(eventos, coluna));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+    }
     q.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID AND SITUACAO = %1 RETURNING ID")
                  .arg(SituacaoOutroConteudo));
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -1085,6 +1114,18 @@ void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id)
     if (!saiu)
         throw EQuor(QStringLiteral("O documento saiu da situação de autorizado com outro conteúdo enquanto o arquivo "
                                    "era importado (outra estação o mudou); nada foi trocado."));
+    return soltos;
+}
+
+void DevolveEventos(TQuorQuery& q, const QString& tabela, int id, const QList<int>& eventos)
+{
+    const auto [tabelaEventos, coluna] = EventosDa(tabela);
+    for (const int evento : eventos) {
+        q.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :ID WHERE ID = :EVENTO AND %2 IS NULL").arg(tabelaEventos, coluna));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ParamByName(QStringLiteral("EVENTO")).SetInteger(evento);
+        q.ExecSQL();
+    }
 }
 
 void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id)

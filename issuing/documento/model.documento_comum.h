@@ -395,7 +395,11 @@ QString ConfereVersaoAutorizada(const QString& tabela, int id, const QString& di
 
 // Na transação de quem grava o cabeçalho importado: a linha `id` da tabela
 // sai (com os filhos) se ainda está com outro conteúdo; senão lança. Usa q.
-void TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id);
+// Os eventos dele ficam, soltos: devolve os IDs deles para DevolveEventos.
+[[nodiscard]] QList<int> TiraOutroConteudo(TQuorQuery& q, const QString& tabela, int id);
+// Os eventos soltos por TiraOutroConteudo voltam ao documento `id` (o mesmo
+// ID, já gravado de novo). Na transação de q.
+void DevolveEventos(TQuorQuery& q, const QString& tabela, int id, const QList<int>& eventos);
 // As versões do documento (CT-e ou MDF-e) enviadas daqui ainda sem desfecho
 // ficam recusadas: a SEFAZ tem outra autorizada. Na transação de q.
 void RecusaVersoesAbertas(TQuorQuery& q, int modelo, int id);

@@ -656,8 +656,9 @@ bool TMDFModel::Importa(const std::shared_ptr<IMDF>& registro, int& id, int subs
             // O MDF-e com outro conteúdo sai (com os filhos) e volta com o
             // mesmo ID e o conteúdo autorizado; as versões enviadas daqui sem
             // desfecho não são a autorizada.
+            QList<int> eventos;
             if (substituida > 0) {
-                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("MDFE"), substituida);
+                eventos = DocumentoComum::TiraOutroConteudo(q, QStringLiteral("MDFE"), substituida);
                 DocumentoComum::RecusaVersoesAbertas(q, ModeloMDF, substituida);
             }
             if (DocumentoComum::JaCadastrado(
@@ -700,6 +701,7 @@ bool TMDFModel::Importa(const std::shared_ptr<IMDF>& registro, int& id, int subs
             const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
             if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e importado."));
+            DocumentoComum::DevolveEventos(q, QStringLiteral("MDFE"), novo, eventos);
 
             avancou = DocumentoComum::AvancaContadores(db, CampoSerie, CampoNumero, serie, numero, proximo);
             transacao.Confirma();

@@ -1203,13 +1203,14 @@ bool TNFModel::Importa(const std::shared_ptr<INF>& registro, int& id, int substi
             // A nota com outro conteúdo sai (com os filhos) e volta com o
             // mesmo ID, a mesma venda e o conteúdo autorizado.
             int venda = 0;
+            QList<int> eventos;
             if (substituida > 0) {
                 q.SetSQL(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = :ID"));
                 q.ParamByName(QStringLiteral("ID")).SetInteger(substituida);
                 q.Open();
                 venda = q.Eof() ? 0 : q.Fields(0).AsInteger();
                 q.Close();
-                DocumentoComum::TiraOutroConteudo(q, QStringLiteral("NF"), substituida);
+                eventos = DocumentoComum::TiraOutroConteudo(q, QStringLiteral("NF"), substituida);
                 // As versões enviadas daqui ainda sem desfecho não são a
                 // autorizada: ficam recusadas (nenhuma sai de novo).
                 q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RECUSADO WHERE ID_NF = :ID AND "
@@ -1255,6 +1256,7 @@ bool TNFModel::Importa(const std::shared_ptr<INF>& registro, int& id, int substi
             const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
             if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF importada."));
+            DocumentoComum::DevolveEventos(q, QStringLiteral("NF"), novo, eventos);
             if (venda > 0) {
                 q.SetSQL(QStringLiteral("UPDATE NF SET ID_VENDA = :VENDA WHERE ID = :ID"));
                 q.ParamByName(QStringLiteral("VENDA")).SetInteger(venda);

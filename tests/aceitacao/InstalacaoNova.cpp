@@ -203,6 +203,17 @@ QStringList InstalacaoNova::Linhas(const QString& sql) const
     return r;
 }
 
+QString InstalacaoNova::Grava(const QString& sql) const
+{
+    TQuorDB db;
+    db.Query.SetSQL(sql);
+    db.Query.Open();
+    const QString valor = db.Query.Eof() || db.Query.Fields(0).IsNull() ? QString() : db.Query.Fields(0).AsString();
+    db.Query.Close();
+    db.Conexao.Commit();
+    return valor;
+}
+
 int InstalacaoNova::ConfereXMLsGuardados()
 {
     QList<QPair<QString, QString>> xmls; // onde, conteúdo

@@ -46,6 +46,8 @@ protected:
     // Linhas de uma consulta, colunas separadas por "|".
     QStringList Linhas(const QString& sql) const;
     QString Valor(const QString& sql) const { return Linhas(sql).value(0); }
+    // Um comando com RETURNING, confirmado; o primeiro valor devolvido.
+    QString Grava(const QString& sql) const;
 
     // --- conferências do fim
     // Todo XML guardado (arquivos da pasta do programa e colunas XML do

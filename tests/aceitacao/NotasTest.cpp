@@ -376,6 +376,14 @@ TEST_F(NotasNaInstalacaoNova, NFeComOutroConteudoSaiPeloArquivoAutorizado)
         EXPECT_FALSE(texto.contains(QStringLiteral("o documento autorizada"))) << texto.toStdString();
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID = %1").arg(id)), QStringLiteral("1"));
+    // Um evento registrado da chave (a carta de correção dada antes) é da
+    // nota autorizada também: fica com ela, com o mesmo ID.
+    const QString evento = Grava(QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA, CHAVE, NPROT, CSTAT, "
+                                                "DESCR) VALUES (%1, 2, 1, '%2', '135260000000777', 135, 'CARTA DE "
+                                                "CORRECAO') RETURNING ID")
+                                     .arg(id)
+                                     .arg(chave));
+    ASSERT_FALSE(evento.isEmpty());
 
     // O arquivo autorizado entra no lugar da versão guardada.
     dialogos.Limpa();
@@ -390,6 +398,8 @@ TEST_F(NotasNaInstalacaoNova, NFeComOutroConteudoSaiPeloArquivoAutorizado)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(id)), QStringLiteral("1"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = 0").arg(id)),
               QStringLiteral("0"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT LIST(ID || ':' || NPROT) FROM NF_EVENTOS WHERE ID_NF = %1").arg(id)),
+              evento + QStringLiteral(":135260000000777"));
 
     // E é impressa como a autorizadora a tem.
     dialogos.Limpa();

@@ -286,6 +286,18 @@ TEST_F(TransporteNaInstalacaoNova, OutroConteudoSaiPeloArquivoAutorizado)
             EXPECT_TRUE(QString::fromStdString(Dialogos()).contains(QStringLiteral("Importar XMLs"))) << Dialogos();
         }
 
+        // Um evento registrado da chave é do documento autorizado também:
+        // fica com ele, com o mesmo ID.
+        const QString eventos = tabela + QStringLiteral("_EVENTOS");
+        const QString coluna = tabela == QLatin1String("CTE") ? QStringLiteral("ID_CTE") : QStringLiteral("ID_MDFE");
+        const QString evento =
+            Grava(QStringLiteral("INSERT INTO %1 (%2, TIPO, SEQUENCIA, CHAVE, NPROT, CSTAT, DESCR) VALUES "
+                                 "(%3, 2, 1, '%4', '135260000000777', 135, 'EVENTO REGISTRADO') RETURNING ID")
+                      .arg(eventos, coluna)
+                      .arg(id)
+                      .arg(chave));
+        ASSERT_FALSE(evento.isEmpty());
+
         dialogos.Limpa();
         dialogos.RespondeArquivos({pasta.Arquivo(nome)}).RespondeConfirma(true);
         c.importa();
@@ -293,6 +305,10 @@ TEST_F(TransporteNaInstalacaoNova, OutroConteudoSaiPeloArquivoAutorizado)
                             .arg(tabela, chave)),
                   QStringLiteral("%1|2|%2").arg(id).arg(protocolo))
             << Dialogos();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT LIST(ID || ':' || NPROT) FROM %1 WHERE %2 = %3")
+                            .arg(eventos, coluna)
+                            .arg(id)),
+                  evento + QStringLiteral(":135260000000777"));
         dialogos.Limpa();
         c.imprime(id);
         EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o documento autorizado não foi impresso: " << Dialogos();

@@ -306,18 +306,21 @@ TEST_F(DistribuicaoPonte, ConsumoIndevidoEARegraDaHora)
 }
 
 // Um documento que não pode ser lido (um DOCTYPE, um gzip quebrado, um
-// schema desconhecido) entre dois verdadeiros fica de fora com o NSU e o
-// motivo; a fila segue, e o verdadeiro depois dele chega.
+// schema desconhecido) entre dois verdadeiros fica guardado como recusado,
+// com o NSU, o motivo e o docZip como veio; a fila segue, o verdadeiro depois
+// dele chega, e o recusado aparece na lista dos documentos como recusado, não
+// sai pelo Excluir e não é gravado de novo.
 TEST_F(DistribuicaoPonte, DocumentoIlegivelFicaDeForaEAFilaSegue)
 {
     const QString comDoctype = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE resNFe [<!ENTITY x \"y\">]>")
                                + ResNFe(ChaveFornecedor(8));
-    distribuicao = [&comDoctype](int, const QString&) {
+    const QString semGzip = QStringLiteral("bm8gZ3ppcA==");
+    distribuicao = [&comDoctype, &semGzip](int, const QString&) {
         return RetDist(138, 11, 11,
                        DocZip(7, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(7)))
                            + DocZip(8, QStringLiteral("resNFe_v1.01.xsd"), comDoctype)
-                           + QStringLiteral("<docZip NSU=\"000000000000009\" schema=\"resNFe_v1.01.xsd\">"
-                                            "bm8gZ3ppcA==</docZip>")
+                           + QStringLiteral("<docZip NSU=\"000000000000009\" schema=\"resNFe_v1.01.xsd\">%1</docZip>")
+                                 .arg(semGzip)
                            + DocZip(10, QStringLiteral("resDesconhecido_v9.99.xsd"), ResNFe(ChaveFornecedor(10)))
                            + DocZip(11, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(11))));
     };
@@ -329,10 +332,56 @@ TEST_F(DistribuicaoPonte, DocumentoIlegivelFicaDeForaEAFilaSegue)
     EXPECT_EQ(r.Recusas.size(), 3) << qPrintable(r.Mensagem);
     for (const qint64 nsu : {8, 9, 10})
         EXPECT_EQ(r.Recusas.filter(QStringLiteral("NSU %1:").arg(nsu)).size(), 1) << nsu << qPrintable(r.Mensagem);
-    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("3 documento(s) RECUSADO(S) e não guardado(s)")))
-        << qPrintable(r.Mensagem);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("3 documento(s) RECUSADO(S):"))) << qPrintable(r.Mensagem);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 11);
-    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(NSU, ',') FROM (SELECT NSU FROM DFE ORDER BY NSU)")), QStringLiteral("7,11"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(NSU || ':' || TIPO, ',') FROM (SELECT NSU, TIPO FROM DFE ORDER BY NSU)")),
+              QStringLiteral("7:1,8:5,9:5,10:5,11:1"));
+    // cada recusado com o motivo em português, a hora e o docZip como veio
+    for (const qint64 nsu : {8, 9, 10}) {
+        SCOPED_TRACE(nsu);
+        const QString motivo = Texto(QStringLiteral("SELECT MOTIVO_RECUSA FROM DFE WHERE NSU = %1").arg(nsu));
+        EXPECT_FALSE(motivo.isEmpty());
+        EXPECT_TRUE(r.Recusas.filter(QStringLiteral("NSU %1: %2").arg(nsu).arg(motivo)).size() == 1)
+            << qPrintable(motivo) << " / " << qPrintable(r.Recusas.join(QLatin1Char('|')));
+        EXPECT_FALSE(Texto(QStringLiteral("SELECT DATA_CADASTRO FROM DFE WHERE NSU = %1").arg(nsu)).isEmpty());
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DOCZIP FROM DFE WHERE NSU = 9")), semGzip);
+    const QString doc8 = Texto(QStringLiteral("SELECT DOCZIP FROM DFE WHERE NSU = 8"));
+    QByteArray conteudo8;
+    ASSERT_TRUE(DescompactarGZip(QByteArray::fromBase64(doc8.toLatin1()), conteudo8));
+    EXPECT_EQ(QString::fromUtf8(conteudo8), comDoctype);
+    EXPECT_FALSE(Texto(QStringLiteral("SELECT DOCZIP FROM DFE WHERE NSU = 10")).isEmpty());
+
+    // Na lista da tela: como recusados, com o NSU e o motivo; nos filtros
+    // das notas, não.
+    auto modelo = NovoDFeModel();
+    QStandardItemModel lista;
+    const QDate hoje = QDate::currentDate();
+    modelo->get(lista, 0, QDate(2026, 1, 1), hoje.addDays(1), QString());
+    QStringList recusados;
+    int idRecusado = 0;
+    for (int l = 0; l < lista.rowCount(); ++l) {
+        QHash<QString, QString> linha;
+        for (int c = 0; c < lista.columnCount(); ++c)
+            linha.insert(lista.headerData(c, Qt::Horizontal).toString(), lista.item(l, c)->text());
+        if (linha.value(QStringLiteral("SITUACAO_DESCR")) != QLatin1String("Recusado")) continue;
+        EXPECT_EQ(linha.value(QStringLiteral("TIPO_DESCR")), QStringLiteral("Recusado"));
+        recusados << linha.value(QStringLiteral("DOCUMENTO"));
+        idRecusado = linha.value(QStringLiteral("ID")).toInt();
+    }
+    EXPECT_EQ(recusados.size(), 3) << qPrintable(recusados.join(QLatin1Char('|')));
+    for (const qint64 nsu : {8, 9, 10})
+        EXPECT_EQ(recusados.filter(QRegularExpression(QStringLiteral("^NSU %1 recusado: .+").arg(nsu))).size(), 1)
+            << nsu << qPrintable(recusados.join(QLatin1Char('|')));
+    modelo->get(lista, 1, QDate(2026, 1, 1), hoje.addDays(1), QString());
+    EXPECT_EQ(lista.rowCount(), 2);
+
+    // O recusado não sai pelo Excluir, e a mesma fila de novo não o grava outra vez.
+    EXPECT_FALSE(modelo->excluir(idRecusado));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE ID = %1").arg(idRecusado)), 1);
+    EstadoNSU(138, 6, 11, 61);
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE")), 5);
 }
 
 TEST_F(DistribuicaoPonte, SequenciaDaManifestacao)
@@ -581,6 +630,8 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
 {
     const int resumo = Nota(ChaveFornecedor(31), 1, 210);
     const int cancelada = Nota(ChaveFornecedor(32), 2, 210, 3);
+    ASSERT_TRUE(NovoDFeModel()->adicionaRecusado(55, 77, QStringLiteral("o documento não é base64 válido"), QString()));
+    const int recusado = int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 77")));
     const struct {
         int id;
         const char* aviso;
@@ -589,6 +640,7 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
         {999999, "Documento não encontrado."},
         {resumo, "Esta linha ainda é um RESUMO"},
         {cancelada, "Esta nota está CANCELADA na SEFAZ — a mercadoria dela não é sua."},
+        {recusado, "Este documento foi RECUSADO na conferência (o documento não é base64 válido)"},
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
@@ -685,7 +737,12 @@ TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
         const qint64 nsu = qint64(i) + 1;
         const QString linha = r.Mensagem.split(QStringLiteral("\r\n")).filter(QStringLiteral("NSU %1:").arg(nsu)).value(0);
         if (c.tipo == 0) {
-            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE NSU = %1").arg(nsu)), 0);
+            // guardado só como recusado: sem chave, sem situação, com o motivo
+            EXPECT_EQ(Texto(QStringLiteral("SELECT TIPO || '/' || COALESCE(CHAVE, '-') || '/' || "
+                                           "COALESCE(SITUACAO, 0) FROM DFE WHERE NSU = %1")
+                                .arg(nsu)),
+                      QStringLiteral("5/-/0"));
+            EXPECT_TRUE(Texto(QStringLiteral("SELECT MOTIVO_RECUSA FROM DFE WHERE NSU = %1").arg(nsu)).contains(c.motivo));
             EXPECT_TRUE(linha.contains(c.motivo)) << qPrintable(r.Mensagem);
         } else {
             ++aceitos;
@@ -694,8 +751,7 @@ TEST_F(DistribuicaoPonte, DocumentosDaFilaPeloCaminhoDosArquivosDeFora)
         }
     }
     EXPECT_EQ(r.Novos, aceitos);
-    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("%1 documento(s) RECUSADO(S) e não guardado(s)")
-                                          .arg(int(casos.size()) - aceitos)))
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("%1 documento(s) RECUSADO(S):").arg(int(casos.size()) - aceitos)))
         << qPrintable(r.Mensagem);
     // a nota completa verdadeira: os dados lidos da árvore conferida, e o
     // cancelamento verdadeiro a marca cancelada

@@ -497,6 +497,30 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
     EXPECT_THROW(banco.Executa(QStringLiteral("INSERT INTO NF_ITENS (ID_NF) VALUES (999999)")), EQuor);
 }
 
+// O banco de antes ganha na partida o que guarda o documento recusado da
+// distribuição (o motivo e o docZip) e a linha da chave da compra; as linhas
+// que ele já tinha ficam.
+TEST_F(EsquemaCompleto, BancoAntigoGanhaORecusadoDaDistribuicaoEAChaveDaCompra)
+{
+    banco.Executa(QStringLiteral("INSERT INTO DFE (SERVICO, NSU, TIPO) VALUES (55, 7, 1)"));
+    banco.Executa(QStringLiteral("ALTER TABLE DFE DROP MOTIVO_RECUSA"));
+    banco.Executa(QStringLiteral("ALTER TABLE DFE DROP DOCZIP"));
+    banco.Executa(QStringLiteral("DROP TABLE COMPRA_CHAVES"));
+    {
+        TQuorDB db;
+        db.Colunas.reset();
+        ASSERT_FALSE(db.ColunaExiste(QStringLiteral("DFE"), QStringLiteral("MOTIVO_RECUSA")));
+        db.CriaTabelas(); // como em cada partida
+        EXPECT_TRUE(db.ColunaExiste(QStringLiteral("DFE"), QStringLiteral("MOTIVO_RECUSA")));
+        EXPECT_TRUE(db.ColunaExiste(QStringLiteral("DFE"), QStringLiteral("DOCZIP")));
+        EXPECT_TRUE(db.TabelaExiste(QStringLiteral("COMPRA_CHAVES")));
+    }
+    banco.Executa(QStringLiteral("UPDATE DFE SET TIPO = 5, MOTIVO_RECUSA = 'o documento não é base64 válido', "
+                                 "DOCZIP = 'bm8gZ3ppcA==' WHERE NSU = 7"));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE NSU = 7 AND TIPO = 5")), 1);
+    banco.Executa(QStringLiteral("INSERT INTO COMPRA_CHAVES (CHAVE) VALUES ('35260345997418000153550010000000421123456787')"));
+}
+
 // Os índices que nenhuma busca usa bem (um valor só em quase todas as linhas,
 // ou já atendidos por outro) não nascem no banco novo, e o banco de antes os
 // perde na partida; os outros índices das mesmas tabelas ficam.

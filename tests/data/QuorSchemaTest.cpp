@@ -23,7 +23,7 @@ const TEsperado kEsperado[] = {
     {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 10, 0},
     {"PRODUTO_LOTES", 2, 0}, {"PRODUTO_VINCULO", 1, 0}, {"PRODUTO_IGNORADO", 0, 0},
     {"ENTRADA_XML", 3, 0}, {"ENTRADA_XML_ITENS", 2, 0}, {"DFE", 4, 0},
-    {"DFE_NSU", 0, 1}, {"MUNICIPIOS", 1, 0}, {"NCM", 1, 0},
+    {"DFE_NSU", 0, 1}, {"COMPRA_CHAVES", 0, 0}, {"MUNICIPIOS", 1, 0}, {"NCM", 1, 0},
     {"IBPT", 0, 0}, {"CEST", 0, 0}, {"ANP", 0, 0},
     {"CBENEF", 0, 0}, {"CFOP", 0, 0}, {"CENQ_IPI", 0, 0},
     {"CCLASSTRIB", 1, 0}, {"ABERTURAS_CAIXAS", 2, 0}, {"TIPOS_VENDA", 0, 4},

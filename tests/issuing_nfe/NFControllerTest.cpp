@@ -276,6 +276,76 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
     }
 }
 
+// O fechamento com a NFC-e na mesma transação: cada item a mais custa só as
+// suas linhas gravadas (o item da venda, o da nota e os impostos dele), nenhum
+// comando de leitura por item; os produtos da nota, repetidos ou não, são
+// lidos juntos e cada item da nota fica com o seu produto. Uma transação para
+// o número e uma para a venda com a nota, com um ou com muitos itens.
+TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
+{
+    Config->SetTerminal(1);
+    for (int p = 501; p <= 520; ++p)
+        banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                     "QTRIB, VENDA, ATIVO) VALUES (%1, 1, 1, 1, 'P%1', 'PRODUTO %1', '22030000', 'UN', 1, "
+                                     "5, TRUE)")
+                          .arg(p));
+    struct TFechamento {
+        quint64 comandos = 0;
+        quint64 confirmacoes = 0;
+        int64_t linhas = 0; // as linhas de itens gravadas: da venda, da nota e dos impostos
+        std::vector<int64_t> produtos; // os produtos dos itens da nota, na ordem
+        int64_t outroCodigo = 0;       // itens da nota com o código de outro produto
+    };
+    auto fecha = [this](const std::vector<int>& produtos) {
+        for (int p : produtos)
+            banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                         "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, %1, 'PRODUTO', 5, 2, 0, "
+                                         "CURRENT_DATE, CURRENT_TIME)")
+                              .arg(p));
+        auto nfc = NovoNFController();
+        TFechamento f;
+        const quint64 comandos = ComandosExecutados();
+        const quint64 confirmacoes = TransacoesConfirmadas();
+        int venda = 0;
+        EXPECT_TRUE(NovoVendaController()->FecharVenda(
+            1, 1, {{1, 0, Currency(10 * int(produtos.size())), Currency(), QString()}}, {}, venda,
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+        f.comandos = ComandosExecutados() - comandos;
+        f.confirmacoes = TransacoesConfirmadas() - confirmacoes;
+        const QString daNota = QStringLiteral("(SELECT I.ID FROM NF_ITENS I JOIN NF N ON N.ID = I.ID_NF WHERE N.ID_VENDA = %1)")
+                                   .arg(venda);
+        f.linhas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)) +
+                   banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID IN %1").arg(daNota));
+        for (const char* tabela : {"NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS", "NF_ITEM_COMB"})
+            f.linhas += banco.Inteiro(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_ITEM IN %2").arg(QString::fromLatin1(tabela), daNota));
+        for (int n = 1; n <= int(produtos.size()); ++n)
+            f.produtos.push_back(banco.Inteiro(QStringLiteral("SELECT I.ID_PRODUTO FROM NF_ITENS I JOIN NF N ON N.ID = "
+                                                              "I.ID_NF WHERE N.ID_VENDA = %1 AND I.NITEM = %2")
+                                                   .arg(venda)
+                                                   .arg(n)));
+        f.outroCodigo = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS I JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO "
+                                                     "WHERE I.ID IN %1 AND (I.CPROD IS DISTINCT FROM P.CPROD OR I.XPROD IS "
+                                                     "DISTINCT FROM 'PRODUTO')")
+                                          .arg(daNota));
+        return f;
+    };
+    // O que o processo lê uma vez só fica fora da conta.
+    fecha({500});
+    const TFechamento um = fecha({500});
+    const TFechamento cinco = fecha({503, 501, 503, 500, 502});
+    const TFechamento vinte = fecha({501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515, 516, 517,
+                                     518, 519, 520});
+    EXPECT_EQ(um.produtos, (std::vector<int64_t>{500}));
+    EXPECT_EQ(cinco.produtos, (std::vector<int64_t>{503, 501, 503, 500, 502}));
+    for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->outroCodigo, 0);
+    EXPECT_EQ(vinte.linhas, 20 * um.linhas);
+    for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->confirmacoes, 2u);
+    EXPECT_EQ(cinco.comandos - um.comandos, quint64(cinco.linhas - um.linhas));
+    // Vinte produtos diferentes: uma leitura a mais que a de até dezesseis.
+    EXPECT_EQ(vinte.comandos - um.comandos, quint64(vinte.linhas - um.linhas) + 1);
+}
+
 // A venda paga a mais (um item tirado depois do pagamento, sem o estorno da
 // diferença): um aviso só, com quanto e o que fazer. Nenhum "não foi
 // gerada", nenhuma promessa de contingência, e a partida não oferece a nota

@@ -164,6 +164,22 @@ TEST_F(DFeModelo, CancelamentoMarcaANotaEFicaComoEvento)
     EXPECT_EQ(Chaves(0), QStringList{ChaveA});
 }
 
+// A nota completa que chega já cancelada no lugar do resumo marca a compra
+// da chave cancelada, como o evento de cancelamento.
+TEST_F(DFeModelo, NotaCompletaCanceladaNoLugarDoResumoMarcaACompra)
+{
+    const TNotaFornecedor nota;
+    const QString chave = ChaveNota(nota);
+    ASSERT_TRUE(dfe->adiciona(55, Resumo(1, chave)));
+    TRetornoEntradaXml r;
+    ASSERT_TRUE(NovoEntradaXmlModel()->importaXml(XmlNota(nota), r)) << r.Mensagem.toStdString();
+    TDocumentoDFe completa = Completa(2, chave);
+    completa.Situacao = 3;
+    ASSERT_TRUE(dfe->adiciona(55, completa));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE TIPO = 2 AND SITUACAO = 3")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT CSTAT FROM ENTRADA_XML WHERE ID = %1").arg(r.ID)), 101);
+}
+
 TEST_F(DFeModelo, PorChaveEXMLCompleto)
 {
     bool jaExistia = true;

@@ -7,6 +7,7 @@
 #include "bridge/QuorDox.h"
 #include "widgets/view.vendas_comum.h"
 #include "platform/EstadosBR.h"
+#include "purchases/model.dfe_distribuicao.h"
 #include "purchases/view.dfe_distribuicao.h"
 
 #include <QDateEdit>
@@ -110,6 +111,36 @@ TEST_F(DFeTela, NoventaDiasBotoesPelaLinhaEMarcas)
     EXPECT_EQ(marcados, esperados);
     tela.MarcaLinha();
     EXPECT_EQ(tela.LabelMarcados->text(), QStringLiteral("1"));
+}
+
+// O documento da fila recusado na conferência aparece na lista como
+// recusado, com o NSU e o motivo, e nenhum botão de nota vale para ele (nem o
+// Excluir: o NSU dele não volta da SEFAZ).
+TEST_F(DFeTela, RecusadoNaListaComOMotivoESemBotoes)
+{
+    const int nota = Nota(3, 1, 0, 1, 2);
+    ASSERT_TRUE(NovoDFeModel()->adicionaRecusado(55, 4, QStringLiteral("o documento não é base64 válido"),
+                                                 QStringLiteral("bm8gZ3ppcA==")));
+    QWidget janela;
+    TDFeView tela(&janela);
+    tela.resize(1024, 600);
+    tela.Iniciar();
+    ASSERT_EQ(tela.BufDados->rowCount(), 2);
+    const int recusado = int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 4 AND TIPO = 5")));
+    ASSERT_GT(recusado, 0);
+    Posiciona(tela, recusado);
+    ASSERT_EQ(tela.IDAtual(), recusado);
+    EXPECT_EQ(Habilitados(tela), QString());
+    const int linha = VendasTela::LinhaAtual(tela.DBGridDados);
+    EXPECT_EQ(VendasTela::Texto(tela.BufDados, linha, QStringLiteral("DOCUMENTO")),
+              QStringLiteral("NSU 4 recusado: o documento não é base64 válido"));
+    EXPECT_EQ(VendasTela::Texto(tela.BufDados, linha, QStringLiteral("SITUACAO_DESCR")), QStringLiteral("Recusado"));
+    EXPECT_TRUE(tela.LabelTitulo->text().contains(QStringLiteral("RECUSADO na conferência: o documento não é base64 "
+                                                                 "válido")))
+        << qPrintable(tela.LabelTitulo->text());
+    // A nota ao lado segue com os botões dela.
+    Posiciona(tela, nota);
+    EXPECT_EQ(Habilitados(tela), QStringLiteral("Ciencia Confirmar Rejeitar Excluir"));
 }
 
 TEST_F(DFeTela, BuscaPresaARegraDaHora)
