@@ -141,7 +141,9 @@ QToolButton* TInicioView::CriaBotao(const char* nome, int imagem, const QStringL
     b->setFixedSize(150, 150);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
+    // O Tab alcança o botão (Enter ou Espaço nele o clica); o clique do mouse
+    // não deixa o foco nele, e o Enter fora dele segue abrindo o caixa.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setToolTip(dica.join(QStringLiteral("\r\n")));
     b->setIconSize(QSize(146, 146));
     b->setProperty("ImageIndex", imagem);

@@ -95,6 +95,9 @@ bool TVendaModel::reanalisa(int idVenda)
             "  ESTORNADO = -COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
             "                         WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE AND P.ESTORNO_VENDA = TRUE), 0),\n"
             "  ID_TIPO_VENDA = CASE\n"
+            // A devolvida fica com o tipo que tinha: as parcelas canceladas
+            // pelo estorno não a fazem irregular.
+            "    WHEN V.DEVOLVIDA IS TRUE THEN V.ID_TIPO_VENDA\n"
             "    WHEN COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I\n"
             "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN %1\n"
             "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
@@ -355,6 +358,11 @@ QString CabecalhoDaVenda(int idVenda, const TEstornoDaVenda& estorno)
     QString t = QStringLiteral("Venda: Nº %1").arg(idVenda);
     if (!estornada.isEmpty()) t += QStringLiteral(" - ") + estornada;
     return t;
+}
+
+Currency RestanteDaVenda(Currency valor, Currency pago, const TEstornoDaVenda& estorno)
+{
+    return estorno.Devolvida ? Currency() : valor - pago;
 }
 
 bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)

@@ -51,6 +51,10 @@ QString TextoEstornoDaVenda(const TEstornoDaVenda& estorno);
 // quando há: "Venda: Nº 12" ou "Venda: Nº 12 - ESTORNADA (R$ 52,00 devolvidos)".
 QString CabecalhoDaVenda(int idVenda, const TEstornoDaVenda& estorno);
 
+// O que resta pagar da venda nas telas de detalhe: o valor menos o pago; 0 na
+// devolvida inteira (o cliente não deve mais nada dela).
+Currency RestanteDaVenda(Currency valor, Currency pago, const TEstornoDaVenda& estorno);
+
 // A NF mais nova da venda que conta para ela: autorizada (2) ou transmitindo
 // (1); Situacao 0 quando não há. Rascunho: a nota ligada à venda que ainda
 // não saiu (0 quando não há).

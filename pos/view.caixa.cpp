@@ -6,6 +6,7 @@
 #include "widgets/libBotao.h"
 #include "data/model.auditoria.h"
 #include "widgets/QuorNavegador.h"
+#include "widgets/QuorTextoTela.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/dbo.produto.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -180,6 +182,9 @@ TCaixaView::TCaixaView(QWidget* dono)
     DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDados->verticalHeader()->hide();
+    // As setas andam pelas linhas; o Tab sai da grade para o controle seguinte
+    // (não anda de célula em célula, onde ficaria preso).
+    DBGridDados->setProperty(TabSaiDaGrade, true);
     DBGridDados->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridDados->installEventFilter(this);
     esquerda->addWidget(DBGridDados, 1);
@@ -298,8 +303,16 @@ TBotao* TCaixaView::NovoBotao(const QString& nome, const QString& legenda, const
     b->SetCaption(legenda);
     b->setToolTip(dica);
     b->SetIntervaloClique(0);
-    b->SetTabStop(false);
-    b->OnClick = [this, tratador] { (this->*tratador)(); };
+    // O Tab alcança o botão (Enter ou Espaço nele o clica); o clique do mouse
+    // não tira o foco do código, onde o leitor de código de barras digita.
+    b->setFocusPolicy(Qt::TabFocus);
+    b->OnClick = [this, tratador] {
+        const QPointer<TCaixaView> tela(this);
+        (this->*tratador)();
+        // Feito o comando (pela tecla, pelo mouse ou pelo Tab), o foco volta
+        // ao código, como depois de cada item.
+        if (tela && tela->isVisible() && EditCod->isEnabled() && !EditCod->hasFocus()) EditCod->setFocus();
+    };
     return b;
 }
 

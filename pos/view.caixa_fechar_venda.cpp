@@ -6,6 +6,7 @@
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
 #include "widgets/QuorNavegador.h"
+#include "widgets/QuorTeclado.h"
 #include "data/QuorDB.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/dbo.cliente.h"
@@ -133,7 +134,8 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
         b->AjustaLarguraALegenda(); // a tecla de atalho da legenda inteira à vista
         b->setToolTip(legenda);
         b->SetIntervaloClique(0);
-        b->SetTabStop(false);
+        // No Tab, como todo botão; o Enter dos campos segue de campo em campo.
+        b->setProperty(ForaDaVoltaDoEnter, true);
         b->OnClick = [this, t] { (this->*t)(); };
         return b;
     };
@@ -246,7 +248,7 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
     }
     btnFecharVenda = botao(QStringLiteral("btnFecharVenda"), QStringLiteral("Ctrl + Enter - Fechar Venda"),
                            &TCaixaFecharVendaView::btnFecharVendaClick);
-    btnFecharVenda->SetTabStop(true);
+    btnFecharVenda->setProperty(ForaDaVoltaDoEnter, false);
     btnFecharVenda->setMinimumHeight(48);
     fim->addWidget(RadioGroupEmitir, 1);
     fim->addWidget(btnFecharVenda);

@@ -165,7 +165,12 @@ TVendaItensView::TVendaItensView(QWidget* dono) : TPadraoView(dono)
     LabelQtdItem->setObjectName(QStringLiteral("LabelQtdItem"));
     LabelVendedor = new QLabel(QStringLiteral("Vendedor:"), this);
     LabelVendedor->setObjectName(QStringLiteral("LabelVendedor"));
-    for (QLabel* l : {LabelVenda, LabelCliente, LabelQtdItem, LabelVendedor}) dados->addWidget(l, 1);
+    // Numa janela de 1024 de largura o cabeçalho da venda (com o estorno) e o
+    // nome do cliente quebram a linha em vez de sair cortados.
+    for (QLabel* l : {LabelVenda, LabelCliente, LabelQtdItem, LabelVendedor}) {
+        l->setWordWrap(true);
+        dados->addWidget(l, 1);
+    }
     arranjo->addLayout(dados);
 
     BufDados = new QStandardItemModel(this);
@@ -224,7 +229,7 @@ void TVendaItensView::CarregaDados()
     LabelQtdItem->setText(QStringLiteral("Quantidade de itens: %1").arg(QtdItens));
     LabelTotalVendas->setText(Dinheiro(valor));
     LabelTotalPago->setText(Dinheiro(pago));
-    LabelTotalRestante->setText(Dinheiro(valor - pago));
+    LabelTotalRestante->setText(Dinheiro(RestanteDaVenda(valor, pago, estorno)));
     btnRemoverItem->setEnabled(QtdItens > 0);
     btnDesconto->setEnabled(QtdItens > 0);
     btnAcrescimo->setEnabled(QtdItens > 0);

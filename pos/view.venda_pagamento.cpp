@@ -64,8 +64,12 @@ TVendaPagamentoView::TVendaPagamentoView(QWidget* dono) : TPadraoView(dono)
     LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
     LabelVenda = new QLabel(QStringLiteral("Venda Nº:"), this);
     LabelVenda->setObjectName(QStringLiteral("LabelVenda"));
-    ids->addWidget(LabelCliente);
-    ids->addWidget(LabelVenda);
+    // Numa janela de 1024 de largura o cliente e o cabeçalho da venda (com o
+    // estorno) quebram a linha em vez de sair cortados.
+    for (QLabel* l : {LabelCliente, LabelVenda}) {
+        l->setWordWrap(true);
+        ids->addWidget(l);
+    }
     topo->addLayout(ids, 1);
     btnCalc = Botao(this, QStringLiteral("btnCalc"), QStringLiteral("Calculadora"), QStringLiteral("C - Calculadora"),
                     [this] { btnCalcClick(); });
@@ -197,6 +201,7 @@ void TVendaPagamentoView::CarregaDados()
     TEstornoDaVenda estorno;
     NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
     LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
+    Devolvida = estorno.Devolvida;
     IDCliente = cliente ? cliente->GetID() : 0;
     LabelCliente->setText(QStringLiteral("Cliente: Nº %1 - %2").arg(IDCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));
     AtualizaTotais();
@@ -213,7 +218,9 @@ void TVendaPagamentoView::AtualizaTotais()
 
     LabelTotalVenda->setText(Dinheiro(TotalVenda));
     LabelTotalPago->setText(Dinheiro(TotalPago));
-    LabelTotalRestante->setText(Dinheiro(std::max(TotalVenda - TotalPago, Currency())));
+    TEstornoDaVenda estorno;
+    estorno.Devolvida = Devolvida;
+    LabelTotalRestante->setText(Dinheiro(std::max(RestanteDaVenda(TotalVenda, TotalPago, estorno), Currency())));
     LabelParcelasPendetes->setText(Dinheiro(NovoParcelaModel()->totalRestante(FIDVenda)));
     LabelTotalMultas->setText(Dinheiro(multas));
     LabelTotalJuros->setText(Dinheiro(juros));

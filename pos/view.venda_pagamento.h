@@ -44,6 +44,8 @@ public:
     int QtdRegistros = 0;
     Currency TotalVenda;
     Currency TotalPago;
+    // A venda foi devolvida inteira: nada resta a pagar.
+    bool Devolvida = false;
     Currency Descoberto;
     int IDCliente = 0;
 

@@ -77,8 +77,12 @@ TVendaParcelaView::TVendaParcelaView(QWidget* dono) : TPadraoView(dono)
     LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
     LabelVenda = new QLabel(QStringLiteral("Venda Nº:"), this);
     LabelVenda->setObjectName(QStringLiteral("LabelVenda"));
-    ids->addWidget(LabelCliente);
-    ids->addWidget(LabelVenda);
+    // Numa janela de 1024 de largura o cliente e o cabeçalho da venda (com o
+    // estorno) quebram a linha em vez de sair cortados.
+    for (QLabel* l : {LabelCliente, LabelVenda}) {
+        l->setWordWrap(true);
+        ids->addWidget(l);
+    }
     topo->addLayout(ids, 1);
     CheckBoxTodasVendas = new QCheckBox(QStringLiteral("Todas Vendas"), this);
     CheckBoxTodasVendas->setObjectName(QStringLiteral("CheckBoxTodasVendas"));
@@ -289,6 +293,7 @@ void TVendaParcelaView::CarregaDados()
     }
     const int idCliente = cliente ? cliente->GetID() : 0;
     if (todas) {
+        Devolvida = false;
         NovoVendaModel()->resumoCliente(idCliente, TotalVenda, TotalPago);
         std::set<int> numeros;
         for (int l = 0; l < BufDados->rowCount(); ++l) numeros.insert(Inteiro(BufDados, l, QStringLiteral("ID_VENDA")));
@@ -300,6 +305,7 @@ void TVendaParcelaView::CarregaDados()
         TEstornoDaVenda estorno;
         NovoVendaModel()->dadosEstorno(FIDVenda, estorno);
         LabelVenda->setText(CabecalhoDaVenda(FIDVenda, estorno));
+        Devolvida = estorno.Devolvida;
     }
     LabelCliente->setText(
         QStringLiteral("Cliente: Nº %1 - %2").arg(idCliente).arg(cliente ? cliente->GetNOME_DOCUMENTO() : QString()));
@@ -362,7 +368,9 @@ void TVendaParcelaView::AtualizaTotais()
     }
     LabelTotalVenda->setText(Dinheiro(TotalVenda));
     LabelTotalPago->setText(Dinheiro(TotalPago));
-    LabelTotalRestante->setText(Dinheiro(TotalVenda - TotalPago));
+    TEstornoDaVenda estorno;
+    estorno.Devolvida = Devolvida;
+    LabelTotalRestante->setText(Dinheiro(RestanteDaVenda(TotalVenda, TotalPago, estorno)));
     LabelTotalParcelas->setText(Dinheiro(TotalParcelas));
     LabelValorSemParcela->setText(Dinheiro(ValorSemParcela));
     LabelTotalSelecionado->setText(Dinheiro(TotalSelecionado));

@@ -54,6 +54,9 @@ public:
     int QtdSelecionadas = 0;
     Currency TotalVenda;
     Currency TotalPago;
+    // A venda mostrada foi devolvida inteira: nada resta a pagar (as vendas
+    // do cliente, todas, já vêm sem as devolvidas).
+    bool Devolvida = false;
     Currency TotalParcelas;
     Currency TotalSelecionado;
     Currency ValorSemParcela;

@@ -478,6 +478,17 @@ bool ClicaBotao(QWidget* frame, const QString& nome)
     return ChamaMetodo(frame, nome + QStringLiteral("Click"));
 }
 
+// Botão que atende à tecla quando está com o foco: o do programa e os de
+// apertar do Qt, ao Enter e ao Espaço; a caixa de marcar e a opção, só ao
+// Espaço (o Enter nelas segue da tela).
+bool BotaoDoTeclado(const QWidget* w, bool enter)
+{
+    if (!w || !w->isEnabled()) return false;
+    if (qobject_cast<const TBotao*>(w)) return true;
+    if (!qobject_cast<const QAbstractButton*>(w)) return false;
+    return !enter || !(qobject_cast<const QCheckBox*>(w) || w->inherits("QRadioButton"));
+}
+
 bool MoveRegistro(QWidget* frame, const QString& nomeGrade, int passo)
 {
     auto* grade = qobject_cast<QAbstractItemView*>(Componente(frame, nomeGrade));
@@ -794,6 +805,8 @@ bool TQuorTeclado::EnterParaProximo(QWidget* foco)
         // O Enter anda pelos campos de digitar: as caixas de marcar ficam
         // para o Tab.
         if (qobject_cast<QCheckBox*>(w)) continue;
+        // Botão que a tela deixa só para o Tab: o Enter segue pelos campos.
+        if (w->property(ForaDaVoltaDoEnter).toBool()) continue;
         w->setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -805,6 +818,19 @@ bool TQuorTeclado::TrataTecla(QWidget* alvo, QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int k = e->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    // Enter ou Espaço num botão com o foco (alcançado pelo Tab): é o botão
+    // que eles apertam, não a ação da tela nem o atalho de um caractere.
+    if (mods == Qt::NoModifier && (enter || k == Qt::Key_Space)) {
+        QWidget* foco = Ativo();
+        if (BotaoDoTeclado(foco, enter)) {
+            // O do programa atende aos dois; os do Qt, só ao Espaço: o Enter
+            // os clica daqui.
+            auto* b = qobject_cast<QAbstractButton*>(foco);
+            if (!enter || !b) return false;
+            b->click();
+            return true;
+        }
+    }
     if (mods == Qt::NoModifier) {
         if (k == Qt::Key_Escape) return ActionEscExecute();
         if (k == Qt::Key_Up) return ActionCimaExecute();

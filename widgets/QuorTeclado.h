@@ -32,6 +32,11 @@
 class QKeyEvent;
 class QWidget;
 
+// Propriedade do controle (bool) que o tira da volta do Enter-passa-campo: um
+// botão posto no Tab para o teclado alcançá-lo, numa tela em que o Enter anda
+// só pelos campos de digitar.
+inline constexpr const char* ForaDaVoltaDoEnter = "ForaDaVoltaDoEnter";
+
 // As teclas das ações da janela principal.
 enum class TTecla {
     Esc,

@@ -299,7 +299,7 @@ void estiloGrade(QAbstractItemView* grade)
     pal.setColor(QPalette::Base, CorFundoControle);
     grade->setPalette(pal);
     grade->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    grade->setTabKeyNavigation(true);
+    grade->setTabKeyNavigation(!grade->property(TabSaiDaGrade).toBool());
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (auto* tabela = qobject_cast<QTableView*>(grade)) {
         tabela->setShowGrid(true);

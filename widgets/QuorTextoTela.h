@@ -38,7 +38,10 @@ void ComboComItensInteiros(QComboBox* combo);
 // Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
 // diálogo também o tamanho fixo, a posição, a largura do título (a janela
 // aparece no mínimo tão larga quanto ele) e as teclas Enter e Esc.
+// A grade que tem a propriedade TabSaiDaGrade (bool) em true fica sem o Tab
+// entre as células: as setas andam pelas linhas e o Tab sai dela.
 void AplicaEstilo(QWidget* tela);
+inline constexpr const char* TabSaiDaGrade = "balvexTabSaiDaGrade";
 
 // Janela de tamanho livre (a visualização de relatórios): abre centrada na
 // janela principal, inteira na área livre da tela (a barra de título à

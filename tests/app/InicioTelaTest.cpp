@@ -3,9 +3,11 @@
 // conforme os modelos ligados.
 #include "app/view.inicio.h"
 #include "tests/app/JanelaMenuTeste.h"
+#include "tests/support/RodaETab.h"
 
 #include <QAction>
 #include <QLayout>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,39 @@ TEST_F(InicioTela, CadaBotaoClicaOItemDoMenu)
     Inicio()->btnCaixaClick(nullptr);
     Processa();
     EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
+}
+
+// Cada botão no Tab, uma vez, em ordem de leitura; Enter ou Espaço no botão
+// alcançado pelo Tab abre a tela dele; sem botão com o foco o Enter abre o
+// caixa, como sempre.
+TEST_F(InicioTela, TabAlcancaOsBotoesEEnterAbreODoFoco)
+{
+    LigaModelos(true, true, true, true, true);
+    janela->resize(1024, 768);
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    Entra();
+    ASSERT_NE(Inicio(), nullptr);
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(Inicio()).join(QLatin1Char('\n')).toStdString(), "");
+
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Space}) {
+        janela->AbreTela(TTelaId::Inicio);
+        Processa();
+        TInicioView* inicio = Inicio();
+        ASSERT_NE(inicio, nullptr);
+        inicio->btnVendas->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(inicio->btnVendas, k);
+        Processa();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas) << k;
+    }
+
+    janela->AbreTela(TTelaId::Inicio);
+    Processa();
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_FALSE(qobject_cast<QToolButton*>(foco)) << "a tela inicial não abre com o foco num botão";
+    QTest::keyClick(foco ? foco : janela.get(), Qt::Key_Return);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 }
 
 TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)

@@ -4,8 +4,11 @@
 #include "pos/view.ajuste_preco.h"
 #include "tests/pos/CaixaTelasTeste.h"
 #include "tests/pos/ValorTeste.h"
+#include "tests/support/RodaETab.h"
 
 #include <QRadioButton>
+
+#include <functional>
 
 namespace caixa_tela_test {
 
@@ -361,6 +364,57 @@ TEST_F(CaixaTela, TeclasLevamAsOutrasTelas)
     Tecla(Qt::Key_F9);
     Processa();
     EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
+}
+
+// Cada botão da tela no Tab, uma vez, em ordem de leitura; no botão alcançado
+// pelo Tab o Enter e o Espaço o apertam (não somam item nem fecham a venda);
+// feito o comando (pelo Tab, pela tecla ou pelo mouse) o foco está no código,
+// e o leitor de código de barras lança o item mesmo com o foco num botão.
+TEST_F(CaixaTela, TabAlcancaOsBotoesEOLeitorSegueNoCodigo)
+{
+    AbreCaixa(3);
+    const int produto = Produto("789", C("10"), C("100"), "7891234567895");
+    NoCarrinho(produto, "10", "1");
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
+    ASSERT_TRUE(tela);
+    Processa();
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(tela).join(QLatin1Char('\n')).toStdString(), "");
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> aperta;
+    };
+    const Caso casos[] = {
+        {"Enter", [this] { Tecla(Qt::Key_Return); }},
+        {"Espaço", [this] { Tecla(Qt::Key_Space); }},
+        {"F8", [this] { Tecla(Qt::Key_F8); }},
+        {"mouse", [tela] { QTest::mouseClick(tela->btnOcultarBotoes, Qt::LeftButton); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->PanelBtn->show();
+        tela->EditCod->setFocus();
+        // O Tab do código até o botão de ocultar.
+        for (int i = 0; i < 40 && QApplication::focusWidget() != tela->btnOcultarBotoes; ++i) Tecla(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tela->btnOcultarBotoes);
+        if (QString::fromUtf8(c.nome) == QLatin1String("mouse")) tela->EditCod->setFocus();
+        c.aperta();
+        Processa();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+        EXPECT_FALSE(tela->PanelBtn->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), tela->EditCod);
+        EXPECT_EQ(produtoBuscado, "(nenhuma busca)");
+    }
+    EXPECT_EQ(Carrinho(), QStringList{"ITEM|1|10|0|1"});
+
+    // O leitor com o foco num botão: os dígitos vão ao código, o Enter lança.
+    tela->PanelBtn->show();
+    tela->btnGaveta->setFocus(Qt::TabFocusReason);
+    Digita("7891234567895");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Carrinho(), QStringList({"ITEM|1|10|0|1", "PRODUTO 789|1|10|0|1"}));
+    EXPECT_EQ(QApplication::focusWidget(), tela->EditCod);
+    EXPECT_EQ(produtoBuscado, "(nenhuma busca)");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // repetido fazendo uma venda só.
 #include "tests/pos/CaixaTelasTeste.h"
 #include "tests/pos/ValorTeste.h"
+#include "tests/support/RodaETab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,6 +276,31 @@ TEST_F(FechaVendaTela, NFCeAcimaDe3MilPedeConfirmacao)
     t->btnFecharVendaClick();
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringList{"1"});
     EXPECT_EQ(notas.size(), 1);
+}
+
+// Cada botão da tela no Tab, uma vez, em ordem de leitura; o Enter dos campos
+// anda de campo em campo como antes (não para nos botões), e o Enter num botão
+// alcançado pelo Tab o aperta.
+TEST_F(FechaVendaTela, TabAlcancaOsBotoesEOEnterSegueNosCampos)
+{
+    NoCarrinho(produto, "32.5", "1");
+    auto* t = Tela();
+    ASSERT_TRUE(t);
+    Processa();
+    EXPECT_EQ(roda_e_tab::FaltasDoTab(t).join(QLatin1Char('\n')).toStdString(), "");
+
+    t->EditValor->setFocus();
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), t->EditIdentificacaoPagamento);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), t->OpcoesEmitir.at(0));
+    EXPECT_EQ(t->BufPagamentos->rowCount(), 0);
+
+    t->EditIdentificacaoPagamento->setFocus();
+    Tecla(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), t->btnRegistrarPagamento);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Linhas(t->BufPagamentos).size(), 1);
 }
 
 } // namespace

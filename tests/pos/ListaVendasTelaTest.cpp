@@ -2,6 +2,7 @@
 // na ida e volta por uma tela de detalhe, venda escondida pelo filtro,
 // excluir/restaurar, impressão, situação fiscal e NF.
 #include "widgets/QuorRelatorio.h"
+#include "data/QuorCodigosVenda.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/dbo.nf_retorno.h"
 #include "issuing/nfe/model.nf.h"
@@ -568,12 +569,114 @@ TEST_F(TelaListaVendas, TelasDeDetalheMostramOEstorno)
         auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, c.venda);
         ASSERT_TRUE(itens);
         EXPECT_EQ(itens->LabelVenda->text(), c.cabecalho);
+        // Nada resta a pagar: a devolvida inteira não é mais devida, e a em
+        // parte foi paga inteira.
+        EXPECT_EQ(itens->LabelTotalRestante->text(), "R$ 0,00");
         auto* parcelas = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, c.venda);
         ASSERT_TRUE(parcelas);
         EXPECT_EQ(parcelas->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(parcelas->LabelTotalRestante->text(), "R$ 0,00");
         auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c.venda);
         ASSERT_TRUE(pagamentos);
         EXPECT_EQ(pagamentos->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(pagamentos->LabelTotalRestante->text(), "R$ 0,00");
+    }
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A venda estornada vista numa janela de 1024x768, com os dados de uma venda
+// de verdade (crediário com uma parcela recebida e a outra cancelada pelo
+// estorno; duas formas devolvida em parte; cliente de nome comprido): o
+// cabeçalho de cada tela de detalhe inteiro à vista, sem cortar e sem a tela
+// rolar, e nada a pagar; na lista, o tipo de cada uma e a linha de situação
+// inteira. Com BALVEX_CAPTURAS=<pasta> cada tela fica
+// gravada em PNG, para ver.
+TEST_F(TelaListaVendas, VendaEstornadaInteiraAVistaEm1024x768)
+{
+    DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TVendaParcelaView>());
+    DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TVendaPagamentoView>());
+    const int cliente = ClienteNovo("MARIA APARECIDA DOS SANTOS OLIVEIRA DE ALBUQUERQUE MELO");
+    const int crediario = VendaEm(hoje, "61", cliente);
+    const int primeira = Parcela(crediario, "31", hoje.addDays(30), "1/2");
+    Parcela(crediario, "30", hoje.addDays(60), "2/2");
+    Pagamento(crediario, FormasPagamento::Dinheiro, "31", primeira);
+    const int emParte = VendaEm(hoje, "86.40", cliente);
+    Pagamento(emParte, FormasPagamento::Dinheiro, "36.40");
+    Pagamento(emParte, FormasPagamento::Cheque, "50");
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    AbreCaixa(3, Currency(100));
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(crediario, Currency(31), QStringLiteral("produto devolvido")));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(emParte, Currency(40), QStringLiteral("um item devolvido")));
+
+    janela->resize(1024, 768);
+    Processa();
+    const QString pasta = qEnvironmentVariable("BALVEX_CAPTURAS");
+    auto captura = [&](const QString& nome) {
+        if (!pasta.isEmpty()) {
+            EXPECT_TRUE(janela->grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
+        }
+    };
+    // Inteiro à vista: do tamanho do texto (ou da altura dele, quebrado) e
+    // dentro da parte da janela que aparece.
+    auto inteiro = [&](QLabel* l) {
+        const int largura = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin();
+        const bool cabe = l->wordWrap() ? l->height() >= l->heightForWidth(l->width()) : l->width() >= largura;
+        const QRect naJanela(l->mapTo(janela.get(), QPoint(0, 0)), l->size());
+        return cabe && janela->rect().contains(naJanela) && l->visibleRegion() == QRegion(l->rect());
+    };
+    const struct {
+        int venda;
+        const char* nome;
+        QString cabecalho;
+        const char* tipo;
+    } casos[] = {
+        {crediario, "crediario", QStringLiteral("Venda: Nº %1 - ESTORNADA (R$ 31,00 devolvidos)").arg(crediario),
+         "PARCELADA"},
+        {emParte, "em-parte", QStringLiteral("Venda: Nº %1 - ESTORNADA EM PARTE (R$ 40,00 devolvidos)").arg(emParte),
+         "A VISTA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cabecalho.toStdString());
+        const QString nome = QString::fromLatin1(c.nome);
+        auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, c.venda);
+        ASSERT_TRUE(itens);
+        EXPECT_EQ(itens->LabelVenda->text(), c.cabecalho);
+        // Nada resta a pagar: a devolvida inteira não é mais devida, e a em
+        // parte foi paga inteira.
+        EXPECT_EQ(itens->LabelTotalRestante->text(), "R$ 0,00");
+        EXPECT_TRUE(inteiro(itens->LabelVenda)) << "itens";
+        EXPECT_TRUE(inteiro(itens->LabelCliente)) << "itens";
+        captura(QStringLiteral("itens-") + nome);
+        auto* parcelas = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, c.venda);
+        ASSERT_TRUE(parcelas);
+        EXPECT_EQ(parcelas->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(parcelas->LabelTotalRestante->text(), "R$ 0,00");
+        EXPECT_TRUE(inteiro(parcelas->LabelVenda)) << "parcelas";
+        captura(QStringLiteral("parcelas-") + nome);
+        auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, c.venda);
+        ASSERT_TRUE(pagamentos);
+        EXPECT_EQ(pagamentos->LabelVenda->text(), c.cabecalho);
+        EXPECT_EQ(pagamentos->LabelTotalRestante->text(), "R$ 0,00");
+        EXPECT_TRUE(inteiro(pagamentos->LabelVenda)) << "pagamentos";
+        captura(QStringLiteral("pagamentos-") + nome);
+    }
+
+    ASSERT_TRUE(AbreLista());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int linha = int(IDs().indexOf(c.venda));
+        ASSERT_GE(linha, 0);
+        PosicionaLinha(lista->DBGridDados, linha);
+        Processa();
+        // O crediário devolvido segue crediário (as parcelas canceladas pelo
+        // estorno não o fazem irregular).
+        EXPECT_EQ(VendasTela::Texto(lista->BufDados, linha, "TIPO"), c.tipo);
+        EXPECT_TRUE(lista->LabelcStatNF->text().contains(QStringLiteral("ESTORNADA"))) << lista->LabelcStatNF->text().toStdString();
+        EXPECT_TRUE(inteiro(lista->LabelcStatNF)) << lista->LabelcStatNF->text().toStdString();
+        captura(QStringLiteral("lista-") + QString::fromLatin1(c.nome));
     }
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
 }

@@ -728,6 +728,45 @@ TEST_F(Teclado, CaracteresPeloFiltro)
     EXPECT_EQ(g_registro, QStringList({"TelaVoltar(16)", "AbreTela(48)"}));
 }
 
+// Enter e Espaço num botão com o foco (alcançado pelo Tab) apertam o botão,
+// não a ação da tela nem o atalho do caractere; no campo, seguem da tela. Na
+// caixa de marcar o Enter segue da tela (o Espaço a marca). Um botão tirado
+// da volta do Enter fica fora dela.
+TEST_F(Teclado, EnterEEspacoNoBotaoComFoco)
+{
+    host->Enter = true;
+    host->Tela = 16; // caixa: Enter lança o código, Espaço fecha a venda
+    auto* botao = static_cast<TBotao*>(Controle("btnGaveta"));
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        g_registro.clear();
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, k);
+        EXPECT_EQ(g_registro, QStringList({"clica:btnGaveta"})) << k;
+    }
+    auto* cod = Controle("EditCod");
+    g_registro.clear();
+    cod->setFocus();
+    QTest::keyClick(cod, Qt::Key_Return);
+    QTest::keyClick(cod, Qt::Key_Space);
+    EXPECT_EQ(g_registro, QStringList({"AdicionaItemPorCodigo(123)", "clica:btnFecharVenda"}));
+    auto* marca = static_cast<QCheckBox*>(Controle("CheckBoxAtivos"));
+    marca->setChecked(false);
+    g_registro.clear();
+    marca->setFocus();
+    QTest::keyClick(marca, Qt::Key_Return);
+    EXPECT_EQ(g_registro, QStringList({"AdicionaItemPorCodigo(123)"}));
+
+    // Enter como Tab: o controle fora da volta do Enter é pulado.
+    host->Enter = false;
+    host->Tela = 3;
+    QWidget* fora = Controle("EditIDCliente");
+    fora->setProperty(ForaDaVoltaDoEnter, true);
+    Controle("EditNeutro")->setFocus();
+    QTest::keyClick(Controle("EditNeutro"), Qt::Key_Return);
+    EXPECT_EQ(janela->focusWidget(), Controle("EditCod"));
+    fora->setProperty(ForaDaVoltaDoEnter, QVariant());
+}
+
 // Enter como Tab: com a ação Enter desligada o Enter passa ao próximo
 // controle; num botão ele clica o botão.
 TEST_F(Teclado, EnterComoTab)
