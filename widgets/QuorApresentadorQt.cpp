@@ -145,7 +145,9 @@ public:
         Visor->setObjectName(QStringLiteral("Visor"));
         Visor->setReadOnly(true);
         Visor->setAlignment(Qt::AlignRight);
-        Visor->setFocusPolicy(Qt::NoFocus);
+        // O foco começa no visor: o que se digita vai para a conta (o visor
+        // só de leitura repassa as teclas) e o Enter é o "=".
+        Visor->setFocusPolicy(Qt::StrongFocus);
         QFont f = Visor->font();
         f.setPointSize(16);
         Visor->setFont(f);
@@ -164,7 +166,11 @@ public:
                 const QChar k = QLatin1Char(teclas[l][c][0]);
                 auto* b = new QPushButton(k == QChar(8) ? QStringLiteral("←") : QString(k), this);
                 b->setObjectName(QStringLiteral("Tecla_") + (k == QChar(8) ? QStringLiteral("BS") : QString(k)));
-                b->setFocusPolicy(Qt::NoFocus);
+                // Ao alcance do Tab (o Espaço aperta a tecla com o foco); o
+                // clique não tira o foco de onde está, e o Enter segue sendo
+                // o "=" em qualquer tecla.
+                b->setFocusPolicy(Qt::TabFocus);
+                b->setAutoDefault(false);
                 b->setMinimumSize(48, 40);
                 connect(b, &QPushButton::clicked, this, [this, k] { Tecla(k); });
                 if (k == QLatin1Char('=')) {
@@ -181,6 +187,7 @@ public:
             const QSize tam = sizeHint();
             move(tela->availableGeometry().center() - QPoint(tam.width() / 2, tam.height() / 2));
         }
+        Visor->setFocus();
     }
 
     void Tecla(QChar k)

@@ -9,12 +9,15 @@
 #include "widgets/view.input_valor.h"
 #include "widgets/view.padrao.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/RodaETab.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -306,6 +309,45 @@ TEST_F(Input, PromptDoQtComAJanelaDeValor)
     EXPECT_TRUE(Tools->InputInteiro(QStringLiteral("Cópias"), n));
     EXPECT_EQ(n, 2);
     DefineApresentador(roteiro);
+}
+
+// A calculadora de verdade: o foco começa no visor, o que se digita faz a
+// conta e o Enter é o "="; toda tecla está na volta do Tab, e o Espaço
+// aperta a que está com o foco.
+TEST_F(Input, CalculadoraDoQtComAsTeclasNoTab)
+{
+    struct TEventos : IEventosCalculadora {
+        void VisorAlterado(double) override {}
+        void TeclaPressionada(QChar) override {}
+    } eventos;
+    auto roteiro = DefineApresentador(NovoApresentadorQt());
+    QStringList faltas;
+    QString conta, comEspaco;
+    bool focoNoVisor = false;
+    AoAbrirJanelaModal([&](QWidget* w) {
+        auto* visor = w->findChild<QLineEdit*>(QStringLiteral("Visor"));
+        ASSERT_NE(visor, nullptr);
+        focoNoVisor = QApplication::focusWidget() == visor;
+        const auto foco = [w] { return QApplication::focusWidget() ? QApplication::focusWidget() : w; };
+        QTest::keyClicks(foco(), QStringLiteral("12+3"));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        conta = visor->text();
+        faltas = roda_e_tab::FaltasDoTab(w);
+        auto* sete = w->findChild<QPushButton*>(QStringLiteral("Tecla_7"));
+        ASSERT_NE(sete, nullptr);
+        QTest::keyClick(foco(), Qt::Key_Delete);
+        sete->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sete, Qt::Key_Space);
+        QTest::keyClick(sete, Qt::Key_Return);
+        comEspaco = visor->text();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    Apresentador()->Calculadora(QStringLiteral("Calculadora"), eventos);
+    DefineApresentador(roteiro);
+    EXPECT_TRUE(focoNoVisor);
+    EXPECT_EQ(conta, QStringLiteral("15"));
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(comEspaco, QStringLiteral("7"));
 }
 
 } // namespace
