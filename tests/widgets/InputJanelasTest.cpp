@@ -327,8 +327,10 @@ TEST_F(Input, CalculadoraDoQtComAsTeclasNoTab)
     AoAbrirJanelaModal([&](QWidget* w) {
         auto* visor = w->findChild<QLineEdit*>(QStringLiteral("Visor"));
         ASSERT_NE(visor, nullptr);
-        focoNoVisor = QApplication::focusWidget() == visor;
-        const auto foco = [w] { return QApplication::focusWidget() ? QApplication::focusWidget() : w; };
+        // O foco da janela (a janela pode ainda não estar ativa na tela dos
+        // testes).
+        focoNoVisor = w->focusWidget() == visor;
+        const auto foco = [w] { return w->focusWidget() ? w->focusWidget() : w; };
         QTest::keyClicks(foco(), QStringLiteral("12+3"));
         QTest::keyClick(foco(), Qt::Key_Return);
         conta = visor->text();
