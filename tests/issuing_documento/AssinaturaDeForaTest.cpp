@@ -18,6 +18,7 @@
 #include "tests/support/AssinaturaReal.h"
 #include "tests/support/AssinaturaXmlsec.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/StatusNaLista.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/Ferramentas.h"
@@ -318,16 +319,7 @@ protected:
         if (t.tabela == QLatin1String("NF")) NovoNFModel()->get(dados, modelo, 0, de, ate);
         else if (t.tabela == QLatin1String("CTE")) NovoCTModel()->get(dados, modelo, de, ate);
         else NovoMDFModel()->get(dados, de, ate);
-        int colChave = -1, colStatus = -1;
-        for (int c = 0; c < dados.columnCount(); ++c) {
-            const QString nome = dados.headerData(c, Qt::Horizontal).toString();
-            if (nome == QLatin1String("CHAVE")) colChave = c;
-            if (nome == QLatin1String("STATUS")) colStatus = c;
-        }
-        for (int l = 0; l < dados.rowCount(); ++l)
-            if (colChave >= 0 && colStatus >= 0 && dados.index(l, colChave).data().toString() == chave)
-                return dados.index(l, colStatus).data().toString();
-        return QStringLiteral("(fora da lista)");
+        return StatusDaChaveNaLista(dados, chave);
     }
     int Linhas(const TTipo& t, const QString& chave)
     {

@@ -28,6 +28,7 @@
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
+#include "tests/support/StatusNaLista.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -579,16 +580,7 @@ TEST_F(PosseDaEstacao, PosseDoCTeEDoMDFeVivaEnquantoAConexaoVive)
             const QDate de(2000, 1, 1), ate(2100, 1, 1);
             if (modelo == 58) NovoMDFModel()->get(dados, de, ate);
             else NovoCTModel()->get(dados, modelo, de, ate);
-            int colChave = -1, colStatus = -1;
-            for (int c = 0; c < dados.columnCount(); ++c) {
-                const QString nome = dados.headerData(c, Qt::Horizontal).toString();
-                if (nome == QLatin1String("CHAVE")) colChave = c;
-                if (nome == QLatin1String("STATUS")) colStatus = c;
-            }
-            for (int l = 0; l < dados.rowCount(); ++l)
-                if (colChave >= 0 && colStatus >= 0 && dados.index(l, colChave).data().toString() == chave)
-                    return dados.index(l, colStatus).data().toString();
-            return QStringLiteral("(fora da lista)");
+            return StatusDaChaveNaLista(dados, chave);
         };
         QTemporaryDir pastaA, pastaB;
         ASSERT_TRUE(pastaA.isValid() && pastaB.isValid());
