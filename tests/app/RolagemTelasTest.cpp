@@ -99,6 +99,7 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 #include "pos/model.pagamento.h"
 #include "pos/model.venda.h"
 #include "tests/support/NomeDeTeste.h"
+#include "tests/support/RodaETab.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/libBotao.h"
 
@@ -364,6 +365,60 @@ INSTANTIATE_TEST_SUITE_P(Tamanhos, TodasAsTelasNoTamanho, testing::Range(0, int(
                          [](const testing::TestParamInfo<int>& info) {
                              return NomeDeTeste(QString::fromLatin1(NomesDosTamanhos[info.param]));
                          });
+
+// A roda girada sobre as caixas de escolha, os números e as datas das telas
+// (em cada aba), sem o foco nelas, não muda valor nenhum.
+TEST_F(TodasAsTelas, RodaSemFocoNaoMudaOsValoresDasTelas)
+{
+    Entra();
+    janela->show();
+    janela->setMinimumSize(0, 0);
+    janela->resize(TamanhoDaJanela(1).janela);
+    Processa();
+    const TTelaId telas[] = {TTelaId::Login,     TTelaId::Inicio, TTelaId::Usuarios, TTelaId::Configuracoes,
+                             TTelaId::ClienteCadastro, TTelaId::FornecedorCadastro, TTelaId::NFe, TTelaId::NFCe,
+                             TTelaId::CTe,       TTelaId::CTeOS,  TTelaId::MDFe};
+    auto valor = [](QWidget* w) {
+        if (auto* c = qobject_cast<QComboBox*>(w)) return QString::number(c->currentIndex()) + c->currentText();
+        return static_cast<QAbstractSpinBox*>(w)->text();
+    };
+    int girados = 0;
+    for (TTelaId id : telas) {
+        SCOPED_TRACE(QStringLiteral("tela %1").arg(NumeroTela(id)).toStdString());
+        janela->AbreTela(TTelaId::Nenhuma);
+        Processa();
+        janela->ModoTela = 1;
+        janela->IDTela = 0;
+        janela->AbreTela(id);
+        Processa();
+        if (!janela->FrameAtual || janela->TelaAtual != id) continue; // a tela recusou abrir (aviso)
+        QWidget* frame = janela->FrameAtual.data();
+        auto confere = [&](const QString& onde) {
+            Processa();
+            for (QWidget* w : frame->findChildren<QWidget*>()) {
+                if (!qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+                if (!w->isVisible() || !w->isEnabled()) continue;
+                if (w->hasFocus()) janela->setFocus();
+                const QString antes = valor(w);
+                for (int passos : {-1, 1}) {
+                    roda_e_tab::GiraRoda(w, passos);
+                    Processa();
+                    EXPECT_EQ(valor(w), antes) << onde.toStdString() << ": " << w->objectName().toStdString();
+                }
+                ++girados;
+            }
+        };
+        confere(QStringLiteral("tela"));
+        for (QTabWidget* abas : frame->findChildren<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i) {
+                if (!abas->isTabEnabled(i)) continue;
+                abas->setCurrentIndex(i);
+                confere(abas->tabText(i));
+            }
+        dialogos.Limpa();
+    }
+    EXPECT_GT(girados, 20) << "as telas não mostraram os controles de valor";
+}
 
 }  // namespace rolagem_telas_test
 
