@@ -420,6 +420,34 @@ TEST_F(TodasAsTelas, RodaSemFocoNaoMudaOsValoresDasTelas)
     EXPECT_GT(girados, 20) << "as telas não mostraram os controles de valor";
 }
 
+// O Tab passa uma vez por cada botão e campo das telas revistas, na ordem de
+// leitura, nos dois tamanhos de tela.
+TEST_F(TodasAsTelas, TabPassaUmaVezPorCadaControleDasTelasRevistas)
+{
+    Entra();
+    janela->show();
+    janela->setMinimumSize(0, 0);
+    const TTelaId telas[] = {TTelaId::Login, TTelaId::Usuarios, TTelaId::NFe,  TTelaId::NFCe,
+                             TTelaId::CTe,   TTelaId::CTeOS,    TTelaId::MDFe};
+    for (int tamanho : {0, 1}) {
+        SCOPED_TRACE(NomesDosTamanhos[tamanho]);
+        janela->resize(TamanhoDaJanela(tamanho).janela);
+        Processa();
+        for (TTelaId id : telas) {
+            SCOPED_TRACE(QStringLiteral("tela %1").arg(NumeroTela(id)).toStdString());
+            janela->AbreTela(TTelaId::Nenhuma);
+            Processa();
+            janela->ModoTela = 1;
+            janela->IDTela = 0;
+            janela->AbreTela(id);
+            Processa();
+            ASSERT_TRUE(janela->FrameAtual && janela->TelaAtual == id);
+            EXPECT_EQ(roda_e_tab::FaltasDoTab(janela->FrameAtual.data()).join(QLatin1Char('\n')).toStdString(), "");
+            dialogos.Limpa();
+        }
+    }
+}
+
 }  // namespace rolagem_telas_test
 
 // Os diálogos do restaurante e do caixa numa tela de 1024x768, abertos sobre
