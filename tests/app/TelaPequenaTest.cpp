@@ -326,6 +326,19 @@ TEST_F(JanelaEm1024, DialogosMostramOTituloInteiroEOAcrescimoAbreCentrado)
              d->SetTitulo(QStringLiteral("Nome do consumidor (opcional)"));
              return d;
          }},
+        // As perguntas do Inutilizar da lista de NF sem NF selecionada.
+        {QStringLiteral("Série da numeração a inutilizar (modelo 55)"),
+         [dono] {
+             auto* d = new TInputTextoView(dono);
+             d->SetTitulo(QStringLiteral("Série da numeração a inutilizar (modelo 55)"));
+             return d;
+         }},
+        {QStringLiteral("Último número a inutilizar (o mesmo para um número só)"),
+         [dono] {
+             auto* d = new TInputTextoView(dono);
+             d->SetTitulo(QStringLiteral("Último número a inutilizar (o mesmo para um número só)"));
+             return d;
+         }},
     };
     for (const TDialogo& c : dialogos_) {
         SCOPED_TRACE(c.titulo.toStdString());
