@@ -244,6 +244,7 @@ struct TComandoGuardado {
     IStatement* Comando = nullptr;
     bool EmUso = false;
     std::chrono::steady_clock::time_point Preparado;
+    std::shared_ptr<const void> Dados; // de quem executa (DadosDoComando)
 };
 using TComandosDoAnexo = std::list<TComandoGuardado>; // o mais recente na frente
 
@@ -701,7 +702,7 @@ IStatement* PreparaComando(IAttachment* anexo, ITransaction* transacao, const QB
         if (geracao == g_geracaoComandos && !g_encerrando) {
             if (!g_comandos) g_comandos = new std::unordered_map<IAttachment*, TComandosDoAnexo>();
             auto& lista = (*g_comandos)[anexo];
-            lista.push_front({texto, cmd, true, agora});
+            lista.push_front({texto, cmd, true, agora, nullptr});
             for (auto c = lista.end(); lista.size() > MaximoComandosPorAnexo && c != lista.begin();) {
                 --c;
                 if (c->EmUso) continue;
@@ -737,6 +738,31 @@ void DevolveComando(IAttachment* anexo, IStatement* comando, bool reutilizavel)
     }
     // Fora do guardado (anexo fechado, estrutura mudou, falha): é liberado.
     LiberaComando(comando);
+}
+
+namespace {
+TComandoGuardado* AchaGuardado(IAttachment* anexo, IStatement* comando)
+{
+    if (!g_comandos || !comando) return nullptr;
+    auto it = g_comandos->find(anexo);
+    if (it == g_comandos->end()) return nullptr;
+    for (TComandoGuardado& c : it->second)
+        if (c.Comando == comando) return &c;
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<const void> DadosDoComando(IAttachment* anexo, IStatement* comando)
+{
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    const TComandoGuardado* c = AchaGuardado(anexo, comando);
+    return c ? c->Dados : nullptr;
+}
+
+void GuardaDadosDoComando(IAttachment* anexo, IStatement* comando, std::shared_ptr<const void> dados)
+{
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    if (TComandoGuardado* c = AchaGuardado(anexo, comando)) c->Dados = std::move(dados);
 }
 
 void LiberaComandosGuardados()

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace Firebird {
 class IAttachment;
@@ -155,6 +156,12 @@ int AnexosEmUso();
 Firebird::IStatement* PreparaComando(Firebird::IAttachment* anexo, Firebird::ITransaction* transacao,
                                      const QByteArray& texto, bool* reaproveitado = nullptr);
 void DevolveComando(Firebird::IAttachment* anexo, Firebird::IStatement* comando, bool reutilizavel);
+// O que quem executa tirou do comando guardado e que vale enquanto ele vive
+// (os nomes das colunas da saída, que o Firebird fixa na preparação): fica
+// com o comando e sai com ele. Nulo para um comando que não é guardado ou
+// que ainda não tem nada.
+std::shared_ptr<const void> DadosDoComando(Firebird::IAttachment* anexo, Firebird::IStatement* comando);
+void GuardaDadosDoComando(Firebird::IAttachment* anexo, Firebird::IStatement* comando, std::shared_ptr<const void> dados);
 // Libera os comandos guardados de todos os anexos (os em uso, ao serem
 // devolvidos). Chamada antes de mudar a estrutura do banco; também por
 // LiberaConexoesOciosas.

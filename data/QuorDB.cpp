@@ -666,16 +666,14 @@ void TQuorQuery::Close()
 {
     m_ativo = false;
     m_linhas.clear();
-    PoeCampos({});
+    PoeCampos({}, {});
     m_linha = 0;
 }
 
-void TQuorQuery::PoeCampos(const QStringList& campos)
+void TQuorQuery::PoeCampos(const QStringList& campos, const QHash<QString, int>& indice)
 {
     m_campos = campos;
-    m_indiceCampos.clear();
-    // Nome repetido (junções com "*"): vale a primeira coluna, como na busca.
-    for (int i = campos.size() - 1; i >= 0; --i) m_indiceCampos.insert(campos[i].toUpper(), i);
+    m_indiceCampos = indice;
 }
 
 void TQuorQuery::SoltaComando()
@@ -966,6 +964,15 @@ TValorBanco LeCampo(const TColunaSaida& c, const unsigned char* buf, IAttachment
 }
 
 // Metadados de saída com os tipos novos trocados por tipos que lemos.
+// Os nomes das colunas da saída de um comando preparado e o índice deles
+// (em maiúsculas), guardados com o comando.
+struct TColunasDoComando {
+    QStringList nomes;
+    QHash<QString, int> indice;
+};
+
+std::atomic<quint64> g_colunasLidas{0};
+
 IMessageMetadata* MetadadosSaida(IStatement* cmd)
 {
     TStatus st;
@@ -1040,6 +1047,11 @@ void TQuorQuery::Executa(bool abrir)
         descarta(e);
         throw;
     }
+}
+
+quint64 ColunasLidas()
+{
+    return g_colunasLidas.load(std::memory_order_relaxed);
 }
 
 void TQuorQuery::ExecutaUmaVez()
@@ -1177,13 +1189,24 @@ void TQuorQuery::ExecutaUmaVez()
     // Saída.
     TRef<IMessageMetadata> saida(MetadadosSaida(m_comando));
     const unsigned nSaida = saida->getCount(&st);
-    QStringList campos;
-    for (unsigned i = 0; i < nSaida; ++i) {
-        QString nome = QString::fromUtf8(saida->getAlias(&st, i));
-        if (nome.isEmpty()) nome = QString::fromUtf8(saida->getField(&st, i));
-        campos.append(nome.trimmed());
-    }
     st.Verifica();
+    // Os nomes das colunas são os da preparação: lidos (e indexados) uma vez
+    // por comando, que os guarda para as próximas consultas do mesmo texto.
+    auto nomes = std::static_pointer_cast<const TColunasDoComando>(DadosDoComando(m_anexoComando, m_comando));
+    if (!nomes || nomes->nomes.size() != qsizetype(nSaida)) {
+        auto lidas = std::make_shared<TColunasDoComando>();
+        for (unsigned i = 0; i < nSaida; ++i) {
+            QString nome = QString::fromUtf8(saida->getAlias(&st, i));
+            if (nome.isEmpty()) nome = QString::fromUtf8(saida->getField(&st, i));
+            lidas->nomes.append(nome.trimmed());
+        }
+        st.Verifica();
+        // Nome repetido (junções com "*"): vale a primeira coluna, como na busca.
+        for (qsizetype i = lidas->nomes.size() - 1; i >= 0; --i) lidas->indice.insert(lidas->nomes[i].toUpper(), int(i));
+        g_colunasLidas.fetch_add(1, std::memory_order_relaxed);
+        GuardaDadosDoComando(m_anexoComando, m_comando, lidas);
+        nomes = std::move(lidas);
+    }
     QByteArray bufSaida;
     if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
     unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
@@ -1234,7 +1257,7 @@ void TQuorQuery::ExecutaUmaVez()
     } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
         m_afetadas = int64_t(m_linhas.size());
     }
-    PoeCampos(campos);
+    PoeCampos(nomes->nomes, nomes->indice);
     m_ativo = true;
     m_linha = 0;
 }

@@ -76,6 +76,9 @@ QString TextoConexao(const TParametrosConexao& p);
 // outra transação (padrão 10 s); o valor dado vale para todo o processo
 // (0 ou negativo volta ao padrão).
 int LimiteEsperaTravaMs();
+// Vezes que os nomes das colunas de um comando foram lidos do Firebird desde
+// o início (testes e diagnóstico): uma por comando preparado, não por consulta.
+quint64 ColunasLidas();
 void DefineLimiteEsperaTravaMs(int ms);
 
 // Fecha os anexos ociosos reaproveitados: chame antes de gbak/gfix, de uma
@@ -261,7 +264,7 @@ private:
     // true quando o comando já estava preparado (desta consulta ou guardado).
     bool Prepara();
     void SoltaComando();
-    void PoeCampos(const QStringList& campos);
+    void PoeCampos(const QStringList& campos, const QHash<QString, int>& indice);
     const TValorBanco& ValorAtual(int indice) const;
 
     void Analisa();

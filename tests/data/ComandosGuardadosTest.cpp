@@ -119,6 +119,34 @@ TEST_P(ComandosPreparadosGuardados, MesmoTextoEmDuasConsultasAoMesmoTempo)
     }
 }
 
+TEST_P(ComandosPreparadosGuardados, NomesDasColunasLidosUmaVezPorComandoGuardado)
+{
+    banco->Executa(QStringLiteral("INSERT INTO T (ID, NOME) VALUES (2, 'DOIS')"));
+    LiberaConexoesBanco();
+    // Nome repetido (ID das duas tabelas) e apelido: a busca pelo nome acha a
+    // primeira coluna com ele, como sempre.
+    const QString sql = QStringLiteral("SELECT T.ID, T.NOME, X.NOME AS OUTRO, X.ID FROM T JOIN T X ON X.ID = 3 - T.ID "
+                                       "WHERE T.ID = :ID");
+    const quint64 antes = ColunasLidas();
+    for (int id = 1; id <= 3; ++id) {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id == 3 ? 1 : id);
+        db.Query.Open();
+        EXPECT_EQ(db.Query.FieldNames(),
+                  QStringList({QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("OUTRO"), QStringLiteral("ID")}));
+        const int esperado = id == 2 ? 2 : 1;
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("ID")).AsInteger(), esperado) << "vez " << id;
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("id ")).AsInteger(), esperado) << "vez " << id;
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("OUTRO")).AsString(), esperado == 1 ? QStringLiteral("DOIS")
+                                                                                           : QStringLiteral("UM"));
+        EXPECT_EQ(db.Query.Fields(3).AsInteger(), 3 - esperado);
+    }
+    // O comando guardado serviu às três consultas: os nomes vieram do
+    // Firebird na primeira.
+    EXPECT_EQ(ColunasLidas() - antes, 1u);
+}
+
 TEST_P(ComandosPreparadosGuardados, MudancaDeEstruturaNoProcessoVeAsColunasNovas)
 {
     // Um objeto vivo com o SELECT * guardado no seu anexo (a consulta trocou
