@@ -14,11 +14,13 @@
 #include "platform/EstadosBR.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -69,23 +71,57 @@ void DefinirTimeZoneConfProcesso(const TTimeZoneConf& conf)
     FusoProcesso().Assign(conf);
 }
 
+namespace {
+
+// As marcas de abertura e de fechamento de um elemento: com ou sem prefixo,
+// a de abertura com ou sem atributos; a vazia ("<x/>") conta como achada.
+struct TMarcasElemento {
+    QRegularExpression abre;
+    QRegularExpression fecha;
+};
+
+std::atomic<quint64> g_marcasMontadas{0};
+
+// Compiladas uma vez por nome no processo (os nomes procurados são poucos e
+// fixos; cada resposta de cada envio montava as suas de novo). Uma expressão
+// pronta é só lida: serve a todas as threads.
+TMarcasElemento MarcasDoElemento(const QString& nome)
+{
+    static std::mutex trava;
+    static QHash<QString, TMarcasElemento> prontas;
+    std::lock_guard<std::mutex> g(trava);
+    auto it = prontas.constFind(nome);
+    if (it != prontas.cend()) return *it;
+    const QString n = QRegularExpression::escape(nome);
+    TMarcasElemento marcas{
+        QRegularExpression(QStringLiteral("<(?:[\\w.-]+:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
+            QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("</(?:[\\w.-]+:)?") + n + QStringLiteral("\\s*>"),
+            QRegularExpression::CaseInsensitiveOption)};
+    ++g_marcasMontadas;
+    if (prontas.size() >= 256) prontas.clear(); // só por garantia: os nomes são do programa
+    prontas.insert(nome, marcas);
+    return marcas;
+}
+
+} // namespace
+
 QString SeparaDados(const QString& texto, const QString& nome)
 {
     if (nome.isEmpty() || texto.isEmpty()) return QString();
-    const QString n = QRegularExpression::escape(nome);
-    // Marca de abertura com ou sem prefixo, com ou sem atributos; a vazia
-    // ("<x/>") conta como achada, sem conteúdo.
-    const QRegularExpression abre(QStringLiteral("<(?:[\\w.-]+:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = abre.match(texto);
+    const TMarcasElemento marcas = MarcasDoElemento(nome);
+    const QRegularExpressionMatch m = marcas.abre.match(texto);
     if (!m.hasMatch()) return QString();
     if (m.captured(0).endsWith(QStringLiteral("/>"))) return QString();
     const int inicio = m.capturedEnd(0);
-    const QRegularExpression fecha(QStringLiteral("</(?:[\\w.-]+:)?") + n + QStringLiteral("\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch f = fecha.match(texto, inicio);
+    const QRegularExpressionMatch f = marcas.fecha.match(texto, inicio);
     if (!f.hasMatch()) return QString();
     return texto.mid(inicio, f.capturedStart(0) - inicio);
+}
+
+quint64 MarcasSeparaDadosMontadas()
+{
+    return g_marcasMontadas.load();
 }
 
 QString SeparaDadosArray(const QStringList& nomes, const QString& texto)

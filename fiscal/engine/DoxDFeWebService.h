@@ -56,6 +56,10 @@ void DefinirTimeZoneConfProcesso(const TTimeZoneConf& conf);
 QString SeparaDadosArray(const QStringList& nomes, const QString& texto);
 // O mesmo para um só elemento.
 QString SeparaDados(const QString& texto, const QString& nome);
+// Expressões das marcas de um nome montadas (compiladas) por SeparaDados
+// desde o início do processo (testes e diagnóstico): uma por nome, não por
+// resposta.
+quint64 MarcasSeparaDadosMontadas();
 
 // Data e hora dos registros de log: "dd/MM/yyyy hh:mm:ss"; vazio para data
 // nula.

@@ -118,6 +118,22 @@ TEST_F(WebServiceTeste, EnvelopeSemCabecalhoNaVersao400)
     EXPECT_TRUE(nfe->SSL().UseCertificateHTTP());
 }
 
+TEST_F(WebServiceTeste, RespostasSeguintesNaoMontamAsMarcasDeNovo)
+{
+    // A primeira consulta monta as marcas dos elementos da resposta; as
+    // seguintes, com os mesmos nomes, usam as prontas.
+    for (int vez = 0; vez < 3; ++vez) {
+        Transporte().Roteiro = {{200, SoapRespostaStatus(107, QStringLiteral("Serviço em Operação"))}};
+        const quint64 antes = MarcasSeparaDadosMontadas();
+        TNFeStatusServico status(nfe.get());
+        EXPECT_TRUE(status.Executar()) << "vez " << vez;
+        EXPECT_EQ(status.cStat, 107) << "vez " << vez;
+        if (vez > 0) {
+            EXPECT_EQ(MarcasSeparaDadosMontadas() - antes, 0u) << "vez " << vez;
+        }
+    }
+}
+
 TEST_F(WebServiceTeste, EnvelopeComCabecalhoDaBase)
 {
     Transporte().Roteiro = {{200, QByteArrayLiteral("<env><resultado><r>ok</r></resultado></env>")}};
