@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <memory>
@@ -348,6 +349,89 @@ struct TConfiancaTLS {
     }
 };
 
+// Sessões TLS guardadas, divididas entre todos os envios do processo: cada
+// componente fiscal tem o seu libcurl (que morre com ele, a cada envio), e a
+// sessão de um envio servia só a ele. Com a divisão, a conexão nova do
+// próximo envio ao mesmo servidor retoma a sessão, sem de novo ler e
+// conferir a cadeia do servidor nem trocar as chaves do zero. Uma divisão
+// por chave de confiança (AC confiáveis e certificado do cliente): uma
+// sessão feita com outras nunca é retomada. As divisões vivem até o fim do
+// processo (um libcurl pode estar ligado a uma delas a qualquer momento).
+class TSessoesTLS {
+public:
+    static TSessoesTLS& Instancia()
+    {
+        static TSessoesTLS* sessoes = new TSessoesTLS();
+        return *sessoes;
+    }
+
+    // nulo: sem divisão (o envio faz o aperto de mão inteiro, como sempre).
+    CURLSH* Divisao(const QByteArray& chaveConfianca)
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        for (const auto& d : m_divisoes)
+            if (d->chave == chaveConfianca) return d->divisao;
+        if (m_divisoes.size() >= MaximoDivisoes) return nullptr;
+        auto d = std::make_unique<TDivisao>();
+        d->chave = chaveConfianca;
+        d->divisao = curl_share_init();
+        if (!d->divisao) return nullptr;
+        if (curl_share_setopt(d->divisao, CURLSHOPT_LOCKFUNC, Trava) != CURLSHE_OK
+            || curl_share_setopt(d->divisao, CURLSHOPT_UNLOCKFUNC, Solta) != CURLSHE_OK
+            || curl_share_setopt(d->divisao, CURLSHOPT_USERDATA, d.get()) != CURLSHE_OK
+            || curl_share_setopt(d->divisao, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+            curl_share_cleanup(d->divisao);
+            return nullptr;
+        }
+        m_divisoes.push_back(std::move(d));
+        return m_divisoes.back()->divisao;
+    }
+
+private:
+    // Configurações de confiança diferentes num processo são poucas (trocar
+    // o certificado ou as AC); passando disso, os envios seguem sem divisão.
+    static constexpr size_t MaximoDivisoes = 16;
+
+    struct TDivisao {
+        QByteArray chave;
+        CURLSH* divisao = nullptr;
+        std::mutex travas[CURL_LOCK_DATA_LAST];
+    };
+
+    static void Trava(CURL*, curl_lock_data dado, curl_lock_access, void* usuario)
+    {
+        static_cast<TDivisao*>(usuario)->travas[dado].lock();
+    }
+    static void Solta(CURL*, curl_lock_data dado, void* usuario)
+    {
+        static_cast<TDivisao*>(usuario)->travas[dado].unlock();
+    }
+
+    std::mutex m_trava;
+    std::vector<std::unique_ptr<TDivisao>> m_divisoes;
+};
+
+std::atomic<quint64> g_apertosInteiros{0};
+std::atomic<quint64> g_apertosRetomados{0};
+
+// O fim de cada aperto de mão conta uma vez por conexão (no TLS 1.3 o fim
+// volta a ser avisado a cada bilhete de sessão recebido depois dele).
+int IndiceApertoContado()
+{
+    static const int indice = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return indice;
+}
+
+void ContaAperto(const SSL* ssl, int onde, int)
+{
+    if (!(onde & SSL_CB_HANDSHAKE_DONE) || IndiceApertoContado() < 0) return;
+    SSL* s = const_cast<SSL*>(ssl);
+    if (SSL_get_ex_data(s, IndiceApertoContado())) return;
+    SSL_set_ex_data(s, IndiceApertoContado(), s);
+    if (SSL_session_reused(s)) ++g_apertosRetomados;
+    else ++g_apertosInteiros;
+}
+
 // Chamado pelo libcurl para cada conexão nova: põe no contexto a lista de AC
 // confiáveis pronta (uma referência, sem cópia) e o certificado do cliente
 // já lido. Não mexe na verificação (que fica ligada).
@@ -357,6 +441,7 @@ CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
     auto* confianca = static_cast<TConfiancaTLS*>(dados);
     if (!confianca || !confianca->loja) return CURLE_SSL_CACERT_BADFILE;
     SSL_CTX_set1_cert_store(ctx, confianca->loja);
+    SSL_CTX_set_info_callback(ctx, ContaAperto);
     if (const TIdentidadeTLS* id = confianca->identidade.get()) {
         bool ok = SSL_CTX_use_certificate(ctx, id->certificado) == 1 && SSL_CTX_use_PrivateKey(ctx, id->chave) == 1;
         // Chave no cartão: assinatura PKCS#1 v1.5 primeiro, que todo cartão
@@ -511,6 +596,16 @@ TDFeHttpOpenSSL::~TDFeHttpOpenSSL()
     if (m_multi) curl_multi_cleanup(m_multi);
     m_curl = nullptr;
     m_multi = nullptr;
+}
+
+quint64 TDFeHttpOpenSSL::ApertosDeMaoInteiros()
+{
+    return g_apertosInteiros.load();
+}
+
+quint64 TDFeHttpOpenSSL::ApertosDeMaoRetomados()
+{
+    return g_apertosRetomados.load();
 }
 
 QString TDFeHttpOpenSSL::PastaCAICPBrasil()
@@ -753,6 +848,8 @@ void TDFeHttpOpenSSL::Execute()
 #endif
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, ConfiguraContexto);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &confianca);
+    // As sessões TLS dos envios anteriores do processo com a mesma confiança.
+    if (CURLSH* sessoes = TSessoesTLS::Instancia().Divisao(chaveConfianca)) curl_easy_setopt(c, CURLOPT_SHARE, sessoes);
 
     // Proxy: só o configurado (as variáveis de ambiente não valem).
     curl_easy_setopt(c, CURLOPT_PROXY, m_config.Proxy.constData());

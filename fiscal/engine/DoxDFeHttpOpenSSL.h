@@ -70,6 +70,11 @@ public:
     static QString PastaCAICPBrasil();
     // Quantas AC da ICP-Brasil foram carregadas (lidas uma vez por processo).
     static int QuantidadeCAICPBrasil();
+    // Apertos de mão TLS do processo desde o início (testes e diagnóstico):
+    // os inteiros (certificado do servidor conferido, chaves trocadas) e os
+    // que retomaram uma sessão guardada de uma conexão anterior.
+    static quint64 ApertosDeMaoInteiros();
+    static quint64 ApertosDeMaoRetomados();
 
     // Configuração montada por LimparResposta e aplicada ao libcurl (exposta
     // para conferência).

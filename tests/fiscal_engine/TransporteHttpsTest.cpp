@@ -223,6 +223,34 @@ TEST(TransporteHttps, CertificadoDoClienteApresentado)
     EXPECT_EQ(sefaz.QuantidadeRequisicoes(), antes);
 }
 
+TEST(TransporteHttps, EnvioSeguinteDeOutroComponenteRetomaASessaoTls)
+{
+    // Como numa venda atrás da outra: cada envio com o seu componente (e o
+    // seu libcurl), numa conexão nova, com o certificado do cliente.
+    TServidorHttpsFalso::TOpcoes op;
+    op.ExigirCertificadoCliente = true;
+    TServidorHttpsFalso sefaz(op);
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    sefaz.Responde(Resposta("<ok/>"));
+    const auto& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+
+    const quint64 inteirosAntes = TDFeHttpOpenSSL::ApertosDeMaoInteiros();
+    const quint64 retomadosAntes = TDFeHttpOpenSSL::ApertosDeMaoRetomados();
+    for (int envio = 0; envio < 3; ++envio) {
+        SCOPED_TRACE(envio);
+        auto ssl = NovoSSL(certs.PFXEmpresa);
+        QString resposta;
+        EXPECT_EQ(Envia(*ssl, sefaz.Url(QStringLiteral("/ws")), &resposta), QString());
+        EXPECT_EQ(resposta, QStringLiteral("<ok/>"));
+        EXPECT_TRUE(sefaz.UltimaRequisicao().ComCertificadoCliente);
+    }
+    EXPECT_EQ(sefaz.QuantidadeRequisicoes(), 3);
+    // Só o primeiro confere a cadeia do servidor e troca as chaves do zero.
+    EXPECT_EQ(TDFeHttpOpenSSL::ApertosDeMaoInteiros() - inteirosAntes, 1u);
+    EXPECT_EQ(TDFeHttpOpenSSL::ApertosDeMaoRetomados() - retomadosAntes, 2u);
+}
+
 TEST(TransporteHttps, ServidorMudoEsgotaOTempo)
 {
     TServidorHttpsFalso sefaz;

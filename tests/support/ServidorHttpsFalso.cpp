@@ -80,10 +80,16 @@ TServidorHttpsFalso::TServidorHttpsFalso(const TOpcoes& opcoes)
 
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     m_ctx = ctx;
-    // Sem cache de sessões no servidor: o cliente abre cada conexão do zero
-    // e cada sessão guardada ficaria na memória até o servidor cair (um dia
-    // de vendas faria a memória crescer por venda).
-    if (ctx) SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+    // Sessões retomáveis, como numa autorizadora de verdade: a conexão nova
+    // de um cliente que guardou a sessão pula a troca de certificados. O
+    // guardado tem teto (as mais antigas saem), para um dia de vendas não
+    // fazer a memória crescer por venda.
+    if (ctx) {
+        SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_SERVER);
+        SSL_CTX_sess_set_cache_size(ctx, 256);
+        static const unsigned char contexto[] = "balvex-autorizadora-falsa";
+        SSL_CTX_set_session_id_context(ctx, contexto, sizeof(contexto) - 1);
+    }
     const QString cert = m_opcoes.CertificadoNaoConfiavel ? certs.Estranho : certs.Certificado;
     const QString chave = m_opcoes.CertificadoNaoConfiavel ? certs.EstranhoChave : certs.Chave;
     if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(cert).constData()) != 1
