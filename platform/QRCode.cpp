@@ -24,21 +24,24 @@ bool DesenhaQRCode(QPainter& pintor, const QRectF& area, const QByteArray& texto
     const QVector<QVector<bool>> m = MatrizQRCode(texto);
     if (m.isEmpty() || area.width() <= 0 || area.height() <= 0) return false;
     const int n = int(m.size());
-    // Imagem de um ponto por módulo, preto no branco, com a zona de silêncio
-    // de um módulo, esticada sem suavizar e sem perdas: os módulos saem
-    // quadrados e encostados, e o PDF leva uma imagem pequena em vez de um
-    // retângulo por trecho escuro.
-    QImage imagem(n + 2, n + 2, QImage::Format_Grayscale8);
-    imagem.fill(255);
+    // Imagem de um ponto por módulo, um bit por ponto (preto no branco), com
+    // a zona de silêncio de um módulo, esticada sem suavizar e sem perdas: os
+    // módulos saem quadrados e encostados, e o PDF leva a imagem de um bit do
+    // tamanho da matriz, que ele não precisa converter para cores.
+    QImage imagem(n + 2, n + 2, QImage::Format_Mono);
+    imagem.setColorTable({QColor(Qt::black).rgba(), QColor(Qt::white).rgba()});
+    imagem.fill(1);
     for (int y = 0; y < n; ++y) {
         uchar* linha = imagem.scanLine(y + 1);
         for (int x = 0; x < n; ++x)
-            if (m[y][x]) linha[x + 1] = 0;
+            if (m[y][x]) linha[(x + 1) >> 3] &= uchar(~(0x80 >> ((x + 1) & 7)));
     }
     const double lado = std::min(area.width(), area.height());
     pintor.save();
     pintor.setRenderHint(QPainter::SmoothPixmapTransform, false);
     pintor.setRenderHint(QPainter::LosslessImageRendering, true);
+    // No PDF a imagem de um bit é uma máscara pintada com a cor da caneta.
+    pintor.setPen(Qt::black);
     pintor.drawImage(QRectF(area.left() + (area.width() - lado) / 2, area.top() + (area.height() - lado) / 2, lado, lado),
         imagem);
     pintor.restore();

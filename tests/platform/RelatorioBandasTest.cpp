@@ -4,12 +4,14 @@
 #include "platform/Currency.h"
 #include "platform/QRCode.h"
 #include "platform/RelatorioBandas.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/FolhaAnotada.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,70 @@ TEST(CodigoBarras, QRCodeDesenhadoModuloAModuloESemPerdasNoPDF)
     r.ExportaPDF(&pdf);
     EXPECT_TRUE(pdf.data().contains("/Subtype /Image"));
     EXPECT_FALSE(pdf.data().contains("/DCTDecode"));
+}
+
+// O QR code no PDF: a imagem vai do tamanho da matriz com a zona de silêncio,
+// um bit por módulo (não uma imagem de cores que o escritor do PDF converte e
+// examina a cada nota), e o que se vê do PDF é o mesmo: cada módulo preto ou
+// branco no seu lugar, a zona de silêncio branca.
+TEST(CodigoBarras, QRCodeNoPDFComUmBitPorModuloEOsModulosNoLugar)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    const QByteArray texto = "https://www.fazenda.sp.gov.br/nfce/qrcode?p=35260311222333000181650010000012341123456781|2|1|1|ABCDEF";
+    const auto m = MatrizQRCode(texto);
+    ASSERT_FALSE(m.isEmpty());
+    const int n = int(m.size());
+    TRelatorioPreparado r;
+    TPaginaPreparada pagina;
+    pagina.Largura = pagina.Altura = 60;
+    TItemPreparado qr;
+    qr.Objeto.Tipo = TTipoObjeto::QRCode;
+    qr.Objeto.X = qr.Objeto.Y = 10;
+    qr.Objeto.Largura = qr.Objeto.Altura = 36;
+    qr.Texto = QString::fromUtf8(texto);
+    pagina.Itens.push_back(qr);
+    // um texto vermelho antes: a cor da caneta não passa para o QR code
+    TItemPreparado aviso;
+    aviso.Objeto.X = 10;
+    aviso.Objeto.Y = 2;
+    aviso.Objeto.Largura = 40;
+    aviso.Objeto.Altura = 6;
+    aviso.Objeto.Cor = Qt::red;
+    aviso.Texto = QStringLiteral("NÃO ENVIADA");
+    pagina.Itens.insert(pagina.Itens.begin(), aviso);
+    r.Paginas.push_back(pagina);
+    TPastaTemporaria pasta;
+    const QString pdf = pasta.Arquivo("qr.pdf");
+    r.ExportaPDF(pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray dados = f.readAll();
+    EXPECT_EQ(dados.count("/Subtype /Image"), 1);
+    const QRegularExpression reImagem(QStringLiteral("/Subtype /Image[^>]*/Width (\\d+)[^>]*/Height (\\d+)[^>]*/BitsPerComponent (\\d+)"));
+    const auto imagem = reImagem.match(QString::fromLatin1(dados));
+    ASSERT_TRUE(imagem.hasMatch()) << dados.left(3000).toStdString();
+    EXPECT_EQ(imagem.captured(1).toInt(), n + 2);
+    EXPECT_EQ(imagem.captured(2).toInt(), n + 2);
+    EXPECT_EQ(imagem.captured(3).toInt(), 1);
+
+    // a página vista a 600 pontos por polegada
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                              QStringLiteral("-singlefile"), pdf, pasta.Arquivo("qr")});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    const QImage vista(pasta.Arquivo("qr.pgm"));
+    ASSERT_FALSE(vista.isNull());
+    const double modulo = 36.0 / (n + 2);
+    auto nivel = [&](double xmm, double ymm) { return qGray(vista.pixel(int(xmm / 25.4 * 600), int(ymm / 25.4 * 600))); };
+    for (int y = -1; y <= n; ++y)
+        for (int x = -1; x <= n; ++x) {
+            const bool escuro = x >= 0 && y >= 0 && x < n && y < n && m[y][x];
+            const int g = nivel(10 + (x + 1.5) * modulo, 10 + (y + 1.5) * modulo);
+            ASSERT_EQ(g, escuro ? 0 : 255) << "módulo " << x << "," << y;
+        }
+    // fora do quadrado do QR code, o papel
+    EXPECT_EQ(nivel(5, 30), 255);
+    EXPECT_EQ(nivel(50, 30), 255);
 }
 
 // Texto inclinado (o itálico desenhado com a face reta): cada linha sai com a
