@@ -18,6 +18,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -568,8 +569,11 @@ QImage TRelatorioPreparado::ImagemPagina(int pagina, double dpi) const
 
 namespace {
 
+std::atomic<quint64> g_pdfsPeloQt{0};
+
 void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& destino, const QString& titulo)
 {
+    ++g_pdfsPeloQt;
     w.setResolution(600);
     w.setCreator(QStringLiteral("Balvex"));
     if (!titulo.isEmpty()) w.setTitle(titulo);
@@ -623,7 +627,7 @@ bool PDFDoProgramaServe(const TRelatorioPreparado& r)
 // O PDF pelo escritor do programa; false quando ele não serve a estas páginas.
 bool PDFDoPrograma(const TRelatorioPreparado& r, const QString& titulo, QByteArray& saida)
 {
-    if (!PDFDoProgramaServe(r)) return false;
+    if (PDFSoPeloEscritorDoQt || !PDFDoProgramaServe(r)) return false;
     // O pintor, num PDF do Qt que é jogado fora, só dispõe os textos: no
     // mesmo dispositivo, as linhas e as posições dos glifos são as do PDF do
     // Qt. Sem texto desenhado nele, o Qt não embute fonte nenhuma.
@@ -654,6 +658,13 @@ bool PDFDoPrograma(const TRelatorioPreparado& r, const QString& titulo, QByteArr
 }
 
 } // namespace
+
+bool PDFSoPeloEscritorDoQt = false;
+
+quint64 PDFsPeloEscritorDoQt()
+{
+    return g_pdfsPeloQt;
+}
 
 void TRelatorioPreparado::ExportaPDF(const QString& arquivo) const
 {

@@ -23,6 +23,11 @@
 
 class QGlyphRun;
 
+// PDF das páginas sempre pelo escritor do Qt (para comparar o que se vê).
+extern bool PDFSoPeloEscritorDoQt;
+// Documentos PDF escritos pelo escritor do Qt neste processo.
+quint64 PDFsPeloEscritorDoQt();
+
 class TEscritorPDF {
 public:
     // dpi: a resolução do desenho (as coordenadas vêm em pontos do

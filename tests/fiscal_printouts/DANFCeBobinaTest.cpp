@@ -8,9 +8,12 @@
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 #include "platform/QRCode.h"
+#include "platform/RelatorioPDF.h"
+#include "tests/support/Ferramentas.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -77,6 +80,110 @@ TEST_F(DANFCeBobina, PDFDaVendaComOsTextosNaOrdemEPapelDe80mm)
     EXPECT_TRUE(info.contains(QStringLiteral("Page size:       227 x 1134 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           ") + chave + QStringLiteral("-nfe.xml")));
     EXPECT_NEAR(danfce.UltimoRelatorio().Paginas.at(0).Largura, 80, 1e-9);
+}
+
+namespace {
+
+// O que se vê de um PDF: a página a 300 pontos por polegada, o texto e a
+// lista das fontes (nome, tipo, embutida, subconjunto, mapa de caracteres).
+struct TVistaPDF {
+    QImage Pagina;
+    QString Texto;
+    QStringList Fontes;
+};
+
+QString Saida(const QString& programa, const QStringList& argumentos)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TVistaPDF VistaPDF(const QString& arquivo)
+{
+    TVistaPDF v;
+    Saida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                          QStringLiteral("-singlefile"), arquivo, arquivo});
+    v.Pagina = QImage(arquivo + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    v.Texto = TextoPDF(arquivo);
+    const QStringList linhas = Saida(QStringLiteral("pdffonts"), {arquivo}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // sem o número do objeto (as duas últimas colunas)
+    for (const QString& l : linhas.mid(2)) v.Fontes << l.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 7).join(QLatin1Char(' '));
+    return v;
+}
+
+// Pontos escuros de uma página sem um ponto escuro a até um ponto de
+// distância na outra.
+int EscurosSemPar(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 1; y + 1 < a.height(); ++y) {
+        const uchar* la = a.constScanLine(y);
+        for (int x = 1; x + 1 < a.width(); ++x) {
+            if (la[x] >= 128) continue;
+            bool par = false;
+            for (int dy = -1; dy <= 1 && !par; ++dy) {
+                const uchar* lb = b.constScanLine(y + dy);
+                for (int dx = -1; dx <= 1 && !par; ++dx) par = lb[x + dx] < 128;
+            }
+            if (!par) ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// O PDF do DANFCe é escrito pelo programa (o escritor do Qt não é chamado: ele
+// montava a cada nota, para cada fonte, o mapa dos 65.536 caracteres), e o que
+// se vê é o do escritor do Qt: a página igual a um ponto de 300 por polegada,
+// o mesmo texto e as mesmas fontes embutidas. A venda, a via de cancelamento
+// e a venda com o QR code ao lado, o item numa linha e a chave em vermelho
+// (nota não enviada).
+TEST_F(DANFCeBobina, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    struct TCaso {
+        const char* Nome;
+        bool Cancelado;
+        bool Lateral;
+    };
+    for (const TCaso& caso : {TCaso{"venda", false, false}, TCaso{"cancelamento", true, false},
+             TCaso{"ao lado", false, true}}) {
+        SCOPED_TRACE(caso.Nome);
+        danfce.ImprimeQRCodeLateral = caso.Lateral;
+        danfce.SetImprimeEmUmaLinha(caso.Lateral);
+        if (caso.Lateral) nfe->procNFe.cStat = 0;
+        auto pdf = [&](bool peloQt) {
+            PDFSoPeloEscritorDoQt = peloQt;
+            QBuffer b;
+            b.open(QIODevice::WriteOnly);
+            if (caso.Cancelado) danfce.ImprimirEVENTOPDF(&b, nfe.get());
+            else danfce.ImprimirDANFEPDF(&b, nfe.get());
+            PDFSoPeloEscritorDoQt = false;
+            const QString arquivo = pasta.Arquivo(QStringLiteral("%1-%2.pdf").arg(QLatin1String(caso.Nome)).arg(peloQt));
+            QFile f(arquivo);
+            f.open(QIODevice::WriteOnly);
+            f.write(b.data());
+            return arquivo;
+        };
+        const quint64 antes = PDFsPeloEscritorDoQt();
+        const QString doPrograma = pdf(false);
+        EXPECT_EQ(PDFsPeloEscritorDoQt(), antes);
+        const QString doQt = pdf(true);
+        ASSERT_EQ(PDFsPeloEscritorDoQt(), antes + 1);
+
+        const TVistaPDF programa = VistaPDF(doPrograma), qt = VistaPDF(doQt);
+        ASSERT_FALSE(qt.Pagina.isNull());
+        ASSERT_EQ(programa.Pagina.size(), qt.Pagina.size());
+        EXPECT_EQ(EscurosSemPar(programa.Pagina, qt.Pagina), 0);
+        EXPECT_EQ(EscurosSemPar(qt.Pagina, programa.Pagina), 0);
+        EXPECT_EQ(programa.Texto, qt.Texto);
+        EXPECT_FALSE(programa.Texto.isEmpty());
+        EXPECT_EQ(programa.Fontes, qt.Fontes);
+        EXPECT_FALSE(programa.Fontes.isEmpty());
+    }
 }
 
 // O crédito do rodapé ("Balvex", negrito itálico) sai com a face negrita
