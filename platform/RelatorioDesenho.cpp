@@ -284,6 +284,7 @@ private:
                 espessura(o.Espessura));
             break;
         case TTipoObjeto::Retangulo: m_pdf->Retangulo(r, o.Cor, espessura(o.Espessura), o.Fundo); break;
+        case TTipoObjeto::Imagem: Imagem(o, r, item.Valor); break;
         case TTipoObjeto::QRCode:
             if (!item.Texto.trimmed().isEmpty() && r.width() > 0 && r.height() > 0)
                 m_pdf->Mascara(QuadradoQRCode(r), ImagemQRCode(TextoFinal(item.Texto, m_total).toUtf8()));
@@ -425,14 +426,17 @@ private:
         if (valor.metaType().id() != QMetaType::QImage) return;
         const QImage img = valor.value<QImage>();
         if (img.isNull() || r.isEmpty()) return;
+        auto desenha = [&](const QRectF& quadro) {
+            if (m_pdf) m_pdf->Imagem(quadro, img);
+            else m_p.drawImage(quadro, img);
+        };
         switch (o.Ajuste) {
-        case TAjusteImagem::Esticar: m_p.drawImage(r, img); break;
+        case TAjusteImagem::Esticar: desenha(r); break;
         case TAjusteImagem::Proporcional: {
             QSizeF s = img.size();
             s.scale(r.size(), Qt::KeepAspectRatio);
-            m_p.drawImage(QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
-                                 s.width(), s.height()),
-                          img);
+            desenha(QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2, s.width(),
+                s.height()));
             break;
         }
         case TAjusteImagem::Centro: {
@@ -440,9 +444,16 @@ private:
             const double dpmx = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
             const double dpmy = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
             const QSizeF s(img.width() / dpmx * 1000 * m_fx, img.height() / dpmy * 1000 * m_fy);
+            const QRectF quadro(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+            if (m_pdf) {
+                m_pdf->Recorta(r);
+                m_pdf->Imagem(quadro, img);
+                m_pdf->Restaura();
+                break;
+            }
             m_p.save();
             m_p.setClipRect(r, Qt::IntersectClip);
-            m_p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), img);
+            m_p.drawImage(quadro, img);
             m_p.restore();
             break;
         }
@@ -615,9 +626,7 @@ bool PDFDoProgramaServe(const TRelatorioPreparado& r)
             case TTipoObjeto::Linha:
             case TTipoObjeto::Retangulo:
             case TTipoObjeto::QRCode: break;
-            case TTipoObjeto::Imagem:
-                if (item.Valor.metaType().id() == QMetaType::QImage && !item.Valor.value<QImage>().isNull()) return false;
-                break;
+            case TTipoObjeto::Imagem: break;
             default: return false;
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/RelatorioPDF.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QMap>
 #include <QRawFont>
 #include <QSet>
@@ -365,7 +366,14 @@ struct TEscritorPDF::TDados {
     double Dpi = 600;
     std::vector<TPaginaPDF> Paginas;
     std::vector<std::unique_ptr<TFonteDocumento>> Fontes;
-    std::vector<QByteArray> Imagens; // dicionário e fluxo de cada imagem, prontos
+    // Cada imagem: o dicionário (sem o fim), o fluxo e a máscara de
+    // transparência (o número dela nesta lista, 0 sem).
+    struct TImagem {
+        QByteArray Dicionario, Fluxo;
+        int Mascara = 0;
+    };
+    std::vector<TImagem> Imagens;
+    QHash<qint64, int> ImagemJaPosta; // a mesma imagem vai uma vez por documento
     bool Falhou = false;
 
     QByteArray& C() { return Paginas.back().Conteudo; }
@@ -514,14 +522,58 @@ void TEscritorPDF::Mascara(const QRectF& r, const QImage& imagem)
     // índice 0 da tabela é o preto (o que pinta na máscara)
     if (mono.colorCount() == 2 && qGray(mono.color(0)) > qGray(mono.color(1)))
         for (char& b : bits) b = char(~uchar(b));
-    const QByteArray fluxo = Comprime(bits);
-    d->Imagens.push_back("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(mono.width()) + " /Height " +
-                         QByteArray::number(mono.height()) + " /ImageMask true /BitsPerComponent 1 /Filter /FlateDecode"
-                         " /Length " + QByteArray::number(fluxo.size()) + " >>\nstream\n" + fluxo + "\nendstream");
+    d->Imagens.push_back({"<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(mono.width()) + " /Height " +
+                              QByteArray::number(mono.height()) + " /ImageMask true /BitsPerComponent 1",
+        Comprime(bits)});
     const int numero = int(d->Imagens.size());
     d->Paginas.back().Imagens.append(numero);
     d->C() += "q 0 0 0 rg " + N(r.width()) + " 0 0 " + N(-r.height()) + ' ' + N(r.x()) + ' ' + N(r.y() + r.height()) +
               " cm /Im" + QByteArray::number(numero) + " Do Q\n";
+}
+
+void TEscritorPDF::Imagem(const QRectF& r, const QImage& imagem)
+{
+    if (d->Paginas.empty() || imagem.isNull() || r.isEmpty()) return;
+    int numero = d->ImagemJaPosta.value(imagem.cacheKey(), 0);
+    if (!numero) {
+        const QImage rgb = imagem.convertToFormat(QImage::Format_RGB888);
+        const bool transparente = imagem.hasAlphaChannel();
+        QByteArray pontos, alfa;
+        pontos.reserve(rgb.width() * rgb.height() * 3);
+        for (int y = 0; y < rgb.height(); ++y)
+            pontos.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        bool temAlfa = false;
+        if (transparente) {
+            const QImage a = imagem.convertToFormat(QImage::Format_Alpha8);
+            alfa.reserve(a.width() * a.height());
+            for (int y = 0; y < a.height(); ++y) {
+                const char* l = reinterpret_cast<const char*>(a.constScanLine(y));
+                alfa.append(l, a.width());
+                for (int x = 0; x < a.width() && !temAlfa; ++x) temAlfa = uchar(l[x]) != 255;
+            }
+        }
+        const QByteArray tamanho = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
+                                   " /Height " + QByteArray::number(rgb.height()) + " /BitsPerComponent 8";
+        int mascara = 0;
+        if (temAlfa) {
+            d->Imagens.push_back({tamanho + " /ColorSpace /DeviceGray", Comprime(alfa)});
+            mascara = int(d->Imagens.size());
+        }
+        d->Imagens.push_back({tamanho + " /ColorSpace /DeviceRGB", Comprime(pontos), mascara});
+        numero = int(d->Imagens.size());
+        d->ImagemJaPosta.insert(imagem.cacheKey(), numero);
+    }
+    if (!d->Paginas.back().Imagens.contains(numero)) d->Paginas.back().Imagens.append(numero);
+    QByteArray& c = d->C();
+    c += "q ";
+    PoeN(c, r.width());
+    c += " 0 0 ";
+    PoeN(c, -r.height());
+    c += ' ';
+    PoeN(c, r.x());
+    c += ' ';
+    PoeN(c, r.y() + r.height());
+    c += " cm /Im" + QByteArray::number(numero) + " Do Q\n";
 }
 
 void TEscritorPDF::Recorta(const QRectF& r)
@@ -586,7 +638,12 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
         objeto("<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" + mapa +
                "\nendstream");
     }
-    for (const QByteArray& imagem : d->Imagens) objeto(imagem);
+    for (const TDados::TImagem& imagem : d->Imagens)
+        objeto(imagem.Dicionario +
+               (imagem.Mascara ? " /SMask " + QByteArray::number(primeiraImagem + imagem.Mascara - 1) + " 0 R"
+                               : QByteArray()) +
+               " /Filter /FlateDecode /Length " + QByteArray::number(imagem.Fluxo.size()) + " >>\nstream\n" +
+               imagem.Fluxo + "\nendstream");
     for (int i = 0; i < nPaginas; ++i) {
         const TPaginaPDF& p = d->Paginas[size_t(i)];
         QByteArray fontes, imagens;
@@ -598,7 +655,7 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
         for (const int n : p.Imagens)
             imagens += "/Im" + QByteArray::number(n) + ' ' + QByteArray::number(primeiraImagem + n - 1) + " 0 R ";
         objeto("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + N(p.Largura) + ' ' + N(p.Altura) +
-               " ] /Resources << /ProcSet [ /PDF /Text /ImageB ] /Font << " + fontes + ">> /XObject << " + imagens +
+               " ] /Resources << /ProcSet [ /PDF /Text /ImageB /ImageC ] /Font << " + fontes + ">> /XObject << " + imagens +
                ">> >> /Contents " + QByteArray::number(primeiraPagina + 2 * i + 1) + " 0 R >>");
         const QByteArray conteudo = Comprime(p.Conteudo);
         objeto("<< /Length " + QByteArray::number(conteudo.size()) + " /Filter /FlateDecode >>\nstream\n" + conteudo +

@@ -9,7 +9,7 @@
 // mesmo dispositivo: o que se vê é o mesmo.
 //
 // Serve aos desenhos simples (texto sem giro nem sublinhado, linhas,
-// retângulos, fundos e QR codes) com fontes TrueType; quem desenha confere
+// retângulos, fundos, imagens e QR codes) com fontes TrueType; quem desenha confere
 // antes (Serve) e, quando algo não serve (ou Falhou depois), usa o escritor
 // do Qt.
 #include <QByteArray>
@@ -52,6 +52,8 @@ public:
         const QString& texto);
     // Imagem de um bit (0 = pinta de preto) esticada no quadro.
     void Mascara(const QRectF& r, const QImage& imagem);
+    // Imagem esticada no quadro (sem perdas; a transparência vai junto).
+    void Imagem(const QRectF& r, const QImage& imagem);
     // Recorte até o Restaura seguinte.
     void Recorta(const QRectF& r);
     void Restaura();

@@ -139,11 +139,16 @@ int EscurosSemPar(const QImage& a, const QImage& b)
 // montava a cada nota, para cada fonte, o mapa dos 65.536 caracteres), e o que
 // se vê é o do escritor do Qt: a página igual a um ponto de 300 por polegada,
 // o mesmo texto e as mesmas fontes embutidas. A venda, a via de cancelamento
-// e a venda com o QR code ao lado, o item numa linha e a chave em vermelho
-// (nota não enviada).
+// e a venda com o QR code ao lado, o item numa linha, a chave em vermelho
+// (nota não enviada) e o logotipo com transparência.
 TEST_F(DANFCeBobina, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    QImage logo(60, 30, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 0; x < 60; ++x) logo.setPixelColor(x, y, x < 30 ? QColor(Qt::black) : QColor(200, 30, 30, 160));
+    ASSERT_TRUE(logo.save(pasta.Arquivo(QStringLiteral("logo.png"))));
     struct TCaso {
         const char* Nome;
         bool Cancelado;
@@ -154,7 +159,10 @@ TEST_F(DANFCeBobina, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
         SCOPED_TRACE(caso.Nome);
         danfce.ImprimeQRCodeLateral = caso.Lateral;
         danfce.SetImprimeEmUmaLinha(caso.Lateral);
-        if (caso.Lateral) nfe->procNFe.cStat = 0;
+        if (caso.Lateral) {
+            nfe->procNFe.cStat = 0;
+            danfce.SetLogo(pasta.Arquivo(QStringLiteral("logo.png")));
+        }
         auto pdf = [&](bool peloQt) {
             PDFSoPeloEscritorDoQt = peloQt;
             QBuffer b;
@@ -171,6 +179,9 @@ TEST_F(DANFCeBobina, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
         const quint64 antes = PDFsPeloEscritorDoQt();
         const QString doPrograma = pdf(false);
         EXPECT_EQ(PDFsPeloEscritorDoQt(), antes);
+        if (caso.Lateral) {
+            EXPECT_NE(ObjetoPorNome(danfce.UltimoRelatorio(), QStringLiteral("imgLogo")), nullptr);
+        }
         const QString doQt = pdf(true);
         ASSERT_EQ(PDFsPeloEscritorDoQt(), antes + 1);
 
