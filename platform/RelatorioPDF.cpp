@@ -2,15 +2,13 @@
 
 #include <QGlyphRun>
 #include <QHash>
-#include <QMap>
 #include <QRawFont>
 #include <QSet>
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_map>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -177,8 +175,11 @@ TArquivoFonte* ArquivoDaFonte(const QRawFont& fonte)
         a->Glifos = Le16(a->Maxp, 4);
         a->Metricas = Le16(a->Hhea, 34);
         const qsizetype locaPrecisa = qsizetype(a->Glifos + 1) * (a->LocaLonga ? 4 : 2);
+        // a licença da fonte que não deixa embuti-la (ou só os bitmaps) fica
+        // com o escritor do Qt, que a desenha em contornos
+        const quint16 licenca = Le16(fonte.fontTable("OS/2"), 8);
         a->Serve = a->Glifos > 0 && a->Metricas > 0 && a->Loca.size() >= locaPrecisa &&
-                   a->Hmtx.size() >= qsizetype(a->Metricas) * 4;
+                   a->Hmtx.size() >= qsizetype(a->Metricas) * 4 && licenca != 2 && !(licenca & 0x200);
         a->NomePS = NomePostScript(fonte.fontTable("name"), fonte.familyName() + fonte.styleName());
     }
     if (arquivos.size() >= 32) arquivos.clear();
