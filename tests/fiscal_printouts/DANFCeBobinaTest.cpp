@@ -10,6 +10,7 @@
 #include "platform/QRCode.h"
 #include "platform/RelatorioPDF.h"
 #include "tests/support/Ferramentas.h"
+#include "tests/support/VistaPDF.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -81,59 +82,6 @@ TEST_F(DANFCeBobina, PDFDaVendaComOsTextosNaOrdemEPapelDe80mm)
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           ") + chave + QStringLiteral("-nfe.xml")));
     EXPECT_NEAR(danfce.UltimoRelatorio().Paginas.at(0).Largura, 80, 1e-9);
 }
-
-namespace {
-
-// O que se vê de um PDF: a página a 300 pontos por polegada, o texto e a
-// lista das fontes (nome, tipo, embutida, subconjunto, mapa de caracteres).
-struct TVistaPDF {
-    QImage Pagina;
-    QString Texto;
-    QStringList Fontes;
-};
-
-QString Saida(const QString& programa, const QStringList& argumentos)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-TVistaPDF VistaPDF(const QString& arquivo)
-{
-    TVistaPDF v;
-    Saida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-                                          QStringLiteral("-singlefile"), arquivo, arquivo});
-    v.Pagina = QImage(arquivo + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
-    v.Texto = TextoPDF(arquivo);
-    const QStringList linhas = Saida(QStringLiteral("pdffonts"), {arquivo}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // sem o número do objeto (as duas últimas colunas)
-    for (const QString& l : linhas.mid(2)) v.Fontes << l.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 7).join(QLatin1Char(' '));
-    return v;
-}
-
-// Pontos escuros de uma página sem um ponto escuro a até um ponto de
-// distância na outra.
-int EscurosSemPar(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 1; y + 1 < a.height(); ++y) {
-        const uchar* la = a.constScanLine(y);
-        for (int x = 1; x + 1 < a.width(); ++x) {
-            if (la[x] >= 128) continue;
-            bool par = false;
-            for (int dy = -1; dy <= 1 && !par; ++dy) {
-                const uchar* lb = b.constScanLine(y + dy);
-                for (int dx = -1; dx <= 1 && !par; ++dx) par = lb[x + dx] < 128;
-            }
-            if (!par) ++n;
-        }
-    }
-    return n;
-}
-
-} // namespace
 
 // O PDF do DANFCe é escrito pelo programa (o escritor do Qt não é chamado: ele
 // montava a cada nota, para cada fonte, o mapa dos 65.536 caracteres), e o que
