@@ -1171,6 +1171,123 @@ TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
     DefineLimiteVerificacao(0);
 }
 
+// Uma página de dados ou de índice estragada, que só a conferência inteira
+// acha (a leitura do arquivo antes de abri-lo não a vê): com a verificação da
+// última saída sem veredito, ou com o arquivo mudado desde a que achou danos,
+// a partida confere o arquivo de novo e o recusa com a caixa dos danos, e o
+// arquivo fica como ela o achou: os mesmos bytes e a mesma data de
+// modificação (a conexão da conferência grava no cabeçalho). A partida
+// seguinte recusa o mesmo arquivo sem conferi-lo outra vez. O banco sem danos
+// com a verificação sem veredito abre depois da conferência.
+TEST_F(Inicio, BancoComDanosConferidoNaPartidaFicaComoEstava)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    Inicia();
+    ASSERT_FALSE(terminou);
+    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    janela.reset();
+    Config.reset();
+    Dox.reset();
+    LiberaConexoesBanco();
+
+    const QString banco = pasta.Arquivo("DB.fdb");
+    const QByteArray inteiro = pasta.Le("DB.fdb");
+    const qsizetype pagina = qsizetype(uchar(inteiro[16])) | (qsizetype(uchar(inteiro[17])) << 8);
+    ASSERT_GE(pagina, 1024);
+    const qsizetype paginas = inteiro.size() / pagina;
+    // A última página de cada tipo (5: dados, 7: índice): das tabelas da loja.
+    const auto ultimaDoTipo = [&](int tipo) {
+        for (qsizetype i = paginas - 1; i > 0; --i)
+            if (uchar(inteiro[i * pagina]) == tipo) return i;
+        return qsizetype(-1);
+    };
+    const auto estraga = [&](qsizetype numero) {
+        QByteArray b = inteiro;
+        QRandomGenerator gerador{quint32(numero)};
+        for (qsizetype i = 0; i < pagina; ++i) b[numero * pagina + i] = char(gerador.generate() & 0xFF);
+        return b;
+    };
+    const qsizetype dados = ultimaDoTipo(5), indice = ultimaDoTipo(7);
+    ASSERT_GT(dados, 3);
+    ASSERT_GT(indice, 3);
+
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0, 123));
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        TSituacaoVerificacao antes;
+        bool danos;
+    } casos[] = {
+        {"página de dados, verificação que não terminou", estraga(dados), TSituacaoVerificacao::NaoTerminou, true},
+        {"página de índice, verificação que não terminou", estraga(indice), TSituacaoVerificacao::NaoTerminou, true},
+        {"página de dados, arquivo mudado desde os danos", estraga(dados), TSituacaoVerificacao::Danos, true},
+        {"sem danos, verificação que não terminou", inteiro, TSituacaoVerificacao::NaoTerminou, false},
+    };
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), "exec '" + QFile::encodeName(gfix) + "' \"$@\"");
+    // Uma página estragada que prenda a conferência não segura o teste.
+    DefineLimiteVerificacao(60000);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pasta.Grava("DB.fdb", caso.conteudo);
+        {
+            QFile f(banco);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        TVerificacaoBanco v;
+        v.Situacao = caso.antes;
+        v.Quando = QDateTime::currentDateTime().addDays(-1);
+        v.Banco = QDir::cleanPath(banco);
+        v.Resumo = QStringLiteral("Number of data page errors : 1");
+        v.Tamanho = caso.conteudo.size();
+        v.Modificado = modificado.addSecs(-3600);
+        ASSERT_TRUE(GravaVerificacaoBanco(v));
+
+        const auto partida = [&] {
+            janela.reset();
+            Config.reset();
+            Dox.reset();
+            LiberaConexoesBanco();
+            dialogos.Limpa();
+            Inicia();
+            QCoreApplication::processEvents();
+        };
+        int chamadas = int(falsas.Chamadas().size());
+        partida();
+        EXPECT_EQ(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v -full -n")).size(), 1)
+            << falsas.Chamadas().join('\n').toStdString();
+        if (!caso.danos) {
+            EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+            EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+            EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+            continue;
+        }
+        EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+        EXPECT_NE(janela->TelaAtual, TTelaId::Login);
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+        EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("achou danos")))
+            << dialogos.Erros().first().toStdString();
+        EXPECT_TRUE(pasta.Le("DB.fdb") == caso.conteudo) << "a partida gravou no arquivo que recusou";
+        EXPECT_EQ(QFileInfo(banco).lastModified(), modificado);
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos);
+
+        // O veredito vale para o arquivo como ficou: a próxima partida o
+        // recusa sem conferir de novo.
+        chamadas = int(falsas.Chamadas().size());
+        partida();
+        EXPECT_TRUE(terminou);
+        EXPECT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_TRUE(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v")).isEmpty())
+            << falsas.Chamadas().join('\n').toStdString();
+        EXPECT_TRUE(pasta.Le("DB.fdb") == caso.conteudo);
+        EXPECT_EQ(QFileInfo(banco).lastModified(), modificado);
+    }
+    DefineLimiteVerificacao(0);
+}
+
 // --- tabelas de referência por terminal --------------------------------------------
 
 class InicioTabelas : public TesteComDialogos {
