@@ -957,6 +957,101 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
     QFile::remove(lado);
 }
 
+// O servidor Firebird nesta máquina (a estação principal de uma loja com
+// servidor): o arquivo em que a conferência da partida acha danos fica com os
+// bytes e a data de modificação de antes, como no banco embarcado. Com outra
+// estação conectada o servidor tem o arquivo aberto: nada é gravado nele
+// pela partida, ela recusa do mesmo jeito e o Erros.log diz por que o
+// cabeçalho ficou como a conexão o deixou.
+TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    TBancoTeste banco(*fb, true);
+    const QString arquivo = banco.Caminho();
+    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                                 "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
+                                 "TRUE); I = I + 1; END END"));
+    const int relacao = int(banco.Inteiro(QStringLiteral(
+        "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("1")},
+                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
+                    {QStringLiteral("Local Banco"), arquivo},
+                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
+    ASSERT_NO_THROW(GravaSenhaBancoDigitada(fb->Senha()));
+    TParametrosConexao principal = banco.Parametros();
+    principal.Tipo = TTipoConexao::tcInstalado;
+    DefineParametrosConexao(principal);
+    const auto partida = [&] {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        Inicia();
+        QCoreApplication::processEvents();
+    };
+    partida();
+    ASSERT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    janela.reset();
+    Config.reset();
+    Dox.reset();
+    LiberaConexoesBanco();
+    QByteArray estragado = LeArquivo(arquivo);
+    ASSERT_GT(EstragaPaginaDaTabela(estragado, relacao), 0);
+    ASSERT_TRUE(GravaArquivo(arquivo, estragado));
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0, 123));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+    }
+    TVerificacaoBanco v;
+    v.Quando = QDateTime::currentDateTime().addDays(-1);
+    v.Banco = TextoConexao(principal);
+    v.Resumo = QStringLiteral("Number of data page errors : 1");
+    v.Tamanho = estragado.size();
+    v.Modificado = modificado.addSecs(-3600);
+    DefineLimiteVerificacao(60000);
+
+    // Sozinha no servidor: a conferência acha os danos e o arquivo volta a
+    // ser o que era.
+    v.Situacao = TSituacaoVerificacao::NaoTerminou;
+    ASSERT_TRUE(GravaVerificacaoBanco(v));
+    QFile::remove(pasta.Arquivo("Erros.log"));
+    partida();
+    EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos);
+    EXPECT_TRUE(LeArquivo(arquivo) == estragado) << "a partida gravou no arquivo que recusou: "
+                                                 << pasta.Le("Erros.log").toStdString();
+    EXPECT_EQ(QFileInfo(arquivo).lastModified(), modificado);
+
+    // Outra estação conectada, com o arquivo mudado desde os danos: a
+    // conferência não roda com ela (o gfix quer o banco só para si), os danos
+    // de antes seguem valendo, e nada é gravado de volta no arquivo aberto.
+    v.Situacao = TSituacaoVerificacao::Danos;
+    ASSERT_TRUE(GravaVerificacaoBanco(v));
+    QFile::remove(pasta.Arquivo("Erros.log"));
+    {
+        TQuorDB outra(banco.Parametros());
+        outra.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"));
+        partida();
+        outra.Conexao.Rollback();
+    }
+    LiberaConexoesBanco();
+    EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    EXPECT_TRUE(pasta.Le("Erros.log").contains("o arquivo está aberto por outro processo"))
+        << pasta.Le("Erros.log").toStdString();
+    DefineLimiteVerificacao(0);
+}
+
 // O banco de uma loja (backups na pasta de backup) cortado (em página inteira
 // ou não: o arquivo ficou menor do que o banco diz ter) ou com uma página que
 // o banco diz ter zerada: a partida para com a mensagem do banco danificado,
