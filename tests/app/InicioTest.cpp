@@ -117,6 +117,30 @@ protected:
 
     int Requisicoes() const { return int(servidor.Requisicoes().size()); }
 
+    // A primeira partida cria o banco da loja; a janela e as conexões dela
+    // fecham em seguida.
+    void CriaBancoEFecha()
+    {
+        Inicia();
+        ASSERT_FALSE(terminou);
+        ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+    }
+
+    // Uma partida do começo, com a janela e a configuração de antes fechadas.
+    void Partida()
+    {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        Inicia();
+    }
+
     TServidorFalso servidor;
     std::unique_ptr<TPrincipalView> janela;
     bool terminou = false;
@@ -692,6 +716,24 @@ namespace {
 class InicioNoServidor : public Inicio {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+
+    // A estação de uma loja com o banco `banco` no servidor de teste (o tipo
+    // de conexão dado), com uma tabela cujas páginas de dados a partida não
+    // lê; devolve o número dessa tabela.
+    int LojaNoServidor(const TServidorFirebird& fb, const TBancoTeste& banco, const QString& tipoConexao)
+    {
+        banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                                     "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
+                                     "TRUE); I = I + 1; END END"));
+        GravaConfigIni({{QStringLiteral("Tipo Conexao"), tipoConexao},
+                        {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("Porta Banco"), QString::number(fb.Porta())},
+                        {QStringLiteral("Local Banco"), banco.Caminho()},
+                        {QStringLiteral("Usuario Banco"), fb.Usuario()}});
+        EXPECT_NO_THROW(GravaSenhaBancoDigitada(fb.Senha()));
+        return int(banco.Inteiro(QStringLiteral(
+            "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
+    }
 };
 } // namespace
 
@@ -825,28 +867,10 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
     const QString lado = QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() +
                          QStringLiteral("-VERIFICACAO.fdb");
     QFile::remove(lado);
-    // Uma tabela com páginas de dados que a partida não lê.
-    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
-                                 "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
-                                 "TRUE); I = I + 1; END END"));
-    const int relacao = int(banco.Inteiro(QStringLiteral(
-        "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
-    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
-                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
-                    {QStringLiteral("Local Banco"), arquivo},
-                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
-    ASSERT_NO_THROW(GravaSenhaBancoDigitada(fb->Senha()));
+    const int relacao = LojaNoServidor(*fb, banco, QStringLiteral("3"));
     DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
     DefineEsperaBackup([](int) {});
-    const auto partida = [&] {
-        janela.reset();
-        Config.reset();
-        Dox.reset();
-        LiberaConexoesBanco();
-        dialogos.Limpa();
-        Inicia();
-    };
+    const auto partida = [&] { Partida(); };
     const auto avisosDaVerificacao = [&] {
         QStringList avisos;
         for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
@@ -971,27 +995,12 @@ TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
     ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
     TBancoTeste banco(*fb, true);
     const QString arquivo = banco.Caminho();
-    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
-                                 "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
-                                 "TRUE); I = I + 1; END END"));
-    const int relacao = int(banco.Inteiro(QStringLiteral(
-        "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
-    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("1")},
-                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
-                    {QStringLiteral("Local Banco"), arquivo},
-                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
-    ASSERT_NO_THROW(GravaSenhaBancoDigitada(fb->Senha()));
+    const int relacao = LojaNoServidor(*fb, banco, QStringLiteral("1"));
     TParametrosConexao principal = banco.Parametros();
     principal.Tipo = TTipoConexao::tcInstalado;
     DefineParametrosConexao(principal);
     const auto partida = [&] {
-        janela.reset();
-        Config.reset();
-        Dox.reset();
-        LiberaConexoesBanco();
-        dialogos.Limpa();
-        Inicia();
+        Partida();
         QCoreApplication::processEvents();
     };
     partida();
@@ -1061,13 +1070,7 @@ TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
 // antes da recusa.
 TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
 {
-    Inicia();
-    ASSERT_FALSE(terminou);
-    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
-    janela.reset();
-    Config.reset();
-    Dox.reset();
-    LiberaConexoesBanco();
+    ASSERT_NO_FATAL_FAILURE(CriaBancoEFecha());
     pasta.Grava("bkp/2026.12.01_18.00.00.fbk", QByteArray(4096, 'b'));
 
     const QString banco = pasta.Arquivo("DB.fdb");
@@ -1278,13 +1281,7 @@ TEST_F(Inicio, BancoComDanosConferidoNaPartidaFicaComoEstava)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
-    Inicia();
-    ASSERT_FALSE(terminou);
-    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
-    janela.reset();
-    Config.reset();
-    Dox.reset();
-    LiberaConexoesBanco();
+    ASSERT_NO_FATAL_FAILURE(CriaBancoEFecha());
 
     const QString banco = pasta.Arquivo("DB.fdb");
     const QByteArray inteiro = pasta.Le("DB.fdb");
@@ -1341,12 +1338,7 @@ TEST_F(Inicio, BancoComDanosConferidoNaPartidaFicaComoEstava)
         ASSERT_TRUE(GravaVerificacaoBanco(v));
 
         const auto partida = [&] {
-            janela.reset();
-            Config.reset();
-            Dox.reset();
-            LiberaConexoesBanco();
-            dialogos.Limpa();
-            Inicia();
+            Partida();
             QCoreApplication::processEvents();
         };
         int chamadas = int(falsas.Chamadas().size());
