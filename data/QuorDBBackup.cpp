@@ -825,8 +825,13 @@ QString TArquivoAntesDaConferencia::Devolve() const
 {
     if (m_pagina.isEmpty()) return m_motivo;
 #ifdef __linux__
-    const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return QStringLiteral("o arquivo não se abre para gravar desta estação (") + TextoErrno(errno) + QLatin1Char(')');
+    // Sem permissão de gravar, o arquivo ainda se confere (a conferência
+    // pode não ter mudado nada).
+    const QByteArray nome = QFile::encodeName(m_arquivo);
+    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
+    const int erroGravar = fd < 0 ? errno : 0;
+    if (fd < 0) fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QStringLiteral("o arquivo não se lê desta estação (") + TextoErrno(errno) + QLatin1Char(')');
     QString motivo;
     struct stat st {};
     QByteArray agora;
@@ -838,7 +843,12 @@ QString TArquivoAntesDaConferencia::Devolve() const
         motivo = QStringLiteral("o tamanho do arquivo mudou durante a conferência");
     } else if (!SoMudouAConexao(m_pagina, agora)) {
         motivo = QStringLiteral("o cabeçalho do arquivo mudou além do que a conexão grava");
-    } else if (agora != m_pagina || qint64(st.st_mtim.tv_sec) != m_segundos || qint64(st.st_mtim.tv_nsec) != m_nanos) {
+    } else if (agora == m_pagina && qint64(st.st_mtim.tv_sec) == m_segundos && qint64(st.st_mtim.tv_nsec) == m_nanos) {
+        // Nada mudou.
+    } else if (erroGravar != 0) {
+        motivo = QStringLiteral("o arquivo não se abre para gravar desta estação (") + TextoErrno(erroGravar) +
+                 QLatin1Char(')');
+    } else {
         qsizetype gravados = 0;
         while (gravados < m_pagina.size()) {
             const ssize_t r = ::pwrite(fd, m_pagina.constData() + gravados, size_t(m_pagina.size() - gravados),
