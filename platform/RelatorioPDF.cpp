@@ -1,5 +1,6 @@
 #include "platform/RelatorioPDF.h"
 
+#include <QDateTime>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
@@ -609,8 +610,11 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
     for (int i = 0; i < nPaginas; ++i) filhos += QByteArray::number(primeiraPagina + 2 * i) + " 0 R ";
     objeto("<< /Type /Catalog /Pages 2 0 R >>");
     objeto("<< /Type /Pages /Kids [ " + filhos + "] /Count " + QByteArray::number(nPaginas) + " >>");
+    // a data da criação em UTC, como o escritor do Qt a põe
+    const QByteArray criacao =
+        "(D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
     objeto("<< /Title " + TextoPdf(titulo) + " /Creator " + TextoPdf(QStringLiteral("Balvex")) + " /Producer " +
-           TextoPdf(QStringLiteral("Balvex")) + " >>");
+           TextoPdf(QStringLiteral("Balvex")) + " /CreationDate " + criacao + " >>");
     for (const auto& f : d->Fontes) {
         const TArquivoFonte& a = *f->Arquivo;
         const int base = int(posicoes.size());
