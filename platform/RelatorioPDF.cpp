@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -153,15 +154,16 @@ QByteArray NomePostScript(const QByteArray& name, const QString& reserva)
     return limpo.isEmpty() ? QByteArray("Fonte") : limpo;
 }
 
-TArquivoFonte* ArquivoDaFonte(const QRawFont& fonte)
+std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
 {
     const QString chave = fonte.familyName() + QLatin1Char('|') + fonte.styleName() + QLatin1Char('|') +
                           QString::number(fonte.weight()) + QLatin1Char('|') + QString::number(int(fonte.style()));
     // Por thread, como as fontes do Qt.
-    thread_local std::vector<std::unique_ptr<TArquivoFonte>> arquivos;
+    // (o documento que usa uma fonte a mantém, mesmo quando a lista recomeça)
+    thread_local std::vector<std::shared_ptr<TArquivoFonte>> arquivos;
     for (auto& a : arquivos)
-        if (a->Chave == chave) return a.get();
-    auto a = std::make_unique<TArquivoFonte>();
+        if (a->Chave == chave) return a;
+    auto a = std::make_shared<TArquivoFonte>();
     a->Chave = chave;
     a->Head = fonte.fontTable("head");
     a->Hhea = fonte.fontTable("hhea");
@@ -184,14 +186,14 @@ TArquivoFonte* ArquivoDaFonte(const QRawFont& fonte)
         a->NomePS = NomePostScript(fonte.fontTable("name"), fonte.familyName() + fonte.styleName());
     }
     if (arquivos.size() >= 32) arquivos.clear();
-    arquivos.push_back(std::move(a));
-    return arquivos.back().get();
+    arquivos.push_back(a);
+    return a;
 }
 
 // Uma fonte num documento: os glifos usados, numerados na ordem em que
 // aparecem (o 0 é o glifo que falta), e o caractere de cada um.
 struct TFonteDocumento {
-    TArquivoFonte* Arquivo = nullptr;
+    std::shared_ptr<TArquivoFonte> Arquivo;
     int Numero = 0;
     std::vector<quint32> Originais{0};            // número no documento -> glifo da fonte
     std::vector<char16_t> Caracteres{0};           // número no documento -> caractere (0: nenhum)
@@ -382,7 +384,7 @@ struct TEscritorPDF::TDados {
 
     TFonteDocumento* Fonte(const QRawFont& raw)
     {
-        TArquivoFonte* a = ArquivoDaFonte(raw);
+        std::shared_ptr<TArquivoFonte> a = ArquivoDaFonte(raw);
         if (!a->Serve) return nullptr;
         for (auto& f : Fontes)
             if (f->Arquivo == a) return f.get();
