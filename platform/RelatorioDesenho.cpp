@@ -617,6 +617,9 @@ bool PDFDoProgramaServe(const TRelatorioPreparado& r)
     for (const TPaginaPreparada& pg : r.Paginas)
         for (const TItemPreparado& item : pg.Itens) {
             const TObjetoRelatorio& o = item.Objeto;
+            // cores meio transparentes ficam com o escritor do Qt
+            auto meia = [](const QColor& c) { return c.isValid() && c.alpha() != 255 && c.alpha() != 0; };
+            if (meia(o.Cor) || meia(o.Fundo) || meia(o.CorBorda)) return false;
             switch (o.Tipo) {
             case TTipoObjeto::Texto:
                 if (o.Rotacao || o.Fonte.Sublinhado || o.Alinhamento == TAlinhamento::Justificado ||

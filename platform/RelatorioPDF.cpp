@@ -433,7 +433,7 @@ void TEscritorPDF::PreencheRetangulo(const QRectF& r, const QColor& cor)
 void TEscritorPDF::Retangulo(const QRectF& r, const QColor& contorno, double espessura, const QColor& fundo)
 {
     if (d->Paginas.empty()) return;
-    const bool traco = espessura > 0 && contorno.isValid();
+    const bool traco = espessura > 0 && contorno.isValid() && contorno.alpha() > 0;
     const bool enche = fundo.isValid() && fundo.alpha() > 0;
     if (!traco && !enche) return;
     QByteArray& c = d->C();
@@ -445,7 +445,7 @@ void TEscritorPDF::Retangulo(const QRectF& r, const QColor& contorno, double esp
 
 void TEscritorPDF::Linha(const QPointF& de, const QPointF& ate, const QColor& cor, double espessura)
 {
-    if (d->Paginas.empty() || espessura <= 0 || !cor.isValid()) return;
+    if (d->Paginas.empty() || espessura <= 0 || !cor.isValid() || cor.alpha() == 0) return;
     d->C() += Cor(cor) + " RG " + N(espessura) + " w 0 J 0 j\n" + N(de.x()) + ' ' + N(de.y()) + " m " + N(ate.x()) +
               ' ' + N(ate.y()) + " l S\n";
 }
@@ -453,7 +453,7 @@ void TEscritorPDF::Linha(const QPointF& de, const QPointF& ate, const QColor& co
 void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const QColor& cor, double inclinacao,
     const QString& texto)
 {
-    if (d->Paginas.empty()) return;
+    if (d->Paginas.empty() || cor.alpha() == 0) return;
     const QRawFont raw = trecho.rawFont();
     TFonteDocumento* f = d->Fonte(raw);
     if (!f) {
