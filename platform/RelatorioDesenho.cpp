@@ -376,6 +376,7 @@ private:
             if (m_pdf) {
                 const QString textoLinha = d.Layout->text().mid(linha.textStart(), linha.textLength());
                 for (const QGlyphRun& trecho : linha.glyphRuns()) m_pdf->Glifos(trecho, origem, cor, o.Inclinacao, textoLinha);
+                if (o.Fonte.Sublinhado) Sublinha(linha, origem, cor);
                 continue;
             }
             if (o.Inclinacao == 0) {
@@ -393,6 +394,21 @@ private:
         }
         if (recortado) m_pdf->Restaura();
         if (guardado) m_p.restore();
+    }
+
+    // O traço do sublinhado de uma linha no PDF do programa, onde o Qt o põe:
+    // abaixo da linha de base pela posição do sublinhado da fonte (arredondada
+    // para baixo da letra, sem passar da descida), na espessura dela, do
+    // começo ao fim do texto da linha.
+    void Sublinha(const QTextLine& linha, const QPointF& origem, const QColor& cor)
+    {
+        if (linha.textLength() <= 0) return;
+        const QFontMetricsF m(m_p.font(), m_p.device());
+        qreal deslocamento = std::ceil(m.underlinePos()) + 0.5;
+        if (m.underlinePos() <= m.descent()) deslocamento = std::min(deslocamento, m.descent() - 0.5);
+        const qreal y = origem.y() + linha.y() + linha.ascent() + deslocamento;
+        const qreal x = origem.x() + linha.x();
+        m_pdf->Linha(QPointF(std::floor(x), y), QPointF(std::floor(x + linha.naturalTextWidth()), y), cor, m.lineWidth());
     }
 
     void Forma(const TObjetoRelatorio& o, const QRectF& r)
@@ -622,7 +638,7 @@ bool PDFDoProgramaServe(const TRelatorioPreparado& r)
             if (meia(o.Cor) || meia(o.Fundo) || meia(o.CorBorda)) return false;
             switch (o.Tipo) {
             case TTipoObjeto::Texto:
-                if (o.Rotacao || o.Fonte.Sublinhado || o.Alinhamento == TAlinhamento::Justificado ||
+                if (o.Rotacao || (o.Fonte.Sublinhado && o.Inclinacao) || o.Alinhamento == TAlinhamento::Justificado ||
                     item.Texto.contains(QChar(0x9c)))
                     return false;
                 break;

@@ -8,7 +8,7 @@
 // caracteres desenhados. As posições dos glifos são as que o Qt dispôs, no
 // mesmo dispositivo: o que se vê é o mesmo.
 //
-// Serve aos desenhos simples (texto sem giro nem sublinhado, linhas,
+// Serve aos desenhos simples (texto sem giro, linhas,
 // retângulos, fundos, imagens e QR codes) com fontes TrueType; quem desenha confere
 // antes (Serve) e, quando algo não serve (ou Falhou depois), usa o escritor
 // do Qt.

@@ -220,7 +220,7 @@ TEST(CodigoBarras, QRCodeNoPDFComUmBitPorModuloEOsModulosNoLugar)
 }
 
 // O PDF escrito pelo programa (textos alinhados, cortados, quebrados,
-// inclinados, coloridos e com fundo e bordas; linhas, retângulos, QR code e
+// inclinados, sublinhados, coloridos e com fundo e bordas; linhas, retângulos, QR code e
 // imagem com transparência; duas páginas de tamanhos diferentes) se vê como o
 // do escritor do Qt: cada página igual a um ponto em 300 por polegada, o
 // mesmo texto e as mesmas fontes. Uma página com o que ele não escreve (o
@@ -253,6 +253,9 @@ TEST(RelatorioSaida, PDFDoProgramaSeVeComoODoEscritorDoQt)
     direita.Objeto.Cor = Qt::red;
     direita.Objeto.Fonte.Nome = QStringLiteral("Lucida Console");
     p1.Itens.push_back(direita);
+    TItemPreparado sublinhado = texto(QStringLiteral("Forma de Pagamento"), 5, 90, 70, 5);
+    sublinhado.Objeto.Fonte.Sublinhado = true;
+    p1.Itens.push_back(sublinhado);
     p1.Itens.push_back(texto(QStringLiteral("UM TEXTO MUITO COMPRIDO QUE PASSA DO QUADRO E É CORTADO"), 5, 26, 30, 5));
     TItemPreparado quebra = texto(QStringLiteral("Um texto que quebra em várias linhas dentro do quadro estreito"), 5, 33, 35, 20);
     quebra.Objeto.Quebra = true;
