@@ -8,8 +8,10 @@
 
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxDadosNF.h"
+#include "bridge/QuorDoxNF.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/nfe/controller.nf_fluxos.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_envio.h"
@@ -255,6 +257,51 @@ TEST_F(TotaisNFVenda, NotaLidaNaGravacaoVaiSemSerLidaDeNovo)
     EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
     std::lock_guard<std::mutex> g(sefaz.trava);
     EXPECT_EQ(sefaz.quantosEnvios, 1);
+}
+
+// A leitura para a transmissão na transação que fez a nota da venda (a do
+// controlador, pela ponte): a nota que acabou de nascer ainda não tem versão
+// enviada, duplicata, referência nem volume, e só o que ela pode ter é lido
+// (o cabeçalho, os itens e uma consulta por tabela de impostos, os
+// pagamentos, o IBPT e o CONFIG): o mesmo que a leitura de tudo traz, com
+// quatro comandos a menos.
+TEST_F(TotaisNFVenda, LeituraDaNotaNovaParaOEnvioSoLeOQueElaTem)
+{
+    RegistraPonteNF();
+    struct TTiraPonte {
+        ~TTiraPonte() { DefinePonteNF(nullptr); }
+    } tiraPonte;
+    std::shared_ptr<TDadosNF> lidos, tudo;
+    quint64 comandos = 0;
+    const int id = NFDaVenda([&](TQuorDB& db, int idNF) {
+        const quint64 antes = ComandosExecutados();
+        lidos = ControleNF::Ponte()->LeNFParaTransmitir(db, idNF);
+        comandos = ComandosExecutados() - antes;
+        tudo = std::make_shared<TDadosNF>();
+        LeDadosNFNaTransacao(db, idNF, *tudo);
+    });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(lidos && lidos->NF && tudo && tudo->NF);
+    EXPECT_EQ(comandos, 10u);
+    EXPECT_EQ(lidos->NF->GetID(), id);
+    EXPECT_EQ(lidos->Versao.Transacao, tudo->Versao.Transacao);
+    EXPECT_FALSE(lidos->Envios.Algum());
+    EXPECT_EQ(lidos->Envios.CNF, tudo->Envios.CNF);
+    EXPECT_FALSE(tudo->Envios.Algum());
+    EXPECT_EQ(lidos->Itens.size(), 5u);
+    EXPECT_EQ(lidos->Itens.size(), tudo->Itens.size());
+    EXPECT_EQ(lidos->Listas.Pag.rowCount(), tudo->Listas.Pag.rowCount());
+    EXPECT_GT(lidos->Listas.Pag.rowCount(), 0);
+    EXPECT_EQ(lidos->Listas.IBPT.rowCount(), tudo->Listas.IBPT.rowCount());
+    for (const QStandardItemModel* lista : {&tudo->Listas.Dup, &tudo->Listas.Ref, &tudo->Listas.Vol})
+        EXPECT_EQ(lista->rowCount(), 0);
+    EXPECT_EQ(lidos->Listas.RespTec, tudo->Listas.RespTec);
+    EXPECT_EQ(lidos->CSRT, tudo->CSRT);
+    // E a nota vai à SEFAZ com esta leitura, sem outra.
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    TRetornoNF r;
+    EXPECT_TRUE(dox->TransmiteNFNoPrazo(id, lidos, 60000, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
 }
 
 // O envio da NFC-e da venda, como o caixa o faz logo depois de fechá-la (a
