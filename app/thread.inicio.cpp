@@ -578,8 +578,10 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     // estação): conta como o mesmo.
     const bool mesmoArquivo = v.Tamanho < 0 || (fi.size() == v.Tamanho && fi.lastModified() == v.Modificado);
     if (!naoSabido && mesmoArquivo) {
+        // O veredito de que esta estação não sabe o arquivo (o de outra) é
+        // conferido de novo pela estação que o achou.
         TituloErro = QStringLiteral("Banco de dados com danos");
-        Falha(3, MensagemVerificacaoBanco(v, v.Estacao != NomeDaEstacao()));
+        Falha(3, MensagemVerificacaoBanco(v, v.Tamanho < 0));
         return false;
     }
     const QString CR = QuebraMensagem;
@@ -688,7 +690,7 @@ bool TInicioThread::ConfereVereditoNoServidor(TQuorDB& db)
         const TVerificacaoBanco v = VerificacaoQueVale(p, LeVerificacaoBanco(), r);
         if (VerificacaoAchouDanos(v.Situacao)) {
             TituloErro = QStringLiteral("Banco de dados com danos");
-            Falha(3, MensagemVerificacaoBanco(v, v.Estacao != NomeDaEstacao()));
+            Falha(3, MensagemVerificacaoBanco(v, true));
             return false;
         }
     }

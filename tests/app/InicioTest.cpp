@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -1097,22 +1098,32 @@ TEST_F(InicioNoServidor, EstacaoQueVerificouSegueOVereditoDoServidor)
 
     // Os danos no servidor (a saída da outra pasta); o arquivo desta estação
     // com a verificação dela sem danos, ou que não terminou.
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     const struct {
         const char* nome;
-        qint64 limiteDaSaida; // o limite da verificação da saída desta estação
+        bool presa; // a verificação da saída desta estação presa até o limite
         TSituacaoVerificacao local;
-    } casos[] = {{"sem danos", 60000, TSituacaoVerificacao::SemDanos},
-                 {"a verificação não terminou", 1, TSituacaoVerificacao::NaoTerminou}};
+    } casos[] = {{"sem danos", false, TSituacaoVerificacao::SemDanos},
+                 {"a verificação não terminou", true, TSituacaoVerificacao::NaoTerminou}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         loja.Conserta();
         loja.SaidaDeOutraPasta(pasta);
-        loja.Estraga();
-        DefineLimiteVerificacao(caso.limiteDaSaida);
-        loja.Saida();
-        DefineLimiteVerificacao(60000);
+        const bool semDanos = caso.local == TSituacaoVerificacao::SemDanos;
+        if (!semDanos) loja.Estraga();
+        {
+            std::optional<TFerramentasFalsas> falsas;
+            if (caso.presa) {
+                falsas.emplace();
+                falsas->Cria(QStringLiteral("gfix"), "case \"$1\" in -v) exec sleep 600;; esac\nexec '" +
+                                                         QFile::encodeName(gfix) + "' \"$@\"");
+                DefineLimiteVerificacao(2000);
+            }
+            loja.Saida();
+            DefineLimiteVerificacao(60000);
+        }
         ASSERT_EQ(LeVerificacaoBanco().Situacao, caso.local) << pasta.Le("Backup.log").toStdString();
-        if (caso.local == TSituacaoVerificacao::SemDanos) loja.Estraga();
+        if (semDanos) loja.Estraga();
         loja.SaidaDeOutraPasta(pasta);
         ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::Danos) << pasta.Le("Backup.log").toStdString();
         ASSERT_EQ(LeVerificacaoBanco().Situacao, caso.local);
