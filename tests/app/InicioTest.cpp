@@ -998,6 +998,8 @@ public:
                         {QStringLiteral("Local Banco"), banco},
                         {QStringLiteral("Usuario Banco"), m_fb.Usuario()}});
         GravaSenhaBancoDigitada(m_fb.Senha());
+        // A partida lê as configurações, não os parâmetros do banco de teste.
+        DefineParametrosConexao(std::nullopt);
     }
     // A saída (backup com a verificação) da estação do servidor.
     void Saida() const
