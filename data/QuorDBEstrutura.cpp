@@ -92,6 +92,57 @@ void RemoveIndicesAposentados(TQuorDB& db)
     }
 }
 
+// O carrinho (CAIXA_ITENS) dos bancos de antes: as chaves estrangeiras do
+// usuário, do vendedor e do produto dão lugar à conferência das referências
+// sem índice (cada linha do carrinho gravava e depois apagava uma entrada em
+// cada índice delas). A conferência entra primeiro; só então cada chave sai,
+// com o seu índice, e sai o índice comum do usuário que ficava ao lado da
+// chave. O que não puder mudar agora (a tabela em uso por outra estação) fica
+// para a próxima partida, e até lá a chave de antes continua valendo.
+void AliviaCarrinho(TQuorDB& db)
+{
+    auto conta = [&db](const QString& sql, const QString& nome) {
+        db.Query.Close();
+        db.Query.SetSQL(sql);
+        db.Query.ParamByName(QStringLiteral("NOME")).SetString(nome);
+        db.Query.Open();
+        const int n = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+        db.Query.Close();
+        db.Conexao.Commit();
+        return n;
+    };
+    auto muda = [&db](const QString& sql, const QString& oque) {
+        try {
+            db.ExecuteSQL(sql, true);
+            return true;
+        } catch (const std::exception& e) {
+            DesfazTransacao(db);
+            db.GravaLog(QStringLiteral("AliviaCarrinho"),
+                        oque + QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
+            return false;
+        }
+    };
+    const QString restricoes = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                              "WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = :NOME");
+    if (!db.TabelaExiste(QStringLiteral("CAIXA_ITENS"))) return;
+    const QString conferencia = QString::fromLatin1(QuorSchema::kRestricaoCarrinho);
+    if (conta(restricoes, conferencia) == 0 &&
+        !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
+              QStringLiteral("a conferência ") + conferencia))
+        return;
+    for (const char* chave : {"FK_CAIXA_ITENS_ID_USUARIO", "FK_CAIXA_ITENS_ID_VENDEDOR", "FK_CAIXA_ITENS_ID_PRODUTO"}) {
+        const QString nome = QString::fromLatin1(chave);
+        if (conta(restricoes + QStringLiteral(" AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"), nome) > 0)
+            muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + nome, QStringLiteral("a chave ") + nome);
+    }
+    const QString indice = QStringLiteral("IDX_CAIXA_ITENS_ID_USUARIO");
+    if (conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME "
+                             "AND RDB$RELATION_NAME = 'CAIXA_ITENS' AND RDB$FOREIGN_KEY IS NULL "
+                             "AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0"),
+              indice) > 0)
+        muda(QStringLiteral("DROP INDEX ") + indice, QStringLiteral("o índice ") + indice);
+}
+
 struct TTribNova {
     const char* Descr;
     const char* CFOP;
@@ -818,6 +869,7 @@ void TQuorDB::AtualizaEstrutura()
                    true);
     RemoveIndicesRepetidos();
     RemoveIndicesAposentados(*this);
+    AliviaCarrinho(*this);
 }
 
 int TQuorDB::RemoveIndicesRepetidos()

@@ -225,47 +225,23 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
 {
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
-    TQuorQuery& ins = uso.db().Query2;
     try {
-        // A linha faturada de uma mesa ou de um pedido leva a origem para o
-        // item da venda: tirado da venda depois, ele volta para lá.
-        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO, ID_MESA_ITEM, ID_PEDIDO_ITEM\n"
-                                "FROM CAIXA_ITENS WHERE PDV = :PDV"));
+        // O carrinho copiado num comando só, na ordem em que as linhas foram
+        // lançadas. A linha faturada de uma mesa ou de um pedido leva a
+        // origem para o item da venda: tirado da venda depois, ele volta
+        // para lá.
+        q.SetSQL(QStringLiteral(
+            "INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO,\n"
+            "  ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
+            "SELECT :ID_VENDA, C.ID_PRODUTO, C.ID_VENDEDOR, C.DESCR, COALESCE(C.VALOR, 0), COALESCE(C.QTD, 0),\n"
+            "  COALESCE(C.DESCONTO, 0), IIF(C.ID_MESA_ITEM > 0, C.ID_MESA_ITEM, NULL),\n"
+            "  IIF(C.ID_PEDIDO_ITEM > 0, C.ID_PEDIDO_ITEM, NULL)\n"
+            "FROM CAIXA_ITENS C WHERE C.PDV = :PDV\n"
+            "ORDER BY C.ID"));
+        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
-        q.Open();
-        ins.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO,\n"
-                                  "  ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
-                                  "VALUES (:ID_VENDA, :ID_PRODUTO, :ID_VENDEDOR, :DESCR, :VALOR, :QTD, :DESCONTO,\n"
-                                  "  :ID_MESA_ITEM, :ID_PEDIDO_ITEM)"));
-        int seq = 0;
-        for (q.First(); !q.Eof(); q.Next()) {
-            auto item = NovoVendaItem();
-            item->GetVenda()->SetID(idVenda);
-            item->GetProduto()->SetID(q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger());
-            item->GetVendedor()->SetID(q.FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
-            item->SetDESCR(q.FieldByName(QStringLiteral("DESCR")).AsString());
-            item->SetVALOR(q.FieldByName(QStringLiteral("VALOR")).AsCurrency());
-            item->SetQTD(q.FieldByName(QStringLiteral("QTD")).AsCurrency());
-            item->SetDESCONTO(q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
-            item->SetSEQ(++seq);
-            ins.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(item->GetVenda()->GetID());
-            ins.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(item->GetProduto()->GetID());
-            ins.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(item->GetVendedor()->GetID());
-            ins.ParamByName(QStringLiteral("DESCR")).SetString(item->GetDESCR());
-            ins.ParamByName(QStringLiteral("VALOR")).SetCurrency(item->GetVALOR());
-            ins.ParamByName(QStringLiteral("QTD")).SetCurrency(item->GetQTD());
-            ins.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(item->GetDESCONTO());
-            for (const QString& campo : {QStringLiteral("ID_MESA_ITEM"), QStringLiteral("ID_PEDIDO_ITEM")}) {
-                const int origem = q.FieldByName(campo).AsInteger();
-                if (origem > 0)
-                    ins.ParamByName(campo).SetInteger(origem);
-                else
-                    ins.ParamByName(campo).Clear();
-            }
-            ins.ExecSQL();
-        }
+        q.ExecSQL();
         q.Close();
-        ins.Close();
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ const TEsperado kEsperado[] = {
     {"IBPT", 0, 0}, {"CEST", 0, 0}, {"ANP", 0, 0},
     {"CBENEF", 0, 0}, {"CFOP", 0, 0}, {"CENQ_IPI", 0, 0},
     {"CCLASSTRIB", 1, 0}, {"ABERTURAS_CAIXAS", 2, 0}, {"TIPOS_VENDA", 0, 4},
-    {"VENDEDORES", 0, 1}, {"CAIXA_ITENS", 2, 0}, {"VENDAS", 1, 0},
+    {"VENDEDORES", 0, 1}, {"CAIXA_ITENS", 1, 0}, {"VENDAS", 1, 0},
     {"VENDA_ITENS", 0, 0}, {"FORMAS_PAGAMENTO", 0, 19}, {"BANDEIRAS_CARTAO", 0, 28},
     {"PAGAMENTOS", 2, 0}, {"PARCELAS", 3, 0}, {"DESPESA_GRUPOS", 0, 1},
     {"DESPESAS", 3, 0}, {"SANGRIAS", 2, 0}, {"CONTAS_PAGAR", 2, 0},
@@ -140,7 +140,7 @@ TEST(QuorSchema, ChavesEstrangeirasApontamParaTabelasJaCriadas)
         EXPECT_FALSE(criadas.contains(t.Nome)) << "tabela repetida: " << t.Nome.toStdString();
         criadas.insert(t.Nome);
     }
-    EXPECT_EQ(chaves, 75);
+    EXPECT_EQ(chaves, 72);
 }
 
 // Firebird 3 não aceita nomes com mais de 31 caracteres; índices e restrições

@@ -1,6 +1,7 @@
 // Carrinho do terminal num banco embarcado de verdade: linhas com estoque e
 // auditoria, e uma falha no meio que não deixa nada pela metade.
 #include "data/FirebirdCliente.h"
+#include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "tests/pos/PosTeste.h"
 #include "tests/pos/ValorTeste.h"
@@ -292,5 +293,58 @@ TEST_F(Carrinho, LinhaForaDoLimiteGravadaAntesAindaSai)
 }
 
 } // namespace
+
+namespace {
+
+// Entradas de índice que as linhas incluídas e apagadas até agora nas tabelas
+// da venda pedem ao servidor (cada linha entra em cada índice da tabela e sai
+// de cada um quando é apagada), das contas do próprio servidor por tabela.
+int64_t EntradasDeIndiceDaVenda()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral(
+        "SELECT COALESCE(SUM((R.MON$RECORD_INSERTS + R.MON$RECORD_DELETES) *\n"
+        "  (SELECT COUNT(*) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = T.MON$TABLE_NAME)), 0)\n"
+        "FROM MON$TABLE_STATS T JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID\n"
+        "WHERE T.MON$STAT_GROUP = 0\n"
+        "  AND T.MON$TABLE_NAME IN ('CAIXA_ITENS', 'VENDAS', 'VENDA_ITENS', 'PAGAMENTOS', 'PRODUTOS', 'ABERTURAS_CAIXAS')"));
+    db.Query.Open();
+    const int64_t n = db.Query.Fields(0).AsInt64();
+    db.Query.Close();
+    db.Conexao.Commit();
+    return n;
+}
+
+} // namespace
+
+// Uma venda de três itens, do primeiro item lido ao carrinho vazio: cada item
+// é uma transação (o carrinho sobrevive a uma queda) e o fechamento outra;
+// os comandos e as entradas de índice são os que a venda precisa. Cada linha
+// do carrinho entra e sai só da chave dela e do índice do terminal, e o
+// carrinho vira itens da venda num comando só.
+TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
+{
+    AbreCaixa(3);
+    for (int venda = 0; venda < 2; ++venda) {
+        SCOPED_TRACE(venda);
+        const int64_t entradasAntes = EntradasDeIndiceDaVenda();
+        const quint64 transacoesAntes = TransacoesIniciadas();
+        const quint64 comandosAntes = ComandosExecutados();
+        for (const char* qtd : {"1", "2", "3"})
+            ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha(qtd)).salvar());
+        const quint64 comandosDosItens = ComandosExecutados() - comandosAntes;
+        int id = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
+        EXPECT_EQ(TransacoesIniciadas() - transacoesAntes, 4u);
+        EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
+        EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 10u) << "o fechamento";
+        // Carrinho: 3 linhas que entram e saem de 2 índices; a venda (6
+        // índices), os 3 itens (4) e o pagamento (7).
+        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 6 + 3 * 4 + 7);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
+                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
+    }
+}
 
 }  // namespace carrinho_test
