@@ -321,7 +321,7 @@ int64_t EntradasDeIndiceDaVenda()
 // é uma transação (o carrinho sobrevive a uma queda) e o fechamento outra;
 // os comandos e as entradas de índice são os que a venda precisa. Cada linha
 // do carrinho entra e sai só da chave dela e do índice do terminal, e o
-// carrinho vira itens da venda num comando só.
+// carrinho é lido uma vez e vira itens da venda num comando só.
 TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
 {
     AbreCaixa(3);
@@ -337,7 +337,7 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
         EXPECT_EQ(TransacoesIniciadas() - transacoesAntes, 4u);
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
-        EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 10u) << "o fechamento";
+        EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 11u) << "o fechamento";
         // Carrinho: 3 linhas que entram e saem de 2 índices; a venda (6
         // índices), os 3 itens (4) e o pagamento (7).
         EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 6 + 3 * 4 + 7);
