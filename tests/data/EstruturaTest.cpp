@@ -508,7 +508,7 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
     // Banco novo: a chave da linha e o terminal, nada mais.
     EXPECT_EQ(Conta(indicesDoCarrinho), 2);
     // Como os bancos de antes eram.
-    banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT %1").arg(Texto(QuorSchema::kRestricaoCarrinho)));
+    banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT CK_CAIXA_ITENS_REFERENCIAS"));
     for (const char* sql : {"ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_USUARIO FOREIGN KEY (ID_USUARIO) "
                             "REFERENCES USUARIOS (ID)",
                             "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_VENDEDOR FOREIGN KEY (ID_VENDEDOR) "
