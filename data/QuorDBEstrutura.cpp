@@ -92,13 +92,13 @@ void RemoveIndicesAposentados(TQuorDB& db)
     }
 }
 
-// O carrinho (CAIXA_ITENS) dos bancos de antes: as chaves estrangeiras do
-// usuário, do vendedor e do produto dão lugar à conferência das referências
-// sem índice (cada linha do carrinho gravava e depois apagava uma entrada em
-// cada índice delas). A conferência entra primeiro; só então cada chave sai,
-// com o seu índice, e sai o índice comum do usuário que ficava ao lado da
-// chave. O que não puder mudar agora (a tabela em uso por outra estação) fica
-// para a próxima partida, e até lá a chave de antes continua valendo.
+// O carrinho (CAIXA_ITENS) e o estoque dos bancos de antes, que cada linha
+// da venda pagava em páginas gravadas: as chaves estrangeiras do usuário, do
+// vendedor e do produto do carrinho dão lugar à conferência das referências
+// sem índice (cada linha gravava e depois apagava uma entrada em cada índice
+// delas). A conferência entra primeiro; só então cada chave sai, com o seu
+// índice. O que não puder mudar agora (a tabela em uso por outra estação)
+// fica para a próxima partida, e até lá a chave de antes continua valendo.
 void AliviaCarrinho(TQuorDB& db)
 {
     auto conta = [&db](const QString& sql, const QString& nome) {
@@ -124,7 +124,7 @@ void AliviaCarrinho(TQuorDB& db)
     };
     const QString restricoes = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
                                               "WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = :NOME");
-    if (!db.TabelaExiste(QStringLiteral("CAIXA_ITENS"))) return;
+    if (!db.TabelaExiste(QStringLiteral("CAIXA_ITENS")) || !db.TabelaExiste(QStringLiteral("PRODUTOS"))) return;
     const QString conferencia = QString::fromLatin1(QuorSchema::kRestricaoCarrinho);
     if (conta(restricoes, conferencia) == 0 &&
         !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
@@ -135,12 +135,20 @@ void AliviaCarrinho(TQuorDB& db)
         if (conta(restricoes + QStringLiteral(" AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"), nome) > 0)
             muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + nome, QStringLiteral("a chave ") + nome);
     }
-    const QString indice = QStringLiteral("IDX_CAIXA_ITENS_ID_USUARIO");
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME "
-                             "AND RDB$RELATION_NAME = 'CAIXA_ITENS' AND RDB$FOREIGN_KEY IS NULL "
-                             "AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0"),
-              indice) > 0)
-        muda(QStringLiteral("DROP INDEX ") + indice, QStringLiteral("o índice ") + indice);
+    // Os índices comuns que cada linha da venda pagava sem servir a uma
+    // busca dela: o do usuário do carrinho e o do estoque do produto (cada
+    // item lançado, excluído ou devolvido muda o estoque e gravava uma
+    // entrada nele; a lista de produtos ordena e filtra pelo estoque sem ele).
+    for (const auto& [nome, tabela] : {std::pair{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
+                                       std::pair{"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}}) {
+        const QString indice = QString::fromLatin1(nome);
+        if (conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME "
+                                 "AND RDB$RELATION_NAME = '%1' AND RDB$FOREIGN_KEY IS NULL "
+                                 "AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+                      .arg(QString::fromLatin1(tabela)),
+                  indice) > 0)
+            muda(QStringLiteral("DROP INDEX ") + indice, QStringLiteral("o índice ") + indice);
+    }
 }
 
 struct TTribNova {

@@ -499,8 +499,9 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
 
 // O carrinho do banco de antes troca na partida as chaves estrangeiras do
 // usuário, do vendedor e do produto (cada uma com o seu índice, gravado a
-// cada linha lançada e apagada) pela conferência sem índice: a linha que
-// aponta para o que não existe continua recusada, e a boa entra.
+// cada linha lançada e apagada) pela conferência sem índice, e o estoque sai
+// do índice que cada item lançado gravava: a linha que aponta para o que não
+// existe continua recusada, e a boa entra.
 TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
 {
     const QString indicesDoCarrinho = QStringLiteral(
@@ -516,12 +517,17 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
                             "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_PRODUTO FOREIGN KEY (ID_PRODUTO) "
                             "REFERENCES PRODUTOS (ID)"})
         banco.Executa(Texto(sql));
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_PRODUTOS_ESTOQUE ON PRODUTOS (ESTOQUE)"));
     EXPECT_EQ(Conta(indicesDoCarrinho), 5);
     {
         TQuorDB db;
         db.AtualizaEstrutura(); // como em cada partida
     }
     EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+    // O estoque, que cada item lançado move, também sai de todo índice.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
+                                   "S.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'PRODUTOS' AND S.RDB$FIELD_NAME = 'ESTOQUE'")),
+              0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' "
                                    "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'")),
               0);

@@ -20,7 +20,7 @@ struct TEsperado {
 const TEsperado kEsperado[] = {
     {"CONFIG", 1, 0}, {"ESTACOES", 0, 0}, {"USUARIOS", 0, 1}, {"PERMISSOES", 0, 0},
     {"CLIENTES", 8, 1}, {"FORNECEDORES", 5, 1}, {"TRIB", 1, 24},
-    {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 10, 0},
+    {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 9, 0},
     {"PRODUTO_LOTES", 2, 0}, {"PRODUTO_VINCULO", 1, 0}, {"PRODUTO_IGNORADO", 0, 0},
     {"ENTRADA_XML", 3, 0}, {"ENTRADA_XML_ITENS", 2, 0}, {"DFE", 4, 0},
     {"DFE_NSU", 0, 1}, {"COMPRA_CHAVES", 0, 0}, {"MUNICIPIOS", 1, 0}, {"NCM", 1, 0},
