@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,16 +103,39 @@ void RemoveIndicesAposentados(TQuorDB& db)
 // fica para a próxima partida, e até lá a chave de antes continua valendo.
 void AliviaCarrinho(TQuorDB& db)
 {
-    auto conta = [&db](const QString& sql, const QString& nome) {
-        db.Query.Close();
-        db.Query.SetSQL(sql);
-        db.Query.ParamByName(QStringLiteral("NOME")).SetString(nome);
-        db.Query.Open();
-        const int n = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
-        db.Query.Close();
-        db.Conexao.Commit();
-        return n;
-    };
+    const char* const chaves[] = {"FK_CAIXA_ITENS_ID_USUARIO", "FK_CAIXA_ITENS_ID_VENDEDOR", "FK_CAIXA_ITENS_ID_PRODUTO"};
+    // Os índices comuns que cada linha da venda pagava sem servir a uma
+    // busca dela: o do usuário do carrinho (ao lado da chave) e o do estoque
+    // do produto (cada item lançado, excluído ou devolvido muda o estoque e
+    // gravava uma entrada nele; a lista de produtos ordena e filtra pelo
+    // estoque sem ele).
+    const std::pair<const char*, const char*> indices[] = {{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
+                                                           {"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}};
+    // Tudo o que falta fazer, numa leitura só do catálogo (nomes daqui, nunca
+    // texto de fora); a partida de um banco já em dia não muda nada.
+    QStringList colunas{QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                                       "('CAIXA_ITENS', 'PRODUTOS'))"),
+                        QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                                       "'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = '%1')")
+                            .arg(QString::fromLatin1(QuorSchema::kRestricaoCarrinho))};
+    for (const char* chave : chaves)
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' "
+                                  "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RDB$CONSTRAINT_NAME = '%1')")
+                       .arg(QString::fromLatin1(chave));
+    for (const auto& [indice, tabela] : indices)
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1' AND RDB$RELATION_NAME = "
+                                  "'%2' AND RDB$FOREIGN_KEY IS NULL AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
+                                  "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0)")
+                       .arg(QString::fromLatin1(indice), QString::fromLatin1(tabela));
+    db.Query.Close();
+    db.Query.SetSQL(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE"));
+    db.Query.Open();
+    std::vector<int> tem;
+    for (int c = 0; c < colunas.size(); ++c) tem.push_back(db.Query.Fields(c).AsInteger());
+    db.Query.Close();
+    db.Conexao.Commit();
+    if (tem[0] < 2) return;
+
     auto muda = [&db](const QString& sql, const QString& oque) {
         try {
             db.ExecuteSQL(sql, true);
@@ -122,33 +147,19 @@ void AliviaCarrinho(TQuorDB& db)
             return false;
         }
     };
-    const QString restricoes = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
-                                              "WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = :NOME");
-    if (!db.TabelaExiste(QStringLiteral("CAIXA_ITENS")) || !db.TabelaExiste(QStringLiteral("PRODUTOS"))) return;
     const QString conferencia = QString::fromLatin1(QuorSchema::kRestricaoCarrinho);
-    if (conta(restricoes, conferencia) == 0 &&
-        !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
-              QStringLiteral("a conferência ") + conferencia))
+    if (tem[1] == 0 && !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
+                             QStringLiteral("a conferência ") + conferencia))
         return;
-    for (const char* chave : {"FK_CAIXA_ITENS_ID_USUARIO", "FK_CAIXA_ITENS_ID_VENDEDOR", "FK_CAIXA_ITENS_ID_PRODUTO"}) {
-        const QString nome = QString::fromLatin1(chave);
-        if (conta(restricoes + QStringLiteral(" AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"), nome) > 0)
-            muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + nome, QStringLiteral("a chave ") + nome);
-    }
-    // Os índices comuns que cada linha da venda pagava sem servir a uma
-    // busca dela: o do usuário do carrinho e o do estoque do produto (cada
-    // item lançado, excluído ou devolvido muda o estoque e gravava uma
-    // entrada nele; a lista de produtos ordena e filtra pelo estoque sem ele).
-    for (const auto& [nome, tabela] : {std::pair{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
-                                       std::pair{"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}}) {
-        const QString indice = QString::fromLatin1(nome);
-        if (conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME "
-                                 "AND RDB$RELATION_NAME = '%1' AND RDB$FOREIGN_KEY IS NULL "
-                                 "AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
-                      .arg(QString::fromLatin1(tabela)),
-                  indice) > 0)
-            muda(QStringLiteral("DROP INDEX ") + indice, QStringLiteral("o índice ") + indice);
-    }
+    size_t c = 2;
+    for (const char* chave : chaves)
+        if (tem[c++] > 0)
+            muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + QString::fromLatin1(chave),
+                 QStringLiteral("a chave ") + QString::fromLatin1(chave));
+    for (const auto& indice : indices)
+        if (tem[c++] > 0)
+            muda(QStringLiteral("DROP INDEX ") + QString::fromLatin1(indice.first),
+                 QStringLiteral("o índice ") + QString::fromLatin1(indice.first));
 }
 
 struct TTribNova {
