@@ -584,11 +584,24 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     NovoProgresso()->Atualiza(1, 0, QStringLiteral("Conferindo o banco de dados..."),
                               QStringLiteral("Conferindo o banco de dados antes de abri-lo (pode levar até ") +
                                   TextoDuracao(limite) + QStringLiteral(")..."));
+    // A conexão da conferência grava no cabeçalho do arquivo: a partida que
+    // não o abre o devolve como o achou.
+    const TArquivoAntesDaConferencia comoEstava(p);
+    const auto devolve = [&] {
+        const QString motivo = comoEstava.Devolve();
+        if (!motivo.isEmpty())
+            RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                             QStringLiteral("o arquivo do banco ficou com o cabeçalho gravado pela conferência: ") +
+                                 motivo);
+    };
     QElapsedTimer relogio;
     relogio.start();
     const TResultadoFerramenta r = ExecutaVerificacaoBanco(p, TSinaisEncerramento::Pedido());
     const qint64 levou = relogio.elapsed();
-    if (Interrompida() || r.Interrompida) return false;
+    if (Interrompida() || r.Interrompida) {
+        devolve();
+        return false;
+    }
     // O resultado desta conferência fica no lugar do anterior.
     const auto anota = [&](TSituacaoVerificacao situacao, const QString& resumo) {
         v.Quando = QDateTime::currentDateTime();
@@ -614,19 +627,25 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
                         QStringLiteral(" não terminou no tempo limite.")
                   : QStringLiteral("O arquivo do banco mudou desde a verificação que achou danos nele.");
     TSituacaoVerificacao agora = TSituacaoVerificacao::NaoExecutou;
+    QString resumo;
     if (r.TempoEsgotado) {
         agora = TSituacaoVerificacao::NaoTerminou;
-        anota(agora, ResumoVerificacaoNaoTerminou(limite));
+        resumo = ResumoVerificacaoNaoTerminou(limite);
     } else if (r.Executou) {
         agora = SituacaoDaVerificacao(r.Saida);
-        anota(agora, ResumoDaVerificacao(r.Saida));
+        resumo = ResumoDaVerificacao(r.Saida);
     } else if (VerificacaoNaoLeuOBanco(r)) {
         agora = TSituacaoVerificacao::Danos;
-        anota(agora, ResumoDaVerificacao(r.Saida));
+        resumo = ResumoDaVerificacao(r.Saida);
     } else {
         RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
                          QStringLiteral("verificação do banco não executou: ") + r.Saida);
     }
+    // O arquivo recusado volta a ser o que era antes de o resultado ser
+    // anotado: o veredito guarda o tamanho e a data do arquivo como fica.
+    const bool recusa = agora == TSituacaoVerificacao::Danos || (agora == TSituacaoVerificacao::NaoExecutou && !naoSabido);
+    if (recusa) devolve();
+    if (agora != TSituacaoVerificacao::NaoExecutou) anota(agora, resumo);
     if (agora == TSituacaoVerificacao::Danos) {
         TituloErro = QStringLiteral("Banco de dados com danos");
         Falha(3, MensagemVerificacaoBanco(v));

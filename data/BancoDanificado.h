@@ -105,6 +105,34 @@ QString TextoDuracao(qint64 ms);
 TResultadoFerramenta ExecutaVerificacaoBanco(const TParametrosConexao& p,
                                              const std::atomic<bool>* interromper = nullptr,
                                              qint64* limiteMs = nullptr);
+// A conferência de um banco local que a partida ainda não abriu se conecta
+// ao arquivo, e a conexão grava no cabeçalho (na primeira página, a geração
+// da página e o número da próxima conexão; nada mais muda). Para que a
+// partida que não abre o arquivo o deixe como o achou, a primeira página, o
+// tamanho e a data de modificação ficam guardados antes da conferência, e a
+// devolução põe a página e a data de antes de volta. Ela só grava quando
+// nenhum processo desta máquina tem o arquivo aberto, nem antes da
+// conferência nem depois dela (o Firebird trava o arquivo que abre; a trava
+// fica com quem devolve até o fim), e quando a única mudança está naqueles
+// campos: o mesmo tamanho e o resto da página igual (próxima transação, a
+// mais antiga, a mais antiga ativa, marcas...). Senão nada é gravado e o
+// motivo volta. O arquivo de um servidor em outro computador não se lê
+// daqui: nada é guardado.
+class TArquivoAntesDaConferencia {
+public:
+    explicit TArquivoAntesDaConferencia(const TParametrosConexao& p);
+    // Vazio quando o arquivo está como estava (devolvido, ou sem mudança);
+    // senão por que ele ficou como a conferência o deixou.
+    QString Devolve() const;
+
+private:
+    QString m_arquivo;
+    QByteArray m_pagina;
+    qint64 m_tamanho = -1;
+    qint64 m_segundos = 0, m_nanos = 0; // a data de modificação
+    QString m_motivo;                   // por que nada foi guardado
+};
+
 // O resultado de uma verificação encerrada no limite.
 QString ResumoVerificacaoNaoTerminou(qint64 limiteMs);
 // O que dizer a quem abre o sistema: o que a verificação achou, quando, e o

@@ -33,6 +33,7 @@
 #ifdef __linux__
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -715,6 +717,159 @@ QString ResumoVerificacaoNaoTerminou(qint64 limiteMs)
 {
     return QStringLiteral("a verificação não terminou em ") + TextoDuracao(limiteMs) +
            QStringLiteral(" e foi encerrada (um banco sem danos deste tamanho é conferido bem antes disso).");
+}
+
+// ---------------------------------------------------------------------------
+// O arquivo como a partida o achou, antes da conferência
+
+namespace {
+
+// Os campos do cabeçalho que uma conexão grava: a geração da página e o
+// número da próxima conexão (a parte baixa e a alta).
+struct TCampoDaConexao {
+    qsizetype Inicio, Fim;
+};
+constexpr TCampoDaConexao CamposDaConexao[] = {{4, 8}, {52, 56}, {116, 120}};
+
+// A página igual à guardada fora dos campos que a conexão grava?
+bool SoMudouAConexao(const QByteArray& antes, const QByteArray& depois)
+{
+    if (antes.size() != depois.size()) return false;
+    qsizetype i = 0;
+    for (const TCampoDaConexao& c : CamposDaConexao) {
+        if (std::memcmp(antes.constData() + i, depois.constData() + i, size_t(c.Inicio - i)) != 0) return false;
+        i = c.Fim;
+    }
+    return std::memcmp(antes.constData() + i, depois.constData() + i, size_t(antes.size() - i)) == 0;
+}
+
+#ifdef __linux__
+QString TextoErrno(int erro)
+{
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
+// Lê `n` bytes do início do arquivo; false quando vêm menos.
+bool LeDoInicio(int fd, QByteArray& destino, qsizetype n)
+{
+    destino.resize(n);
+    qsizetype lidos = 0;
+    while (lidos < n) {
+        const ssize_t r = ::pread(fd, destino.data() + lidos, size_t(n - lidos), off_t(lidos));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        lidos += r;
+    }
+    return true;
+}
+
+// Trava o arquivo só para este descritor, como o Firebird trava o banco que
+// abre: consegue só quando nenhum processo desta máquina o tem aberto. O
+// servidor pode fechar o arquivo um instante depois de a conexão acabar:
+// `esperaMs` é quanto esperar por isso.
+bool TravaSozinho(int fd, int esperaMs)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (relogio.elapsed() >= esperaMs) return false;
+        QThread::msleep(50);
+    }
+}
+#endif
+
+const QString ArquivoAbertoPorOutro =
+    QStringLiteral("o arquivo está aberto por outro processo (outra estação conectada ao servidor, ou outro programa)");
+
+} // namespace
+
+TArquivoAntesDaConferencia::TArquivoAntesDaConferencia(const TParametrosConexao& p)
+{
+    if (ConexaoEmRede(p.Tipo)) {
+        m_motivo = QStringLiteral("o banco fica em outro computador");
+        return;
+    }
+    m_arquivo = QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
+#ifdef __linux__
+    const int fd = ::open(QFile::encodeName(m_arquivo).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_motivo = QStringLiteral("o arquivo não se lê desta estação (") + TextoErrno(errno) + QLatin1Char(')');
+        return;
+    }
+    struct stat st {};
+    QByteArray inicio;
+    if (!TravaSozinho(fd, 0)) {
+        m_motivo = ArquivoAbertoPorOutro + QStringLiteral(" antes da conferência");
+    } else if (::fstat(fd, &st) != 0 || !LeDoInicio(fd, inicio, 18)) {
+        m_motivo = QStringLiteral("o cabeçalho do arquivo não se leu antes da conferência");
+    } else {
+        const qsizetype pagina = qsizetype(uchar(inicio[16])) | (qsizetype(uchar(inicio[17])) << 8);
+        if (pagina < 1024 || pagina > 32768 || (pagina & (pagina - 1)) != 0 || !LeDoInicio(fd, inicio, pagina)) {
+            m_motivo = QStringLiteral("o cabeçalho do arquivo não se leu antes da conferência");
+        } else {
+            m_pagina = inicio;
+            m_tamanho = qint64(st.st_size);
+            m_segundos = qint64(st.st_mtim.tv_sec);
+            m_nanos = qint64(st.st_mtim.tv_nsec);
+        }
+    }
+    ::close(fd);
+#else
+    m_motivo = QStringLiteral("a devolução do cabeçalho não existe neste sistema");
+#endif
+}
+
+QString TArquivoAntesDaConferencia::Devolve() const
+{
+    if (m_pagina.isEmpty()) return m_motivo;
+#ifdef __linux__
+    // Sem permissão de gravar, o arquivo ainda se confere (a conferência
+    // pode não ter mudado nada).
+    const QByteArray nome = QFile::encodeName(m_arquivo);
+    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
+    const int erroGravar = fd < 0 ? errno : 0;
+    if (fd < 0) fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QStringLiteral("o arquivo não se lê desta estação (") + TextoErrno(errno) + QLatin1Char(')');
+    QString motivo;
+    struct stat st {};
+    QByteArray agora;
+    if (!TravaSozinho(fd, 3000)) {
+        motivo = ArquivoAbertoPorOutro + QStringLiteral(" depois da conferência");
+    } else if (::fstat(fd, &st) != 0 || !LeDoInicio(fd, agora, m_pagina.size())) {
+        motivo = QStringLiteral("o cabeçalho do arquivo não se leu depois da conferência");
+    } else if (qint64(st.st_size) != m_tamanho) {
+        motivo = QStringLiteral("o tamanho do arquivo mudou durante a conferência");
+    } else if (!SoMudouAConexao(m_pagina, agora)) {
+        motivo = QStringLiteral("o cabeçalho do arquivo mudou além do que a conexão grava");
+    } else if (agora == m_pagina && qint64(st.st_mtim.tv_sec) == m_segundos && qint64(st.st_mtim.tv_nsec) == m_nanos) {
+        // Nada mudou.
+    } else if (erroGravar != 0) {
+        motivo = QStringLiteral("o arquivo não se abre para gravar desta estação (") + TextoErrno(erroGravar) +
+                 QLatin1Char(')');
+    } else {
+        qsizetype gravados = 0;
+        while (gravados < m_pagina.size()) {
+            const ssize_t r = ::pwrite(fd, m_pagina.constData() + gravados, size_t(m_pagina.size() - gravados),
+                                       off_t(gravados));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            gravados += r;
+        }
+        struct timespec tempos[2] = {{0, UTIME_OMIT}, {time_t(m_segundos), long(m_nanos)}};
+        if (gravados < m_pagina.size() || ::fdatasync(fd) != 0)
+            motivo = QStringLiteral("o cabeçalho não foi gravado de volta (") + TextoErrno(errno) + QLatin1Char(')');
+        else if (::futimens(fd, tempos) != 0 || ::fsync(fd) != 0)
+            motivo = QStringLiteral("a data de modificação não voltou (") + TextoErrno(errno) + QLatin1Char(')');
+        else if (!LeDoInicio(fd, agora, m_pagina.size()) || agora != m_pagina)
+            motivo = QStringLiteral("o cabeçalho gravado de volta não confere");
+    }
+    ::close(fd);
+    return motivo;
+#else
+    return m_motivo;
+#endif
 }
 
 namespace {

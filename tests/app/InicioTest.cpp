@@ -117,6 +117,30 @@ protected:
 
     int Requisicoes() const { return int(servidor.Requisicoes().size()); }
 
+    // A primeira partida cria o banco da loja; a janela e as conexões dela
+    // fecham em seguida.
+    void CriaBancoEFecha()
+    {
+        Inicia();
+        ASSERT_FALSE(terminou);
+        ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+    }
+
+    // Uma partida do começo, com a janela e a configuração de antes fechadas.
+    void Partida()
+    {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        LiberaConexoesBanco();
+        dialogos.Limpa();
+        Inicia();
+    }
+
     TServidorFalso servidor;
     std::unique_ptr<TPrincipalView> janela;
     bool terminou = false;
@@ -692,6 +716,24 @@ namespace {
 class InicioNoServidor : public Inicio {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+
+    // A estação de uma loja com o banco `banco` no servidor de teste (o tipo
+    // de conexão dado), com uma tabela cujas páginas de dados a partida não
+    // lê; devolve o número dessa tabela.
+    int LojaNoServidor(const TServidorFirebird& fb, const TBancoTeste& banco, const QString& tipoConexao)
+    {
+        banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                                     "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
+                                     "TRUE); I = I + 1; END END"));
+        GravaConfigIni({{QStringLiteral("Tipo Conexao"), tipoConexao},
+                        {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("Porta Banco"), QString::number(fb.Porta())},
+                        {QStringLiteral("Local Banco"), banco.Caminho()},
+                        {QStringLiteral("Usuario Banco"), fb.Usuario()}});
+        EXPECT_NO_THROW(GravaSenhaBancoDigitada(fb.Senha()));
+        return int(banco.Inteiro(QStringLiteral(
+            "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
+    }
 };
 } // namespace
 
@@ -825,28 +867,10 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
     const QString lado = QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() +
                          QStringLiteral("-VERIFICACAO.fdb");
     QFile::remove(lado);
-    // Uma tabela com páginas de dados que a partida não lê.
-    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
-                                 "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
-                                 "TRUE); I = I + 1; END END"));
-    const int relacao = int(banco.Inteiro(QStringLiteral(
-        "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
-    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
-                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("Porta Banco"), QString::number(fb->Porta())},
-                    {QStringLiteral("Local Banco"), arquivo},
-                    {QStringLiteral("Usuario Banco"), fb->Usuario()}});
-    ASSERT_NO_THROW(GravaSenhaBancoDigitada(fb->Senha()));
+    const int relacao = LojaNoServidor(*fb, banco, QStringLiteral("3"));
     DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
     DefineEsperaBackup([](int) {});
-    const auto partida = [&] {
-        janela.reset();
-        Config.reset();
-        Dox.reset();
-        LiberaConexoesBanco();
-        dialogos.Limpa();
-        Inicia();
-    };
+    const auto partida = [&] { Partida(); };
     const auto avisosDaVerificacao = [&] {
         QStringList avisos;
         for (const auto& d : dialogos.DoTipo(TTipoDialogo::Aviso))
@@ -957,6 +981,86 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
     QFile::remove(lado);
 }
 
+// O servidor Firebird nesta máquina (a estação principal de uma loja com
+// servidor): o arquivo em que a conferência da partida acha danos fica com os
+// bytes e a data de modificação de antes, como no banco embarcado. Com outra
+// estação conectada o servidor tem o arquivo aberto: nada é gravado nele
+// pela partida, ela recusa do mesmo jeito e o Erros.log diz por que o
+// cabeçalho ficou como a conexão o deixou.
+TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    TBancoTeste banco(*fb, true);
+    const QString arquivo = banco.Caminho();
+    const int relacao = LojaNoServidor(*fb, banco, QStringLiteral("1"));
+    TParametrosConexao principal = banco.Parametros();
+    principal.Tipo = TTipoConexao::tcInstalado;
+    DefineParametrosConexao(principal);
+    const auto partida = [&] {
+        Partida();
+        QCoreApplication::processEvents();
+    };
+    partida();
+    ASSERT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    janela.reset();
+    Config.reset();
+    Dox.reset();
+    LiberaConexoesBanco();
+    QByteArray estragado = LeArquivo(arquivo);
+    ASSERT_GT(EstragaPaginaDaTabela(estragado, relacao), 0);
+    ASSERT_TRUE(GravaArquivo(arquivo, estragado));
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0, 123));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+    }
+    TVerificacaoBanco v;
+    v.Quando = QDateTime::currentDateTime().addDays(-1);
+    v.Banco = TextoConexao(principal);
+    v.Resumo = QStringLiteral("Number of data page errors : 1");
+    v.Tamanho = estragado.size();
+    v.Modificado = modificado.addSecs(-3600);
+    DefineLimiteVerificacao(60000);
+
+    // Sozinha no servidor: a conferência acha os danos e o arquivo volta a
+    // ser o que era.
+    v.Situacao = TSituacaoVerificacao::NaoTerminou;
+    ASSERT_TRUE(GravaVerificacaoBanco(v));
+    QFile::remove(pasta.Arquivo("Erros.log"));
+    partida();
+    EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos);
+    EXPECT_TRUE(LeArquivo(arquivo) == estragado) << "a partida gravou no arquivo que recusou: "
+                                                 << pasta.Le("Erros.log").toStdString();
+    EXPECT_EQ(QFileInfo(arquivo).lastModified(), modificado);
+
+    // Outra estação conectada, com o arquivo mudado desde os danos: a
+    // conferência não roda com ela (o gfix quer o banco só para si), os danos
+    // de antes seguem valendo, e nada é gravado de volta no arquivo aberto.
+    v.Situacao = TSituacaoVerificacao::Danos;
+    ASSERT_TRUE(GravaVerificacaoBanco(v));
+    QFile::remove(pasta.Arquivo("Erros.log"));
+    {
+        TQuorDB outra(banco.Parametros());
+        outra.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"));
+        partida();
+        outra.Conexao.Rollback();
+    }
+    LiberaConexoesBanco();
+    EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    EXPECT_TRUE(pasta.Le("Erros.log").contains("o arquivo está aberto por outro processo"))
+        << pasta.Le("Erros.log").toStdString();
+    DefineLimiteVerificacao(0);
+}
+
 // O banco de uma loja (backups na pasta de backup) cortado (em página inteira
 // ou não: o arquivo ficou menor do que o banco diz ter) ou com uma página que
 // o banco diz ter zerada: a partida para com a mensagem do banco danificado,
@@ -966,13 +1070,7 @@ TEST_F(InicioNoServidor, DanosAchadosNaSaidaDeUmaEstacaoParamAPartidaDasOutras)
 // antes da recusa.
 TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
 {
-    Inicia();
-    ASSERT_FALSE(terminou);
-    ASSERT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
-    janela.reset();
-    Config.reset();
-    Dox.reset();
-    LiberaConexoesBanco();
+    ASSERT_NO_FATAL_FAILURE(CriaBancoEFecha());
     pasta.Grava("bkp/2026.12.01_18.00.00.fbk", QByteArray(4096, 'b'));
 
     const QString banco = pasta.Arquivo("DB.fdb");
@@ -1167,6 +1265,112 @@ TEST_F(Inicio, VerificacaoQueNaoTerminouNaSaidaEConferidaDeNovoNaPartida)
         EXPECT_EQ(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v -full -n")).size(), 1)
             << falsas.Chamadas().join('\n').toStdString();
         EXPECT_EQ(LeVerificacaoBanco().Situacao, caso.depois);
+    }
+    DefineLimiteVerificacao(0);
+}
+
+// Uma página de dados ou de índice estragada, que só a conferência inteira
+// acha (a leitura do arquivo antes de abri-lo não a vê): com a verificação da
+// última saída sem veredito, ou com o arquivo mudado desde a que achou danos,
+// a partida confere o arquivo de novo e o recusa com a caixa dos danos, e o
+// arquivo fica como ela o achou: os mesmos bytes e a mesma data de
+// modificação (a conexão da conferência grava no cabeçalho). A partida
+// seguinte recusa o mesmo arquivo sem conferi-lo outra vez. O banco sem danos
+// com a verificação sem veredito abre depois da conferência.
+TEST_F(Inicio, BancoComDanosConferidoNaPartidaFicaComoEstava)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    ASSERT_NO_FATAL_FAILURE(CriaBancoEFecha());
+
+    const QString banco = pasta.Arquivo("DB.fdb");
+    const QByteArray inteiro = pasta.Le("DB.fdb");
+    const qsizetype pagina = qsizetype(uchar(inteiro[16])) | (qsizetype(uchar(inteiro[17])) << 8);
+    ASSERT_GE(pagina, 1024);
+    const qsizetype paginas = inteiro.size() / pagina;
+    // A última página de cada tipo (5: dados, 7: índice): das tabelas da loja.
+    const auto ultimaDoTipo = [&](int tipo) {
+        for (qsizetype i = paginas - 1; i > 0; --i)
+            if (uchar(inteiro[i * pagina]) == tipo) return i;
+        return qsizetype(-1);
+    };
+    const auto estraga = [&](qsizetype numero) {
+        QByteArray b = inteiro;
+        QRandomGenerator gerador{quint32(numero)};
+        for (qsizetype i = 0; i < pagina; ++i) b[numero * pagina + i] = char(gerador.generate() & 0xFF);
+        return b;
+    };
+    const qsizetype dados = ultimaDoTipo(5), indice = ultimaDoTipo(7);
+    ASSERT_GT(dados, 3);
+    ASSERT_GT(indice, 3);
+
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0, 123));
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        TSituacaoVerificacao antes;
+        bool danos;
+    } casos[] = {
+        {"página de dados, verificação que não terminou", estraga(dados), TSituacaoVerificacao::NaoTerminou, true},
+        {"página de índice, verificação que não terminou", estraga(indice), TSituacaoVerificacao::NaoTerminou, true},
+        {"página de dados, arquivo mudado desde os danos", estraga(dados), TSituacaoVerificacao::Danos, true},
+        {"sem danos, verificação que não terminou", inteiro, TSituacaoVerificacao::NaoTerminou, false},
+    };
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), "exec '" + QFile::encodeName(gfix) + "' \"$@\"");
+    // Uma página estragada que prenda a conferência não segura o teste.
+    DefineLimiteVerificacao(60000);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pasta.Grava("DB.fdb", caso.conteudo);
+        {
+            QFile f(banco);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        TVerificacaoBanco v;
+        v.Situacao = caso.antes;
+        v.Quando = QDateTime::currentDateTime().addDays(-1);
+        v.Banco = QDir::cleanPath(banco);
+        v.Resumo = QStringLiteral("Number of data page errors : 1");
+        v.Tamanho = caso.conteudo.size();
+        v.Modificado = modificado.addSecs(-3600);
+        ASSERT_TRUE(GravaVerificacaoBanco(v));
+
+        const auto partida = [&] {
+            Partida();
+            QCoreApplication::processEvents();
+        };
+        int chamadas = int(falsas.Chamadas().size());
+        partida();
+        EXPECT_EQ(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v -full -n")).size(), 1)
+            << falsas.Chamadas().join('\n').toStdString();
+        if (!caso.danos) {
+            EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+            EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+            EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+            continue;
+        }
+        EXPECT_TRUE(terminou) << "a partida não parou no banco com danos";
+        EXPECT_NE(janela->TelaAtual, TTelaId::Login);
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+        EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("achou danos")))
+            << dialogos.Erros().first().toStdString();
+        EXPECT_TRUE(pasta.Le("DB.fdb") == caso.conteudo) << "a partida gravou no arquivo que recusou";
+        EXPECT_EQ(QFileInfo(banco).lastModified(), modificado);
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos);
+
+        // O veredito vale para o arquivo como ficou: a próxima partida o
+        // recusa sem conferir de novo.
+        chamadas = int(falsas.Chamadas().size());
+        partida();
+        EXPECT_TRUE(terminou);
+        EXPECT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_TRUE(falsas.Chamadas().mid(chamadas).filter(QStringLiteral("gfix -v")).isEmpty())
+            << falsas.Chamadas().join('\n').toStdString();
+        EXPECT_TRUE(pasta.Le("DB.fdb") == caso.conteudo);
+        EXPECT_EQ(QFileInfo(banco).lastModified(), modificado);
     }
     DefineLimiteVerificacao(0);
 }

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace backup_test {
@@ -404,6 +405,72 @@ TEST_F(Backup, BancoComDanosNaoEGravadoDepoisDoVereditoNemViraBackup)
     EXPECT_EQ(log.filter(QStringLiteral("[INFO] Cópia do banco com danos (não é backup; para o suporte): ")).size(), 1)
         << log.join('\n').toStdString();
     ASSERT_TRUE(Grava(arquivo, original));
+}
+
+// O cabeçalho que a conexão da conferência grava volta ao de antes só quando
+// é seguro: depois da conferência sozinha, os bytes e a data de modificação
+// voltam; com uma transação feita depois dela (o cabeçalho mudou além da
+// conexão), ou com o arquivo aberto por uma conexão, nada é gravado, e o
+// motivo volta.
+TEST_F(Backup, CabecalhoDeAntesDaConferenciaVoltaSoSemOutraMudanca)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    const QString arquivo = banco.Caminho();
+    const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0, 123));
+    const struct {
+        const char* nome;
+        bool transacao, aberto;
+        const char* motivo;
+    } casos[] = {
+        {"só a conferência", false, false, ""},
+        {"uma transação depois", true, false, "mudou além do que a conexão grava"},
+        {"uma conexão aberta", false, true, "o arquivo está aberto por outro processo"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        LiberaConexoesBanco();
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        QByteArray antes;
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            antes = f.readAll();
+        }
+        const TArquivoAntesDaConferencia comoEstava(banco.Parametros());
+        const TResultadoFerramenta r = ExecutaVerificacaoBanco(banco.Parametros());
+        ASSERT_EQ(SituacaoDaVerificacao(r.Saida), TSituacaoVerificacao::SemDanos) << r.Saida.toStdString();
+        if (caso.transacao) {
+            banco.Executa(QStringLiteral("UPDATE VENDEDORES SET NOME = NOME WHERE 1 = 0"));
+            LiberaConexoesBanco();
+        }
+        std::optional<TQuorDB> conexao;
+        if (caso.aberto) {
+            conexao.emplace(banco.Parametros());
+            conexao->OpenSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"));
+        }
+        const QString motivo = comoEstava.Devolve();
+        conexao.reset();
+        LiberaConexoesBanco();
+        QByteArray depois;
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            depois = f.readAll();
+        }
+        const qsizetype pagina = TamanhoPagina(antes);
+        if (*caso.motivo == '\0') {
+            EXPECT_TRUE(motivo.isEmpty()) << motivo.toStdString();
+            EXPECT_TRUE(depois == antes);
+            EXPECT_EQ(QFileInfo(arquivo).lastModified(), modificado);
+        } else {
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(caso.motivo))) << motivo.toStdString();
+            EXPECT_FALSE(depois.left(pagina) == antes.left(pagina)) << "o cabeçalho de antes foi gravado de volta";
+        }
+    }
 }
 
 // O banco com as páginas que um programa derrubado no meio de uma gravação
