@@ -548,8 +548,18 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         Falha(3, cabecalho);
         return false;
     }
-    TVerificacaoBanco v = LeVerificacaoBanco();
-    if (QDir::cleanPath(v.Banco) != QDir::cleanPath(TextoConexao(p))) return true;
+    const TVerificacaoBanco local = LeVerificacaoBanco();
+    TVerificacaoBanco v = local;
+    m_vereditoLido.reset();
+    if (p.Tipo != TTipoConexao::tcEmbarcado) {
+        // Num servidor o veredito é o que fica ao lado do banco (o pendente
+        // desta estação vai para lá antes); o arquivo da estação só tem as
+        // notas da própria verificação.
+        m_vereditoLido = std::make_shared<TVereditoServidor>(LeVereditoEntregandoOPendente(p));
+        v = VerificacaoQueVale(p, local, *m_vereditoLido);
+    } else if (QDir::cleanPath(v.Banco) != QDir::cleanPath(TextoConexao(p))) {
+        return true;
+    }
     if (v.Situacao == TSituacaoVerificacao::Avisos) {
         // Avisos não impedem o uso: a caixa diz o que houve, e a partida segue.
         TituloErro = QStringLiteral("Verificação do banco de dados");
@@ -564,18 +574,14 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     const bool naoSabido = v.Situacao == TSituacaoVerificacao::NaoTerminou;
     if (!naoSabido && !VerificacaoAchouDanos(v.Situacao)) return true;
     const QFileInfo fi(arquivoBanco);
-    const bool mesmoArquivo = fi.size() == v.Tamanho && fi.lastModified() == v.Modificado;
+    // O arquivo como estava no veredito desconhecido (o veredito é de outra
+    // estação): conta como o mesmo.
+    const bool mesmoArquivo = v.Tamanho < 0 || (fi.size() == v.Tamanho && fi.lastModified() == v.Modificado);
     if (!naoSabido && mesmoArquivo) {
-        // As outras estações do servidor ficam sabendo também quando a saída
-        // foi cortada antes de anotar os danos ao lado do banco.
-        if (p.Tipo != TTipoConexao::tcEmbarcado) {
-            QString erro;
-            if (!GravaVereditoNoServidor(p, v, &erro))
-                RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
-                                 QStringLiteral("danos não anotados no servidor: ") + erro);
-        }
+        // O veredito de que esta estação não sabe o arquivo (o de outra) é
+        // conferido de novo pela estação que o achou.
         TituloErro = QStringLiteral("Banco de dados com danos");
-        Falha(3, MensagemVerificacaoBanco(v));
+        Falha(3, MensagemVerificacaoBanco(v, v.Tamanho < 0));
         return false;
     }
     const QString CR = QuebraMensagem;
@@ -611,15 +617,19 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         v.Tamanho = depois.size();
         v.Modificado = depois.lastModified();
         v.Estacao = NomeDaEstacao();
-        GravaVerificacaoBanco(v);
+        // A última cópia boa é a desta estação (o veredito lido pode ser de outra).
+        if (QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p))) v.UltimaCopiaBoa = local.UltimaCopiaBoa;
         // Danos achados agora, ou o arquivo sem danos: o veredito ao lado do
-        // banco do servidor segue esta conferência.
-        if (p.Tipo != TTipoConexao::tcEmbarcado) {
-            QString erro;
-            if (!GravaVereditoNoServidor(p, v, &erro))
-                RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
-                                 QStringLiteral("veredito não gravado no servidor: ") + erro);
-        }
+        // banco do servidor segue esta conferência (o arquivo da estação o
+        // guarda enquanto o servidor não o recebe).
+        const bool lido = m_vereditoLido && (m_vereditoLido->Leitura == TLeituraVeredito::SemVeredito ||
+                                             m_vereditoLido->Leitura == TLeituraVeredito::Danos);
+        v.VersaoNoServidor = lido ? m_vereditoLido->Versao : -1;
+        QString erro;
+        GuardaVerificacao(p, v, &erro);
+        if (v.PendenteNoServidor)
+            RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                             QStringLiteral("veredito não gravado no servidor: ") + erro);
     };
     const QString antes =
         naoSabido ? QStringLiteral("A verificação do banco de dados feita em ") +
@@ -690,11 +700,18 @@ bool TInicioThread::ConfereVereditoNoServidor(TQuorDB& db)
 {
     const TParametrosConexao p = db.Conexao.Parametros();
     if (p.Tipo == TTipoConexao::tcEmbarcado) return true;
-    const TVereditoServidor r = LeVereditoNoServidor(p);
-    if (r.Leitura == TLeituraVeredito::Danos) {
-        TituloErro = QStringLiteral("Banco de dados com danos");
-        Falha(3, MensagemVerificacaoBanco(r.Verificacao, true));
-        return false;
+    // Com o arquivo do banco neste computador, a conferência dele já decidiu
+    // pelo veredito do servidor (e pode ter conferido o arquivo de novo).
+    const bool decidido = bool(m_vereditoLido);
+    const TVereditoServidor r = decidido ? *m_vereditoLido : LeVereditoEntregandoOPendente(p);
+    m_vereditoLido.reset();
+    if (!decidido && r.Leitura != TLeituraVeredito::NaoConsultado) {
+        const TVerificacaoBanco v = VerificacaoQueVale(p, LeVerificacaoBanco(), r);
+        if (VerificacaoAchouDanos(v.Situacao)) {
+            TituloErro = QStringLiteral("Banco de dados com danos");
+            Falha(3, MensagemVerificacaoBanco(v, true));
+            return false;
+        }
     }
     // O servidor fora do ar, ou outro programa na porta: a causa, como a da
     // abertura do banco (a senha recusada segue para a abertura, que a pede).

@@ -25,6 +25,7 @@ class QTimer;
 class TTravaPasta;
 class TQuorApi;
 class TQuorDB;
+struct TVereditoServidor;
 
 // O que a partida pede à janela que a acompanha (a janela principal).
 class IJanelaInicio {
@@ -130,6 +131,9 @@ public:
     // Num servidor: os danos que a verificação de outra estação achou, lidos
     // ao lado do banco antes de abri-lo. false quando a partida para.
     bool ConfereVereditoNoServidor(TQuorDB& db);
+    // O veredito do servidor já lido (e decidido) pela conferência do arquivo
+    // local, para a conferência do servidor não o ler de novo.
+    std::shared_ptr<TVereditoServidor> m_vereditoLido;
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
     // As tabelas de referência vazias no banco; false quando não se pôde ler.

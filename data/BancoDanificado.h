@@ -76,6 +76,14 @@ struct TVerificacaoBanco {
     qint64 Tamanho = -1;
     QDateTime Modificado;
     QString Estacao; // o computador que fez a verificação (onde fica a última cópia boa)
+    // Num servidor o veredito é do banco do veredito (ao lado do banco, no
+    // servidor); o arquivo da estação só o guarda até o servidor recebê-lo
+    // (a saída cortada antes, ou o servidor que não respondeu), e a partida
+    // seguinte o entrega. VersaoNoServidor: a versão do veredito do servidor
+    // lida antes desta verificação (0: nenhum; -1: não lida); um veredito do
+    // servidor mudado desde então é mais novo e fica.
+    bool PendenteNoServidor = false;
+    qint64 VersaoNoServidor = -1;
 };
 // A situação pela saída do gfix -v (ele termina com 0 também quando acha
 // danos: o que diz é o "Summary of validation errors").
@@ -141,17 +149,22 @@ QString ResumoVerificacaoNaoTerminou(qint64 limiteMs);
 // servidor; só a estação que verificou confere o arquivo de novo ao abrir.
 QString MensagemVerificacaoBanco(const TVerificacaoBanco& v, bool lidoDoServidor = false);
 
-// O veredito no servidor. Num banco de servidor as outras estações não leem a
-// pasta da estação que verificou: os danos achados por uma verificação que
-// terminou ficam também num banco pequeno ao lado do principal, no mesmo
-// servidor e com o mesmo acesso ("<nome do banco>-VERIFICACAO.fdb", na mesma
-// pasta), criado pela estação que verifica quando acha danos; nada grava no
-// banco principal. Toda estação de um servidor o lê na partida, antes de
-// abrir o principal. Uma verificação que terminou sem danos tira o veredito.
-// O banco configurado por um apelido (sem pasta) tem o lado pelo arquivo que
-// o servidor disse ser o dele na última abertura desta estação.
-// O caminho do banco do veredito no servidor; vazio quando não se sabe (um
-// apelido que esta estação ainda não abriu) ou no banco embarcado.
+// O veredito no servidor. Num banco de servidor o dono do veredito é um banco
+// pequeno ao lado do principal, no mesmo servidor e com o mesmo acesso
+// ("<nome do banco>-VERIFICACAO.fdb", na mesma pasta), criado pela estação
+// que verifica quando acha danos; nada grava no banco principal. Toda estação
+// de um servidor, a que verificou também, decide por ele na partida, antes de
+// abrir o principal; o VerificacaoBanco.txt da estação só guarda o que é dela
+// (a última cópia boa, o arquivo como ela o viu, uma verificação que não
+// terminou) e o veredito que o servidor ainda não recebeu. Uma verificação
+// que terminou sem danos tira o veredito.
+// O arquivo do banco no servidor é o que o próprio servidor diz (o cabeçalho
+// lido pelo gerenciador de serviços, sem abrir o banco, também o de um
+// apelido); quando ele não diz, o que disse da última vez (anotado) ou o
+// caminho configurado.
+// O caminho do banco do veredito no servidor pelo que esta estação já sabe
+// (sem perguntar ao servidor); vazio quando não se sabe (um apelido de que o
+// servidor ainda não disse o arquivo) ou no banco embarcado.
 QString BancoDoVeredito(const TParametrosConexao& p);
 // Guarda o arquivo que o servidor diz ser o do banco de p (o de um apelido),
 // lido numa abertura que deu certo.
@@ -167,12 +180,33 @@ struct TVereditoServidor {
     TVerificacaoBanco Verificacao;
     QString Motivo;  // em português, para a caixa
     QString Detalhe; // o texto do servidor, para o Erros.log
+    qint64 Versao = 0; // a versão do veredito guardado (0: nenhum)
 };
 TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p);
 // Grava o resultado de uma verificação que terminou: danos ficam (o banco do
 // veredito é criado quando falta); sem danos ou só avisos, o veredito sai.
-// As outras situações não mudam nada. false na falha, com o motivo em `erro`.
-bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro = nullptr);
+// As outras situações não mudam nada. Com versaoEsperada >= 0 só grava se o
+// veredito do servidor ainda é aquele (senão *superado fica true: um mais novo
+// fica, e nada é gravado). false na falha, com o motivo em `erro`.
+bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro = nullptr,
+                             qint64 versaoEsperada = -1, bool* superado = nullptr);
+// Guarda o resultado de uma verificação (a da saída, ou a da partida que
+// confere de novo) nos dois lugares: no arquivo da estação e, num servidor,
+// no banco do veredito. O arquivo fica com o veredito pendente até o
+// servidor recebê-lo. false quando o arquivo da estação não pôde ser gravado;
+// `erroServidor` recebe o motivo quando o servidor não recebeu o veredito.
+bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor = nullptr);
+// O veredito do servidor lido na partida (ou antes da verificação da saída):
+// primeiro o veredito pendente desta estação vai ao servidor (se o do
+// servidor não mudou desde a verificação dele), depois o do servidor é lido.
+TVereditoServidor LeVereditoEntregandoOPendente(const TParametrosConexao& p);
+// O que vale na partida de um banco de servidor: os danos do servidor (com o
+// tamanho e a data do arquivo quando o veredito é o desta estação, que o viu;
+// desconhecidos quando de outra); sem veredito no servidor, só as notas desta
+// estação sobre a própria verificação (avisos, não terminou). O servidor que
+// não se lê: os danos que esta estação achou e ainda não entregou valem.
+TVerificacaoBanco VerificacaoQueVale(const TParametrosConexao& p, const TVerificacaoBanco& local,
+                                     const TVereditoServidor& servidor);
 // A mensagem da partida de uma estação que não pôde ler o veredito.
 QString MensagemVereditoIlegivel(const TParametrosConexao& p, const TVereditoServidor& r);
 

@@ -8,6 +8,7 @@
 #include "data/QuorProgresso.h"
 #include "data/FirebirdCliente.h"
 #include "data/FirebirdStatus.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
@@ -642,6 +643,12 @@ TVerificacaoBanco LeVerificacaoBanco()
             v.Modificado = QDateTime::fromString(valor, Qt::ISODateWithMs);
         } else if (chave == QLatin1String("Estacao")) {
             v.Estacao = valor;
+        } else if (chave == QLatin1String("PendenteNoServidor")) {
+            v.PendenteNoServidor = valor == QLatin1String("1");
+        } else if (chave == QLatin1String("VersaoNoServidor")) {
+            bool ok = false;
+            const qint64 n = valor.toLongLong(&ok);
+            v.VersaoNoServidor = ok ? n : -1;
         }
     }
     return v;
@@ -662,6 +669,8 @@ bool GravaVerificacaoBanco(const TVerificacaoBanco& v)
     linha("Tamanho", QString::number(v.Tamanho));
     linha("Modificado", v.Modificado.toString(Qt::ISODateWithMs));
     linha("Estacao", v.Estacao);
+    linha("PendenteNoServidor", v.PendenteNoServidor ? QStringLiteral("1") : QStringLiteral("0"));
+    linha("VersaoNoServidor", QString::number(v.VersaoNoServidor));
     const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
     {
         QFile f(provisorio);
@@ -910,10 +919,10 @@ TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStri
     return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::SemDanos;
 }
 
-// Validação do banco pelo gerenciador de serviços do servidor: roda com as
-// outras estações conectadas (o gfix -v pede o banco só para si).
-TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, const std::atomic<bool>* interromper,
-                                                  qint64 limiteMs)
+// Um serviço do gerenciador de serviços do servidor (a ação e o banco dela),
+// com a saída lida linha a linha até o fim, o pedido de parada ou o limite.
+TResultadoFerramenta ExecutaServicoNoServidor(const TParametrosConexao& p, unsigned char acao, const QString& banco,
+                                             int opcoes, const std::atomic<bool>* interromper, qint64 limiteMs)
 {
     using namespace Firebird;
     TResultadoFerramenta r;
@@ -940,8 +949,9 @@ TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, c
         {
             TStatusFirebird st;
             IXpbBuilder* inicio = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
-            inicio->insertTag(&st, isc_action_svc_validate);
-            inicio->insertString(&st, isc_spb_dbname, p.LocalBanco.trimmed().toUtf8().constData());
+            inicio->insertTag(&st, acao);
+            inicio->insertString(&st, isc_spb_dbname, banco.toUtf8().constData());
+            if (opcoes) inicio->insertInt(&st, isc_spb_options, opcoes);
             svc->start(&st, inicio->getBufferLength(&st), inicio->getBuffer(&st));
             inicio->dispose();
             st.Verifica();
@@ -996,8 +1006,16 @@ TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, c
         if (st.Erro()) svc->release();
     }
     r.Saida = QString::fromUtf8(saida);
-    if (r.TempoEsgotado) r.Saida += QStringLiteral("Tempo limite esgotado: a validação foi deixada.");
+    if (r.TempoEsgotado) r.Saida += QStringLiteral("Tempo limite esgotado: o serviço foi deixado.");
     return r;
+}
+
+// Validação do banco pelo gerenciador de serviços do servidor: roda com as
+// outras estações conectadas (o gfix -v pede o banco só para si).
+TResultadoFerramenta ExecutaValidacaoPeloServidor(const TParametrosConexao& p, const std::atomic<bool>* interromper,
+                                                  qint64 limiteMs)
+{
+    return ExecutaServicoNoServidor(p, isc_action_svc_validate, p.LocalBanco.trimmed(), 0, interromper, limiteMs);
 }
 
 } // namespace
@@ -1137,6 +1155,55 @@ TParametrosConexao ParametrosDoVeredito(const TParametrosConexao& p, const QStri
     return q;
 }
 
+// O texto de um servidor que não respondeu ou recusou o usuário.
+bool TextoDeServidorQueNaoAtendeu(const QString& texto)
+{
+    return texto.contains(QLatin1String("network request"), Qt::CaseInsensitive) ||
+           texto.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive) ||
+           texto.contains(QLatin1String("connection rejected"), Qt::CaseInsensitive) ||
+           texto.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive);
+}
+
+// O arquivo do banco de p segundo o próprio servidor: o cabeçalho lido pelo
+// gerenciador de serviços (o gstat -h), que diz o arquivo também de um
+// apelido, sem abrir o banco (nada é gravado nele). Vazio quando o servidor
+// não diz; `erro` recebe o texto dele.
+QString ArquivoSegundoOServidor(const TParametrosConexao& p, QString* erro)
+{
+    const TResultadoFerramenta r = ExecutaServicoNoServidor(p, isc_action_svc_db_stats, p.LocalBanco.trimmed(),
+                                                            isc_spb_sts_hdr_pages, nullptr, 30000);
+    static const QRegularExpression nome(QStringLiteral("^\\s*Database\\s+\"(.+)\"\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    const auto m = nome.match(r.Saida);
+    if (m.hasMatch()) return m.captured(1).trimmed();
+    if (erro) *erro = r.Saida.trimmed();
+    return QString();
+}
+
+// Onde fica o banco do veredito de p: ao lado do arquivo que o servidor diz
+// ser o do banco (anotado para a próxima vez); sem a resposta dele, ao lado
+// do que ele disse da última vez ou do caminho configurado.
+struct TLocalDoVeredito {
+    QString Lado;
+    QString Erro;              // o texto do servidor quando ele não disse o arquivo
+    bool NaoAtendeu = false;   // o servidor não respondeu ou recusou o usuário
+};
+TLocalDoVeredito LocalizaVeredito(const TParametrosConexao& p)
+{
+    TLocalDoVeredito r;
+    if (p.Tipo == TTipoConexao::tcEmbarcado || p.LocalBanco.trimmed().isEmpty()) return r;
+    const QString arquivo = ArquivoSegundoOServidor(p, &r.Erro);
+    if (!arquivo.isEmpty()) {
+        AnotaArquivoNoServidor(p, arquivo);
+        r.Lado = LadoDoArquivo(arquivo);
+        r.Erro.clear();
+        return r;
+    }
+    r.NaoAtendeu = TextoDeServidorQueNaoAtendeu(r.Erro);
+    r.Lado = BancoDoVeredito(p);
+    return r;
+}
+
 } // namespace
 
 QString BancoDoVeredito(const TParametrosConexao& p)
@@ -1144,18 +1211,21 @@ QString BancoDoVeredito(const TParametrosConexao& p)
     if (p.Tipo == TTipoConexao::tcEmbarcado) return QString();
     const QString banco = p.LocalBanco.trimmed();
     if (banco.isEmpty()) return QString();
-    if (!EhApelido(banco)) return LadoDoArquivo(banco);
     const QString arquivo = LeArquivosNoServidor().value(ChaveDoApelido(p));
-    return arquivo.isEmpty() ? QString() : LadoDoArquivo(arquivo);
+    if (!arquivo.isEmpty()) return LadoDoArquivo(arquivo);
+    return EhApelido(banco) ? QString() : LadoDoArquivo(banco);
 }
 
 void AnotaArquivoNoServidor(const TParametrosConexao& p, const QString& arquivo)
 {
-    if (p.Tipo == TTipoConexao::tcEmbarcado || !EhApelido(p.LocalBanco.trimmed()) || arquivo.trimmed().isEmpty())
+    if (p.Tipo == TTipoConexao::tcEmbarcado || p.LocalBanco.trimmed().isEmpty() || arquivo.trimmed().isEmpty())
         return;
     QMap<QString, QString> lista = LeArquivosNoServidor();
     const QString chave = ChaveDoApelido(p);
     if (lista.value(chave) == arquivo.trimmed()) return;
+    // Um caminho que o servidor diz como está configurado não precisa de nota.
+    if (!lista.contains(chave) && !EhApelido(p.LocalBanco.trimmed()) && arquivo.trimmed() == p.LocalBanco.trimmed())
+        return;
     lista.insert(chave, arquivo.trimmed());
     QByteArray texto;
     for (auto it = lista.cbegin(); it != lista.cend(); ++it) texto += (it.key() + QLatin1Char('=') + it.value()).toUtf8() + '\n';
@@ -1177,23 +1247,44 @@ void AnotaArquivoNoServidor(const TParametrosConexao& p, const QString& arquivo)
 TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
 {
     TVereditoServidor r;
-    const QString lado = BancoDoVeredito(p);
-    if (lado.isEmpty()) return r;
+    if (p.Tipo == TTipoConexao::tcEmbarcado || p.LocalBanco.trimmed().isEmpty()) return r;
+    const TLocalDoVeredito local = LocalizaVeredito(p);
+    if (local.NaoAtendeu) {
+        r.Leitura = TLeituraVeredito::NaoConsultado;
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + local.Erro;
+        return r;
+    }
+    const QString lado = local.Lado;
+    if (lado.isEmpty()) {
+        r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + local.Erro;
+        // O cabeçalho que não se lê: a abertura do banco diz o que houve.
+        if (BancoDanificado(EQuor(local.Erro))) {
+            r.Leitura = TLeituraVeredito::NaoConsultado;
+            return r;
+        }
+        r.Leitura = TLeituraVeredito::Ilegivel;
+        r.Motivo = QStringLiteral("o servidor não disse em que arquivo fica o banco \"") + p.LocalBanco.trimmed() +
+                   QStringLiteral("\" (o texto do servidor ficou no arquivo Erros.log da pasta do programa)");
+        return r;
+    }
     try {
         TQuorConexao c(ParametrosDoVeredito(p, lado));
         TQuorQuery q(c);
-        q.SetSQL(QStringLiteral("SELECT SITUACAO, QUANDO, ESTACAO, BANCO, ULTIMA_COPIA_BOA, RESUMO FROM VEREDITO "
-                                "WHERE ID = 1"));
+        q.SetSQL(QStringLiteral("SELECT SITUACAO, QUANDO, ESTACAO, BANCO, ULTIMA_COPIA_BOA, RESUMO, "
+                                "RDB$RECORD_VERSION AS VERSAO FROM VEREDITO WHERE ID = 1"));
         q.Open();
-        if (!q.Eof() && q.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("DANOS")) {
-            r.Leitura = TLeituraVeredito::Danos;
-            TVerificacaoBanco& v = r.Verificacao;
-            v.Situacao = TSituacaoVerificacao::Danos;
-            v.Quando = QDateTime::fromString(q.FieldByName(QStringLiteral("QUANDO")).AsString(), Qt::ISODate);
-            v.Estacao = q.FieldByName(QStringLiteral("ESTACAO")).AsString();
-            v.Banco = q.FieldByName(QStringLiteral("BANCO")).AsString();
-            v.UltimaCopiaBoa = q.FieldByName(QStringLiteral("ULTIMA_COPIA_BOA")).AsString();
-            v.Resumo = q.FieldByName(QStringLiteral("RESUMO")).AsString();
+        if (!q.Eof()) {
+            r.Versao = q.FieldByName(QStringLiteral("VERSAO")).AsInt64();
+            if (q.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("DANOS")) {
+                r.Leitura = TLeituraVeredito::Danos;
+                TVerificacaoBanco& v = r.Verificacao;
+                v.Situacao = TSituacaoVerificacao::Danos;
+                v.Quando = QDateTime::fromString(q.FieldByName(QStringLiteral("QUANDO")).AsString(), Qt::ISODate);
+                v.Estacao = q.FieldByName(QStringLiteral("ESTACAO")).AsString();
+                v.Banco = q.FieldByName(QStringLiteral("BANCO")).AsString();
+                v.UltimaCopiaBoa = q.FieldByName(QStringLiteral("ULTIMA_COPIA_BOA")).AsString();
+                v.Resumo = q.FieldByName(QStringLiteral("RESUMO")).AsString();
+            }
         }
         q.Close();
         c.Disconnect();
@@ -1224,19 +1315,30 @@ TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
     return r;
 }
 
-bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro)
+bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro,
+                             qint64 versaoEsperada, bool* superado)
 {
+    if (superado) *superado = false;
     const bool danos = v.Situacao == TSituacaoVerificacao::Danos;
     const bool semDanos = v.Situacao == TSituacaoVerificacao::SemDanos || v.Situacao == TSituacaoVerificacao::Avisos;
     if (!danos && !semDanos) return true;
-    const QString lado = BancoDoVeredito(p);
-    if (lado.isEmpty()) {
-        if (p.Tipo == TTipoConexao::tcEmbarcado || semDanos) return true;
+    if (p.Tipo == TTipoConexao::tcEmbarcado) return true;
+    const TLocalDoVeredito local = LocalizaVeredito(p);
+    const QString lado = local.Lado;
+    if (lado.isEmpty() || local.NaoAtendeu) {
         if (erro)
-            *erro = QStringLiteral("o arquivo do banco \"") + p.LocalBanco.trimmed() +
-                    QStringLiteral("\" no servidor ainda não é conhecido por esta estação");
+            *erro = (lado.isEmpty() ? QStringLiteral("o arquivo do banco \"") + p.LocalBanco.trimmed() +
+                                          QStringLiteral("\" no servidor não é conhecido por esta estação")
+                                    : QStringLiteral("o servidor não respondeu")) +
+                    (local.Erro.isEmpty() ? QString() : QStringLiteral(" (") + local.Erro.simplified() + QLatin1Char(')'));
         return false;
     }
+    // Um veredito do servidor diferente do esperado é mais novo: fica.
+    const auto mudou = [&](qint64 atual) {
+        if (versaoEsperada < 0 || atual == versaoEsperada) return false;
+        if (superado) *superado = true;
+        return true;
+    };
     const TParametrosConexao q = ParametrosDoVeredito(p, lado);
     try {
         TQuorConexao c(q);
@@ -1245,7 +1347,7 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
         } catch (const EBanco& e) {
             if (!ArquivoNaoExiste(TextoErro(e))) throw;
             // Sem veredito guardado: nada a tirar; danos criam o banco dele.
-            if (!danos) return true;
+            if (mudou(0) || !danos) return true;
             TAcessoBanco acesso;
             acesso.Banco = TextoConexao(q);
             acesso.Usuario = q.Usuario;
@@ -1265,7 +1367,7 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
             const bool existe = t.Fields(0).AsInteger() > 0;
             t.Close();
             if (!existe) {
-                if (!danos) {
+                if (mudou(0) || !danos) {
                     c.Disconnect();
                     return true;
                 }
@@ -1273,19 +1375,33 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
                 c.Commit();
             }
         }
-        TQuorQuery g(c);
-        if (danos) {
-            g.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VEREDITO (ID, SITUACAO, QUANDO, ESTACAO, BANCO, "
-                                    "ULTIMA_COPIA_BOA, RESUMO) VALUES (1, 'DANOS', :QUANDO, :ESTACAO, :BANCO, "
-                                    ":COPIA, :RESUMO) MATCHING (ID)"));
-            g.ParamByName(QStringLiteral("QUANDO")).SetString(v.Quando.toString(Qt::ISODate));
-            g.ParamByName(QStringLiteral("ESTACAO")).SetString(v.Estacao.left(200));
-            g.ParamByName(QStringLiteral("BANCO")).SetString(v.Banco.left(1000));
-            g.ParamByName(QStringLiteral("COPIA")).SetString(v.UltimaCopiaBoa.left(1000));
-            g.ParamByName(QStringLiteral("RESUMO")).SetString(v.Resumo.left(4000));
-        } else {
-            g.SetSQL(QStringLiteral("DELETE FROM VEREDITO"));
+        // A linha do veredito presa até o fim desta gravação: duas estações
+        // gravando juntas não passam uma pela outra.
+        qint64 atual = 0;
+        {
+            TQuorQuery l(c);
+            l.SetSQL(QStringLiteral("SELECT RDB$RECORD_VERSION FROM VEREDITO WHERE ID = 1 FOR UPDATE WITH LOCK"));
+            l.Open();
+            if (!l.Eof()) atual = l.Fields(0).AsInt64();
+            l.Close();
         }
+        if (mudou(atual) || (!danos && atual == 0)) {
+            c.Rollback();
+            c.Disconnect();
+            return true;
+        }
+        // Sem danos, a linha fica com a situação nova (e uma versão nova): um
+        // veredito pendente mais velho que ela não volta.
+        TQuorQuery g(c);
+        g.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VEREDITO (ID, SITUACAO, QUANDO, ESTACAO, BANCO, "
+                                "ULTIMA_COPIA_BOA, RESUMO) VALUES (1, :SITUACAO, :QUANDO, :ESTACAO, :BANCO, "
+                                ":COPIA, :RESUMO) MATCHING (ID)"));
+        g.ParamByName(QStringLiteral("SITUACAO")).SetString(danos ? QStringLiteral("DANOS") : QStringLiteral("SEM_DANOS"));
+        g.ParamByName(QStringLiteral("QUANDO")).SetString(v.Quando.toString(Qt::ISODate));
+        g.ParamByName(QStringLiteral("ESTACAO")).SetString(v.Estacao.left(200));
+        g.ParamByName(QStringLiteral("BANCO")).SetString(v.Banco.left(1000));
+        g.ParamByName(QStringLiteral("COPIA")).SetString(v.UltimaCopiaBoa.left(1000));
+        g.ParamByName(QStringLiteral("RESUMO")).SetString(v.Resumo.left(4000));
         g.ExecSQL();
         c.Commit();
         c.Disconnect();
@@ -1296,14 +1412,81 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
     }
 }
 
+bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor)
+{
+    const bool terminou = v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::SemDanos ||
+                          v.Situacao == TSituacaoVerificacao::Avisos;
+    v.PendenteNoServidor = terminou && p.Tipo != TTipoConexao::tcEmbarcado;
+    // Primeiro o arquivo da estação, com o veredito pendente: a saída cortada
+    // entre os dois passos deixa o veredito para a próxima partida entregar.
+    const bool local = GravaVerificacaoBanco(v);
+    if (!v.PendenteNoServidor) return local;
+    if (!GravaVereditoNoServidor(p, v, erroServidor)) return local;
+    v.PendenteNoServidor = false;
+    return GravaVerificacaoBanco(v) && local;
+}
+
+TVereditoServidor LeVereditoEntregandoOPendente(const TParametrosConexao& p)
+{
+    if (p.Tipo == TTipoConexao::tcEmbarcado) return {};
+    TVerificacaoBanco local = LeVerificacaoBanco();
+    if (local.PendenteNoServidor && QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p))) {
+        QString erro;
+        bool superado = false;
+        if (GravaVereditoNoServidor(p, local, &erro, local.VersaoNoServidor, &superado)) {
+            local.PendenteNoServidor = false;
+            GravaVerificacaoBanco(local);
+            if (superado)
+                RegistraErrosLog(QStringLiteral("LeVereditoEntregandoOPendente"),
+                                 QStringLiteral("o veredito desta estação de ") + local.Quando.toString(Qt::ISODate) +
+                                     QStringLiteral(" não foi ao servidor: outra verificação já gravou um mais novo"));
+        }
+    }
+    return LeVereditoNoServidor(p);
+}
+
+TVerificacaoBanco VerificacaoQueVale(const TParametrosConexao& p, const TVerificacaoBanco& local,
+                                     const TVereditoServidor& servidor)
+{
+    const bool desteBanco = QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p));
+    if (servidor.Leitura == TLeituraVeredito::Danos) {
+        TVerificacaoBanco v = servidor.Verificacao;
+        // O arquivo como estava no veredito só é sabido pela estação que o
+        // achou, com o arquivo neste computador: desconhecido, o arquivo conta
+        // como o mesmo (e não é aberto).
+        const bool deste = desteBanco && VerificacaoAchouDanos(local.Situacao) && local.Estacao == v.Estacao &&
+                           local.Quando.toString(Qt::ISODate) == v.Quando.toString(Qt::ISODate);
+        v.Tamanho = deste ? local.Tamanho : -1;
+        v.Modificado = deste ? local.Modificado : QDateTime();
+        if (v.Banco.isEmpty()) v.Banco = TextoConexao(p);
+        return v;
+    }
+    if (!desteBanco) return {};
+    // O servidor que não se lê, ou que não recebeu o veredito: os danos que
+    // esta estação achou e não conseguiu entregar valem, como a prova que são.
+    if (servidor.Leitura != TLeituraVeredito::SemVeredito || local.PendenteNoServidor)
+        return local.PendenteNoServidor || !VerificacaoAchouDanos(local.Situacao) ? local : TVerificacaoBanco{};
+    // Sem veredito no servidor: os danos que o arquivo da estação ainda diga
+    // não valem (o dono os tirou); as notas da própria verificação ficam.
+    if (VerificacaoAchouDanos(local.Situacao)) {
+        TVerificacaoBanco v = local;
+        v.Situacao = TSituacaoVerificacao::SemDanos;
+        return v;
+    }
+    return local;
+}
+
 QString MensagemVereditoIlegivel(const TParametrosConexao& p, const TVereditoServidor& r)
 {
     const QString CR = QuebraMensagem;
     QString servidor = p.Servidor.trimmed();
     if (servidor.isEmpty()) servidor = QStringLiteral("localhost");
+    const QString lado = BancoDoVeredito(p);
     return QStringLiteral("Esta estação não conseguiu ler o resultado da última verificação do banco de dados, que "
-                          "fica no arquivo \"") + BancoDoVeredito(p) + QStringLiteral("\" do servidor \"") + servidor +
-           QStringLiteral("\": ") + r.Motivo + QLatin1Char('.') + CR +
+                          "fica ") +
+           (lado.isEmpty() ? QStringLiteral("ao lado do banco \"") + p.LocalBanco.trimmed() + QLatin1Char('"')
+                           : QStringLiteral("no arquivo \"") + lado + QLatin1Char('"')) +
+           QStringLiteral(" do servidor \"") + servidor + QStringLiteral("\": ") + r.Motivo + QLatin1Char('.') + CR +
            QStringLiteral("Sem ele esta estação não fica sabendo de danos que a verificação feita na saída de outra "
                           "estação tenha achado no banco. O sistema abre; chame o suporte para liberar a leitura desse "
                           "arquivo (ele fica na mesma pasta do banco, no servidor).");
@@ -1746,6 +1929,16 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     verificacao.Quando = QDateTime::currentDateTime();
     verificacao.Resumo.clear();
     verificacao.Estacao = NomeDaEstacao();
+    verificacao.PendenteNoServidor = false;
+    // Num servidor, o veredito que ele guarda antes desta verificação (o
+    // pendente desta estação entregue antes): o resultado desta, se não
+    // chegar ao servidor agora, só é entregue depois se ninguém gravou outro.
+    verificacao.VersaoNoServidor = -1;
+    if (p.Tipo != TTipoConexao::tcEmbarcado && !interrompido) {
+        const TVereditoServidor antes = LeVereditoEntregandoOPendente(p);
+        if (antes.Leitura == TLeituraVeredito::SemVeredito || antes.Leitura == TLeituraVeredito::Danos)
+            verificacao.VersaoNoServidor = antes.Versao;
+    }
     // Danos achados por uma verificação que terminou: daqui em diante nada
     // abre o banco para gravar (nem gfix, nem gbak), e nenhuma cópia dele tem
     // nome de backup.
@@ -2111,15 +2304,17 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         const QFileInfo fiBanco(QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed())));
         verificacao.Tamanho = fiBanco.exists() ? fiBanco.size() : -1;
         verificacao.Modificado = fiBanco.exists() ? fiBanco.lastModified() : QDateTime();
-        if (!GravaVerificacaoBanco(verificacao))
+        // Num servidor o veredito fica ao lado do banco, onde toda estação o
+        // lê; o arquivo desta estação o guarda até o servidor recebê-lo.
+        QString erroVeredito;
+        if (!GuardaVerificacao(p, verificacao, &erroVeredito))
             log.Add(QStringLiteral("[AVISO] O resultado da verificação do banco não pôde ser gravado em ") + CaminhoVerificacao());
-        // Num servidor as outras estações leem o veredito ao lado do banco.
         if (p.Tipo != TTipoConexao::tcEmbarcado) {
             const bool danos = verificacao.Situacao == TSituacaoVerificacao::Danos;
-            QString erroVeredito;
-            if (!GravaVereditoNoServidor(p, verificacao, &erroVeredito)) {
+            if (verificacao.PendenteNoServidor) {
                 log.Add(QStringLiteral("[AVISO] O resultado da verificação não pôde ser gravado no servidor (") +
-                        BancoDoVeredito(p) + QStringLiteral("): ") + erroVeredito);
+                        BancoDoVeredito(p) + QStringLiteral("): ") + erroVeredito +
+                        QStringLiteral(". A próxima abertura do sistema nesta estação o grava lá."));
                 if (danos)
                     AvisoBackup += (AvisoBackup.isEmpty() ? QString() : QuebraMensagem) +
                                    QStringLiteral("As outras estações não puderam ser avisadas dos danos (o aviso não "

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -1040,10 +1041,12 @@ TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
                                                  << pasta.Le("Erros.log").toStdString();
     EXPECT_EQ(QFileInfo(arquivo).lastModified(), modificado);
 
-    // Outra estação conectada, com o arquivo mudado desde os danos: a
-    // conferência não roda com ela (o gfix quer o banco só para si), os danos
-    // de antes seguem valendo, e nada é gravado de volta no arquivo aberto.
+    // Outra estação conectada, com o arquivo mudado desde os danos (que a
+    // saída cortada deixou para a partida anotar no servidor): a conferência
+    // não roda com ela (o gfix quer o banco só para si), os danos de antes
+    // seguem valendo, e nada é gravado de volta no arquivo aberto.
     v.Situacao = TSituacaoVerificacao::Danos;
+    v.PendenteNoServidor = true;
     ASSERT_TRUE(GravaVerificacaoBanco(v));
     QFile::remove(pasta.Arquivo("Erros.log"));
     {
@@ -1059,6 +1062,227 @@ TEST_F(InicioNoServidor, BancoComDanosConferidoNaPartidaFicaComoEstava)
     EXPECT_TRUE(pasta.Le("Erros.log").contains("o arquivo está aberto por outro processo"))
         << pasta.Le("Erros.log").toStdString();
     DefineLimiteVerificacao(0);
+}
+
+namespace {
+
+// Um banco de servidor com páginas de dados que a partida não lê, a estação
+// do computador do servidor (tipo 1, o banco pelo caminho) e as saídas dela.
+class TLojaNoServidor {
+public:
+    explicit TLojaNoServidor(TServidorFirebird& fb) : m_fb(fb), m_banco(fb, true)
+    {
+        Arquivo = m_banco.Caminho();
+        Lado = QFileInfo(Arquivo).path() + QLatin1Char('/') + QFileInfo(Arquivo).completeBaseName() +
+               QStringLiteral("-VERIFICACAO.fdb");
+        QFile::remove(Lado);
+        m_banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+                                       "INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('VENDEDOR DE NOME LONGO ' || :I, "
+                                       "TRUE); I = I + 1; END END"));
+        m_relacao = int(m_banco.Inteiro(QStringLiteral(
+            "SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VENDEDORES'")));
+        Principal = m_banco.Parametros();
+        Principal.Tipo = TTipoConexao::tcInstalado;
+        DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+        DefineEsperaBackup([](int) {});
+        DefineLimiteVerificacao(60000);
+    }
+    ~TLojaNoServidor()
+    {
+        LiberaConexoesBanco();
+        DefineLimiteVerificacao(0);
+        DefineLeituraEspacoLivre({});
+        DefineEsperaBackup({});
+        QFile::remove(Lado);
+    }
+    // As configurações da estação: o tipo e o banco (caminho ou apelido).
+    void Configura(const QString& tipo, const QString& banco) const
+    {
+        GravaConfigIni({{QStringLiteral("Tipo Conexao"), tipo},
+                        {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("Porta Banco"), QString::number(m_fb.Porta())},
+                        {QStringLiteral("Local Banco"), banco},
+                        {QStringLiteral("Usuario Banco"), m_fb.Usuario()}});
+        GravaSenhaBancoDigitada(m_fb.Senha());
+        // A partida lê as configurações, não os parâmetros do banco de teste.
+        DefineParametrosConexao(std::nullopt);
+    }
+    // A saída (backup com a verificação) da estação do servidor.
+    void Saida() const
+    {
+        LiberaConexoesBanco();
+        TQuorDB db(Principal);
+        try {
+            db.BackupLocal();
+        } catch (const std::exception&) {
+        }
+        LiberaConexoesBanco();
+    }
+    // A saída de outra pasta do programa no computador do servidor (outra
+    // instalação): o arquivo de verificação dela é outro, e o desta pasta fica.
+    void SaidaDeOutraPasta(const TPastaTemporaria& pasta) const
+    {
+        const QByteArray desta = pasta.Le("VerificacaoBanco.txt");
+        Saida();
+        pasta.Grava("VerificacaoBanco.txt", desta);
+    }
+    // Uma página da tabela estragada; o arquivo de antes de volta (consertado).
+    void Estraga()
+    {
+        LiberaConexoesBanco();
+        if (m_original.isEmpty()) m_original = LeArquivo(Arquivo);
+        QByteArray estragado = m_original;
+        ASSERT_GT(EstragaPaginaDaTabela(estragado, m_relacao), 0);
+        ASSERT_TRUE(GravaArquivo(Arquivo, estragado));
+    }
+    void Conserta() const
+    {
+        LiberaConexoesBanco();
+        ASSERT_TRUE(GravaArquivo(Arquivo, m_original));
+    }
+    TLeituraVeredito NoServidor() const { return LeVereditoNoServidor(Principal).Leitura; }
+
+    QString Arquivo;
+    QString Lado;
+    TParametrosConexao Principal;
+
+private:
+    TServidorFirebird& m_fb;
+    TBancoTeste m_banco;
+    int m_relacao = 0;
+    QByteArray m_original;
+};
+
+} // namespace
+
+// O veredito de um banco de servidor é o do servidor, também na estação que
+// verificou: o arquivo dela dizendo danos que outra verificação já tirou do
+// servidor (o banco consertado, a saída de outra pasta do programa no mesmo
+// computador sem danos) não para a partida, nem com outra estação conectada
+// (que impede a conferência de novo pelo gfix), e o veredito não volta ao
+// servidor. Os danos do servidor param a partida dela, com o arquivo dela
+// dizendo sem danos ou que a verificação não terminou, sem conferir o
+// arquivo de novo (os bytes não mudam).
+TEST_F(InicioNoServidor, EstacaoQueVerificouSegueOVereditoDoServidor)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    TLojaNoServidor loja(*fb);
+    loja.Configura(QStringLiteral("1"), loja.Arquivo);
+    const auto partida = [&] { Partida(); };
+
+    // O arquivo desta estação diz danos; o servidor, não mais.
+    loja.Estraga();
+    loja.Saida();
+    ASSERT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos) << pasta.Le("Backup.log").toStdString();
+    ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::Danos);
+    loja.Conserta();
+    loja.SaidaDeOutraPasta(pasta);
+    ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::SemVeredito) << pasta.Le("Backup.log").toStdString();
+    ASSERT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Danos);
+    {
+        TQuorDB outra(loja.Principal);
+        outra.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"));
+        partida();
+        outra.Conexao.Rollback();
+    }
+    EXPECT_FALSE(terminou) << "a estação parou pelo veredito que o servidor já tinha tirado: "
+                           << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    janela.reset();
+    EXPECT_EQ(loja.NoServidor(), TLeituraVeredito::SemVeredito) << "o veredito tirado voltou ao servidor";
+
+    // Os danos no servidor (a saída da outra pasta); o arquivo desta estação
+    // com a verificação dela sem danos, ou que não terminou.
+    const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    const struct {
+        const char* nome;
+        bool presa; // a verificação da saída desta estação presa até o limite
+        TSituacaoVerificacao local;
+    } casos[] = {{"sem danos", false, TSituacaoVerificacao::SemDanos},
+                 {"a verificação não terminou", true, TSituacaoVerificacao::NaoTerminou}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        loja.Conserta();
+        loja.SaidaDeOutraPasta(pasta);
+        const bool semDanos = caso.local == TSituacaoVerificacao::SemDanos;
+        if (!semDanos) loja.Estraga();
+        {
+            std::optional<TFerramentasFalsas> falsas;
+            if (caso.presa) {
+                falsas.emplace();
+                falsas->Cria(QStringLiteral("gfix"), "case \"$1\" in -v) exec sleep 600;; esac\nexec '" +
+                                                         QFile::encodeName(gfix) + "' \"$@\"");
+                DefineLimiteVerificacao(2000);
+            }
+            loja.Saida();
+            DefineLimiteVerificacao(60000);
+        }
+        ASSERT_EQ(LeVerificacaoBanco().Situacao, caso.local) << pasta.Le("Backup.log").toStdString();
+        if (semDanos) loja.Estraga();
+        loja.SaidaDeOutraPasta(pasta);
+        ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::Danos) << pasta.Le("Backup.log").toStdString();
+        ASSERT_EQ(LeVerificacaoBanco().Situacao, caso.local);
+        const QByteArray antes = LeArquivo(loja.Arquivo);
+        partida();
+        EXPECT_TRUE(terminou) << "a partida abriu um banco com danos";
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+        EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("chame o suporte")))
+            << dialogos.Erros().first().toStdString();
+        janela.reset();
+        LiberaConexoesBanco();
+        EXPECT_TRUE(LeArquivo(loja.Arquivo) == antes) << "a partida gravou no banco com danos";
+    }
+}
+
+// Uma estação que chama o banco por um apelido do servidor e nunca o abriu
+// (não sabe o arquivo dele) acha o veredito ao lado do arquivo que o servidor
+// diz ser o do apelido: os danos achados na saída da estação do servidor
+// param a partida dela, sem um byte gravado no banco; consertado o banco e
+// tirado o veredito, ela abre.
+TEST_F(InicioNoServidor, EstacaoPeloApelidoAchaOVereditoSemTerAbertoOBanco)
+{
+    QString motivo;
+    TServidorFirebird* fb = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(fb, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gfix")));
+    TLojaNoServidor loja(*fb);
+    const QString apelido = QStringLiteral("LOJA_") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    ASSERT_TRUE(fb->DefineApelido(apelido, loja.Arquivo));
+    const auto partida = [&] { Partida(); };
+
+    loja.Estraga();
+    loja.Saida();
+    ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::Danos) << pasta.Le("Backup.log").toStdString();
+    QFile::remove(pasta.Caminho() + QStringLiteral("/BancoNoServidor.txt"));
+    loja.Configura(QStringLiteral("3"), apelido);
+    const QByteArray antes = LeArquivo(loja.Arquivo);
+    partida();
+    EXPECT_TRUE(terminou) << "a estação do apelido abriu um banco com danos";
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Banco de dados com danos"));
+    EXPECT_TRUE(dialogos.Erros().first().contains(QStringLiteral("chame o suporte")))
+        << dialogos.Erros().first().toStdString();
+    janela.reset();
+    LiberaConexoesBanco();
+    EXPECT_TRUE(LeArquivo(loja.Arquivo) == antes) << "a partida gravou no banco com danos";
+
+    loja.Conserta();
+    loja.Saida();
+    ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::SemVeredito) << pasta.Le("Backup.log").toStdString();
+    partida();
+    EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    janela.reset();
 }
 
 // O banco de uma loja (backups na pasta de backup) cortado (em página inteira

@@ -67,6 +67,15 @@ QString TServidorFirebird::PastaDados() const
     return m_pasta ? m_pasta->filePath(QStringLiteral("dados")) : QString();
 }
 
+bool TServidorFirebird::DefineApelido(const QString& apelido, const QString& arquivo)
+{
+    if (!m_pasta) return false;
+    QFile f(m_pasta->filePath(QStringLiteral("raiz/databases.conf")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const QByteArray linha = (apelido + QStringLiteral(" = ") + arquivo).toUtf8() + '\n';
+    return f.write(linha) == linha.size() && f.flush();
+}
+
 bool TServidorFirebird::Ativo() const
 {
     return m_processo && m_processo->state() == QProcess::Running;

@@ -30,6 +30,9 @@ public:
     QString Senha() const { return m_senha; }
     // Pasta onde os testes podem criar bancos servidos por ele.
     QString PastaDados() const;
+    // Um apelido do banco `arquivo` (databases.conf do servidor), valendo a
+    // partir da próxima conexão.
+    bool DefineApelido(const QString& apelido, const QString& arquivo);
 
 private:
     enum class TPartida { Aberto, Terminou, Falhou };
