@@ -43,3 +43,7 @@ std::unique_ptr<TDadosNF> LeDadosNF(int id);
 // quem acabou de gravar a nota lê tudo antes de confirmar, sem abrir outra
 // transação só para a transmissão que vem logo a seguir.
 void LeDadosNFNaTransacao(TQuorDB& db, int id, TDadosNF& dados);
+// O mesmo para a NF que acabou de nascer na transação do db (a da venda,
+// gravada com os itens e os pagamentos): ela ainda não tem versão enviada,
+// cNF, duplicata, referência nem volume, e nada disso é lido.
+void LeDadosNFNovaNaTransacao(TQuorDB& db, int id, TDadosNF& dados);

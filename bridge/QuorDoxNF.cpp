@@ -150,7 +150,7 @@ public:
     {
         try {
             auto dados = std::make_shared<TDadosNF>();
-            LeDadosNFNaTransacao(db, id, *dados);
+            LeDadosNFNovaNaTransacao(db, id, *dados);
             if (dados->NF && dados->NF->GetID() == id) return dados;
         } catch (const std::exception& e) {
             // A transmissão lê a nota de novo (e diz o erro, se ele voltar); a

@@ -3,8 +3,11 @@
 #include "platform/CodigoBarras.h"
 #include "platform/QRCode.h"
 #include "platform/RelatorioBandas.h"
+#include "platform/RelatorioPDF.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPageSize>
@@ -15,6 +18,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -209,7 +213,9 @@ private:
 
 class TPintor {
 public:
-    TPintor(QPainter& p, int totalPaginas, TTextosDispostos& textos) : m_p(p), m_total(totalPaginas), m_textos(textos)
+    // pdf: quando dado, o desenho vai para ele (o pintor só dispõe os textos).
+    TPintor(QPainter& p, int totalPaginas, TTextosDispostos& textos, TEscritorPDF* pdf = nullptr)
+        : m_p(p), m_total(totalPaginas), m_textos(textos), m_pdf(pdf)
     {
         QPaintDevice* d = p.device();
         m_fx = d->logicalDpiX() / 25.4;
@@ -235,8 +241,14 @@ public:
         const TObjetoRelatorio& o = item.Objeto;
         const QRectF r = Ret(o);
         if (o.Tipo != TTipoObjeto::Forma && o.Tipo != TTipoObjeto::Retangulo && o.Tipo != TTipoObjeto::Linha &&
-            o.Fundo.isValid())
-            m_p.fillRect(r, o.Fundo);
+            o.Fundo.isValid()) {
+            if (m_pdf) m_pdf->PreencheRetangulo(r, o.Fundo);
+            else m_p.fillRect(r, o.Fundo);
+        }
+        if (m_pdf) {
+            DesenhaNoPDF(item, r);
+            return;
+        }
         switch (o.Tipo) {
         case TTipoObjeto::Texto: Texto(o, r, TextoFinal(item.Texto, m_total)); break;
         case TTipoObjeto::Linha:
@@ -259,6 +271,34 @@ public:
     }
 
 private:
+    // Os desenhos que o PDF do programa escreve (os que PDFDoProgramaServe
+    // aceita); o texto segue o Texto, com as mesmas linhas.
+    void DesenhaNoPDF(const TItemPreparado& item, const QRectF& r)
+    {
+        const TObjetoRelatorio& o = item.Objeto;
+        auto espessura = [this](double mm) { return mm > 0 ? Px(mm) : 0.0; };
+        switch (o.Tipo) {
+        case TTipoObjeto::Texto: Texto(o, r, TextoFinal(item.Texto, m_total)); break;
+        case TTipoObjeto::Linha:
+            m_pdf->Linha(QPointF(o.X * m_fx, o.Y * m_fy), QPointF((o.X + o.Largura) * m_fx, (o.Y + o.Altura) * m_fy), o.Cor,
+                espessura(o.Espessura));
+            break;
+        case TTipoObjeto::Retangulo: m_pdf->Retangulo(r, o.Cor, espessura(o.Espessura), o.Fundo); break;
+        case TTipoObjeto::Imagem: Imagem(o, r, item.Valor); break;
+        case TTipoObjeto::QRCode:
+            if (!item.Texto.trimmed().isEmpty() && r.width() > 0 && r.height() > 0)
+                m_pdf->Mascara(QuadradoQRCode(r), ImagemQRCode(TextoFinal(item.Texto, m_total).toUtf8()));
+            break;
+        default: break;
+        }
+        if (o.Bordas.isEmpty() || o.EspessuraBorda <= 0) return;
+        const double e = espessura(o.EspessuraBorda);
+        if (o.Bordas.contains(QLatin1Char('E'))) m_pdf->Linha(r.topLeft(), r.bottomLeft(), o.CorBorda, e);
+        if (o.Bordas.contains(QLatin1Char('T'))) m_pdf->Linha(r.topLeft(), r.topRight(), o.CorBorda, e);
+        if (o.Bordas.contains(QLatin1Char('D'))) m_pdf->Linha(r.topRight(), r.bottomRight(), o.CorBorda, e);
+        if (o.Bordas.contains(QLatin1Char('B'))) m_pdf->Linha(r.bottomLeft(), r.bottomRight(), o.CorBorda, e);
+    }
+
     void Texto(const TObjetoRelatorio& o, const QRectF& r, const QString& texto)
     {
         if (texto.isEmpty()) return;
@@ -274,7 +314,9 @@ private:
         // traço no PDF).
         const QColor cor = o.Cor.isValid() ? o.Cor : QColor(Qt::black);
         const QPen& atual = m_p.pen();
-        if (atual.style() == Qt::NoPen || atual.brush().style() != Qt::SolidPattern) {
+        if (m_pdf) {
+            // a cor vai com cada trecho de texto
+        } else if (atual.style() == Qt::NoPen || atual.brush().style() != Qt::SolidPattern) {
             m_p.setPen(cor);
         } else if (atual.color() != cor) {
             QPen caneta(atual);
@@ -294,6 +336,10 @@ private:
                                                          : QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height());
         }
         const QRectF interna = area.adjusted(kFolgaTexto * m_fx, 0, -kFolgaTexto * m_fx, 0);
+        if (m_pdf && (m_p.layoutDirection() == Qt::RightToLeft || o.Rotacao)) {
+            m_pdf->NaoServe();
+            return;
+        }
         if (m_p.layoutDirection() == Qt::RightToLeft || texto.contains(QChar(0x9c))) {
             // Escrita da direita para a esquerda ou texto de várias
             // variantes: fica com o drawText do Qt.
@@ -309,10 +355,16 @@ private:
         if (flags & Qt::AlignRight) xoff = interna.width() - d.Largura;
         else if (flags & Qt::AlignHCenter) xoff = (interna.width() - d.Largura) / 2;
         // Texto maior que o quadro é cortado nas bordas do quadro.
+        bool recortado = false;
         if (!interna.contains(QRectF(interna.x() + xoff, interna.y() + yoff, d.Largura, d.Altura))) {
-            if (!guardado) m_p.save();
-            guardado = true;
-            m_p.setClipRect(interna, Qt::IntersectClip);
+            if (m_pdf) {
+                m_pdf->Recorta(interna);
+                recortado = true;
+            } else {
+                if (!guardado) m_p.save();
+                guardado = true;
+                m_p.setClipRect(interna, Qt::IntersectClip);
+            }
         }
         for (int i = 0; i < d.Layout->lineCount(); ++i) {
             const QTextLine linha = d.Layout->lineAt(i);
@@ -321,6 +373,12 @@ private:
             if (flags & Qt::AlignRight) x = interna.width() - avanco;
             else if (flags & Qt::AlignHCenter) x = (interna.width() - avanco) / 2;
             const QPointF origem(interna.x() + x, interna.y() + yoff);
+            if (m_pdf) {
+                const QString textoLinha = d.Layout->text().mid(linha.textStart(), linha.textLength());
+                for (const QGlyphRun& trecho : linha.glyphRuns()) m_pdf->Glifos(trecho, origem, cor, o.Inclinacao, textoLinha);
+                if (o.Fonte.Sublinhado) Sublinha(linha, origem, cor);
+                continue;
+            }
             if (o.Inclinacao == 0) {
                 linha.draw(&m_p, origem);
                 continue;
@@ -334,7 +392,23 @@ private:
             linha.draw(&m_p, origem);
             m_p.setTransform(antes);
         }
+        if (recortado) m_pdf->Restaura();
         if (guardado) m_p.restore();
+    }
+
+    // O traço do sublinhado de uma linha no PDF do programa, onde o Qt o põe:
+    // abaixo da linha de base pela posição do sublinhado da fonte (arredondada
+    // para baixo da letra, sem passar da descida), na espessura dela, do
+    // começo ao fim do texto da linha.
+    void Sublinha(const QTextLine& linha, const QPointF& origem, const QColor& cor)
+    {
+        if (linha.textLength() <= 0) return;
+        const QFontMetricsF m(m_p.font(), m_p.device());
+        qreal deslocamento = std::ceil(m.underlinePos()) + 0.5;
+        if (m.underlinePos() <= m.descent()) deslocamento = std::min(deslocamento, m.descent() - 0.5);
+        const qreal y = origem.y() + linha.y() + linha.ascent() + deslocamento;
+        const qreal x = origem.x() + linha.x();
+        m_pdf->Linha(QPointF(std::floor(x), y), QPointF(std::floor(x + linha.naturalTextWidth()), y), cor, m.lineWidth());
     }
 
     void Forma(const TObjetoRelatorio& o, const QRectF& r)
@@ -368,14 +442,17 @@ private:
         if (valor.metaType().id() != QMetaType::QImage) return;
         const QImage img = valor.value<QImage>();
         if (img.isNull() || r.isEmpty()) return;
+        auto desenha = [&](const QRectF& quadro) {
+            if (m_pdf) m_pdf->Imagem(quadro, img);
+            else m_p.drawImage(quadro, img);
+        };
         switch (o.Ajuste) {
-        case TAjusteImagem::Esticar: m_p.drawImage(r, img); break;
+        case TAjusteImagem::Esticar: desenha(r); break;
         case TAjusteImagem::Proporcional: {
             QSizeF s = img.size();
             s.scale(r.size(), Qt::KeepAspectRatio);
-            m_p.drawImage(QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
-                                 s.width(), s.height()),
-                          img);
+            desenha(QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2, s.width(),
+                s.height()));
             break;
         }
         case TAjusteImagem::Centro: {
@@ -383,9 +460,16 @@ private:
             const double dpmx = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
             const double dpmy = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
             const QSizeF s(img.width() / dpmx * 1000 * m_fx, img.height() / dpmy * 1000 * m_fy);
+            const QRectF quadro(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+            if (m_pdf) {
+                m_pdf->Recorta(r);
+                m_pdf->Imagem(quadro, img);
+                m_pdf->Restaura();
+                break;
+            }
             m_p.save();
             m_p.setClipRect(r, Qt::IntersectClip);
-            m_p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), img);
+            m_p.drawImage(quadro, img);
             m_p.restore();
             break;
         }
@@ -429,6 +513,7 @@ private:
     QPainter& m_p;
     int m_total;
     TTextosDispostos& m_textos;
+    TEscritorPDF* m_pdf = nullptr;
     double m_fx = 1, m_fy = 1;
     // A fonte posta no pintor pelo último texto.
     TFonteRelatorio m_fonte;
@@ -473,13 +558,14 @@ double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto)
 
 namespace {
 
-void DesenhaPaginaCom(const TRelatorioPreparado& r, QPainter& pintor, int pagina, TTextosDispostos& textos)
+void DesenhaPaginaCom(const TRelatorioPreparado& r, QPainter& pintor, int pagina, TTextosDispostos& textos,
+    TEscritorPDF* pdf = nullptr)
 {
     if (pagina < 0 || pagina >= r.TotalPaginas()) return;
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
-    TPintor p(pintor, r.TotalPaginas(), textos);
+    TPintor p(pintor, r.TotalPaginas(), textos, pdf);
     for (const TItemPreparado& item : r.Paginas[size_t(pagina)].Itens) p.Desenha(item);
     pintor.restore();
 }
@@ -510,8 +596,11 @@ QImage TRelatorioPreparado::ImagemPagina(int pagina, double dpi) const
 
 namespace {
 
+std::atomic<quint64> g_pdfsPeloQt{0};
+
 void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& destino, const QString& titulo)
 {
+    ++g_pdfsPeloQt;
     w.setResolution(600);
     w.setCreator(QStringLiteral("Balvex"));
     if (!titulo.isEmpty()) w.setTitle(titulo);
@@ -537,7 +626,73 @@ void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& dest
     p.end();
 }
 
+// O PDF do programa serve quando todo desenho das páginas é um que ele
+// escreve (os outros vão pelo escritor do Qt).
+bool PDFDoProgramaServe(const TRelatorioPreparado& r)
+{
+    for (const TPaginaPreparada& pg : r.Paginas)
+        for (const TItemPreparado& item : pg.Itens) {
+            const TObjetoRelatorio& o = item.Objeto;
+            // cores meio transparentes ficam com o escritor do Qt
+            auto meia = [](const QColor& c) { return c.isValid() && c.alpha() != 255 && c.alpha() != 0; };
+            if (meia(o.Cor) || meia(o.Fundo) || meia(o.CorBorda)) return false;
+            switch (o.Tipo) {
+            case TTipoObjeto::Texto:
+                if (o.Rotacao || (o.Fonte.Sublinhado && o.Inclinacao) || o.Alinhamento == TAlinhamento::Justificado ||
+                    item.Texto.contains(QChar(0x9c)))
+                    return false;
+                break;
+            case TTipoObjeto::Linha:
+            case TTipoObjeto::Retangulo:
+            case TTipoObjeto::QRCode: break;
+            case TTipoObjeto::Imagem: break;
+            default: return false;
+            }
+        }
+    return !r.Paginas.empty();
+}
+
+// O PDF pelo escritor do programa; false quando ele não serve a estas páginas.
+bool PDFDoPrograma(const TRelatorioPreparado& r, const QString& titulo, QByteArray& saida)
+{
+    if (PDFSoPeloEscritorDoQt || !PDFDoProgramaServe(r)) return false;
+    // O pintor, num PDF do Qt que é jogado fora, só dispõe os textos: no
+    // mesmo dispositivo, as linhas e as posições dos glifos são as do PDF do
+    // Qt. Sem texto desenhado nele, o Qt não embute fonte nenhuma.
+    QBuffer descarte;
+    descarte.open(QIODevice::WriteOnly);
+    QPdfWriter w(&descarte);
+    w.setResolution(600);
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setPageSize(TamanhoPagina(r.Paginas.front()));
+    w.setPageOrientation(Orientacao(r.Paginas.front()));
+    QPainter p;
+    if (!p.begin(&w)) return false;
+    TEscritorPDF pdf(p.device()->logicalDpiY());
+    {
+        TTextosDispostos textos;
+        for (int i = 0; i < r.TotalPaginas() && !pdf.Falhou(); ++i) {
+            const TPaginaPreparada& pg = r.Paginas[size_t(i)];
+            // a folha em pontos inteiros, como a do Qt
+            const QRect folha = QPageLayout(TamanhoPagina(pg), Orientacao(pg), QMarginsF()).fullRectPoints();
+            pdf.NovaPagina(folha.width(), folha.height());
+            DesenhaPaginaCom(r, p, i, textos, &pdf);
+        }
+    }
+    p.end();
+    if (pdf.Falhou()) return false;
+    saida = pdf.Termina(titulo);
+    return true;
+}
+
 } // namespace
+
+bool PDFSoPeloEscritorDoQt = false;
+
+quint64 PDFsPeloEscritorDoQt()
+{
+    return g_pdfsPeloQt;
+}
 
 void TRelatorioPreparado::ExportaPDF(const QString& arquivo) const
 {
@@ -545,7 +700,12 @@ void TRelatorioPreparado::ExportaPDF(const QString& arquivo) const
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + arquivo + QStringLiteral(" (") + f.errorString() +
                          QStringLiteral(")"));
-    {
+    QByteArray pdf;
+    if (PDFDoPrograma(*this, Titulo, pdf)) {
+        if (f.write(pdf) != pdf.size())
+            throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + arquivo + QStringLiteral(" (") + f.errorString() +
+                             QStringLiteral(")"));
+    } else {
         QPdfWriter w(&f);
         EscrevePDF(w, *this, arquivo, Titulo);
     }
@@ -560,6 +720,12 @@ void TRelatorioPreparado::ExportaPDF(QIODevice* destino) const
 void TRelatorioPreparado::ExportaPDF(QIODevice* destino, const QString& titulo) const
 {
     if (!destino || !destino->isWritable()) throw ERelatorio(QStringLiteral("Erro ao gerar PDF: destino não definido"));
+    QByteArray pdf;
+    if (PDFDoPrograma(*this, titulo, pdf)) {
+        if (destino->write(pdf) != pdf.size())
+            throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + destino->errorString());
+        return;
+    }
     QPdfWriter w(destino);
     EscrevePDF(w, *this, QStringLiteral("fluxo"), titulo);
 }

@@ -28,11 +28,13 @@ public:
     virtual ~IPonteNF() = default;
     // Monta, assina e transmite; grava a resposta na nota; true quando autorizada.
     virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
-    // O que a transmissão da NF lê, lido na transação de quem acabou de
-    // gravá-la (db aberto, ainda sem confirmar): a transmissão logo a seguir
-    // não abre outra transação só para relê-la. Nulo quando a ponte não
-    // aproveita a leitura (ou ela falhou: a transmissão lê de novo); nunca
-    // lança, para não desfazer a gravação de quem chama.
+    // O que a transmissão da NF lê, lido na transação que acabou de criá-la
+    // (a NF da venda; db aberto, ainda sem confirmar): a transmissão logo a
+    // seguir não abre outra transação só para relê-la, e o que uma nota
+    // nova ainda não tem (versão enviada, duplicata, referência, volume)
+    // nem é procurado. Nulo quando a ponte não aproveita a leitura (ou ela
+    // falhou: a transmissão lê de novo); nunca lança, para não desfazer a
+    // gravação de quem chama.
     virtual std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id);
     // A NF lida por LeNFParaTransmitir tem versão sem desfecho ou guardada em
     // contingência (NFComEnvioPendente), pelo que a leitura trouxe; vazio

@@ -1662,12 +1662,18 @@ QString NormalizaSerieNF(const QString& serie, int* valor)
     return QString::number(ok ? n : 0);
 }
 
-bool GravaRetornoNFNaTransacao(TQuorDB& db, int id, const TRetornoNF& retorno)
+bool GravaRetornoNFNaTransacao(TQuorDB& db, int id, const TRetornoNF& retorno, bool* semDesfecho)
 {
     TQuorQuery& q = db.Query;
     PoeVeredito(q, id, retorno, false);
+    // A mesma gravação devolve, ao lado do ID, se a NF ainda tem versão
+    // enviada fora da contingência sem desfecho (nenhuma consulta a mais).
+    if (semDesfecho)
+        q.AddSQL(QStringLiteral("  , (SELECT COUNT(*) FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0 AND "
+                                "COALESCE(E.TPEMIS, 1) <> 9)"));
     q.Open();
     const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+    if (casou && semDesfecho) *semDesfecho = q.Fields(1).AsInteger() > 0;
     q.Close();
     return casou;
 }

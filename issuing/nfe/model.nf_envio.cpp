@@ -334,8 +334,9 @@ bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const T
     try {
         GravaResultadoNaTransacao(db, desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
                                   desfecho.NProt);
-        const bool casou = GravaRetornoNFNaTransacao(db, idNF, retorno);
-        if (semDesfecho) {
+        const bool casou = GravaRetornoNFNaTransacao(db, idNF, retorno, semDesfecho);
+        // A NF que não recebeu o retorno não o disse na gravação.
+        if (semDesfecho && !casou) {
             db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO = 0 AND "
                                            "COALESCE(TPEMIS, 1) <> 9"));
             db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);

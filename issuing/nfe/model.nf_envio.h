@@ -117,8 +117,10 @@ struct TRetornoNF;
 bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno,
                              bool* semDesfecho = nullptr);
 // O retorno na NF, na transação do db (sem confirmar; definida com o modelo da
-// NF). true quando a NF estava em transmissão, rascunho ou rejeitada.
-bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno);
+// NF). true quando a NF estava em transmissão, rascunho ou rejeitada; só
+// então, com semDesfecho, diz também se a NF ainda tem versão enviada fora
+// da contingência sem desfecho (NFAguardandoConfirmacao).
+bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno, bool* semDesfecho = nullptr);
 
 // Há versão da NF sem desfecho, ou assinada em contingência e aguardando a
 // transmissão (a NF não pode ser alterada, excluída nem inutilizada)?

@@ -8,10 +8,13 @@
 
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxDadosNF.h"
+#include "bridge/QuorDoxNF.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/nfe/controller.nf_fluxos.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_venda.h"
 
 #include <QRegularExpression>
@@ -254,6 +257,150 @@ TEST_F(TotaisNFVenda, NotaLidaNaGravacaoVaiSemSerLidaDeNovo)
     EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
     std::lock_guard<std::mutex> g(sefaz.trava);
     EXPECT_EQ(sefaz.quantosEnvios, 1);
+}
+
+// A leitura para a transmissão na transação que fez a nota da venda (a do
+// controlador, pela ponte): a nota que acabou de nascer ainda não tem versão
+// enviada, duplicata, referência nem volume, e só o que ela pode ter é lido
+// (o cabeçalho, os itens e uma consulta por tabela de impostos, os
+// pagamentos, o IBPT e o CONFIG): o mesmo que a leitura de tudo traz, com
+// quatro comandos a menos.
+TEST_F(TotaisNFVenda, LeituraDaNotaNovaParaOEnvioSoLeOQueElaTem)
+{
+    RegistraPonteNF();
+    struct TTiraPonte {
+        ~TTiraPonte() { DefinePonteNF(nullptr); }
+    } tiraPonte;
+    std::shared_ptr<TDadosNF> lidos, tudo;
+    quint64 comandos = 0;
+    const int id = NFDaVenda([&](TQuorDB& db, int idNF) {
+        const quint64 antes = ComandosExecutados();
+        lidos = ControleNF::Ponte()->LeNFParaTransmitir(db, idNF);
+        comandos = ComandosExecutados() - antes;
+        tudo = std::make_shared<TDadosNF>();
+        LeDadosNFNaTransacao(db, idNF, *tudo);
+    });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(lidos && lidos->NF && tudo && tudo->NF);
+    EXPECT_EQ(comandos, 10u);
+    EXPECT_EQ(lidos->NF->GetID(), id);
+    EXPECT_EQ(lidos->Versao.Transacao, tudo->Versao.Transacao);
+    EXPECT_FALSE(lidos->Envios.Algum());
+    EXPECT_EQ(lidos->Envios.CNF, tudo->Envios.CNF);
+    EXPECT_FALSE(tudo->Envios.Algum());
+    EXPECT_EQ(lidos->Itens.size(), 5u);
+    EXPECT_EQ(lidos->Itens.size(), tudo->Itens.size());
+    EXPECT_EQ(lidos->Listas.Pag.rowCount(), tudo->Listas.Pag.rowCount());
+    EXPECT_GT(lidos->Listas.Pag.rowCount(), 0);
+    EXPECT_EQ(lidos->Listas.IBPT.rowCount(), tudo->Listas.IBPT.rowCount());
+    for (const QStandardItemModel* lista : {&tudo->Listas.Dup, &tudo->Listas.Ref, &tudo->Listas.Vol})
+        EXPECT_EQ(lista->rowCount(), 0);
+    EXPECT_EQ(lidos->Listas.RespTec, tudo->Listas.RespTec);
+    EXPECT_EQ(lidos->CSRT, tudo->CSRT);
+    // E a nota vai à SEFAZ com esta leitura, sem outra.
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    TRetornoNF r;
+    EXPECT_TRUE(dox->TransmiteNFNoPrazo(id, lidos, 60000, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
+}
+
+// O envio da NFC-e da venda, como o caixa o faz logo depois de fechá-la (a
+// nota lida na gravação, com o prazo do balcão): uma transação grava o que
+// vai e toma a nota, outra grava a resposta, que diz na própria gravação se
+// a nota ainda tem versão sem desfecho. Quatro comandos ao todo.
+TEST_F(TotaisNFVenda, EnvioDaNotaDaVendaCustaDuasTransacoesEQuatroComandos)
+{
+    const struct {
+        const char* nome;
+        int cStat;
+        int situacao;
+    } casos[] = {{"autorizada", 100, 2}, {"rejeitada", 225, 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sefaz.envios = {sefaz.Protocolo(c.cStat, c.cStat == 100 ? QStringLiteral("Autorizado o uso da NF-e")
+                                                                : QStringLiteral("Rejeição: Falha no Schema XML"))};
+        std::shared_ptr<TDadosNF> dados;
+        const int id = NFDaVenda([&dados](TQuorDB& db, int idNF) {
+            dados = std::make_shared<TDadosNF>();
+            LeDadosNFNaTransacao(db, idNF, *dados);
+        });
+        ASSERT_GT(id, 0);
+        const quint64 transacoes = TransacoesIniciadas();
+        const quint64 comandos = ComandosExecutados();
+        TRetornoNF r;
+        EXPECT_EQ(dox->TransmiteNFNoPrazo(id, dados, 60000, r), c.cStat == 100) << r.xMotivo.toStdString();
+        EXPECT_EQ(TransacoesIniciadas() - transacoes, 2u);
+        EXPECT_EQ(ComandosExecutados() - comandos, 4u);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), c.situacao);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)),
+                  c.cStat == 100 ? reAutorizado : reRecusado);
+        EXPECT_EQ(r.SemDesfecho, 0);
+    }
+}
+
+// A resposta gravada com o desfecho da versão diz, na mesma gravação, se a
+// nota segue com outra versão enviada fora da contingência e sem resposta
+// (a da contingência aguardando não conta); a nota que não estava mais com
+// esta estação não recebe a resposta, e a pergunta é respondida assim mesmo.
+TEST_F(TotaisNFVenda, RespostaGravadaDizSeANotaSegueComVersaoSemDesfecho)
+{
+    const struct {
+        const char* nome;
+        const char* outraVersao; // RESULTADO e TPEMIS da outra versão ("" sem ela)
+        const char* posse;       // da versão que recebe a resposta
+        bool recebe;
+        bool semDesfecho;
+    } casos[] = {
+        {"só a versão respondida", "", "", true, false},
+        {"outra versão enviada sem resposta", "0, 1", "", true, true},
+        {"outra versão já respondida", "3, 1", "", true, false},
+        {"outra versão da contingência aguardando", "4, 9", "", true, false},
+        {"a nota está com outra estação", "0, 1", "OUTRO-CAIXA/1@x", false, true},
+    };
+    // A linha incluída, confirmada; devolve o ID.
+    const auto Insere = [](const QString& sql) {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.Open();
+        const int id = db.Query.Fields(0).AsInteger();
+        db.Query.Close();
+        db.Conexao.Commit();
+        return id;
+    };
+    int numero = 900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString posse = *c.posse ? QString::fromLatin1(c.posse) : PosseDestaEstacao();
+        const QString chave = QStringLiteral("35260112345678000199650010000009%1000000019").arg(++numero);
+        const int id = Insere(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, CHAVE) VALUES (65, '1', %1, "
+                                             "1, '%2') RETURNING ID")
+                                  .arg(numero)
+                                  .arg(chave));
+        if (*c.outraVersao)
+            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, RESULTADO, TPEMIS, REGISTRO, DIGEST, XML, "
+                                         "TENTATIVA, POSSE) VALUES (%1, '%2', %3, CURRENT_TIMESTAMP, 'YW50aWdh', "
+                                         "'<NFe/>', DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP), '%4')")
+                              .arg(id)
+                              .arg(chave, QString::fromLatin1(c.outraVersao), posse));
+        const int versao = Insere(
+            QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, RESULTADO, TPEMIS, REGISTRO, DIGEST, XML, TENTATIVA, "
+                           "POSSE) VALUES (%1, '%2', 0, 1, CURRENT_TIMESTAMP, 'bm92YQ==', '<NFe/>', CURRENT_TIMESTAMP, "
+                           "'%3') RETURNING ID")
+                .arg(id)
+                .arg(chave, posse));
+        TRetornoNF r;
+        r.Situacao = 2;
+        r.cStat = 100;
+        r.Chave = chave;
+        r.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        r.nProt = QStringLiteral("135260000000001");
+        r.DataAutorizacao = QDateTime::currentDateTime();
+        bool semDesfecho = !c.semDesfecho;
+        EXPECT_EQ(GravaDesfechoERetornoNF({versao, reAutorizado, 100, r.xMotivo, r.nProt}, id, r, &semDesfecho),
+                  c.recebe);
+        EXPECT_EQ(semDesfecho, c.semDesfecho);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), c.recebe ? 2 : 1);
+    }
 }
 
 TEST_F(TotaisNFVenda, NotaMudadaEntreAMontagemEOEnvioNaoSai)

@@ -1,9 +1,12 @@
 // DANFCe em A4: canhoto, itens, totais, tributos, mensagens e arquivos.
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/VistaPDF.h"
 
 #include "fiscal/printouts/DoxNFeDANFCeFortesA4.h"
 #include "fiscal/printouts/RelatorioDFe.h"
+#include "platform/RelatorioPDF.h"
 
 #include <QFile>
 
@@ -59,6 +62,36 @@ TEST_F(DANFCeA4, PDFEmA4ComOsTextosNaOrdem)
     EXPECT_FALSE(texto.contains(QStringLiteral("RECEBEMOS DE")));
     // o QR code é sempre o montado pelo componente
     EXPECT_EQ(ObjetoPorNome(danfce.UltimoRelatorio(), QStringLiteral("imgQRCode"))->Texto, dox.QRCode);
+}
+
+// O PDF em A4 (o da cópia automática de cada nota autorizada) sai do escritor
+// do programa, sem chamar o do Qt, e se vê como o do Qt: a página igual a um
+// ponto em 300 por polegada (os títulos sublinhados também), o mesmo texto e
+// as mesmas fontes.
+TEST_F(DANFCeA4, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    auto pdf = [&](bool peloQt) {
+        PDFSoPeloEscritorDoQt = peloQt;
+        danfce.ImprimirDANFEPDF(nfe);
+        PDFSoPeloEscritorDoQt = false;
+        const QString copia = pasta.Arquivo(peloQt ? QStringLiteral("qt.pdf") : QStringLiteral("programa.pdf"));
+        QFile::copy(danfce.ArquivoPDF(), copia);
+        return copia;
+    };
+    const quint64 antes = PDFsPeloEscritorDoQt();
+    const QString doPrograma = pdf(false);
+    EXPECT_EQ(PDFsPeloEscritorDoQt(), antes);
+    const QString doQt = pdf(true);
+    ASSERT_EQ(PDFsPeloEscritorDoQt(), antes + 1);
+    const TVistaPDF programa = VistaPDF(doPrograma), qt = VistaPDF(doQt);
+    ASSERT_FALSE(qt.Pagina.isNull());
+    ASSERT_EQ(programa.Pagina.size(), qt.Pagina.size());
+    EXPECT_EQ(EscurosSemPar(programa.Pagina, qt.Pagina), 0);
+    EXPECT_EQ(EscurosSemPar(qt.Pagina, programa.Pagina), 0);
+    EXPECT_EQ(programa.Texto, qt.Texto);
+    EXPECT_FALSE(programa.Texto.isEmpty());
+    EXPECT_EQ(programa.Fontes, qt.Fontes);
 }
 
 TEST_F(DANFCeA4, CanhotoSoComDestinatarioENaPrimeiraPagina)

@@ -8,9 +8,13 @@
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 #include "platform/QRCode.h"
+#include "platform/RelatorioPDF.h"
+#include "tests/support/Ferramentas.h"
+#include "tests/support/VistaPDF.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -77,6 +81,68 @@ TEST_F(DANFCeBobina, PDFDaVendaComOsTextosNaOrdemEPapelDe80mm)
     EXPECT_TRUE(info.contains(QStringLiteral("Page size:       227 x 1134 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           ") + chave + QStringLiteral("-nfe.xml")));
     EXPECT_NEAR(danfce.UltimoRelatorio().Paginas.at(0).Largura, 80, 1e-9);
+}
+
+// O PDF do DANFCe é escrito pelo programa (o escritor do Qt não é chamado: ele
+// montava a cada nota, para cada fonte, o mapa dos 65.536 caracteres), e o que
+// se vê é o do escritor do Qt: a página igual a um ponto de 300 por polegada,
+// o mesmo texto e as mesmas fontes embutidas. A venda, a via de cancelamento
+// e a venda com o QR code ao lado, o item numa linha, a chave em vermelho
+// (nota não enviada) e o logotipo com transparência.
+TEST_F(DANFCeBobina, PDFEscritoPeloProgramaComOQueSeVeDoEscritorDoQt)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    QImage logo(60, 30, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 0; x < 60; ++x) logo.setPixelColor(x, y, x < 30 ? QColor(Qt::black) : QColor(200, 30, 30, 160));
+    ASSERT_TRUE(logo.save(pasta.Arquivo(QStringLiteral("logo.png"))));
+    struct TCaso {
+        const char* Nome;
+        bool Cancelado;
+        bool Lateral;
+    };
+    for (const TCaso& caso : {TCaso{"venda", false, false}, TCaso{"cancelamento", true, false},
+             TCaso{"ao lado", false, true}}) {
+        SCOPED_TRACE(caso.Nome);
+        danfce.ImprimeQRCodeLateral = caso.Lateral;
+        danfce.SetImprimeEmUmaLinha(caso.Lateral);
+        if (caso.Lateral) {
+            nfe->procNFe.cStat = 0;
+            danfce.SetLogo(pasta.Arquivo(QStringLiteral("logo.png")));
+        }
+        auto pdf = [&](bool peloQt) {
+            PDFSoPeloEscritorDoQt = peloQt;
+            QBuffer b;
+            b.open(QIODevice::WriteOnly);
+            if (caso.Cancelado) danfce.ImprimirEVENTOPDF(&b, nfe.get());
+            else danfce.ImprimirDANFEPDF(&b, nfe.get());
+            PDFSoPeloEscritorDoQt = false;
+            const QString arquivo = pasta.Arquivo(QStringLiteral("%1-%2.pdf").arg(QLatin1String(caso.Nome)).arg(peloQt));
+            QFile f(arquivo);
+            f.open(QIODevice::WriteOnly);
+            f.write(b.data());
+            return arquivo;
+        };
+        const quint64 antes = PDFsPeloEscritorDoQt();
+        const QString doPrograma = pdf(false);
+        EXPECT_EQ(PDFsPeloEscritorDoQt(), antes);
+        if (caso.Lateral) {
+            EXPECT_NE(ObjetoPorNome(danfce.UltimoRelatorio(), QStringLiteral("imgLogo")), nullptr);
+        }
+        const QString doQt = pdf(true);
+        ASSERT_EQ(PDFsPeloEscritorDoQt(), antes + 1);
+
+        const TVistaPDF programa = VistaPDF(doPrograma), qt = VistaPDF(doQt);
+        ASSERT_FALSE(qt.Pagina.isNull());
+        ASSERT_EQ(programa.Pagina.size(), qt.Pagina.size());
+        EXPECT_EQ(EscurosSemPar(programa.Pagina, qt.Pagina), 0);
+        EXPECT_EQ(EscurosSemPar(qt.Pagina, programa.Pagina), 0);
+        EXPECT_EQ(programa.Texto, qt.Texto);
+        EXPECT_FALSE(programa.Texto.isEmpty());
+        EXPECT_EQ(programa.Fontes, qt.Fontes);
+        EXPECT_FALSE(programa.Fontes.isEmpty());
+    }
 }
 
 // O crédito do rodapé ("Balvex", negrito itálico) sai com a face negrita

@@ -4,12 +4,16 @@
 #include "platform/Currency.h"
 #include "platform/QRCode.h"
 #include "platform/RelatorioBandas.h"
+#include "platform/RelatorioPDF.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/FolhaAnotada.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/VistaPDF.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
@@ -149,6 +153,190 @@ TEST(CodigoBarras, QRCodeDesenhadoModuloAModuloESemPerdasNoPDF)
     r.ExportaPDF(&pdf);
     EXPECT_TRUE(pdf.data().contains("/Subtype /Image"));
     EXPECT_FALSE(pdf.data().contains("/DCTDecode"));
+}
+
+// O QR code no PDF: a imagem vai do tamanho da matriz com a zona de silêncio,
+// um bit por módulo (não uma imagem de cores que o escritor do PDF converte e
+// examina a cada nota), e o que se vê do PDF é o mesmo: cada módulo preto ou
+// branco no seu lugar, a zona de silêncio branca.
+TEST(CodigoBarras, QRCodeNoPDFComUmBitPorModuloEOsModulosNoLugar)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    const QByteArray texto = "https://www.fazenda.sp.gov.br/nfce/qrcode?p=35260311222333000181650010000012341123456781|2|1|1|ABCDEF";
+    const auto m = MatrizQRCode(texto);
+    ASSERT_FALSE(m.isEmpty());
+    const int n = int(m.size());
+    TRelatorioPreparado r;
+    TPaginaPreparada pagina;
+    pagina.Largura = pagina.Altura = 60;
+    TItemPreparado qr;
+    qr.Objeto.Tipo = TTipoObjeto::QRCode;
+    qr.Objeto.X = qr.Objeto.Y = 10;
+    qr.Objeto.Largura = qr.Objeto.Altura = 36;
+    qr.Texto = QString::fromUtf8(texto);
+    pagina.Itens.push_back(qr);
+    // um texto vermelho antes: a cor da caneta não passa para o QR code
+    TItemPreparado aviso;
+    aviso.Objeto.X = 10;
+    aviso.Objeto.Y = 2;
+    aviso.Objeto.Largura = 40;
+    aviso.Objeto.Altura = 6;
+    aviso.Objeto.Cor = Qt::red;
+    aviso.Texto = QStringLiteral("NÃO ENVIADA");
+    pagina.Itens.insert(pagina.Itens.begin(), aviso);
+    r.Paginas.push_back(pagina);
+    TPastaTemporaria pasta;
+    const QString pdf = pasta.Arquivo("qr.pdf");
+    r.ExportaPDF(pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray dados = f.readAll();
+    EXPECT_EQ(dados.count("/Subtype /Image"), 1);
+    const QRegularExpression reImagem(QStringLiteral("/Subtype /Image[^>]*/Width (\\d+)[^>]*/Height (\\d+)[^>]*/BitsPerComponent (\\d+)"));
+    const auto imagem = reImagem.match(QString::fromLatin1(dados));
+    ASSERT_TRUE(imagem.hasMatch()) << dados.left(3000).toStdString();
+    EXPECT_EQ(imagem.captured(1).toInt(), n + 2);
+    EXPECT_EQ(imagem.captured(2).toInt(), n + 2);
+    EXPECT_EQ(imagem.captured(3).toInt(), 1);
+
+    // a página vista a 600 pontos por polegada
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                              QStringLiteral("-singlefile"), pdf, pasta.Arquivo("qr")});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    const QImage vista(pasta.Arquivo("qr.pgm"));
+    ASSERT_FALSE(vista.isNull());
+    const double modulo = 36.0 / (n + 2);
+    auto nivel = [&](double xmm, double ymm) { return qGray(vista.pixel(int(xmm / 25.4 * 600), int(ymm / 25.4 * 600))); };
+    for (int y = -1; y <= n; ++y)
+        for (int x = -1; x <= n; ++x) {
+            const bool escuro = x >= 0 && y >= 0 && x < n && y < n && m[y][x];
+            const int g = nivel(10 + (x + 1.5) * modulo, 10 + (y + 1.5) * modulo);
+            ASSERT_EQ(g, escuro ? 0 : 255) << "módulo " << x << "," << y;
+        }
+    // fora do quadrado do QR code, o papel
+    EXPECT_EQ(nivel(5, 30), 255);
+    EXPECT_EQ(nivel(50, 30), 255);
+}
+
+// O PDF escrito pelo programa (textos alinhados, cortados, quebrados,
+// inclinados, sublinhados, coloridos e com fundo e bordas; linhas, retângulos, QR code e
+// imagem com transparência; duas páginas de tamanhos diferentes) se vê como o
+// do escritor do Qt: cada página igual a um ponto em 300 por polegada, o
+// mesmo texto e as mesmas fontes. Uma página com o que ele não escreve (o
+// código de barras) vai inteira pelo escritor do Qt.
+TEST(RelatorioSaida, PDFDoProgramaSeVeComoODoEscritorDoQt)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("pdftoppm")));
+    auto texto = [](const QString& t, double x, double y, double largura, double altura) {
+        TItemPreparado i;
+        i.Objeto.X = x;
+        i.Objeto.Y = y;
+        i.Objeto.Largura = largura;
+        i.Objeto.Altura = altura;
+        i.Texto = t;
+        return i;
+    };
+    TRelatorioPreparado r;
+    TPaginaPreparada p1;
+    p1.Largura = 80;
+    p1.Altura = 120;
+    p1.Itens.push_back(texto(QStringLiteral("À esquerda: ção ÇÃO"), 5, 5, 70, 6));
+    TItemPreparado centro = texto(QStringLiteral("NO CENTRO, NEGRITO"), 5, 12, 70, 6);
+    centro.Objeto.Alinhamento = TAlinhamento::Centro;
+    centro.Objeto.Fonte.Negrito = true;
+    centro.Objeto.Fundo = QColor(220, 220, 220);
+    centro.Objeto.Bordas = QStringLiteral("ETDB");
+    p1.Itens.push_back(centro);
+    TItemPreparado direita = texto(QStringLiteral("R$ 1.234,56"), 5, 19, 70, 6);
+    direita.Objeto.Alinhamento = TAlinhamento::Direita;
+    direita.Objeto.Cor = Qt::red;
+    direita.Objeto.Fonte.Nome = QStringLiteral("Lucida Console");
+    p1.Itens.push_back(direita);
+    TItemPreparado sublinhado = texto(QStringLiteral("Forma de Pagamento"), 5, 90, 70, 5);
+    sublinhado.Objeto.Fonte.Sublinhado = true;
+    p1.Itens.push_back(sublinhado);
+    p1.Itens.push_back(texto(QStringLiteral("UM TEXTO MUITO COMPRIDO QUE PASSA DO QUADRO E É CORTADO"), 5, 26, 30, 5));
+    TItemPreparado quebra = texto(QStringLiteral("Um texto que quebra em várias linhas dentro do quadro estreito"), 5, 33, 35, 20);
+    quebra.Objeto.Quebra = true;
+    p1.Itens.push_back(quebra);
+    TItemPreparado inclinado = texto(QStringLiteral("Inclinado"), 42, 33, 33, 6);
+    inclinado.Objeto.Inclinacao = 0.2;
+    inclinado.Objeto.Fonte.Tamanho = 12;
+    p1.Itens.push_back(inclinado);
+    TItemPreparado linha;
+    linha.Objeto.Tipo = TTipoObjeto::Linha;
+    linha.Objeto.X = 5;
+    linha.Objeto.Y = 56;
+    linha.Objeto.Largura = 70;
+    linha.Objeto.Espessura = 0.5;
+    p1.Itens.push_back(linha);
+    TItemPreparado ret;
+    ret.Objeto.Tipo = TTipoObjeto::Retangulo;
+    ret.Objeto.X = 42;
+    ret.Objeto.Y = 60;
+    ret.Objeto.Largura = ret.Objeto.Altura = 30;
+    ret.Objeto.Fundo = QColor(60, 60, 200);
+    p1.Itens.push_back(ret);
+    TItemPreparado qr;
+    qr.Objeto.Tipo = TTipoObjeto::QRCode;
+    qr.Objeto.X = 5;
+    qr.Objeto.Y = 60;
+    qr.Objeto.Largura = qr.Objeto.Altura = 30;
+    qr.Texto = QStringLiteral("https://www.fazenda.sp.gov.br/nfce/qrcode?p=35260311222333000181650010000012341123456781|2|1|1|ABCDEF");
+    p1.Itens.push_back(qr);
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    for (int y = 4; y < 16; ++y)
+        for (int x = 0; x < 40; ++x) logo.setPixelColor(x, y, x < 20 ? QColor(Qt::black) : QColor(200, 30, 30, 128));
+    TItemPreparado imagem;
+    imagem.Objeto.Tipo = TTipoObjeto::Imagem;
+    imagem.Objeto.X = 5;
+    imagem.Objeto.Y = 95;
+    imagem.Objeto.Largura = 70;
+    imagem.Objeto.Altura = 20;
+    imagem.Valor = logo;
+    p1.Itens.push_back(imagem);
+    TPaginaPreparada p2;
+    p2.Largura = 150;
+    p2.Altura = 100;
+    p2.Itens.push_back(texto(QStringLiteral("Segunda página, deitada"), 10, 10, 130, 8));
+    r.Paginas = {p1, p2};
+
+    TPastaTemporaria pasta;
+    auto pdf = [&](const TRelatorioPreparado& rel, bool peloQt, const QString& nome) {
+        PDFSoPeloEscritorDoQt = peloQt;
+        const QString arquivo = pasta.Arquivo(nome);
+        rel.ExportaPDF(arquivo);
+        PDFSoPeloEscritorDoQt = false;
+        return arquivo;
+    };
+    const quint64 antes = PDFsPeloEscritorDoQt();
+    const QString doPrograma = pdf(r, false, QStringLiteral("programa.pdf"));
+    EXPECT_EQ(PDFsPeloEscritorDoQt(), antes);
+    const QString doQt = pdf(r, true, QStringLiteral("qt.pdf"));
+    EXPECT_EQ(PDFsPeloEscritorDoQt(), antes + 1);
+    for (int pagina = 1; pagina <= 2; ++pagina) {
+        SCOPED_TRACE(pagina);
+        const TVistaPDF programa = VistaPDF(doPrograma, pagina), qt = VistaPDF(doQt, pagina);
+        ASSERT_FALSE(qt.Pagina.isNull());
+        ASSERT_EQ(programa.Pagina.size(), qt.Pagina.size());
+        EXPECT_EQ(EscurosSemPar(programa.Pagina, qt.Pagina), 0);
+        EXPECT_EQ(EscurosSemPar(qt.Pagina, programa.Pagina), 0);
+        EXPECT_EQ(programa.Texto, qt.Texto);
+        EXPECT_TRUE(programa.Texto.contains(QStringLiteral("Segunda página, deitada")));
+        EXPECT_EQ(programa.Fontes, qt.Fontes);
+    }
+
+    TItemPreparado barras;
+    barras.Objeto.Tipo = TTipoObjeto::CodigoBarras;
+    barras.Objeto.X = barras.Objeto.Y = 5;
+    barras.Objeto.Largura = 60;
+    barras.Objeto.Altura = 15;
+    barras.Texto = QStringLiteral("35260311222333000181650010000012341123456781");
+    r.Paginas[1].Itens.push_back(barras);
+    pdf(r, false, QStringLiteral("barras.pdf"));
+    EXPECT_EQ(PDFsPeloEscritorDoQt(), antes + 2);
 }
 
 // Texto inclinado (o itálico desenhado com a face reta): cada linha sai com a
