@@ -131,9 +131,6 @@ public:
     // Num servidor: os danos que a verificação de outra estação achou, lidos
     // ao lado do banco antes de abri-lo. false quando a partida para.
     bool ConfereVereditoNoServidor(TQuorDB& db);
-    // O veredito do servidor já lido (e decidido) pela conferência do arquivo
-    // local, para a conferência do servidor não o ler de novo.
-    std::shared_ptr<TVereditoServidor> m_vereditoLido;
     // Conta ao usuário quais tabelas de referência ficaram vazias.
     void AvisaTabelasVazias(TQuorDB& db);
     // As tabelas de referência vazias no banco; false quando não se pôde ler.
@@ -174,6 +171,9 @@ private:
     QTimer* m_vigia = nullptr;
     std::atomic<qint64> m_vigiaDesde{-1};
     std::atomic<quint64> m_vigiaAnexos{0};
+    // O veredito do servidor já lido (e decidido) pela conferência do arquivo
+    // local, para a conferência do servidor não o ler de novo.
+    std::shared_ptr<TVereditoServidor> m_vereditoLido;
     std::atomic<bool> m_naPrimeiraConexao{false};
     std::atomic<bool> m_vigiaAvisou{false};
     int m_vigiaTipo = 0;

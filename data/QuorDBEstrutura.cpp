@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,74 @@ void RemoveIndicesAposentados(TQuorDB& db)
                             TextoErro(e));
         }
     }
+}
+
+// O carrinho (CAIXA_ITENS) e o estoque dos bancos de antes, que cada linha
+// da venda pagava em páginas gravadas: as chaves estrangeiras do usuário, do
+// vendedor e do produto do carrinho dão lugar à conferência das referências
+// sem índice (cada linha gravava e depois apagava uma entrada em cada índice
+// delas). A conferência entra primeiro; só então cada chave sai, com o seu
+// índice. O que não puder mudar agora (a tabela em uso por outra estação)
+// fica para a próxima partida, e até lá a chave de antes continua valendo.
+void AliviaCarrinho(TQuorDB& db)
+{
+    const char* const chaves[] = {"FK_CAIXA_ITENS_ID_USUARIO", "FK_CAIXA_ITENS_ID_VENDEDOR", "FK_CAIXA_ITENS_ID_PRODUTO"};
+    // Os índices comuns que cada linha da venda pagava sem servir a uma
+    // busca dela: o do usuário do carrinho (ao lado da chave) e o do estoque
+    // do produto (cada item lançado, excluído ou devolvido muda o estoque e
+    // gravava uma entrada nele; a lista de produtos ordena e filtra pelo
+    // estoque sem ele).
+    const std::pair<const char*, const char*> indices[] = {{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
+                                                           {"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}};
+    // Tudo o que falta fazer, numa leitura só do catálogo (nomes daqui, nunca
+    // texto de fora); a partida de um banco já em dia não muda nada.
+    QStringList colunas{QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                                       "('CAIXA_ITENS', 'PRODUTOS'))"),
+                        QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                                       "'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = '%1')")
+                            .arg(QString::fromLatin1(QuorSchema::kRestricaoCarrinho))};
+    for (const char* chave : chaves)
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' "
+                                  "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RDB$CONSTRAINT_NAME = '%1')")
+                       .arg(QString::fromLatin1(chave));
+    for (const auto& [indice, tabela] : indices)
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1' AND RDB$RELATION_NAME = "
+                                  "'%2' AND RDB$FOREIGN_KEY IS NULL AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
+                                  "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0)")
+                       .arg(QString::fromLatin1(indice), QString::fromLatin1(tabela));
+    db.Query.Close();
+    db.Query.SetSQL(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE"));
+    db.Query.Open();
+    std::vector<int> tem;
+    for (int c = 0; c < colunas.size(); ++c) tem.push_back(db.Query.Fields(c).AsInteger());
+    db.Query.Close();
+    db.Conexao.Commit();
+    if (tem[0] < 2) return;
+
+    auto muda = [&db](const QString& sql, const QString& oque) {
+        try {
+            db.ExecuteSQL(sql, true);
+            return true;
+        } catch (const std::exception& e) {
+            DesfazTransacao(db);
+            db.GravaLog(QStringLiteral("AliviaCarrinho"),
+                        oque + QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
+            return false;
+        }
+    };
+    const QString conferencia = QString::fromLatin1(QuorSchema::kRestricaoCarrinho);
+    if (tem[1] == 0 && !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
+                             QStringLiteral("a conferência ") + conferencia))
+        return;
+    size_t c = 2;
+    for (const char* chave : chaves)
+        if (tem[c++] > 0)
+            muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + QString::fromLatin1(chave),
+                 QStringLiteral("a chave ") + QString::fromLatin1(chave));
+    for (const auto& indice : indices)
+        if (tem[c++] > 0)
+            muda(QStringLiteral("DROP INDEX ") + QString::fromLatin1(indice.first),
+                 QStringLiteral("o índice ") + QString::fromLatin1(indice.first));
 }
 
 struct TTribNova {
@@ -818,6 +888,7 @@ void TQuorDB::AtualizaEstrutura()
                    true);
     RemoveIndicesRepetidos();
     RemoveIndicesAposentados(*this);
+    AliviaCarrinho(*this);
 }
 
 int TQuorDB::RemoveIndicesRepetidos()

@@ -361,7 +361,6 @@ std::vector<TTabelaSchema> TabelasCadastros()
                         {"IDX_PRODUTOS_CBARRA", "CBARRA"},
                         {"IDX_PRODUTOS_XPROD", "XPROD"},
                         {"IDX_PRODUTOS_NCM", "NCM"},
-                        {"IDX_PRODUTOS_ESTOQUE", "ESTOQUE"},
                         {"IDX_PRODUTOS_MINIMO", "MINIMO"},
                         {"IDX_PRODUTOS_DATA_CADASTRO", "DATA_CADASTRO"},
                         {"IDX_PRODUTOS_DATA_ALTERACAO", "DATA_ALTERACAO"},

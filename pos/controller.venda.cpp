@@ -462,14 +462,14 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                 // O carrinho é lido na própria transação da venda: vazio (já
                 // fechado, aqui ou em outra estação) não vira venda, e os
                 // pagamentos têm de fechar com o total que vai ser gravado.
-                const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
+                Currency total;
+                const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv, &total);
                 if (itens == 0) {
                     transacao.Desfaz();
                     Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
                                                         "Se a venda já foi fechada, ela está na lista de vendas."));
                     return false;
                 }
-                const Currency total = NovoCaixaItemModel()->DefinirConexao(&db).TotalPDV(pdv);
                 Currency recebido;
                 for (const TPagamentoFechamento& p : pagamentos) recebido += p.VALOR.ArredondaCasas(2);
                 for (const TParcelaFechamento& p : parcelas) recebido += p.VALOR.ArredondaCasas(2);

@@ -342,14 +342,16 @@ int TCaixaItemModel::ItensForaDoLimitePDV(int pdv)
     return n;
 }
 
-int TCaixaItemModel::ItensPDV(int pdv)
+int TCaixaItemModel::ItensPDV(int pdv, Currency* total)
 {
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
-    q.SetSQL(QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
+    q.SetSQL(total ? QStringLiteral("SELECT COUNT(ID) AS T, COALESCE(SUM(TOTAL), 0) AS S FROM CAIXA_ITENS WHERE PDV = :PDV")
+                   : QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
     q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
     q.Open();
     const int n = q.FieldByName(QStringLiteral("T")).AsInteger();
+    if (total) *total = q.FieldByName(QStringLiteral("S")).AsCurrency();
     q.Close();
     uso.Confirma();
     return n;

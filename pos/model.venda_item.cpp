@@ -12,6 +12,10 @@
 
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace PosComum;
 
 namespace {
@@ -230,14 +234,13 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
         // A linha faturada de uma mesa ou de um pedido leva a origem para o
         // item da venda: tirado da venda depois, ele volta para lá.
         q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO, ID_MESA_ITEM, ID_PEDIDO_ITEM\n"
-                                "FROM CAIXA_ITENS WHERE PDV = :PDV"));
+                                "FROM CAIXA_ITENS WHERE PDV = :PDV ORDER BY ID"));
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
-        ins.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO,\n"
-                                  "  ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
-                                  "VALUES (:ID_VENDA, :ID_PRODUTO, :ID_VENDEDOR, :DESCR, :VALOR, :QTD, :DESCONTO,\n"
-                                  "  :ID_MESA_ITEM, :ID_PEDIDO_ITEM)"));
-        int seq = 0;
+        // Cada linha passa pelo item da venda (o texto e os valores como o
+        // item os guarda), e as linhas entram juntas, num comando para cada
+        // bloco de até LinhasPorComando, na ordem em que foram lançadas.
+        std::vector<std::pair<std::shared_ptr<IVendaItem>, std::array<int, 2>>> itens;
         for (q.First(); !q.Eof(); q.Next()) {
             auto item = NovoVendaItem();
             item->GetVenda()->SetID(idVenda);
@@ -247,25 +250,48 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
             item->SetVALOR(q.FieldByName(QStringLiteral("VALOR")).AsCurrency());
             item->SetQTD(q.FieldByName(QStringLiteral("QTD")).AsCurrency());
             item->SetDESCONTO(q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
-            item->SetSEQ(++seq);
-            ins.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(item->GetVenda()->GetID());
-            ins.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(item->GetProduto()->GetID());
-            ins.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(item->GetVendedor()->GetID());
-            ins.ParamByName(QStringLiteral("DESCR")).SetString(item->GetDESCR());
-            ins.ParamByName(QStringLiteral("VALOR")).SetCurrency(item->GetVALOR());
-            ins.ParamByName(QStringLiteral("QTD")).SetCurrency(item->GetQTD());
-            ins.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(item->GetDESCONTO());
-            for (const QString& campo : {QStringLiteral("ID_MESA_ITEM"), QStringLiteral("ID_PEDIDO_ITEM")}) {
-                const int origem = q.FieldByName(campo).AsInteger();
-                if (origem > 0)
-                    ins.ParamByName(campo).SetInteger(origem);
-                else
-                    ins.ParamByName(campo).Clear();
-            }
-            ins.ExecSQL();
+            item->SetSEQ(int(itens.size()) + 1);
+            itens.push_back({item,
+                             {q.FieldByName(QStringLiteral("ID_MESA_ITEM")).AsInteger(),
+                              q.FieldByName(QStringLiteral("ID_PEDIDO_ITEM")).AsInteger()}});
         }
         q.Close();
-        ins.Close();
+        constexpr size_t LinhasPorComando = 50;
+        for (size_t inicio = 0; inicio < itens.size(); inicio += LinhasPorComando) {
+            const size_t fim = std::min(itens.size(), inicio + LinhasPorComando);
+            QStringList linhas;
+            for (size_t k = inicio; k < fim; ++k)
+                linhas << QStringLiteral("SELECT CAST(:ID_PRODUTO_%1 AS INTEGER), CAST(:ID_VENDEDOR_%1 AS INTEGER),\n"
+                                         "  CAST(:DESCR_%1 AS VARCHAR(120) CHARACTER SET UTF8), CAST(:VALOR_%1 AS NUMERIC(15,4)),\n"
+                                         "  CAST(:QTD_%1 AS NUMERIC(15,4)), CAST(:DESCONTO_%1 AS NUMERIC(15,4)),\n"
+                                         "  CAST(:ID_MESA_ITEM_%1 AS INTEGER), CAST(:ID_PEDIDO_ITEM_%1 AS INTEGER) FROM RDB$DATABASE")
+                              .arg(k - inicio);
+            ins.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO,\n"
+                                      "  ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
+                                      "SELECT CAST(:ID_VENDA AS INTEGER), L.* FROM (\n") +
+                       linhas.join(QStringLiteral("\nUNION ALL\n")) +
+                       QStringLiteral(") L (ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO, ID_MESA_ITEM, ID_PEDIDO_ITEM)"));
+            ins.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+            for (size_t k = inicio; k < fim; ++k) {
+                const auto& [item, origens] = itens[k];
+                const QString n = QString::number(k - inicio);
+                ins.ParamByName(QStringLiteral("ID_PRODUTO_") + n).SetInteger(item->GetProduto()->GetID());
+                ins.ParamByName(QStringLiteral("ID_VENDEDOR_") + n).SetInteger(item->GetVendedor()->GetID());
+                ins.ParamByName(QStringLiteral("DESCR_") + n).SetString(item->GetDESCR());
+                ins.ParamByName(QStringLiteral("VALOR_") + n).SetCurrency(item->GetVALOR());
+                ins.ParamByName(QStringLiteral("QTD_") + n).SetCurrency(item->GetQTD());
+                ins.ParamByName(QStringLiteral("DESCONTO_") + n).SetCurrency(item->GetDESCONTO());
+                const QString campos[] = {QStringLiteral("ID_MESA_ITEM_"), QStringLiteral("ID_PEDIDO_ITEM_")};
+                for (size_t c = 0; c < 2; ++c) {
+                    if (origens[c] > 0)
+                        ins.ParamByName(campos[c] + n).SetInteger(origens[c]);
+                    else
+                        ins.ParamByName(campos[c] + n).Clear();
+                }
+            }
+            ins.ExecSQL();
+            ins.Close();
+        }
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {

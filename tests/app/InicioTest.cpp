@@ -1279,7 +1279,7 @@ TEST_F(InicioNoServidor, EstacaoPeloApelidoAchaOVereditoSemTerAbertoOBanco)
     ASSERT_EQ(loja.NoServidor(), TLeituraVeredito::SemVeredito) << pasta.Le("Backup.log").toStdString();
     partida();
     EXPECT_FALSE(terminou) << dialogos.Erros().join(" | ").toStdString();
-    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString() << pasta.Le("Erros.log").toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
     janela.reset();

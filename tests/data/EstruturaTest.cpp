@@ -497,6 +497,58 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
     EXPECT_THROW(banco.Executa(QStringLiteral("INSERT INTO NF_ITENS (ID_NF) VALUES (999999)")), EQuor);
 }
 
+// O carrinho do banco de antes troca na partida as chaves estrangeiras do
+// usuário, do vendedor e do produto (cada uma com o seu índice, gravado a
+// cada linha lançada e apagada) pela conferência sem índice, e o estoque sai
+// do índice que cada item lançado gravava: a linha que aponta para o que não
+// existe continua recusada, e a boa entra.
+TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
+{
+    const QString indicesDoCarrinho = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    // Banco novo: a chave da linha e o terminal, nada mais.
+    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+    // Como os bancos de antes eram.
+    banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT CK_CAIXA_ITENS_REFERENCIAS"));
+    for (const char* sql : {"ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_USUARIO FOREIGN KEY (ID_USUARIO) "
+                            "REFERENCES USUARIOS (ID)",
+                            "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_VENDEDOR FOREIGN KEY (ID_VENDEDOR) "
+                            "REFERENCES VENDEDORES (ID)",
+                            "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_PRODUTO FOREIGN KEY (ID_PRODUTO) "
+                            "REFERENCES PRODUTOS (ID)"})
+        banco.Executa(Texto(sql));
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_PRODUTOS_ESTOQUE ON PRODUTOS (ESTOQUE)"));
+    EXPECT_EQ(Conta(indicesDoCarrinho), 5);
+    {
+        TQuorDB db;
+        db.AtualizaEstrutura(); // como em cada partida
+    }
+    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+    // O estoque, que cada item lançado move, também sai de todo índice.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
+                                   "S.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'PRODUTOS' AND S.RDB$FIELD_NAME = 'ESTOQUE'")),
+              0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' "
+                                   "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'")),
+              0);
+    banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, CPROD, ID_GRUPO, ID_FORNECEDOR, ID_TRIB) VALUES (1, '1', 1, 1, 1)"));
+    const QString linha = QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, VALOR, QTD, "
+                                         "DESCONTO) VALUES (1, %1, %2, %3, 1, 1, 0)");
+    EXPECT_THROW(banco.Executa(linha.arg(1).arg(1).arg(999)), EQuor);
+    EXPECT_THROW(banco.Executa(linha.arg(1).arg(999).arg(1)), EQuor);
+    EXPECT_THROW(banco.Executa(linha.arg(999).arg(1).arg(1)), EQuor);
+    EXPECT_NO_THROW(banco.Executa(linha.arg(1).arg(1).arg(1)));
+    EXPECT_THROW(banco.Executa(QStringLiteral("UPDATE CAIXA_ITENS SET ID_VENDEDOR = 999")), EQuor);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE ID_VENDEDOR = 1")), 1);
+
+    // De novo: nada a fazer, nada muda.
+    {
+        TQuorDB db;
+        db.AtualizaEstrutura();
+    }
+    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+}
+
 // O banco de antes ganha na partida o que guarda o documento recusado da
 // distribuição (o motivo e o docZip) e a linha da chave da compra; as linhas
 // que ele já tinha ficam.

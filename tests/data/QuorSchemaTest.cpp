@@ -20,14 +20,14 @@ struct TEsperado {
 const TEsperado kEsperado[] = {
     {"CONFIG", 1, 0}, {"ESTACOES", 0, 0}, {"USUARIOS", 0, 1}, {"PERMISSOES", 0, 0},
     {"CLIENTES", 8, 1}, {"FORNECEDORES", 5, 1}, {"TRIB", 1, 24},
-    {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 10, 0},
+    {"TRIB_INTER", 2, 5}, {"PRODUTOS_GRUPOS", 0, 1}, {"PRODUTOS", 9, 0},
     {"PRODUTO_LOTES", 2, 0}, {"PRODUTO_VINCULO", 1, 0}, {"PRODUTO_IGNORADO", 0, 0},
     {"ENTRADA_XML", 3, 0}, {"ENTRADA_XML_ITENS", 2, 0}, {"DFE", 4, 0},
     {"DFE_NSU", 0, 1}, {"COMPRA_CHAVES", 0, 0}, {"MUNICIPIOS", 1, 0}, {"NCM", 1, 0},
     {"IBPT", 0, 0}, {"CEST", 0, 0}, {"ANP", 0, 0},
     {"CBENEF", 0, 0}, {"CFOP", 0, 0}, {"CENQ_IPI", 0, 0},
     {"CCLASSTRIB", 1, 0}, {"ABERTURAS_CAIXAS", 2, 0}, {"TIPOS_VENDA", 0, 4},
-    {"VENDEDORES", 0, 1}, {"CAIXA_ITENS", 2, 0}, {"VENDAS", 1, 0},
+    {"VENDEDORES", 0, 1}, {"CAIXA_ITENS", 1, 0}, {"VENDAS", 1, 0},
     {"VENDA_ITENS", 0, 0}, {"FORMAS_PAGAMENTO", 0, 19}, {"BANDEIRAS_CARTAO", 0, 28},
     {"PAGAMENTOS", 2, 0}, {"PARCELAS", 3, 0}, {"DESPESA_GRUPOS", 0, 1},
     {"DESPESAS", 3, 0}, {"SANGRIAS", 2, 0}, {"CONTAS_PAGAR", 2, 0},
@@ -140,7 +140,7 @@ TEST(QuorSchema, ChavesEstrangeirasApontamParaTabelasJaCriadas)
         EXPECT_FALSE(criadas.contains(t.Nome)) << "tabela repetida: " << t.Nome.toStdString();
         criadas.insert(t.Nome);
     }
-    EXPECT_EQ(chaves, 75);
+    EXPECT_EQ(chaves, 72);
 }
 
 // Firebird 3 não aceita nomes com mais de 31 caracteres; índices e restrições

@@ -341,9 +341,11 @@ TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->outroCodigo, 0);
     EXPECT_EQ(vinte.linhas, 20 * um.linhas);
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->confirmacoes, 2u);
-    EXPECT_EQ(cinco.comandos - um.comandos, quint64(cinco.linhas - um.linhas));
+    // Cada item a mais custa um comando por linha da nota e dos impostos; os
+    // itens da venda entram todos juntos, num comando só.
+    EXPECT_EQ(cinco.comandos - um.comandos, quint64(cinco.linhas - um.linhas) - (5 - 1));
     // Vinte produtos diferentes: uma leitura a mais que a de até dezesseis.
-    EXPECT_EQ(vinte.comandos - um.comandos, quint64(vinte.linhas - um.linhas) + 1);
+    EXPECT_EQ(vinte.comandos - um.comandos, quint64(vinte.linhas - um.linhas) - (20 - 1) + 1);
 }
 
 // A venda paga a mais (um item tirado depois do pagamento, sem o estorno da

@@ -1,6 +1,7 @@
 // Carrinho do terminal num banco embarcado de verdade: linhas com estoque e
 // auditoria, e uma falha no meio que não deixa nada pela metade.
 #include "data/FirebirdCliente.h"
+#include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "tests/pos/PosTeste.h"
 #include "tests/pos/ValorTeste.h"
@@ -292,5 +293,87 @@ TEST_F(Carrinho, LinhaForaDoLimiteGravadaAntesAindaSai)
 }
 
 } // namespace
+
+namespace {
+
+// Entradas de índice que as linhas incluídas e apagadas até agora nas tabelas
+// da venda pedem ao servidor (cada linha entra em cada índice da tabela e sai
+// de cada um quando é apagada), mais as que cada movimento de estoque pede
+// (uma em cada índice sobre o estoque), das contas do próprio servidor por
+// tabela.
+int64_t EntradasDeIndiceDaVenda()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral(
+        "SELECT COALESCE(SUM((R.MON$RECORD_INSERTS + R.MON$RECORD_DELETES) *\n"
+        "  (SELECT COUNT(*) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = T.MON$TABLE_NAME)\n"
+        "  + IIF(T.MON$TABLE_NAME = 'PRODUTOS', R.MON$RECORD_UPDATES *\n"
+        "      (SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = S.RDB$INDEX_NAME\n"
+        "       WHERE I.RDB$RELATION_NAME = 'PRODUTOS' AND S.RDB$FIELD_NAME = 'ESTOQUE'), 0)), 0)\n"
+        "FROM MON$TABLE_STATS T JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID\n"
+        "WHERE T.MON$STAT_GROUP = 0\n"
+        "  AND T.MON$TABLE_NAME IN ('CAIXA_ITENS', 'VENDAS', 'VENDA_ITENS', 'PAGAMENTOS', 'PRODUTOS', 'ABERTURAS_CAIXAS')"));
+    db.Query.Open();
+    const int64_t n = db.Query.Fields(0).AsInt64();
+    db.Query.Close();
+    db.Conexao.Commit();
+    return n;
+}
+
+} // namespace
+
+// Uma venda de três itens, do primeiro item lido ao carrinho vazio: cada item
+// é uma transação (o carrinho sobrevive a uma queda) e o fechamento outra;
+// os comandos e as entradas de índice são os que a venda precisa. Cada linha
+// do carrinho entra e sai só da chave dela e do índice do terminal, o estoque
+// anda sem índice, e o carrinho é lido uma vez e vira itens da venda num
+// comando só.
+TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
+{
+    AbreCaixa(3);
+    for (int venda = 0; venda < 2; ++venda) {
+        SCOPED_TRACE(venda);
+        const int64_t entradasAntes = EntradasDeIndiceDaVenda();
+        const quint64 transacoesAntes = TransacoesIniciadas();
+        const quint64 comandosAntes = ComandosExecutados();
+        for (const char* qtd : {"1", "2", "3"})
+            ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha(qtd)).salvar());
+        const quint64 comandosDosItens = ComandosExecutados() - comandosAntes;
+        int id = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
+        EXPECT_EQ(TransacoesIniciadas() - transacoesAntes, 4u);
+        EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
+        EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 11u) << "o fechamento";
+        // Carrinho: 3 linhas que entram e saem de 2 índices, com o estoque
+        // movido sem índice; a venda (6 índices), os 3 itens (4) e o
+        // pagamento (7).
+        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 6 + 3 * 4 + 7);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
+                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
+    }
+}
+
+// Um carrinho maior que um bloco da cópia (uma mesa grande faturada): todas
+// as linhas viram itens da venda, na ordem em que foram lançadas.
+TEST_F(Carrinho, CarrinhoGrandeViraAVendaInteiraNaOrdem)
+{
+    AbreCaixa(3);
+    constexpr int linhas = 123;
+    banco.Executa(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                                 "INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
+                                 "DESCONTO, DATA, HORA) VALUES (3, 1, 1, %2, 'LINHA ' || :N, 1, :N, 0, CURRENT_DATE, "
+                                 "CURRENT_TIME); N = N + 1; END END")
+                      .arg(linhas)
+                      .arg(produto));
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(
+        1, 1, {{1, 0, Currency(linhas * (linhas + 1) / 2), Currency(), QString()}}, {}, id));
+    QStringList esperadas;
+    for (int n = 1; n <= linhas; ++n) esperadas << QStringLiteral("LINHA %1|%1").arg(n);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
+              esperadas);
+    EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
+}
 
 }  // namespace carrinho_test

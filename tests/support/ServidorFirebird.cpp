@@ -5,6 +5,9 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,8 +75,13 @@ bool TServidorFirebird::DefineApelido(const QString& apelido, const QString& arq
     if (!m_pasta) return false;
     QFile f(m_pasta->filePath(QStringLiteral("raiz/databases.conf")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const QDateTime antes = QFileInfo(f.fileName()).lastModified();
     const QByteArray linha = (apelido + QStringLiteral(" = ") + arquivo).toUtf8() + '\n';
-    return f.write(linha) == linha.size() && f.flush();
+    if (f.write(linha) != linha.size() || !f.flush()) return false;
+    // O servidor relê o arquivo quando a data dele muda, em segundos: duas
+    // gravações no mesmo segundo deixariam o apelido novo de fora.
+    const qint64 segundos = std::max(antes.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch()) + 1;
+    return f.setFileTime(QDateTime::fromSecsSinceEpoch(segundos), QFileDevice::FileModificationTime);
 }
 
 bool TServidorFirebird::Ativo() const
