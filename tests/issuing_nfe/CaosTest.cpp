@@ -284,7 +284,11 @@ TEST_F(Caos, Estacao)
                 int(operador->Mensagens.size()), crus);
     // As mensagens diferentes que o operador viu (sem números), para o relatório.
     std::map<QString, int> tipos;
-    for (const QString& m : operador->Mensagens) tipos[QString(m).replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#")).left(220)]++;
+    // Os avisos pelo começo; um erro inteiro, para se saber a causa.
+    for (const QString& m : operador->Mensagens) {
+        const QString semNumeros = QString(m).replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#"));
+        tipos[m.startsWith(QLatin1String("Erro")) ? semNumeros.left(2000) : semNumeros.left(220)]++;
+    }
     for (const auto& [m, n] : tipos) std::printf("caos_mensagem %d x %s\n", n, m.toUtf8().constData());
     std::fflush(stdout);
 
