@@ -65,7 +65,7 @@ QString LinhaCreditoImpressoes()
 {
     QString site;
     try {
-        TQuorDB db;
+        TQuorDB db(SoLeitura);
         db.getConfig(QStringLiteral("SITE_FABRICANTE"), site);
     } catch (const std::exception&) {
     }

@@ -265,6 +265,37 @@ std::atomic<quint64> g_anexosRespondidos{0};
 std::atomic<quint64> g_transacoes{0};
 std::atomic<quint64> g_confirmadas{0};
 
+// A transação de leitura guardada de cada anexo (TransacaoDeLeitura), com a
+// geração dos comandos de quando começou (sob g_travaComandos). Só quem tem o
+// anexo a usa; a trava é do mapa.
+struct TLeituraDoAnexo {
+    ITransaction* Transacao = nullptr;
+    quint64 Geracao = 0;
+};
+std::unordered_map<IAttachment*, TLeituraDoAnexo>* g_leituras = nullptr;
+
+// Encerra uma transação de leitura (só leitura: nada a gravar); sem
+// resposta do servidor, só solta a referência.
+void EncerraLeitura(ITransaction* tx)
+{
+    if (!tx) return;
+    TStatus st;
+    tx->commit(&st);
+    if (st.Erro()) tx->release();
+}
+
+// Tira do mapa a transação de leitura do anexo (nula quando não há).
+ITransaction* TiraLeituraDoAnexo(IAttachment* anexo)
+{
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    if (!g_leituras) return nullptr;
+    auto it = g_leituras->find(anexo);
+    if (it == g_leituras->end()) return nullptr;
+    ITransaction* tx = it->second.Transacao;
+    g_leituras->erase(it);
+    return tx;
+}
+
 void LiberaComando(IStatement* comando)
 {
     TStatus st;
@@ -294,6 +325,8 @@ void FechaSemErro(IAttachment* anexo)
 {
     if (!anexo) return;
     LiberaComandosDoAnexo(anexo);
+    // O anexo não fecha com uma transação aberta nele.
+    EncerraLeitura(TiraLeituraDoAnexo(anexo));
     TStatus st;
     anexo->detach(&st);
     if (st.Erro()) {
@@ -782,6 +815,56 @@ void LiberaComandosGuardados()
         }
     }
     for (IStatement* c : liberar) LiberaComando(c);
+}
+
+ITransaction* TransacaoDeLeitura(IAttachment* anexo, bool confere)
+{
+    // Só quem tem o anexo mexe na transação dele: a trava é do mapa.
+    ITransaction* guardada = nullptr;
+    ITransaction* velha = nullptr;
+    quint64 geracao = 0;
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        geracao = g_geracaoComandos;
+        if (g_leituras) {
+            auto it = g_leituras->find(anexo);
+            if (it != g_leituras->end()) {
+                if (it->second.Geracao == geracao) {
+                    guardada = it->second.Transacao;
+                } else {
+                    // A estrutura mudou desde que ela começou: sai, e outra
+                    // começa no lugar dela.
+                    velha = it->second.Transacao;
+                    g_leituras->erase(it);
+                }
+            }
+        }
+    }
+    if (guardada) {
+        if (confere) {
+            TStatus st;
+            anexo->ping(&st);
+            st.Verifica();
+        }
+        return guardada;
+    }
+    EncerraLeitura(velha);
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait};
+    TStatus st;
+    ITransaction* tx = anexo->startTransaction(&st, unsigned(sizeof(tpb)), tpb);
+    st.Verifica();
+    ContaTransacaoIniciada();
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    if (!g_leituras) g_leituras = new std::unordered_map<IAttachment*, TLeituraDoAnexo>();
+    (*g_leituras)[anexo] = {tx, geracao};
+    return tx;
+}
+
+int TransacoesDeLeituraGuardadas()
+{
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    return g_leituras ? int(g_leituras->size()) : 0;
 }
 
 int ComandosGuardados()

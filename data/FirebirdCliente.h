@@ -4,7 +4,8 @@
 // reaproveitamento de anexos físicos (attachments) entre objetos TQuorDB.
 //
 // Cada TQuorDB pega um anexo com PegaAnexo e o devolve com DevolveAnexo ao ser
-// liberado; a transação é sempre do objeto, nunca do anexo. Os comandos
+// liberado; a transação de escrita é sempre do objeto, nunca do anexo (só a
+// de leitura, TransacaoDeLeitura, fica com o anexo). Os comandos
 // preparados ficam guardados com o anexo (PreparaComando) e servem aos
 // objetos seguintes que o pegarem. Antes de rodar
 // gbak/gfix, de restaurar ou de apagar o arquivo do banco, chame
@@ -112,11 +113,24 @@ struct TAcessoBanco {
 // Anexo para o banco: do reservatório quando houver um ocioso (reaproveitado
 // fica true), senão um novo.
 Firebird::IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado);
-// Devolve o anexo. Com saudavel false (erro de rede, desconexão) ele é fechado.
-// Nenhuma transação pode estar aberta nele.
+// Devolve o anexo. Com saudavel false (erro de rede, desconexão) ele é fechado
+// (com a transação de leitura dele). Nenhuma outra transação pode estar
+// aberta nele.
 void DevolveAnexo(const TAcessoBanco& acesso, Firebird::IAttachment* anexo, bool saudavel);
 // Fecha um anexo sem devolvê-lo ao reservatório.
 void FechaAnexo(Firebird::IAttachment* anexo);
+// A transação de leitura do anexo: só leitura, read committed, começada no
+// primeiro pedido e guardada com ele enquanto ele vive (no reservatório
+// também), servindo a todo objeto de leitura que o pegar depois. O Firebird
+// a começa já confirmada: usá-la não grava nada no banco, ela não segura a
+// coleta de lixo e cada comando nela vê o que já estava confirmado quando
+// ele rodou. Uma mudança de estrutura (LiberaComandosGuardados) a troca por
+// outra no pedido seguinte; ela sai com o anexo. Com `confere`, um anexo que
+// já a tinha é testado antes (a transação guardada não passa pelo servidor:
+// é o teste de que o anexo reaproveitado ainda vive). Lança EBanco na falha.
+Firebird::ITransaction* TransacaoDeLeitura(Firebird::IAttachment* anexo, bool confere);
+// Transações de leitura guardadas agora (testes e diagnóstico).
+int TransacoesDeLeituraGuardadas();
 // O anexo de vida do processo com o banco: um só, fora do reservatório,
 // aberto no primeiro pedido e mantido enquanto o processo vive (o servidor o
 // lista, com os textos gravados nele, enquanto o processo existe, e o tira

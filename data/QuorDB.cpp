@@ -1016,6 +1016,12 @@ void TQuorQuery::Executa(bool abrir)
 {
     Q_UNUSED(abrir);
     Close();
+    // As tabelas de monitoramento são lidas uma vez por transação, e a da
+    // leitura vive com o anexo: quem está vivo no banco (as posses, as
+    // estações) sairia de uma foto velha.
+    if (m_conexao.SoLeitura() && m_sql.contains(QLatin1String("MON$"), Qt::CaseInsensitive))
+        throw EQuor(QStringLiteral("As tabelas de monitoramento do banco (MON$) não são lidas numa conexão só de "
+                                   "leitura: o comando não foi executado."));
     // Um comando que falha não volta ao guardado.
     auto descarta = [this](const std::exception& e) {
         m_linhas.clear();
@@ -1265,7 +1271,10 @@ void TQuorQuery::ExecutaUmaVez()
 // ---------------------------------------------------------------------------
 // TQuorConexao
 
-TQuorConexao::TQuorConexao(TParametrosConexao parametros) : m_parametros(std::move(parametros)) {}
+TQuorConexao::TQuorConexao(TParametrosConexao parametros, bool soLeitura)
+    : m_parametros(std::move(parametros)), m_leitura(soLeitura)
+{
+}
 
 TQuorConexao::~TQuorConexao()
 {
@@ -1283,6 +1292,13 @@ void TQuorConexao::Desregistra(TQuorQuery* q)
 void TQuorConexao::MarcaErro(const std::exception& e)
 {
     if (ErroDeRede(e)) m_saudavel = false;
+    // A transação de leitura guardada que o servidor já não conhece (o
+    // anexo foi derrubado por fora): o anexo sai com ela.
+    if (m_leitura) {
+        const auto* banco = dynamic_cast<const EBanco*>(&e);
+        if (banco && (banco->TemCodigo(isc_bad_trans_handle) || banco->TemCodigo(isc_att_shutdown)))
+            m_saudavel = false;
+    }
 }
 
 namespace {
@@ -1328,6 +1344,23 @@ void TQuorConexao::Connect()
     for (;;) {
         bool reaproveitado = false;
         IAttachment* anexo = PegaAnexo(*m_acesso, reaproveitado);
+        if (m_leitura) {
+            // A leitura guardada com o anexo (o reaproveitado é testado antes).
+            ITransaction* tx = nullptr;
+            try {
+                tx = TransacaoDeLeitura(anexo, reaproveitado);
+            } catch (const EBanco&) {
+                FechaAnexo(anexo);
+                if (!reaproveitado) throw;
+                continue;
+            }
+            m_anexo = anexo;
+            m_transacao = tx;
+            ++m_transacoes;
+            m_desfazerPedido = false;
+            m_saudavel = true;
+            return;
+        }
         // A transação é aberta já: confirma que um anexo reaproveitado ainda vive.
         TStatus st;
         ITransaction* tx = anexo->startTransaction(&st, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
@@ -1354,6 +1387,16 @@ IAttachment* TQuorConexao::Anexo()
 ITransaction* TQuorConexao::Transacao()
 {
     Connect();
+    if (!m_transacao && m_leitura) {
+        try {
+            m_transacao = TransacaoDeLeitura(m_anexo, false);
+        } catch (const EBanco& e) {
+            MarcaErro(e);
+            throw;
+        }
+        ++m_transacoes;
+        m_desfazerPedido = false;
+    }
     if (!m_transacao) {
         static const QByteArray tpb = BlocoTransacao();
         TStatus st;
@@ -1410,6 +1453,12 @@ void TQuorConexao::Commit()
 void TQuorConexao::ConfirmaAberta()
 {
     if (!m_transacao) return;
+    if (m_leitura) {
+        // A leitura termina aqui; a transação fica com o anexo.
+        m_transacao = nullptr;
+        m_desfazerPedido = false;
+        return;
+    }
     TStatus st;
     m_transacao->commit(&st);
     if (st.Erro()) {
@@ -1437,6 +1486,10 @@ void TQuorConexao::DesfazAberta()
     if (!m_transacao) return;
     ++m_desfeitas;
     m_desfazerPedido = false;
+    if (m_leitura) {
+        m_transacao = nullptr;
+        return;
+    }
     TStatus st;
     m_transacao->rollback(&st);
     if (st.Erro()) {
@@ -1472,6 +1525,9 @@ void TQuorConexao::Disconnect()
 
 void TQuorConexao::ExecuteDirect(const QString& sql)
 {
+    // Estrutura, ou um COMMIT no texto que encerraria a transação guardada.
+    if (m_leitura)
+        throw EQuor(QStringLiteral("Esta conexão só lê o banco de dados: o comando não foi executado."));
     ITransaction* tx = Transacao();
     // Estrutura (DDL, ou um bloco que pode fazê-la): os comandos guardados do
     // processo prendem as tabelas e teriam as colunas de antes.
@@ -1531,14 +1587,22 @@ TQuorDB::TCriacao ParametrosDeCriacao()
 }
 } // namespace
 
-TQuorDB::TQuorDB() : TQuorDB(ParametrosDeCriacao()) {}
+TQuorDB::TQuorDB() : TQuorDB(ParametrosDeCriacao(), false) {}
 
-TQuorDB::TQuorDB(const TCriacao& criacao) : Conexao(criacao.Parametros), Query(Conexao), Query2(Conexao)
+TQuorDB::TQuorDB(TSoLeitura) : TQuorDB(ParametrosDeCriacao(), true) {}
+
+TQuorDB::TQuorDB(const TCriacao& criacao, bool soLeitura)
+    : Conexao(criacao.Parametros, soLeitura), Query(Conexao), Query2(Conexao)
 {
     if (!criacao.Erro.isEmpty()) Conexao.DefineErroSenha(criacao.Erro, criacao.Detalhe);
 }
 
 TQuorDB::TQuorDB(const TParametrosConexao& parametros) : Conexao(parametros), Query(Conexao), Query2(Conexao) {}
+
+TQuorDB::TQuorDB(const TParametrosConexao& parametros, TSoLeitura)
+    : Conexao(parametros, true), Query(Conexao), Query2(Conexao)
+{
+}
 
 TQuorDB::~TQuorDB()
 {

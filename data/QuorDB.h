@@ -290,9 +290,13 @@ private:
 class TQuorDB;
 
 // A conexão de um TQuorDB: um anexo ao banco e a transação do objeto.
+// A conexão só de leitura (soLeitura) não tem transação própria: usa a de
+// leitura guardada com o anexo (TransacaoDeLeitura), que não custa ao banco
+// nem o começo nem o fim; Commit e Rollback só encerram a leitura do objeto
+// (nada vai ao servidor), e qualquer gravação nela é recusada pelo banco.
 class TQuorConexao {
 public:
-    explicit TQuorConexao(TParametrosConexao parametros);
+    explicit TQuorConexao(TParametrosConexao parametros, bool soLeitura = false);
     ~TQuorConexao();
     TQuorConexao(const TQuorConexao&) = delete;
     TQuorConexao& operator=(const TQuorConexao&) = delete;
@@ -310,6 +314,7 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transacao != nullptr; }
+    bool SoLeitura() const { return m_leitura; }
     // Um escopo TTransacao é dono da transação desta conexão (ou um escopo
     // emprestado está aberto): quem recebeu a conexão não a encerra.
     bool Emprestada() const { return m_dono != nullptr || m_emprestimos > 0; }
@@ -344,6 +349,7 @@ private:
     Firebird::IAttachment* m_anexo = nullptr;
     Firebird::ITransaction* m_transacao = nullptr;
     bool m_saudavel = true;
+    bool m_leitura = false;                 // só leitura: a transação é a do anexo
     bool m_mudouEstrutura = false;          // comando de estrutura na transação
     const void* m_dono = nullptr;           // o escopo TTransacao dono da transação
     int m_emprestimos = 0;                  // escopos emprestados abertos
@@ -370,8 +376,17 @@ public:
     // banco de dados!" no primeiro uso da conexão (o backup e a criação do
     // banco a registram antes).
     TQuorDB();
+    // Só para ler (a lista, o total, a nota da impressão): nenhuma transação
+    // própria (ver TQuorConexao). Cada comando vê o que já estava confirmado
+    // quando rodou, como na transação de sempre antes da primeira gravação.
+    // Não serve a SELECT ... WITH LOCK, a GEN_ID, a procedimento que grava,
+    // nem a leitura que tenha de ver o que o próprio objeto gravou (a
+    // gravação é recusada pelo banco), nem às tabelas de monitoramento (MON$,
+    // que o Firebird fotografa uma vez por transação: recusadas aqui).
+    explicit TQuorDB(TSoLeitura);
     // Com parâmetros dados (ferramentas e testes).
     explicit TQuorDB(const TParametrosConexao& parametros);
+    TQuorDB(const TParametrosConexao& parametros, TSoLeitura);
     ~TQuorDB();
     TQuorDB(const TQuorDB&) = delete;
     TQuorDB& operator=(const TQuorDB&) = delete;
@@ -479,7 +494,7 @@ public:
     struct TCriacao;
 
 private:
-    explicit TQuorDB(const TCriacao& criacao);
+    TQuorDB(const TCriacao& criacao, bool soLeitura);
     [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco);
     [[noreturn]] void LancaSemErro(const QString& metodo, int linha, const QString& frase);
     // Abre Query (SQL e parâmetros já postos) com o tratamento de erro de OpenSQL.

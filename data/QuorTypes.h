@@ -51,6 +51,12 @@ inline bool ConexaoEmRede(TTipoConexao t)
     return t == TTipoConexao::tcRedeWindows || t == TTipoConexao::tcRedeLinux;
 }
 
+// Marca do objeto de banco que só lê: TQuorDB db(SoLeitura) (ver TQuorDB).
+struct TSoLeitura {
+    explicit TSoLeitura() = default;
+};
+inline constexpr TSoLeitura SoLeitura{};
+
 // Separador das linhas de mensagens e exceções montadas pelo programa.
 inline const QString QuebraMensagem = QString(QChar(13));
 

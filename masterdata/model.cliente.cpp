@@ -105,7 +105,7 @@ void TClienteModel::get(QStandardItemModel& dados, const QStringList& colunas)
 std::shared_ptr<ICliente> TClienteModel::find(int id)
 {
     if (id == 0) return NovoCliente();
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     auto cliente = find(id, db);
     if (cliente->GetID() != 0) db.Conexao.Commit();
     return cliente;

@@ -358,7 +358,7 @@ TListaCombo TProdutoModel::CarregaComboBoxGrupo(bool todos)
     // Os grupos entram depois dos itens que o combo já tem.
     TListaCombo lista;
     lista.Limpa = false;
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     try {
         TTransacao transacao(db);
         TQuorQuery& q = db.Query;
@@ -418,7 +418,7 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
     } else {
         sql << QStringLiteral("ORDER BY ") + ordem;
     }
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     try {
         TTransacao transacao(db);
         TQuorQuery& q = db.Query;
@@ -465,7 +465,7 @@ void ProcuraPorCodigo(TQuorDB& db, const QString& codigo, QStandardItemModel& da
 void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
 {
     if (codigo.trimmed().size() > 60) return;
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     try {
         TTransacao transacao(db);
         ProcuraPorCodigo(db, codigo, dados, codigoAlternativo);

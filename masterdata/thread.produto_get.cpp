@@ -99,7 +99,7 @@ QString TProdutoGetThread::MontaSQL() const
 void TProdutoGetThread::run()
 {
     try {
-        TQuorDB db;
+        TQuorDB db(SoLeitura);
         try {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;

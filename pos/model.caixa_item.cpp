@@ -275,7 +275,7 @@ bool TCaixaItemModel::salvar(int& id)
 void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
 {
     item = NovoCaixaItem();
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
@@ -310,14 +310,14 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
 
 int TCaixaItemModel::Quantidade()
 {
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     db.OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM CAIXA_ITENS"));
     return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
 }
 
 Currency TCaixaItemModel::TotalPDV(int pdv)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(TOTAL), 0) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
     q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
@@ -330,7 +330,7 @@ Currency TCaixaItemModel::TotalPDV(int pdv)
 
 int TCaixaItemModel::ItensForaDoLimitePDV(int pdv)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     q.SetSQL(QStringLiteral("SELECT COUNT(C.ID) AS T FROM CAIXA_ITENS C WHERE C.PDV = :PDV AND NOT (") +
              LimitesValores::SqlTotalCalculavel(QStringLiteral("C")) + QStringLiteral(")"));
@@ -344,7 +344,7 @@ int TCaixaItemModel::ItensForaDoLimitePDV(int pdv)
 
 int TCaixaItemModel::ItensPDV(int pdv, Currency* total)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     q.SetSQL(total ? QStringLiteral("SELECT COUNT(ID) AS T, COALESCE(SUM(TOTAL), 0) AS S FROM CAIXA_ITENS WHERE PDV = :PDV")
                    : QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
@@ -359,7 +359,7 @@ int TCaixaItemModel::ItensPDV(int pdv, Currency* total)
 
 int TCaixaItemModel::ItensDeOutraOrigemPDV(int pdv, bool mesa, int dono)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     try {
         q.SetSQL(QStringLiteral("SELECT COUNT(C.ID) AS T FROM CAIXA_ITENS C\n"
@@ -381,7 +381,7 @@ int TCaixaItemModel::ItensDeOutraOrigemPDV(int pdv, bool mesa, int dono)
 
 void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorDB& db = uso.db();
     try {
         TQuorQuery& q = ComandoSQL(
@@ -466,7 +466,7 @@ int TCaixaItemModel::esvaziaPDV(int pdv)
 QStringList TCaixaItemModel::OrigensPDV(int pdv, int idLinha)
 {
     QStringList origens;
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorDB& db = uso.db();
     try {
         const QString filtro = FiltroLinhas(idLinha);
@@ -567,7 +567,7 @@ bool TCaixaItemModel::AlteraLinha(int id, const QString& metodo, std::optional<C
 int TCaixaItemModel::ClienteDaOrigemPDV(int pdv)
 {
     QList<int> clientes;
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorDB& db = uso.db();
     try {
         TQuorQuery& q = ComandoSQL(db,

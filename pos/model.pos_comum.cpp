@@ -349,6 +349,17 @@ TUsoConexao::TUsoConexao(TQuorDB* externa)
     }
 }
 
+TUsoConexao::TUsoConexao(TQuorDB* externa, TSoLeitura)
+{
+    if (externa) {
+        m_db = externa;
+    } else {
+        m_db = new TQuorDB(SoLeitura);
+        m_propria = true;
+        m_transacao = std::make_unique<TTransacao>(*m_db);
+    }
+}
+
 TUsoConexao::~TUsoConexao()
 {
     // A transação sai antes da conexão que ela usa.

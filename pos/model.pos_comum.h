@@ -144,6 +144,9 @@ void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta);
 class TUsoConexao {
 public:
     explicit TUsoConexao(TQuorDB* externa);
+    // Para uma operação que só lê: a própria é só de leitura (TQuorDB(SoLeitura)),
+    // sem transação a começar nem a encerrar no banco.
+    TUsoConexao(TQuorDB* externa, TSoLeitura);
     ~TUsoConexao();
     TUsoConexao(const TUsoConexao&) = delete;
     TUsoConexao& operator=(const TUsoConexao&) = delete;

@@ -487,7 +487,7 @@ bool TVendaModel::devolvida(int idVenda)
 void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
                       const QDate& inicio, const QDate& fim, bool ativo)
 {
-    TUsoConexao uso(FConexao);
+    TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     try {
         QString sql = QStringLiteral(

@@ -429,7 +429,7 @@ int TNFModel::pendentes(int modelo)
 void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const QDate& dataInicial,
                    const QDate& dataFinal)
 {
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     try {
         TQuorQuery& q = db.Query;
         q.ClearSQL();
@@ -676,7 +676,7 @@ void TNFModel::find(int id, std::shared_ptr<INF>& nf)
 {
     nf = NovoNF();
     if (id <= 0) return;
-    TQuorDB db;
+    TQuorDB db(SoLeitura);
     TQuorQuery& q = db.Query;
     q.SetSQL(QStringLiteral("SELECT * FROM NF WHERE ID = :ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);

@@ -137,10 +137,15 @@ TEST_F(EntregaDANFCe, ImprimirAAutorizadaLeANotaUmaVez)
         if (semCopia)
             for (const QString& c : copias()) QFile::remove(c);
         const quint64 antes = TransacoesIniciadas();
+        const quint64 confirmadas = TransacoesConfirmadas();
         const quint64 lidos = LeiturasXMLNFe();
         QString msg;
         ASSERT_TRUE(dox->ImprimeNF(id, 0, msg)) << msg.toStdString();
-        EXPECT_EQ(TransacoesIniciadas() - antes, 2u) << "a nota e a linha de crédito das impressões";
+        // A nota e a linha de crédito das impressões só leem: nenhuma
+        // transação no banco, fora a primeira leitura do anexo (que fica com
+        // ele para as seguintes).
+        EXPECT_LE(TransacoesIniciadas() - antes, semCopia ? 0u : 1u) << "a nota e a linha de crédito das impressões";
+        EXPECT_EQ(TransacoesConfirmadas() - confirmadas, 0u);
         EXPECT_EQ(LeiturasXMLNFe() - lidos, 1u) << "o XML da nota lido uma vez";
         EXPECT_TRUE(QFile::exists(ArquivoDANFCe(id)));
         const QStringList achadas = copias();

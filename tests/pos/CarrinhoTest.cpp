@@ -339,11 +339,23 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         for (const char* qtd : {"1", "2", "3"})
             ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha(qtd)).salvar());
         const quint64 comandosDosItens = ComandosExecutados() - comandosAntes;
+        // O total do caixa só lê: nenhuma transação a começar e a encerrar no
+        // banco, fora a primeira leitura do anexo (que fica com ele).
+        const quint64 antesDoTotal = TransacoesIniciadas();
+        const quint64 confirmadasAntes = TransacoesConfirmadas();
+        EXPECT_EQ(NovoCaixaItemModel()->TotalPDV(3), C("15"));
+        EXPECT_LE(TransacoesIniciadas() - antesDoTotal, 1u);
+        const quint64 leituraDoAnexo = TransacoesIniciadas() - antesDoTotal;
+        const quint64 antesDoSegundo = TransacoesIniciadas();
+        EXPECT_EQ(NovoCaixaItemModel()->TotalPDV(3), C("15"));
+        EXPECT_EQ(TransacoesIniciadas() - antesDoSegundo, 0u) << "o total de novo, no mesmo anexo";
+        EXPECT_EQ(TransacoesConfirmadas() - confirmadasAntes, 0u);
+        const quint64 comandosAntesDoFechamento = ComandosExecutados();
         int id = 0;
         ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
-        EXPECT_EQ(TransacoesIniciadas() - transacoesAntes, 4u);
+        EXPECT_EQ(TransacoesIniciadas() - transacoesAntes - leituraDoAnexo, 4u);
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
-        EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 11u) << "o fechamento";
+        EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 11u) << "o fechamento";
         // Carrinho: 3 linhas que entram e saem de 2 índices, com o estoque
         // movido sem índice; a venda (6 índices), os 3 itens (4) e o
         // pagamento (7).
