@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <memory>
 
 #include "tests/support/TextoNasFalhas.h"
@@ -191,4 +194,49 @@ TEST(ConfiancaTls, CertificadoDoClienteLidoUmaVezSegueOPfx)
         EXPECT_TRUE(req.SujeitoCertificadoCliente.startsWith(QLatin1String(p.sujeito)))
             << req.SujeitoCertificadoCliente.toStdString();
     }
+}
+
+TEST(ConfiancaTls, SoAsAcDaCadeiaConferidaSaoLidasInteiras)
+{
+    // Centenas de AC confiáveis (as do sistema, as da ICP-Brasil e as
+    // extras), e uma cadeia usa uma ou duas: ler um certificado inteiro (a
+    // chave pública dele, sobretudo) custa caro, e a primeira venda de cada
+    // estação pagava a leitura de todas. A contagem é a do processo inteiro:
+    // os outros testes deste programa também só leem as das suas cadeias.
+    TServidorHttpsFalso sefaz;
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    const QString url = sefaz.Url(QStringLiteral("/ws"));
+    TRespostaHttps ok;
+    ok.Corpo = "<ok/>";
+    sefaz.Responde(ok);
+    const auto& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+
+    // A conexão: o servidor da AC de teste aceito, o estranho recusado.
+    auto ssl = NovoSSL(TServidorHttpsFalso::ArquivoCAServidor());
+    QString erro;
+    EXPECT_TRUE(Aceito(*ssl, url, &erro)) << erro.toStdString();
+    auto semExtras = NovoSSL(QString());
+    EXPECT_TRUE(RecusadoPorConfianca(*semExtras, url));
+
+    // A cadeia de quem assinou um documento: a AC extra vale, sem ela não.
+    const QByteArray pem = TCertificadosTeste::LerArquivo(certs.PemEmpresa);
+    QByteArray der;
+    {
+        BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+        X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        ASSERT_NE(x, nullptr);
+        unsigned char* saida = nullptr;
+        const int tam = i2d_X509(x, &saida);
+        der = QByteArray(reinterpret_cast<const char*>(saida), tam);
+        OPENSSL_free(saida);
+        X509_free(x);
+    }
+    const QString derBase64 = QString::fromLatin1(der.toBase64());
+    EXPECT_EQ(ConfereCadeiaAssinante(derBase64, certs.CAPem), QString());
+    EXPECT_TRUE(ConfereCadeiaAssinante(derBase64, QString()).startsWith(QStringLiteral("o certificado de quem assinou não é")));
+
+    EXPECT_GT(TDFeHttpOpenSSL::QuantidadeCAICPBrasil(), 300);
+    EXPECT_LE(TDFeHttpOpenSSL::CertificadosACLidos(), 20u);
 }
