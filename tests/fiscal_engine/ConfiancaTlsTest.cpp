@@ -9,6 +9,8 @@
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <openssl/pem.h>
@@ -220,22 +222,28 @@ TEST(ConfiancaTls, SoAsAcDaCadeiaConferidaSaoLidasInteiras)
     EXPECT_TRUE(RecusadoPorConfianca(*semExtras, url));
 
     // A cadeia de quem assinou um documento: a AC extra vale, sem ela não.
-    const QByteArray pem = TCertificadosTeste::LerArquivo(certs.PemEmpresa);
-    QByteArray der;
-    {
+    const auto derBase64 = [](const QString& arquivoPem) {
+        const QByteArray pem = TCertificadosTeste::LerArquivo(arquivoPem);
         BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
         X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
         BIO_free(bio);
-        ASSERT_NE(x, nullptr);
+        if (!x) return QString();
         unsigned char* saida = nullptr;
         const int tam = i2d_X509(x, &saida);
-        der = QByteArray(reinterpret_cast<const char*>(saida), tam);
+        const QByteArray der(reinterpret_cast<const char*>(saida), tam);
         OPENSSL_free(saida);
         X509_free(x);
-    }
-    const QString derBase64 = QString::fromLatin1(der.toBase64());
-    EXPECT_EQ(ConfereCadeiaAssinante(derBase64, certs.CAPem), QString());
-    EXPECT_TRUE(ConfereCadeiaAssinante(derBase64, QString()).startsWith(QStringLiteral("o certificado de quem assinou não é")));
+        return QString::fromLatin1(der.toBase64());
+    };
+    const QString empresa = derBase64(certs.PemEmpresa);
+    ASSERT_FALSE(empresa.isEmpty());
+    EXPECT_EQ(ConfereCadeiaAssinante(empresa, certs.CAPem), QString());
+    EXPECT_TRUE(ConfereCadeiaAssinante(empresa, QString()).startsWith(QStringLiteral("o certificado de quem assinou não é")));
+    // Uma AC da ICP-Brasil distribuída vale por si (a cadeia parcial).
+    const QDir icp(TDFeHttpOpenSSL::PastaCAICPBrasil());
+    const QString acIcp = derBase64(icp.filePath(QStringLiteral("AC-DIGITAL-MAIS.crt")));
+    ASSERT_FALSE(acIcp.isEmpty());
+    EXPECT_EQ(ConfereCadeiaAssinante(acIcp, QString()), QString());
 
     EXPECT_GT(TDFeHttpOpenSSL::QuantidadeCAICPBrasil(), 300);
     EXPECT_LE(TDFeHttpOpenSSL::CertificadosACLidos(), 20u);
