@@ -24,8 +24,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <iterator>
 #include <atomic>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <memory>
@@ -129,8 +129,8 @@ X509_NAME* TitularDoDER(const QByteArray& der)
 // AC confiáveis guardadas como vieram (DER), com o titular de cada uma: ler
 // um certificado inteiro no OpenSSL 3 (a chave pública, sobretudo) custa
 // caro, e de centenas de AC uma cadeia usa uma ou duas. Cada uma é lida
-// inteira só quando uma conferência pede o seu titular, e fica lida até o
-// fim do processo.
+// inteira só quando uma conferência pede o seu titular, e fica lida enquanto
+// a lista viver (a da ICP-Brasil, até o fim do processo).
 class TACsGuardadas {
 public:
     explicit TACsGuardadas(std::vector<QByteArray> ders)
