@@ -165,6 +165,9 @@ public:
     // a primeira delas (a referência é da loja e desta lista) ou nulo.
     X509* PoeNaLoja(X509_STORE* loja, const X509_NAME* titular) const
     {
+        // Chamada no meio da conferência de uma cadeia (o aperto de mão TLS):
+        // some da fila de erros só o que esta busca pôs lá.
+        ERR_set_mark();
         int ok = 0;
         const unsigned long resumo = X509_NAME_hash_ex(titular, nullptr, nullptr, &ok);
         X509* primeira = nullptr;
@@ -184,7 +187,7 @@ public:
                 if (!primeira) primeira = item.lido;
             }
         }
-        ERR_clear_error(); // certificados repetidos não são erro
+        ERR_pop_to_mark(); // certificados repetidos não são erro
         return primeira;
     }
 
