@@ -31,6 +31,13 @@ struct TDadosNF {
     // O código numérico da chave guardado na nota e as versões dela ainda
     // sem desfecho, lidos na mesma transação.
     TEnviosAbertosNF Envios;
+    // A versão montada, assinada e gravada na transação que fez a nota (a
+    // venda do caixa), ainda não enviada (ID 0: nenhuma): a transmissão manda
+    // exatamente ela, sem montar nem assinar de novo.
+    TEnvioNF Registrada;
+    // Da gravação da versão ao fim do envio, a nota fica tomada por uma
+    // operação deste processo (a retomada em segundo plano não a pega).
+    std::shared_ptr<TPosseNoProcesso> Posse;
 };
 
 // Lê a nota do ID, as versões abertas dela e as configurações que a
