@@ -1132,12 +1132,14 @@ TEST_F(BalcaoNoPrazo, CertificadoQueNaoAssinaNoFechamentoDeixaAVendaEANotaComOAv
     ASSERT_EQ(daVenda.size(), 1) << Dialogos();
     const int id = daVenda.front();
     EXPECT_TRUE(NovoNFEnvioModel()->daNF(id).empty());
-    EXPECT_NE(Situacao(id), 1);
-    EXPECT_TRUE(Linha(id)->GetCHAVE().trimmed().isEmpty() || Situacao(id) == 3);
+    // Rejeitada sem versão enviada: editável, como a que falha ao assinar em
+    // qualquer transmissão.
+    EXPECT_EQ(Situacao(id), 3);
     EXPECT_EQ(Linha(id)->GetDEST_CNPJCPF().trimmed(), QStringLiteral("11144477735"));
     const QString avisos = (dialogos.Avisos() + dialogos.Erros()).join(QLatin1Char('\n'));
-    EXPECT_TRUE(avisos.contains(QStringLiteral("NÃO foi enviada")) || avisos.contains(QStringLiteral("não foi enviada")))
+    EXPECT_TRUE(avisos.contains(QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML.")))
         << Dialogos();
+    EXPECT_TRUE(avisos.contains(QStringLiteral("senha está errada"))) << Dialogos();
     std::lock_guard<std::mutex> g(sefaz.trava);
     EXPECT_EQ(sefaz.quantosEnvios, 0);
 }
