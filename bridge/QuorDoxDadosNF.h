@@ -12,6 +12,7 @@
 #include <vector>
 
 class INFItem;
+class TDoxNFe;
 class TQuorDB;
 
 // As listas dos filhos da nota, com as colunas do get de cada modelo.
@@ -35,6 +36,9 @@ struct TDadosNF {
     // venda do caixa), ainda não enviada (ID 0: nenhuma): a transmissão manda
     // exatamente ela, sem montar nem assinar de novo.
     TEnvioNF Registrada;
+    // O componente com o documento dessa versão já assinado, para o envio não
+    // montá-lo de novo (nulo: o envio carrega o texto gravado).
+    std::shared_ptr<TDoxNFe> Assinado;
     // Da gravação da versão ao fim do envio, a nota fica tomada por uma
     // operação deste processo (a retomada em segundo plano não a pega).
     std::shared_ptr<TPosseNoProcesso> Posse;

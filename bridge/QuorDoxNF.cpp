@@ -683,6 +683,18 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
 
 namespace {
 
+// Componente novo que descarrega o certificado quando sai de uso.
+std::shared_ptr<TDoxNFe> NovoComponenteComCertificado()
+{
+    return std::shared_ptr<TDoxNFe>(new TDoxNFe, [](TDoxNFe* c) {
+        {
+            TSoltaCertificadoDFe solta;
+            solta.componente = c;
+        }
+        delete c;
+    });
+}
+
 // A saída da nota (quando ela tem uma) nunca antes do instante da emissão,
 // no fuso da UF; a nota fica com ela. Inválida quando a nota não tem saída.
 QDateTime SaidaDaVersao(INF& nf, const QString& uf, const QDateTime& agora)
@@ -792,15 +804,16 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // exatamente ela, sem montar nem assinar de novo.
     if (!contingencia && dados->Registrada.ID > 0 && dados->Registrada.IDNF == id) {
         const TEnvioNF envio = dados->Registrada;
-        std::unique_ptr<TDoxNFe> nfe;
-        TSoltaCertificadoDFe solta;
+        // O componente que a assinou, ou um novo com o texto gravado.
+        std::shared_ptr<TDoxNFe> nfe = std::exchange(dados->Assinado, nullptr);
         TDesfechoEnvioNF desfecho;
         retorno.Chave = envio.Chave;
         try {
-            nfe = std::make_unique<TDoxNFe>();
-            solta.componente = nfe.get();
-            ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
-            nfe->NotasFiscais().LoadFromString(envio.XML);
+            if (!nfe) {
+                nfe = NovoComponenteComCertificado();
+                ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+                nfe->NotasFiscais().LoadFromString(envio.XML);
+            }
             EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho, prazo);
         } catch (const std::exception& e) {
             FalhaTransmissaoNF(nfe.get(), e, retorno);
@@ -1111,13 +1124,12 @@ bool TDoxTools::RegistraNFNaTransacao(TQuorDB& db, TDadosNF& dados)
     const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
     const QDateTime saiEnt = SaidaDaVersao(*nf, Config->GetUF(), agora);
     TEnvioNF envio;
+    std::shared_ptr<TDoxNFe> nfe;
     try {
-        TDoxNFe nfe;
-        TSoltaCertificadoDFe solta;
-        solta.componente = &nfe;
-        ConfiguraNFe(nfe, nf->GetMODELO(), &dados.CSRT);
-        PreencheVersaoNova(nfe, dados, agora);
-        envio = VersaoAssinada(*this, nfe, id, agora);
+        nfe = NovoComponenteComCertificado();
+        ConfiguraNFe(*nfe, nf->GetMODELO(), &dados.CSRT);
+        PreencheVersaoNova(*nfe, dados, agora);
+        envio = VersaoAssinada(*this, *nfe, id, agora);
     } catch (const std::exception&) {
         return false;
     }
@@ -1125,6 +1137,7 @@ bool TDoxTools::RegistraNFNaTransacao(TQuorDB& db, TDadosNF& dados)
     envio.ID = RegistraEnvioNFNaTransacao(db, envio, saiEnt);
     if (envio.ID <= 0) return false;
     dados.Registrada = envio;
+    dados.Assinado = std::move(nfe);
     dados.Posse = std::make_shared<TPosseNoProcesso>(id);
     nf->SetSITUACAO(1);
     nf->SetCHAVE(envio.Chave);
