@@ -154,6 +154,10 @@ public:
     {
         return m_real->LeNFParaTransmitir(db, id);
     }
+    bool RegistraEnvioNaTransacao(TQuorDB& db, TDadosNF& dados) override
+    {
+        return m_real->RegistraEnvioNaTransacao(db, dados);
+    }
     std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override
     {
         return m_real->EnvioPendenteNaLeitura(dados);

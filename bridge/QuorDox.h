@@ -15,6 +15,7 @@
 #include <memory>
 
 struct TDadosNF;
+class TQuorDB;
 
 // A interface (IDoxTools) é a da emissão, em issuing/nfe/ponte.fiscal.h; aqui
 // fica a implementação. Os dados de empresa das consultas (TDadosEmpresa) são
@@ -67,6 +68,13 @@ public:
     // chamada à SEFAZ tem o tempo que resta, e nenhuma espera de reenvio cabe
     // nele; sem desfecho no prazo, TalvezAutorizada e a versão "enviando".
     bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno);
+    // A NFC-e que acabou de nascer na transação aberta do db (a venda do
+    // caixa, lida por LeDadosNFNovaNaTransacao): monta e assina o documento e
+    // grava a versão que vai (RegistraEnvioNFNaTransacao), sem confirmar;
+    // TransmiteNFNoPrazo com estes dados manda exatamente ela. false, sem nada
+    // gravado, quando a montagem ou a assinatura falha (ou a emissão é em
+    // contingência). O erro do banco sobe.
+    bool RegistraNFNaTransacao(TQuorDB& db, TDadosNF& dados);
     bool ImprimeNF(int id, int tipo, QString& mensagem) override;
     bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class INFItem;
+class TDoxNFe;
 class TQuorDB;
 
 // As listas dos filhos da nota, com as colunas do get de cada modelo.
@@ -31,6 +32,16 @@ struct TDadosNF {
     // O código numérico da chave guardado na nota e as versões dela ainda
     // sem desfecho, lidos na mesma transação.
     TEnviosAbertosNF Envios;
+    // A versão montada, assinada e gravada na transação que fez a nota (a
+    // venda do caixa), ainda não enviada (ID 0: nenhuma): a transmissão manda
+    // exatamente ela, sem montar nem assinar de novo.
+    TEnvioNF Registrada;
+    // O componente com o documento dessa versão já assinado, para o envio não
+    // montá-lo de novo (nulo: o envio carrega o texto gravado).
+    std::shared_ptr<TDoxNFe> Assinado;
+    // Da gravação da versão ao fim do envio, a nota fica tomada por uma
+    // operação deste processo (a retomada em segundo plano não a pega).
+    std::shared_ptr<TPosseNoProcesso> Posse;
 };
 
 // Lê a nota do ID, as versões abertas dela e as configurações que a

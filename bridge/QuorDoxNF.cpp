@@ -160,7 +160,14 @@ public:
         }
         return nullptr;
     }
-    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override { return dados.Envios.Algum(); }
+    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override
+    {
+        return dados.Envios.Algum() || dados.Registrada.ID > 0;
+    }
+    bool RegistraEnvioNaTransacao(TQuorDB& db, TDadosNF& dados) override
+    {
+        return TDoxTools().RegistraNFNaTransacao(db, dados);
+    }
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
     {
         return TDoxTools().TransmiteNFLida(id, std::move(dados), retorno);
@@ -676,6 +683,99 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
 
 namespace {
 
+// Componente novo que descarrega o certificado quando sai de uso.
+std::shared_ptr<TDoxNFe> NovoComponenteComCertificado()
+{
+    return std::shared_ptr<TDoxNFe>(new TDoxNFe, [](TDoxNFe* c) {
+        {
+            TSoltaCertificadoDFe solta;
+            solta.componente = c;
+        }
+        delete c;
+    });
+}
+
+// A saída da nota (quando ela tem uma) nunca antes do instante da emissão,
+// no fuso da UF; a nota fica com ela. Inválida quando a nota não tem saída.
+QDateTime SaidaDaVersao(INF& nf, const QString& uf, const QDateTime& agora)
+{
+    QDateTime saiEnt;
+    if (nf.GetDATA_SAI_ENT().isValid()) {
+        saiEnt = QDateTime(nf.GetDATA_SAI_ENT(), nf.GetHORA_SAI_ENT().isValid() ? nf.GetHORA_SAI_ENT() : QTime(0, 0),
+                           FusoDaUF(uf));
+        if (saiEnt < agora) saiEnt = agora;
+        nf.SetDATA_SAI_ENT(saiEnt.date());
+        nf.SetHORA_SAI_ENT(saiEnt.time());
+    }
+    return saiEnt;
+}
+
+// O documento novo da nota no componente já configurado, emitido agora.
+void PreencheVersaoNova(TDoxNFe& nfe, const TDadosNF& dados, const QDateTime& agora)
+{
+    // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
+    // em toda versão nova do documento.
+    int cnf = dados.Envios.CNF;
+    if (cnf <= 0 || cnf == dados.NF->GetNNF()) cnf = CodigoNumericoSorteado(dados.NF->GetNNF());
+    PreencheNFe(nfe, dados.NF, dados.Itens, &dados.Listas, agora);
+    TIde& ide = nfe.NotasFiscais().Items(0).NFe().Ide;
+    ide.cNF = cnf;
+    // O documento offline diz quando e por que entrou em contingência.
+    if (ide.tpEmis == TDoxTipoEmissao::teOffLine) {
+        ide.dhCont = agora;
+        ide.xJust = JustificativaContingencia;
+    }
+}
+
+// Assina e valida no schema o documento do componente; a versão a gravar
+// antes do envio (sem ID). Lança na falha da assinatura ou do schema.
+TEnvioNF VersaoAssinada(TDoxTools& dox, TDoxNFe& nfe, int id, const QDateTime& agora)
+{
+    nfe.NotasFiscais().Assinar();
+    nfe.NotasFiscais().Validar();
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    TEnvioNF envio;
+    envio.IDNF = id;
+    envio.Chave = dox.ExtraiChave(nota.NFe().infNFe.ID);
+    envio.CNF = nota.NFe().Ide.cNF;
+    envio.TpEmis = TipoEmissaoToStr(nota.NFe().Ide.tpEmis).toInt();
+    envio.Emissao = agora;
+    envio.Digest = nota.NFe().signature.DigestValue.trimmed();
+    envio.XML = TextoDaNota(nota);
+    return envio;
+}
+
+// A resposta do envio de uma versão nova gravada de uma vez: o desfecho da
+// versão e a NF na mesma transação (uma situação fora de 2, 3 e 5 segue pelo
+// aviso de gravaRetorno, com o desfecho gravado antes, como sempre). true
+// quando autorizada.
+bool GravaRespostaDaVersao(int id, TRetornoNF& retorno, const TDesfechoEnvioNF& desfecho,
+                           const QDeadlineTimer* prazo)
+{
+    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
+    const bool situacaoValida =
+        retorno.Situacao == snAutorizada || retorno.Situacao == snRejeitada || retorno.Situacao == snDenegada;
+    if (desfecho.IDEnvio > 0 && situacaoValida) {
+        // Na mesma transação, se a NF ainda tem versão sem desfecho (a marca
+        // do DANFCe a entregar fica ou sai por isso).
+        bool semDesfecho = false;
+        GravaDesfechoERetornoNF(desfecho, id, retorno, &semDesfecho);
+        retorno.SemDesfecho = semDesfecho ? 1 : 0;
+    } else if (prazo && retorno.TalvezAutorizada && desfecho.IDEnvio <= 0) {
+        // No caixa, sem desfecho no prazo: a nota segue com a posse desta
+        // estação enquanto o operador decide a venda (a substituta ou não);
+        // quem pergunta solta a posse depois da resposta. Só o motivo é gravado.
+        AnotaSemDesfechoNaPosse(id, retorno.xMotivo);
+    } else {
+        if (desfecho.IDEnvio > 0)
+            NovoNFEnvioModel()->gravaResultado(desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
+                                               desfecho.NProt);
+        NovoNFModel()->gravaRetorno(id, retorno);
+    }
+    return retorno.Sucesso;
+}
+
 // Monta, assina e transmite a NF (ou, na contingência, só guarda a versão
 // assinada). true quando autorizada (na contingência: quando guardada).
 bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia,
@@ -698,6 +798,30 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     if (!nf || nf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("NF não encontrada.");
         return false;
+    }
+    // A versão que a venda do caixa montou, assinou e gravou junto com a
+    // nota (a NF já em "transmitindo", com a posse deste processo): vai
+    // exatamente ela, sem montar nem assinar de novo.
+    if (!contingencia && dados->Registrada.ID > 0 && dados->Registrada.IDNF == id) {
+        const TEnvioNF envio = dados->Registrada;
+        // O componente que a assinou, ou um novo com o texto gravado.
+        std::shared_ptr<TDoxNFe> nfe = std::exchange(dados->Assinado, nullptr);
+        TDesfechoEnvioNF desfecho;
+        retorno.Chave = envio.Chave;
+        try {
+            if (!nfe) {
+                nfe = NovoComponenteComCertificado();
+                ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+                nfe->NotasFiscais().LoadFromString(envio.XML);
+            }
+            EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho, prazo);
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(nfe.get(), e, retorno);
+            retorno.Chave = envio.Chave;
+            retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+            retorno.Sucesso = false;
+        }
+        return GravaRespostaDaVersao(id, retorno, desfecho, prazo);
     }
     // Travada em "transmitindo" com uma versão aberta: outra estação a manda
     // agora, ou a que a mandava parou no meio (caiu, foi fechada à força).
@@ -894,42 +1018,23 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // O instante de agora no relógio da UF do emitente: é o que vai no dhEmi e
     // o que fica gravado na NF, qualquer que seja o fuso desta máquina.
     const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
-    QDateTime saiEnt;
-    if (nf->GetDATA_SAI_ENT().isValid()) {
-        saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0),
-                           FusoDaUF(Config->GetUF()));
-        if (saiEnt < agora) saiEnt = agora;
-        nf->SetDATA_SAI_ENT(saiEnt.date());
-        nf->SetHORA_SAI_ENT(saiEnt.time());
-    }
+    const QDateTime saiEnt = SaidaDaVersao(*nf, Config->GetUF(), agora);
 
     std::unique_ptr<TDoxNFe> nfe;
     TSoltaCertificadoDFe solta;
     TDesfechoEnvioNF desfecho;
     try {
-        // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
-        // em toda versão nova do documento.
-        int cnf = dados->Envios.CNF;
-        if (cnf <= 0 || cnf == nf->GetNNF()) cnf = CodigoNumericoSorteado(nf->GetNNF());
-
         nfe = std::make_unique<TDoxNFe>();
         solta.componente = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
         if (contingencia) nfe->Configuracoes().Geral().SetFormaEmissao(TDoxTipoEmissao::teOffLine);
-        PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
-        TIde& ide = nfe->NotasFiscais().Items(0).NFe().Ide;
-        ide.cNF = cnf;
-        // O documento offline diz quando e por que entrou em contingência.
-        if (ide.tpEmis == TDoxTipoEmissao::teOffLine) {
-            ide.dhCont = agora;
-            ide.xJust = JustificativaContingencia;
-        }
+        PreencheVersaoNova(*nfe, *dados, agora);
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, não da SEFAZ, e nada foi enviado.
+        TEnvioNF envio;
         try {
-            nfe->NotasFiscais().Assinar();
-            nfe->NotasFiscais().Validar();
+            envio = VersaoAssinada(dox, *nfe, id, agora);
         } catch (const std::exception& e) {
             FalhaTransmissaoNF(nfe.get(), e, retorno);
             retorno.cStat = 0;
@@ -946,15 +1051,6 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
 
         // O que vai ser enviado fica gravado (e a NF travada) antes do
         // primeiro byte sair.
-        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
-        TEnvioNF envio;
-        envio.IDNF = id;
-        envio.Chave = dox.ExtraiChave(nota.NFe().infNFe.ID);
-        envio.CNF = nota.NFe().Ide.cNF;
-        envio.TpEmis = TipoEmissaoToStr(nota.NFe().Ide.tpEmis).toInt();
-        envio.Emissao = agora;
-        envio.Digest = nota.NFe().signature.DigestValue.trimmed();
-        envio.XML = TextoDaNota(nota);
         if (contingencia) envio.Resultado = reContingencia;
         envio.ID = envios->registra(envio, saiEnt, dados->Versao.Transacao);
         if (envio.ID <= 0) {
@@ -982,31 +1078,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);
         retorno.Sucesso = false;
     }
-    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
-    // A resposta fica gravada de uma vez: o desfecho da versão e a NF na
-    // mesma transação (uma situação fora de 2, 3 e 5 segue pelo aviso de
-    // gravaRetorno, com o desfecho gravado antes, como sempre).
-    const bool situacaoValida =
-        retorno.Situacao == snAutorizada || retorno.Situacao == snRejeitada || retorno.Situacao == snDenegada;
-    if (desfecho.IDEnvio > 0 && situacaoValida) {
-        // Na mesma transação, se a NF ainda tem versão sem desfecho (a marca
-        // do DANFCe a entregar fica ou sai por isso).
-        bool semDesfecho = false;
-        GravaDesfechoERetornoNF(desfecho, id, retorno, &semDesfecho);
-        retorno.SemDesfecho = semDesfecho ? 1 : 0;
-    } else if (prazo && retorno.TalvezAutorizada && desfecho.IDEnvio <= 0) {
-        // No caixa, sem desfecho no prazo: a nota segue com a posse desta
-        // estação enquanto o operador decide a venda (a substituta ou não);
-        // quem pergunta solta a posse depois da resposta. Só o motivo é gravado.
-        AnotaSemDesfechoNaPosse(id, retorno.xMotivo);
-    } else {
-        if (desfecho.IDEnvio > 0)
-            envios->gravaResultado(desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
-                                   desfecho.NProt);
-        modelo->gravaRetorno(id, retorno);
-    }
-    return retorno.Sucesso;
+    return GravaRespostaDaVersao(id, retorno, desfecho, prazo);
 }
 
 } // namespace
@@ -1030,4 +1102,46 @@ bool TDoxTools::TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int 
 {
     const QDeadlineTimer prazo(std::max(prazoMs, 0));
     return TransmiteOuGuardaNF(*this, id, retorno, false, std::move(dados), &prazo);
+}
+
+bool TDoxTools::RegistraNFNaTransacao(TQuorDB& db, TDadosNF& dados)
+{
+    // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
+    const std::shared_ptr<INF> nf = dados.NF;
+    // Só a NFC-e que acabou de nascer na transação, sem versão nenhuma, no
+    // envio normal: o resto segue pela transmissão de sempre.
+    if (!nf || nf->GetID() <= 0 || nf->GetMODELO() != 65 || nf->GetSITUACAO() != 0 || dados.Envios.Algum() ||
+        dados.Registrada.ID > 0 || Config->GetNFContingencia())
+        return false;
+    const int id = nf->GetID();
+    // O que impede a montagem (schemas, a conferência da nota, o certificado,
+    // a assinatura, o schema) não grava nada aqui: a transmissão depois da
+    // confirmação tenta de novo e diz o erro como sempre, com a nota em rascunho.
+    if (!ExisteSchema(PastaSchemasNFe(Config->GetNFLocalSchemas()))) return false;
+    QString mensagem;
+    if (!ValidaNF(nf, dados.Itens, &dados.Listas, mensagem)) return false;
+    const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
+    const QDateTime saiEnt = SaidaDaVersao(*nf, Config->GetUF(), agora);
+    TEnvioNF envio;
+    std::shared_ptr<TDoxNFe> nfe;
+    try {
+        nfe = NovoComponenteComCertificado();
+        ConfiguraNFe(*nfe, nf->GetMODELO(), &dados.CSRT);
+        PreencheVersaoNova(*nfe, dados, agora);
+        envio = VersaoAssinada(*this, *nfe, id, agora);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Na mesma transação que gravou a nota: nada a conferir da versão lida.
+    envio.ID = RegistraEnvioNFNaTransacao(db, envio, saiEnt);
+    if (envio.ID <= 0) return false;
+    dados.Registrada = envio;
+    dados.Assinado = std::move(nfe);
+    dados.Posse = std::make_shared<TPosseNoProcesso>(id);
+    nf->SetSITUACAO(1);
+    nf->SetCHAVE(envio.Chave);
+    nf->SetDATA_EMISSAO(agora.date());
+    nf->SetHORA_EMISSAO(agora.time());
+    return true;
 }

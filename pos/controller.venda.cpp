@@ -563,10 +563,14 @@ bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
     // A NF da venda nasce na transação que fecha a venda: as duas são
     // confirmadas juntas (quando a nota não pode ser gerada, a venda fecha
     // sem ela e o erro aparece depois).
+    // Na NFC-e, o consumidor é perguntado antes: nenhuma janela espera com a
+    // transação da venda aberta, e a nota já nasce com a resposta.
+    QString documento = nf.Documento;
+    if (controlador && modelo == 65) controlador->PerguntaConsumidorDaVenda(idCliente, documento);
     TNaTransacaoDaVenda naTransacao;
     if (controlador)
-        naTransacao = [&controlador, modelo, &nf](TQuorDB& db, int id) {
-            return controlador->GeraDaVendaNaTransacao(db, id, modelo, nf.Documento);
+        naTransacao = [&controlador, modelo, &documento](TQuorDB& db, int id) {
+            return controlador->GeraDaVendaNaTransacao(db, id, modelo, documento);
         };
     int venda = 0;
     if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;
@@ -577,7 +581,7 @@ bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
         if (nf.DepoisDaVenda) nf.DepoisDaVenda(venda);
         if (modelo == 0) return true;
         nfEmitida =
-            nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, nf.Documento);
+            nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, documento);
     } catch (const std::exception& e) {
         Tools->Erro(QStringLiteral("Fechar Venda"),
                     QStringLiteral("A venda nº %1 está GRAVADA, mas o que vinha depois dela não terminou%2.\r\n"

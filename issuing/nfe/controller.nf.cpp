@@ -640,6 +640,11 @@ bool IPonteNF::TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int, 
     return TransmiteNFLida(id, std::move(dados), retorno);
 }
 
+bool IPonteNF::RegistraEnvioNaTransacao(TQuorDB&, TDadosNF&)
+{
+    return false;
+}
+
 bool IPonteNF::CancelaSubstituicaoNF(int, const QString&, const QString&, QString& mensagem)
 {
     mensagem = QStringLiteral("O cancelamento por substituição não está disponível nesta estação.");

@@ -49,6 +49,16 @@ public:
     // prazo, a versão fica "enviando" e o retorno diz TalvezAutorizada; nenhum
     // reenvio espera dentro do prazo. Sem versão própria, é TransmiteNFLida.
     virtual bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno);
+    // A NFC-e da venda do caixa lida por LeNFParaTransmitir, ainda na
+    // transação que a grava (db aberto, sem confirmar): o documento montado e
+    // assinado e a versão que vai gravados nela (a NF em "transmitindo" com a
+    // emissão e a chave; o envio com o texto assinado e a posse desta
+    // estação), para serem confirmados com a venda; TransmiteNFNoPrazo com
+    // estes dados, depois da confirmação, manda exatamente essa versão. false
+    // quando nada foi gravado (a ponte não faz isso, ou a montagem ou a
+    // assinatura falhou: a transmissão depois tenta de novo e diz o erro). O
+    // erro do banco sobe.
+    virtual bool RegistraEnvioNaTransacao(TQuorDB& db, TDadosNF& dados);
     // NFC-e assinada em contingência offline e guardada para a transmissão em
     // segundo plano (nada é enviado); true quando ficou guardada. Enquanto a
     // ponte não tem a contingência, responde que não está disponível.
@@ -175,6 +185,13 @@ public:
     // segue com esta nota (sem gerar outra) ou, quando ela falhou, mostra o
     // erro e responde false.
     virtual bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) = 0;
+    // A NFC-e da venda do caixa no envio normal: o CPF do consumidor (e o
+    // nome) perguntado antes do fechamento, sem nenhuma transação aberta,
+    // quando a nota não teria documento (documento vazio e o cliente sem
+    // ele); documento volta com o que vai na nota. As respostas seguem com
+    // este objeto: GeraDaVendaNaTransacao grava a nota já com elas, e
+    // EmiteDaVenda da mesma venda não pergunta de novo.
+    virtual void PerguntaConsumidorDaVenda(int idCliente, QString& documento) = 0;
     // Gerador de chaves: cria a nota "transmitindo", sem itens, do número
     // (modelo, série, número, mês) com a chave que a ponte monta; id = a nota
     // criada, ou a que já tinha a chave.

@@ -51,7 +51,18 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         QString doc = Tools->LimpaDoc(nf->GetDEST_CNPJCPF());
         QString nome;
         bool grava = false;
-        if (doc.isEmpty()) {
+        // A venda do caixa perguntou antes de fechar: a resposta vale, sem
+        // perguntar de novo (a nota feita com a venda já a tem).
+        const auto perguntado = balcao ? std::exchange(FConsumidor, std::nullopt) : std::nullopt;
+        if (perguntado) {
+            if (!perguntado->Documento.isEmpty() &&
+                (doc != perguntado->Documento ||
+                 nf->GetDEST_XNOME() != Tools->LimpaTexto(perguntado->Nome, true, 60))) {
+                doc = perguntado->Documento;
+                nome = perguntado->Nome;
+                grava = true;
+            }
+        } else if (doc.isEmpty()) {
             QString digitado;
             if (Tools->InputDoc(QStringLiteral("CPF do consumidor"), digitado, false, false) &&
                 !Tools->LimpaDoc(digitado).isEmpty()) {

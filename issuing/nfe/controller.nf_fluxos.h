@@ -169,6 +169,7 @@ public:
     bool Consulta(int id) override;
     bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) override;
     bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) override;
+    void PerguntaConsumidorDaVenda(int idCliente, QString& documento) override;
     bool Cancela(int id) override;
     bool Inutiliza(int id) override;
     bool InutilizaNumeracao(int modelo, const QString& serie, int inicio, int fim,
@@ -250,6 +251,13 @@ private:
         // segurava as linhas; mostrados depois da confirmação.
         std::vector<TMensagemGuardada> Avisos;
     } FDaVenda;
+    // O consumidor perguntado antes do fechamento (PerguntaConsumidorDaVenda):
+    // o documento e o nome que vão na nota da venda.
+    struct TConsumidorPerguntado {
+        QString Documento;
+        QString Nome;
+    };
+    std::optional<TConsumidorPerguntado> FConsumidor;
     // A nota da venda já gravada não pôde ser gerada: o operador lê que a
     // venda está gravada e o que acontece com a nota (a NFC-e fica marcada
     // para a emissão oferecida na partida). Sempre false.

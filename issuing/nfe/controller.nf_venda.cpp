@@ -9,16 +9,24 @@ bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo,
     FDaVenda.Venda = idVenda;
     TNFDaVenda& g = FDaVenda;
     TLeituraNaGravacaoNF leitura;
+    // A NFC-e do envio normal sai da transação da venda já assinada, com a
+    // versão que vai gravada junto (o consumidor foi perguntado antes): depois
+    // da confirmação só falta mandá-la.
+    const bool assina = modelo == 65 && !(Config && Config->GetNFContingencia());
     if (modelo == 65)
-        leitura = [&g](TQuorDB& d, int id) {
-            if (Ponte()) g.Lidos = Ponte()->LeNFParaTransmitir(d, id);
+        leitura = [&g, assina](TQuorDB& d, int id) {
+            if (!Ponte()) return;
+            g.Lidos = Ponte()->LeNFParaTransmitir(d, id);
+            if (assina && g.Lidos) Ponte()->RegistraEnvioNaTransacao(d, *g.Lidos);
         };
+    const QString* nome =
+        modelo == 65 && FConsumidor && !FConsumidor->Documento.isEmpty() ? &FConsumidor->Nome : nullptr;
     // A transação da venda segura o contador de notas e o estoque: nenhum
     // aviso abre janela aqui dentro; eles aparecem depois da confirmação.
     TMensagensGuardadas guardadas;
     try {
-        const bool gerada =
-            NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota, leitura, g.Depois);
+        const bool gerada = NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota,
+                                                                leitura, g.Depois, nome);
         g.Avisos = guardadas.Solta();
         if (gerada) return true;
     } catch (const std::exception& e) {
@@ -38,6 +46,36 @@ bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo,
     }
     g.ID = 0;
     return false;
+}
+
+void TNFController::PerguntaConsumidorDaVenda(int idCliente, QString& documento)
+{
+    FConsumidor.reset();
+    // A contingência ligada segue como sempre (a pergunta vem na emissão).
+    if (!Ponte() || (Config && Config->GetNFContingencia())) return;
+    QString doc = Tools->LimpaDoc(documento);
+    // O cliente da venda com documento no cadastro: a nota vai com ele.
+    if (doc.isEmpty() && idCliente > 1) {
+        const auto cliente = NovoClienteModel()->find(idCliente);
+        if (cliente && !Tools->LimpaDoc(cliente->GetDOCUMENTO()).isEmpty()) return;
+    }
+    // As mesmas perguntas da emissão, antes de qualquer transação (uma vez
+    // só: o CPF recusado também é resposta).
+    if (idCliente > 1 && !doc.isEmpty()) return;
+    FConsumidor = TConsumidorPerguntado{};
+    QString nome;
+    if (doc.isEmpty()) {
+        QString digitado;
+        if (!Tools->InputDoc(QStringLiteral("CPF do consumidor"), digitado, false, false) ||
+            Tools->LimpaDoc(digitado).isEmpty())
+            return;
+        doc = Tools->LimpaDoc(digitado);
+        Tools->InputTexto(QStringLiteral("Nome do consumidor (opcional)"), nome, false, false, false);
+    } else {
+        Tools->InputTexto(QStringLiteral("Nome do consumidor (opcional)"), nome, false, false, false);
+    }
+    FConsumidor = TConsumidorPerguntado{doc, nome};
+    documento = doc;
 }
 
 bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documento)

@@ -82,6 +82,63 @@ bool LivreEmOutraVersao(TQuorDB& db, int idNF, int64_t versaoNF)
     return livre;
 }
 
+} // namespace
+
+int RegistraEnvioNFNaTransacao(TQuorDB& db, const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF)
+{
+    TQuorQuery& q = db.Query;
+    const bool comSaida = saida.isValid();
+    q.ClearSQL();
+    // A versão da contingência não sai agora: a NF fica livre para o envio
+    // em segundo plano tomá-la (a versão guardada já a trava para o resto).
+    const bool contingencia = envio.Resultado == reContingencia;
+    q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = :SITUACAO, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
+    if (comSaida) q.AddSQL(QStringLiteral("  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,"));
+    q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
+    q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
+    q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
+    // A nota como foi lida para montar o documento: qualquer gravação
+    // nela depois (aqui ou em outra estação) muda a versão da linha.
+    if (versaoNF > 0) q.AddSQL(QStringLiteral("   AND RDB$RECORD_VERSION = :VERSAO"));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(contingencia ? 3 : 1);
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
+    if (comSaida) {
+        q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(saida.date());
+        q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
+    }
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+    q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
+    q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDNF);
+    if (versaoNF > 0) q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versaoNF);
+    if (!CasouRetornando(q)) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
+    q.ClearSQL();
+    // A versão que sai agora fica com a hora da tentativa (a posse da
+    // transmissão); a guardada em contingência ainda não saiu.
+    q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, "
+                            "TENTATIVA, POSSE)"));
+    q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO, ") +
+             (contingencia ? QStringLiteral("NULL, NULL)") : QStringLiteral("CURRENT_TIMESTAMP, :POSSE)")));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+    q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
+    q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
+    q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
+    q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
+    q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
+    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(contingencia ? reContingencia : reEnviando);
+    if (!contingencia) q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
+    q.Open();
+    const int id = q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+namespace {
+
 int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF)
 {
     if (envio.IDNF <= 0 || envio.Chave.size() != 44 || envio.XML.trimmed().isEmpty() || envio.Digest.isEmpty()) {
@@ -90,58 +147,11 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         return 0;
     }
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
                         QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), 0, [&] {
         TTransacao transacao(db);
-        const bool comSaida = saida.isValid();
-        q.ClearSQL();
-        // A versão da contingência não sai agora: a NF fica livre para o envio
-        // em segundo plano tomá-la (a versão guardada já a trava para o resto).
-        const bool contingencia = envio.Resultado == reContingencia;
-        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = :SITUACAO, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
-        if (comSaida) q.AddSQL(QStringLiteral("  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,"));
-        q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
-        q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
-        q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
-        // A nota como foi lida para montar o documento: qualquer gravação
-        // nela depois (aqui ou em outra estação) muda a versão da linha.
-        if (versaoNF > 0) q.AddSQL(QStringLiteral("   AND RDB$RECORD_VERSION = :VERSAO"));
-        q.AddSQL(QStringLiteral("RETURNING ID"));
-        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(contingencia ? 3 : 1);
-        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
-        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
-        if (comSaida) {
-            q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(saida.date());
-            q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
-        }
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
-        q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
-        q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDNF);
-        if (versaoNF > 0) q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versaoNF);
-        if (!CasouRetornando(q)) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
-        q.ClearSQL();
-        // A versão que sai agora fica com a hora da tentativa (a posse da
-        // transmissão); a guardada em contingência ainda não saiu.
-        q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, "
-                                "TENTATIVA, POSSE)"));
-        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO, ") +
-                 (contingencia ? QStringLiteral("NULL, NULL)") : QStringLiteral("CURRENT_TIMESTAMP, :POSSE)")));
-        q.AddSQL(QStringLiteral("RETURNING ID"));
-        q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
-        q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
-        q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
-        q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
-        q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
-        q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
-        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(contingencia ? reContingencia : reEnviando);
-        if (!contingencia) q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
-        q.Open();
-        const int id = q.Fields(0).AsInteger();
-        q.Close();
-        transacao.Confirma();
+        const int id = RegistraEnvioNFNaTransacao(db, envio, saida, versaoNF);
+        if (id > 0) transacao.Confirma();
         return id;
     });
 }

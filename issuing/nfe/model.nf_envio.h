@@ -99,6 +99,12 @@ struct TEnviosAbertosNF {
 class TQuorDB;
 TEnviosAbertosNF EnviosAbertosNaLeitura(TQuorDB& db, int idNF);
 
+// INFEnvioModel::registra na transação do db de quem chama (usa db.Query,
+// sem confirmar; o erro do banco sobe): a venda do caixa grava a versão
+// assinada junto com a própria nota. Devolve o ID do envio; 0 ou
+// RegistroNFAlterada como registra, e então nada foi gravado.
+int RegistraEnvioNFNaTransacao(TQuorDB& db, const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF = 0);
+
 // O desfecho de uma versão, para gravar junto com o retorno na NF.
 struct TDesfechoEnvioNF {
     int IDEnvio = 0; // 0: nenhum a gravar

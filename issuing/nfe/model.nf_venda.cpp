@@ -197,10 +197,10 @@ public:
     }
     bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
                          std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
-                         std::function<void()>& depois) override
+                         std::function<void()>& depois, const QString* nome) override
     {
         depois = {};
-        return Gera(&db, idVenda, modelo, idNF, documento, nota, leitura, 0, &depois);
+        return Gera(&db, idVenda, modelo, idNF, documento, nota, leitura, 0, &depois, nome);
     }
     bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) override
     {
@@ -225,7 +225,7 @@ private:
     // depois da confirmação vai para depois.
     bool Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
               std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
-              std::function<void()>* depois);
+              std::function<void()>* depois, const QString* nome = nullptr);
     // Itens, totais e pagamentos da nota na transação do db (não confirma).
     // Fora de Feita, algo foi recusado (já avisado): PelaVenda quando só a
     // própria venda corrigida faz a nota sair (o aviso já diz o que fazer).
@@ -236,7 +236,7 @@ private:
 
 bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
                          std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
-                         std::function<void()>* depois)
+                         std::function<void()>* depois, const QString* nome)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -279,7 +279,11 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     std::shared_ptr<INF> nf;
     nfModel->novaNF(modelo, nf);
     nfModel->preencheDestinatario(nf, ClienteNaLeitura(db, idCliente));
-    if (!Tools->LimpaDoc(documento).isEmpty()) nf->SetDEST_CNPJCPF(documento);
+    if (!Tools->LimpaDoc(documento).isEmpty()) {
+        nf->SetDEST_CNPJCPF(documento);
+        // Como INFModel::gravaDestinatario grava o consumidor perguntado.
+        if (nome) nf->SetDEST_XNOME(Tools->LimpaTexto(*nome, true, 60));
+    }
 
     // Tudo o que vem da venda é lido antes de gravar: o contador de números
     // (preso da reserva até o fim da transação) não espera por estas leituras.

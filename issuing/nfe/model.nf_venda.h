@@ -47,10 +47,11 @@ public:
     // outra estação na reserva do número é repetido aqui desde um ponto de
     // retorno; vencido o prazo, ele sobe. depois recebe o que só vale com a
     // transação confirmada (a memória do contador e dos totais): quem confirma
-    // o chama.
+    // o chama. Com nome (o consumidor perguntado no caixa junto com o
+    // documento), a nota já nasce com ele.
     virtual bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
                                  std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
-                                 std::function<void()>& depois) = 0;
+                                 std::function<void()>& depois, const QString* nome = nullptr) = 0;
     // A NFC-e que substitui no caixa a nota idAnterior da mesma venda, que
     // ficou sem desfecho da SEFAZ no prazo: gerada como em gera, com o número
     // seguinte, e na mesma transação a anterior sai da venda e a substituição

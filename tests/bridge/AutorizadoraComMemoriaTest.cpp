@@ -10,6 +10,7 @@
 #include "tests/bridge/SefazFalsa.h"
 
 #include "data/QuorCore.h"
+#include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/printouts/DFeReportFortes.h"
@@ -845,6 +846,303 @@ TEST_F(BalcaoNoPrazo, Contingencia217VoltaParaAFilaESaiOMesmoTexto)
     }
 }
 
+
+// A ponte de verdade, vista entre a confirmação do fechamento da venda e o
+// envio da NFC-e: AntesDoEnvio roda ali; com Morre, a estação para ali
+// (nada é enviado e nada mais é gravado, como numa queda).
+class TPonteAteOEnvio final : public IPonteNF {
+public:
+    explicit TPonteAteOEnvio(std::shared_ptr<IPonteNF> real) : m_real(std::move(real)) {}
+    struct TQueda {};
+    std::function<void(int id)> AntesDoEnvio;
+    bool Morre = false;
+    // Transações abertas pelo envio e pela gravação da resposta.
+    quint64 TransacoesDoEnvio = 0;
+
+    std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id) override
+    {
+        return m_real->LeNFParaTransmitir(db, id);
+    }
+    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override
+    {
+        return m_real->EnvioPendenteNaLeitura(dados);
+    }
+    bool RegistraEnvioNaTransacao(TQuorDB& db, TDadosNF& dados) override
+    {
+        return m_real->RegistraEnvioNaTransacao(db, dados);
+    }
+    bool TransmiteNF(int id, TRetornoNF& retorno) override { return m_real->TransmiteNF(id, retorno); }
+    bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
+    {
+        return m_real->TransmiteNFLida(id, std::move(dados), retorno);
+    }
+    bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno) override
+    {
+        if (AntesDoEnvio) AntesDoEnvio(id);
+        if (Morre) throw TQueda{};
+        const quint64 antes = TransacoesIniciadas();
+        const bool autorizada = m_real->TransmiteNFNoPrazo(id, std::move(dados), prazoMs, retorno);
+        TransacoesDoEnvio = TransacoesIniciadas() - antes;
+        return autorizada;
+    }
+    bool EmiteContingenciaNF(int id, TRetornoNF& retorno) override { return m_real->EmiteContingenciaNF(id, retorno); }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override { return m_real->ImprimeNF(id, formato, mensagem); }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        return m_real->ConsultaNF(id, retorno, mensagem);
+    }
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override
+    {
+        return m_real->ExportaNF(id, pasta, mensagem);
+    }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return m_real->CancelaNF(id, justificativa, mensagem);
+    }
+    bool CancelaSubstituicaoNF(int id, const QString& chave, const QString& justificativa, QString& mensagem) override
+    {
+        return m_real->CancelaSubstituicaoNF(id, chave, justificativa, mensagem);
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return m_real->InutilizaNF(id, justificativa, mensagem);
+    }
+    bool InutilizaNumeracaoNF(int modelo, const QString& serie, int inicio, int fim, const QString& justificativa,
+                              QString& mensagem) override
+    {
+        return m_real->InutilizaNumeracaoNF(modelo, serie, inicio, fim, justificativa, mensagem);
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        return m_real->CartaCorrecaoNF(id, texto, mensagem);
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        return m_real->ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        return m_real->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                     QString& mensagem) override
+    {
+        return m_real->GeraChaveNF(modelo, serie, numero, mesAno, chave, mensagem);
+    }
+
+private:
+    std::shared_ptr<IPonteNF> m_real;
+};
+
+// A venda do caixa com a NFC-e: o consumidor (o CPF digitado no caixa, ou o
+// CPF e o nome perguntados) é perguntado antes do fechamento, e a transação
+// que fecha a venda já grava a nota assinada e a versão que vai: entre a
+// confirmação e o envio, a nota está em "transmitindo" com a chave, o
+// consumidor e a versão, tudo gravado pela transação da venda. O envio
+// manda exatamente essa versão, e só a resposta abre outra transação.
+TEST_F(BalcaoNoPrazo, NotaAssinadaNaTransacaoDaVendaVaiComOConsumidorPerguntadoAntes)
+{
+    const struct {
+        const char* nome;
+        const char* digitado; // no caixa
+        const char* perguntado; // na pergunta do CPF (nulo: cancelada)
+        const char* nomeConsumidor;
+        const char* cpf; // o que vai na nota ("" sem destinatário)
+    } casos[] = {
+        {"CPF digitado no caixa", "529.982.247-25", nullptr, "MARIA DA SILVA", "52998224725"},
+        {"CPF e nome perguntados", "", "111.444.777-35", "JOAO SOUZA", "11144477735"},
+        {"sem CPF", "", nullptr, "", ""},
+    };
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    auto ponte = std::make_shared<TPonteAteOEnvio>(PonteNF());
+    DefinePonteNF(ponte);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
+                                     "CURRENT_DATE, CURRENT_TIME)")
+                          .arg(vendedor));
+        dialogos.Limpa();
+        const bool comCPF = *c.cpf;
+        if (!*c.digitado) {
+            if (c.perguntado) dialogos.RespondeDoc(QString::fromLatin1(c.perguntado));
+            else dialogos.Cancela(TTipoDialogo::InputDoc);
+        }
+        if (comCPF) dialogos.RespondeTexto(QString::fromLatin1(c.nomeConsumidor));
+        // Entre a confirmação e o envio, visto de outra conexão.
+        int situacao = -1, envios = -1;
+        bool mesmaTransacao = false;
+        QString chave, cpf, nome;
+        ponte->AntesDoEnvio = [&](int id) {
+            TQuorDB outra;
+            outra.Query.SetSQL(QStringLiteral(
+                "SELECT N.SITUACAO, N.CHAVE, N.DEST_CNPJCPF, N.DEST_XNOME, (SELECT COUNT(*) FROM NF_ENVIOS E WHERE "
+                "E.ID_NF = N.ID AND E.RESULTADO = 0 AND E.CHAVE = N.CHAVE), IIF(N.RDB$RECORD_VERSION = (SELECT "
+                "V.RDB$RECORD_VERSION FROM VENDAS V WHERE V.ID = N.ID_VENDA) AND N.RDB$RECORD_VERSION = (SELECT "
+                "MAX(E.RDB$RECORD_VERSION) FROM NF_ENVIOS E WHERE E.ID_NF = N.ID), 1, 0) FROM NF N WHERE N.ID = :ID"));
+            outra.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            outra.Query.Open();
+            situacao = outra.Query.Fields(0).AsInteger();
+            chave = outra.Query.Fields(1).AsString();
+            cpf = outra.Query.Fields(2).AsString().trimmed();
+            nome = outra.Query.Fields(3).AsString().trimmed();
+            envios = outra.Query.Fields(4).AsInteger();
+            mesmaTransacao = outra.Query.Fields(5).AsInteger() == 1;
+            outra.Query.Close();
+            outra.Conexao.Commit();
+        };
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        nf.Documento = QString::fromLatin1(c.digitado);
+        int venda = 0;
+        bool emitida = false;
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                            {{1, 0, Currency(10), Currency(), QString()}}, {}, nf, venda, emitida);
+        ponte->AntesDoEnvio = nullptr;
+        EXPECT_TRUE(fechou) << Dialogos();
+        EXPECT_TRUE(emitida) << Dialogos();
+        EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+        EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::InputDoc).size(), *c.digitado ? 0 : 1) << Dialogos();
+        // A nota só foi gravada pela transação da venda até o envio; no
+        // envio, só a resposta abre transação.
+        EXPECT_EQ(ponte->TransacoesDoEnvio, 1u);
+        EXPECT_EQ(situacao, 1);
+        EXPECT_EQ(envios, 1);
+        EXPECT_TRUE(mesmaTransacao) << "a nota e a versão gravadas fora da transação da venda";
+        EXPECT_EQ(chave.size(), 44);
+        EXPECT_EQ(cpf, QString::fromLatin1(c.cpf));
+        if (comCPF) { EXPECT_EQ(nome, QString::fromLatin1(c.nomeConsumidor)); }
+        const QList<int> daVenda = NFsDaVenda(venda);
+        ASSERT_EQ(daVenda.size(), 1);
+        const int id = daVenda.front();
+        EXPECT_EQ(Situacao(id), 2) << Dialogos();
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), size_t(1)) << "assinada de novo";
+        // O que a autorizadora guardou é a versão gravada no fechamento, com o consumidor.
+        const TEnvioNF versao = NovoNFEnvioModel()->daNF(id).front();
+        EXPECT_EQ(versao.Chave, chave);
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        const QString recebido = documentos.value(chave);
+        EXPECT_EQ(recebido, Elemento(versao.XML, QStringLiteral("NFe")));
+        const QString dest = Elemento(recebido, QStringLiteral("dest"));
+        // (O nome no XML de homologação é o texto fixo do ambiente; o da nota
+        // foi conferido acima.)
+        if (comCPF) {
+            EXPECT_EQ(Tag(dest, QStringLiteral("CPF")), QString::fromLatin1(c.cpf)) << recebido.toStdString();
+        } else {
+            EXPECT_TRUE(dest.isEmpty()) << recebido.toStdString();
+        }
+    }
+    DefinePonteNF(nullptr);
+    RegistraPonteNF();
+}
+
+// A estação para (queda, fechada à força) depois da confirmação do
+// fechamento e antes de a NFC-e sair: a nota está gravada em "transmitindo"
+// com a versão assinada. A partida seguinte da estação a retoma pela
+// consulta da chave e manda o MESMO documento: a autorizadora vê uma chave
+// assinada uma vez só, e a venda termina autorizada, com o DANFCe.
+TEST_F(BalcaoNoPrazo, EstacaoMortaEntreOFechamentoEOEnvioAProximaPartidaMandaAMesmaVersao)
+{
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                 "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
+                                 "CURRENT_DATE, CURRENT_TIME)")
+                      .arg(vendedor));
+    auto ponte = std::make_shared<TPonteAteOEnvio>(PonteNF());
+    ponte->Morre = true;
+    DefinePonteNF(ponte);
+    dialogos.Limpa();
+    dialogos.RespondeDoc(QStringLiteral("111.444.777-35")).RespondeTexto(QStringLiteral("JOAO SOUZA"));
+    TNFDoFechamento nf;
+    nf.Modelo = 65;
+    int venda = 0;
+    bool emitida = false;
+    try {
+        FechaVendaComNF(*NovoVendaController(), 1, tipoVenda, {{1, 0, Currency(10), Currency(), QString()}}, {}, nf,
+                        venda, emitida);
+    } catch (const TPonteAteOEnvio::TQueda&) {
+    }
+    DefinePonteNF(nullptr);
+    RegistraPonteNF();
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        ASSERT_EQ(sefaz.quantosEnvios, 0);
+    }
+    const int idVenda = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM VENDAS")));
+    const QList<int> daVenda = NFsDaVenda(idVenda);
+    ASSERT_EQ(daVenda.size(), 1) << Dialogos();
+    const int id = daVenda.front();
+    EXPECT_EQ(Situacao(id), 1);
+    const std::vector<TEnvioNF> versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), size_t(1));
+    const TEnvioNF gravada = versoes.front();
+    EXPECT_EQ(gravada.Resultado, reEnviando);
+
+    // A próxima partida desta estação.
+    const QSet<QString> antes = DANFCesImpressos();
+    dialogos.Limpa();
+    RetomaVendasInterrompidasNFCe(1);
+    EXPECT_EQ(Situacao(id), 2) << Dialogos();
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), size_t(1)) << "assinada de novo";
+    EXPECT_EQ(DANFCesImpressos() - antes, QSet<QString>{gravada.Chave}) << Dialogos();
+    std::lock_guard<std::mutex> g(sefaz.trava);
+    EXPECT_EQ(sefaz.quantosEnvios, 1);
+    EXPECT_EQ(notas.size(), 1);
+    EXPECT_EQ(notas.value(gravada.Chave).digest, gravada.Digest);
+    EXPECT_EQ(documentos.value(gravada.Chave), Elemento(gravada.XML, QStringLiteral("NFe")));
+    EXPECT_EQ(Tag(Elemento(documentos.value(gravada.Chave), QStringLiteral("dest")), QStringLiteral("CPF")),
+              QStringLiteral("11144477735"));
+}
+
+// O certificado que não assina (a senha errada) no fechamento: a venda e a
+// nota fecham, nada da versão fica gravado pela metade, e depois da
+// confirmação a transmissão de sempre diz ao operador por que a NFC-e não
+// saiu, com a nota de volta a ele para corrigir.
+TEST_F(BalcaoNoPrazo, CertificadoQueNaoAssinaNoFechamentoDeixaAVendaEANotaComOAvisoDeSempre)
+{
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                 "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
+                                 "CURRENT_DATE, CURRENT_TIME)")
+                      .arg(vendedor));
+    const QString senha = Config->GetNFSenhaCert();
+    Config->SetNFSenhaCert(QStringLiteral("errada"));
+    dialogos.Limpa();
+    dialogos.RespondeDoc(QStringLiteral("111.444.777-35")).RespondeTexto(QStringLiteral("JOAO SOUZA"));
+    TNFDoFechamento nf;
+    nf.Modelo = 65;
+    int venda = 0;
+    bool emitida = true;
+    const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                        {{1, 0, Currency(10), Currency(), QString()}}, {}, nf, venda, emitida);
+    Config->SetNFSenhaCert(senha);
+    EXPECT_TRUE(fechou) << Dialogos();
+    EXPECT_FALSE(emitida);
+    EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::InputDoc).size(), 1) << "perguntado de novo";
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = %1").arg(venda)), 1);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+    const QList<int> daVenda = NFsDaVenda(venda);
+    ASSERT_EQ(daVenda.size(), 1) << Dialogos();
+    const int id = daVenda.front();
+    EXPECT_TRUE(NovoNFEnvioModel()->daNF(id).empty());
+    // Rejeitada sem versão enviada: editável, como a que falha ao assinar em
+    // qualquer transmissão.
+    EXPECT_EQ(Situacao(id), 3);
+    EXPECT_EQ(Linha(id)->GetDEST_CNPJCPF().trimmed(), QStringLiteral("11144477735"));
+    const QString avisos = (dialogos.Avisos() + dialogos.Erros()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(avisos.contains(QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML.")))
+        << Dialogos();
+    EXPECT_TRUE(avisos.contains(QStringLiteral("senha está errada"))) << Dialogos();
+    std::lock_guard<std::mutex> g(sefaz.trava);
+    EXPECT_EQ(sefaz.quantosEnvios, 0);
+}
 
 // A regra 869 da SEFAZ sobre a NFC-e recebida: cada vPag acima de zero e a
 // soma dos vPag menos o vTroco igual ao vNF. "" quando a nota passa.

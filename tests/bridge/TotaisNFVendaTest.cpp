@@ -338,6 +338,47 @@ TEST_F(TotaisNFVenda, EnvioDaNotaDaVendaCustaDuasTransacoesEQuatroComandos)
     }
 }
 
+// A NFC-e da venda do caixa com a versão montada, assinada e gravada na
+// própria transação que fez a nota (como o fechamento da venda no envio
+// normal): a nota já sai dela em "transmitindo", com a chave e a versão que
+// vai, e o envio depois só grava a resposta: uma transação e dois comandos,
+// um a menos que o envio que ainda grava a versão (acima). O que a SEFAZ
+// recebe é a versão gravada, sem outra assinatura.
+TEST_F(TotaisNFVenda, EnvioDaVersaoGravadaComANotaCustaUmaTransacao)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    std::shared_ptr<TDadosNF> dados;
+    bool registrada = false;
+    quint64 comandosNaGravacao = 0;
+    const int id = NFDaVenda([&](TQuorDB& db, int idNF) {
+        dados = std::make_shared<TDadosNF>();
+        LeDadosNFNovaNaTransacao(db, idNF, *dados);
+        const quint64 antes = ComandosExecutados();
+        registrada = dox->RegistraNFNaTransacao(db, *dados);
+        comandosNaGravacao = ComandosExecutados() - antes;
+    });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(registrada);
+    EXPECT_EQ(comandosNaGravacao, 2u);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+    const std::vector<TEnvioNF> versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 1u);
+    EXPECT_EQ(versoes.front().Resultado, reEnviando);
+    const quint64 transacoes = TransacoesIniciadas();
+    const quint64 comandos = ComandosExecutados();
+    TRetornoNF r;
+    EXPECT_TRUE(dox->TransmiteNFNoPrazo(id, dados, 60000, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(TransacoesIniciadas() - transacoes, 1u);
+    EXPECT_EQ(ComandosExecutados() - comandos, 2u);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), reAutorizado);
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
+    std::lock_guard<std::mutex> g(sefaz.trava);
+    EXPECT_EQ(sefaz.quantosEnvios, 1);
+    EXPECT_TRUE(sefaz.pedidoAutorizacao.contains(versoes.front().Digest));
+}
+
 // A resposta gravada com o desfecho da versão diz, na mesma gravação, se a
 // nota segue com outra versão enviada fora da contingência e sem resposta
 // (a da contingência aguardando não conta); a nota que não estava mais com

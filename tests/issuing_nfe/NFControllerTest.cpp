@@ -441,7 +441,9 @@ TEST_F(NFController, FechamentoComNotaNaTransacaoNuncaPerdeAVenda)
             banco.Executa(QStringLiteral(
                 "CREATE TRIGGER T_TESTE_NF FOR NF_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_NF; END"));
         }
-        if (!c.notaRecusada) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
+        // O CPF do consumidor, perguntado antes do fechamento (a nota ainda
+        // não foi tentada).
+        dialogos.Cancela(TTipoDialogo::InputDoc);
         const int64_t vendas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
         std::unique_ptr<TLinhaPresaUmaVez> presa;
         if (c.linhaPresa) presa = std::make_unique<TLinhaPresaUmaVez>(banco, QStringLiteral("NF"));
@@ -579,7 +581,8 @@ TEST_F(NFController, FalhaDaNotaNaTransacaoDaVendaNaoDesfazAVendaNemPrendeOConta
             banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
                                          "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 1, 6, "
                                          "CURRENT_DATE, CURRENT_TIME)"));
-        if (c.emitida) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
+        // O CPF do consumidor, perguntado antes do fechamento.
+        dialogos.Cancela(TTipoDialogo::InputDoc);
         const int64_t vendas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
         TNFDoFechamento nf;
         nf.Modelo = 65;
