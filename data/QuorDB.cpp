@@ -194,6 +194,7 @@ struct TAnaliseSQL {
     QString preparado;
     QByteArray preparadoUtf8;
     bool vazio = true;
+    bool monitoramento = false; // lê as tabelas MON$
     QStringList nomes;
     std::vector<int> indiceDoNome;
 };
@@ -207,6 +208,7 @@ std::shared_ptr<const TAnaliseSQL> AnalisaSQL(const QString& sql)
     SeparaParametros(sql, a->preparado, ordem);
     a->preparadoUtf8 = a->preparado.toUtf8();
     a->vazio = a->preparado.trimmed().isEmpty();
+    a->monitoramento = a->preparado.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
     a->indiceDoNome.reserve(size_t(ordem.size()));
     for (const QString& nome : ordem) {
         int i = int(a->nomes.indexOf(nome));
@@ -1059,6 +1061,7 @@ void TQuorQuery::ExecutaUmaVez()
     IAttachment* anexo = m_conexao.Anexo();
     ITransaction* tx = m_conexao.Transacao();
     ContaComandoExecutado();
+    if (m_analise->monitoramento) ContaConsultaAoMonitoramento();
     TStatus st;
 
     // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
