@@ -1018,11 +1018,21 @@ void TQuorQuery::Executa(bool abrir)
 {
     Q_UNUSED(abrir);
     Close();
-    // Um comando que falha não volta ao guardado.
+    // Um comando que falha não volta ao guardado; menos o que não abre cursor
+    // e esbarrou numa linha presa por outra estação (o estoque do mesmo
+    // produto vendido em dois caixas): ele segue bom, e a nova tentativa o
+    // usa sem outra preparação no servidor.
     auto descarta = [this](const std::exception& e) {
         m_linhas.clear();
         if (m_comando) {
-            DevolveComando(m_anexoComando, m_comando, false);
+            bool reaproveita = false;
+            const auto* banco = dynamic_cast<const EBanco*>(&e);
+            if (banco && banco->EhConflito()) {
+                TStatus st;
+                const unsigned flags = m_comando->getFlags(&st);
+                reaproveita = !st.Erro() && !(flags & IStatement::FLAG_HAS_CURSOR);
+            }
+            DevolveComando(m_anexoComando, m_comando, reaproveita);
             m_comando = nullptr;
             m_anexoComando = nullptr;
         }
