@@ -94,16 +94,17 @@ void RemoveIndicesAposentados(TQuorDB& db)
     }
 }
 
-// O carrinho (CAIXA_ITENS) e o estoque dos bancos de antes, que cada linha
-// da venda pagava em páginas gravadas: as chaves estrangeiras do usuário, do
-// vendedor e do produto do carrinho dão lugar à conferência das referências
-// sem índice (cada linha gravava e depois apagava uma entrada em cada índice
-// delas). A conferência entra primeiro; só então cada chave sai, com o seu
-// índice. O que não puder mudar agora (a tabela em uso por outra estação)
-// fica para a próxima partida, e até lá a chave de antes continua valendo.
-void AliviaCarrinho(TQuorDB& db)
+// As tabelas da venda dos bancos de antes, que cada venda pagava em páginas
+// gravadas: as chaves estrangeiras que só conferiam a referência (o usuário,
+// o vendedor e o produto do carrinho; o usuário e o tipo da venda; o produto e
+// o vendedor do item; a forma e o usuário do pagamento) dão lugar à
+// conferência sem índice (cada linha gravava uma entrada no índice de cada
+// uma, e o carrinho ainda outra ao sair). Em cada tabela a conferência entra
+// primeiro; só então cada chave sai, com o seu índice. O que não puder mudar
+// agora (a tabela em uso por outra estação) fica para a próxima partida, e até
+// lá a chave de antes continua valendo ao lado da conferência.
+void ConfereReferenciasSemIndices(TQuorDB& db)
 {
-    const char* const chaves[] = {"FK_CAIXA_ITENS_ID_USUARIO", "FK_CAIXA_ITENS_ID_VENDEDOR", "FK_CAIXA_ITENS_ID_PRODUTO"};
     // Os índices comuns que cada linha da venda pagava sem servir a uma
     // busca dela: o do usuário do carrinho (ao lado da chave) e o do estoque
     // do produto (cada item lançado, excluído ou devolvido muda o estoque e
@@ -111,17 +112,21 @@ void AliviaCarrinho(TQuorDB& db)
     // estoque sem ele).
     const std::pair<const char*, const char*> indices[] = {{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
                                                            {"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}};
+    const auto& conferencias = QuorSchema::ConferenciasSemIndice();
     // Tudo o que falta fazer, numa leitura só do catálogo (nomes daqui, nunca
     // texto de fora); a partida de um banco já em dia não muda nada.
-    QStringList colunas{QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
-                                       "('CAIXA_ITENS', 'PRODUTOS'))"),
-                        QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
-                                       "'CAIXA_ITENS' AND RDB$CONSTRAINT_NAME = '%1')")
-                            .arg(QString::fromLatin1(QuorSchema::kRestricaoCarrinho))};
-    for (const char* chave : chaves)
-        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' "
-                                  "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RDB$CONSTRAINT_NAME = '%1')")
-                       .arg(QString::fromLatin1(chave));
+    QStringList colunas;
+    for (const QuorSchema::TConferenciaReferencias& c : conferencias) {
+        const QString tabela = QString::fromLatin1(c.Tabela);
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1')").arg(tabela)
+                << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = '%1' "
+                                  "AND RDB$CONSTRAINT_NAME = '%2')")
+                       .arg(tabela, QString::fromLatin1(c.Restricao));
+        for (const QuorSchema::TReferenciaConferida& r : c.Referencias)
+            colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = '%1' "
+                                      "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND RDB$CONSTRAINT_NAME = '%2')")
+                           .arg(tabela, QString::fromLatin1(r.ChaveAntiga));
+    }
     for (const auto& [indice, tabela] : indices)
         colunas << QStringLiteral("(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1' AND RDB$RELATION_NAME = "
                                   "'%2' AND RDB$FOREIGN_KEY IS NULL AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 "
@@ -134,7 +139,6 @@ void AliviaCarrinho(TQuorDB& db)
     for (int c = 0; c < colunas.size(); ++c) tem.push_back(db.Query.Fields(c).AsInteger());
     db.Query.Close();
     db.Conexao.Commit();
-    if (tem[0] < 2) return;
 
     auto muda = [&db](const QString& sql, const QString& oque) {
         try {
@@ -142,20 +146,29 @@ void AliviaCarrinho(TQuorDB& db)
             return true;
         } catch (const std::exception& e) {
             DesfazTransacao(db);
-            db.GravaLog(QStringLiteral("AliviaCarrinho"),
+            db.GravaLog(QStringLiteral("ConfereReferenciasSemIndices"),
                         oque + QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
             return false;
         }
     };
-    const QString conferencia = QString::fromLatin1(QuorSchema::kRestricaoCarrinho);
-    if (tem[1] == 0 && !muda(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD ") + QuorSchema::RestricaoReferenciasCarrinho(),
-                             QStringLiteral("a conferência ") + conferencia))
-        return;
-    size_t c = 2;
-    for (const char* chave : chaves)
-        if (tem[c++] > 0)
-            muda(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT ") + QString::fromLatin1(chave),
-                 QStringLiteral("a chave ") + QString::fromLatin1(chave));
+    size_t c = 0;
+    for (const QuorSchema::TConferenciaReferencias& conf : conferencias) {
+        const bool tabela = tem[c] > 0, conferida = tem[c + 1] > 0;
+        const size_t chaves = c + 2;
+        c = chaves + conf.Referencias.size();
+        if (!tabela) continue;
+        const QString nomeTabela = QString::fromLatin1(conf.Tabela);
+        if (!conferida && !muda(QStringLiteral("ALTER TABLE ") + nomeTabela + QStringLiteral(" ADD ") +
+                                    QuorSchema::RestricaoReferencias(conf),
+                                QStringLiteral("a conferência ") + QString::fromLatin1(conf.Restricao)))
+            continue;
+        for (size_t r = 0; r < conf.Referencias.size(); ++r)
+            if (tem[chaves + r] > 0) {
+                const QString chave = QString::fromLatin1(conf.Referencias[r].ChaveAntiga);
+                muda(QStringLiteral("ALTER TABLE ") + nomeTabela + QStringLiteral(" DROP CONSTRAINT ") + chave,
+                     QStringLiteral("a chave ") + chave);
+            }
+    }
     for (const auto& indice : indices)
         if (tem[c++] > 0)
             muda(QStringLiteral("DROP INDEX ") + QString::fromLatin1(indice.first),
@@ -888,7 +901,7 @@ void TQuorDB::AtualizaEstrutura()
                    true);
     RemoveIndicesRepetidos();
     RemoveIndicesAposentados(*this);
-    AliviaCarrinho(*this);
+    ConfereReferenciasSemIndices(*this);
 }
 
 int TQuorDB::RemoveIndicesRepetidos()

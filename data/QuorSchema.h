@@ -13,13 +13,37 @@ struct TTabelaSchema {
 // As tabelas do programa, na ordem de criação.
 const std::vector<TTabelaSchema>& TabelasDoSchema();
 
-// A conferência das referências de uma linha do carrinho (CAIXA_ITENS): o
-// usuário, o vendedor e o produto dela existem. Uma restrição do banco, como
-// a chave estrangeira, mas sem índice: o carrinho entra e sai a cada venda, e
-// cada índice custava uma página gravada na entrada e outra na saída de cada
-// linha. Nenhum caminho do programa apaga usuário, vendedor ou produto (saem
-// pelo ATIVO).
 namespace QuorSchema {
+
+// Uma referência conferida sem índice: a coluna, a tabela cujo ID ela nomeia
+// e a chave estrangeira que os bancos de antes tinham no lugar dela.
+struct TReferenciaConferida {
+    const char* Coluna;
+    const char* Tabela;
+    const char* ChaveAntiga;
+};
+
+// A conferência das referências de uma tabela da venda: uma restrição do
+// banco, como a chave estrangeira (a linha que aponta para o que não existe é
+// recusada na inclusão e na alteração), mas sem índice. Cada índice de chave
+// custava uma página gravada a cada linha incluída (e outra a cada linha
+// apagada, no carrinho), e nenhuma busca procura essas linhas por essas
+// colunas sem outro filtro que já as delimita (a venda, o caixa, o período).
+// Nenhum caminho do programa apaga usuário, vendedor, produto, tipo de venda
+// ou forma de pagamento, nem muda o ID deles (saem pelo ATIVO), e só a
+// exclusão do pai pedia o índice da chave.
+struct TConferenciaReferencias {
+    const char* Tabela;
+    const char* Restricao;
+    std::vector<TReferenciaConferida> Referencias;
+};
+
+// As conferências do esquema, na ordem em que a partida as põe nos bancos de antes.
+const std::vector<TConferenciaReferencias>& ConferenciasSemIndice();
+
+// "CONSTRAINT <restrição> CHECK (...)" da conferência.
+QString RestricaoReferencias(const TConferenciaReferencias& c);
+
+// A do carrinho (CAIXA_ITENS), que entra e sai a cada venda.
 inline constexpr const char* kRestricaoCarrinho = "CK_CAIXA_ITENS_REFERENCIAS";
-QString RestricaoReferenciasCarrinho();
 }  // namespace QuorSchema

@@ -76,13 +76,54 @@ QStringList InsertsTiposVenda()
 
 }  // namespace
 
-QString RestricaoReferenciasCarrinho()
+const std::vector<TConferenciaReferencias>& ConferenciasSemIndice()
 {
-    return QStringLiteral("CONSTRAINT ") + QString::fromLatin1(kRestricaoCarrinho) +
-           QStringLiteral(" CHECK (EXISTS(SELECT 1 FROM USUARIOS U WHERE U.ID = CAIXA_ITENS.ID_USUARIO) AND "
-                          "EXISTS(SELECT 1 FROM VENDEDORES V WHERE V.ID = CAIXA_ITENS.ID_VENDEDOR) AND "
-                          "EXISTS(SELECT 1 FROM PRODUTOS P WHERE P.ID = CAIXA_ITENS.ID_PRODUTO))");
+    static const std::vector<TConferenciaReferencias> conferencias = {
+        {"CAIXA_ITENS", kRestricaoCarrinho,
+         {{"ID_USUARIO", "USUARIOS", "FK_CAIXA_ITENS_ID_USUARIO"},
+          {"ID_VENDEDOR", "VENDEDORES", "FK_CAIXA_ITENS_ID_VENDEDOR"},
+          {"ID_PRODUTO", "PRODUTOS", "FK_CAIXA_ITENS_ID_PRODUTO"}}},
+        // O cliente e o caixa da venda ficam com a chave: as vendas de um
+        // cliente e as de um caixa são procuradas por eles.
+        {"VENDAS", "CK_VENDAS_REFERENCIAS",
+         {{"ID_USUARIO", "USUARIOS", "FK_VENDAS_ID_USUARIO"},
+          {"ID_TIPO_VENDA", "TIPOS_VENDA", "FK_VENDAS_ID_TIPO_VENDA"}}},
+        // Os relatórios por produto e por vendedor partem das vendas do
+        // período e chegam aos itens pela venda.
+        {"VENDA_ITENS", "CK_VENDA_ITENS_REFERENCIAS",
+         {{"ID_PRODUTO", "PRODUTOS", "FK_VENDA_ITENS_ID_PRODUTO"},
+          {"ID_VENDEDOR", "VENDEDORES", "FK_VENDA_ITENS_ID_VENDEDOR"}}},
+        // A forma de pagamento só filtra junto da venda, do caixa ou do período.
+        {"PAGAMENTOS", "CK_PAGAMENTOS_REFERENCIAS",
+         {{"ID_FORMA_PAGAMENTO", "FORMAS_PAGAMENTO", "FK_PAGAMENTOS_ID_FORMA_PAG"},
+          {"ID_USUARIO", "USUARIOS", "FK_PAGAMENTOS_ID_USUARIO"}}},
+    };
+    return conferencias;
 }
+
+QString RestricaoReferencias(const TConferenciaReferencias& c)
+{
+    // Como a chave estrangeira, a coluna vazia não aponta para nada.
+    QStringList condicoes;
+    const QString tabela = QString::fromLatin1(c.Tabela);
+    for (const TReferenciaConferida& r : c.Referencias)
+        condicoes << QStringLiteral("(%1.%2 IS NULL OR EXISTS(SELECT 1 FROM %3 R WHERE R.ID = %1.%2))")
+                         .arg(tabela, QString::fromLatin1(r.Coluna), QString::fromLatin1(r.Tabela));
+    return QStringLiteral("CONSTRAINT ") + QString::fromLatin1(c.Restricao) + QStringLiteral(" CHECK (") +
+           condicoes.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+namespace {
+
+// A conferência da tabela, como entra no CREATE TABLE dela.
+QString ConferenciaDa(const char* tabela)
+{
+    for (const TConferenciaReferencias& c : ConferenciasSemIndice())
+        if (qstrcmp(c.Tabela, tabela) == 0) return RestricaoReferencias(c);
+    return {};
+}
+
+}  // namespace
 
 std::vector<TTabelaSchema> TabelasVendas()
 {
@@ -127,7 +168,7 @@ std::vector<TTabelaSchema> TabelasVendas()
   HORA TIME,
   ID_MESA_ITEM INTEGER,
   ID_PEDIDO_ITEM INTEGER,
-  )") + RestricaoReferenciasCarrinho() + QStringLiteral(R"(
+  )") + ConferenciaDa("CAIXA_ITENS") + QStringLiteral(R"(
 )"),
                        {{"IDX_CAIXA_ITENS_PDV", "PDV"}}));
 
@@ -144,9 +185,8 @@ std::vector<TTabelaSchema> TabelasVendas()
   ESTORNADO NUMERIC(15,4),
   DEVOLVIDA BOOLEAN,
   CONSTRAINT FK_VENDAS_ID_CLIENTE FOREIGN KEY (ID_CLIENTE) REFERENCES CLIENTES (ID),
-  CONSTRAINT FK_VENDAS_ID_USUARIO FOREIGN KEY (ID_USUARIO) REFERENCES USUARIOS (ID),
-  CONSTRAINT FK_VENDAS_ID_TIPO_VENDA FOREIGN KEY (ID_TIPO_VENDA) REFERENCES TIPOS_VENDA (ID),
-  CONSTRAINT FK_VENDAS_ID_ABERTURA_CAIXA FOREIGN KEY (ID_ABERTURA_CAIXA) REFERENCES ABERTURAS_CAIXAS (ID)
+  CONSTRAINT FK_VENDAS_ID_ABERTURA_CAIXA FOREIGN KEY (ID_ABERTURA_CAIXA) REFERENCES ABERTURAS_CAIXAS (ID),
+  )") + ConferenciaDa("VENDAS") + QStringLiteral(R"(
 )"),
                        {{"IDX_VENDAS_DATA", "DATA"}}));
 
@@ -163,8 +203,7 @@ std::vector<TTabelaSchema> TabelasVendas()
   ID_MESA_ITEM INTEGER,
   ID_PEDIDO_ITEM INTEGER,
   CONSTRAINT FK_VENDA_ITENS_ID_VENDA FOREIGN KEY (ID_VENDA) REFERENCES VENDAS (ID) ON DELETE CASCADE,
-  CONSTRAINT FK_VENDA_ITENS_ID_PRODUTO FOREIGN KEY (ID_PRODUTO) REFERENCES PRODUTOS (ID),
-  CONSTRAINT FK_VENDA_ITENS_ID_VENDEDOR FOREIGN KEY (ID_VENDEDOR) REFERENCES VENDEDORES (ID)
+  )") + ConferenciaDa("VENDA_ITENS") + QStringLiteral(R"(
 )")));
 
     t.push_back(Tabela(QStringLiteral("FORMAS_PAGAMENTO"), QStringLiteral(R"(
@@ -198,8 +237,7 @@ std::vector<TTabelaSchema> TabelasVendas()
   ESTORNO_VENDA BOOLEAN,
   CONSTRAINT FK_PAGAMENTOS_ID_VENDA FOREIGN KEY (ID_VENDA) REFERENCES VENDAS (ID) ON DELETE CASCADE,
   CONSTRAINT FK_PAGAMENTOS_ID_ABERTURA_CAIXA FOREIGN KEY (ID_ABERTURA_CAIXA) REFERENCES ABERTURAS_CAIXAS (ID),
-  CONSTRAINT FK_PAGAMENTOS_ID_FORMA_PAG FOREIGN KEY (ID_FORMA_PAGAMENTO) REFERENCES FORMAS_PAGAMENTO (ID),
-  CONSTRAINT FK_PAGAMENTOS_ID_USUARIO FOREIGN KEY (ID_USUARIO) REFERENCES USUARIOS (ID)
+  )") + ConferenciaDa("PAGAMENTOS") + QStringLiteral(R"(
 )"),
                        {{"IDX_PAGAMENTOS_ID_PARCELA", "ID_PARCELA"}, {"IDX_PAGAMENTOS_DATA", "DATA"}}));
 

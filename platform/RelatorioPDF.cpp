@@ -93,8 +93,11 @@ QByteArray Cor(const QColor& c)
 
 QByteArray Comprime(const QByteArray& dados)
 {
-    // o qCompress põe 4 bytes de tamanho na frente do fluxo zlib
-    return qCompress(dados).mid(4);
+    // O nível mais rápido: cada DANFCe leva as suas fontes reduzidas,
+    // comprimidas a cada venda, e o padrão do zlib custa o triplo para
+    // arquivos poucos por cento menores. O qCompress põe 4 bytes de tamanho
+    // na frente do fluxo zlib.
+    return qCompress(dados, 1).mid(4);
 }
 
 // Tabelas do arquivo de uma fonte TrueType, lidas uma vez por processo.

@@ -25,9 +25,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <memory>
+#include <unordered_map>
 #include <cstdio>
 #include <chrono>
 #include <vector>
@@ -40,57 +42,222 @@ void IniciaCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Certificados de um arquivo: PEM (um ou vários) ou DER.
-std::vector<X509*> LerCertificados(const QString& caminho)
+std::atomic<quint64> g_acLidas{0};
+
+// Os certificados (DER) de um arquivo, sem os ler: PEM (um ou vários) ou DER.
+std::vector<QByteArray> DERsDoArquivo(const QString& caminho)
 {
-    std::vector<X509*> lista;
+    std::vector<QByteArray> lista;
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) return lista;
     const QByteArray dados = f.readAll();
     if (dados.contains("-----BEGIN")) {
         BIO* bio = BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size()));
-        while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) lista.push_back(x);
+        char* nome = nullptr;
+        unsigned char* der = nullptr;
+        long tam = 0;
+        while (bio && PEM_bytes_read_bio(&der, &tam, &nome, PEM_STRING_X509, bio, nullptr, nullptr) == 1) {
+            lista.emplace_back(reinterpret_cast<const char*>(der), static_cast<qsizetype>(tam));
+            OPENSSL_free(der);
+            OPENSSL_free(nome);
+            der = nullptr;
+            nome = nullptr;
+        }
         BIO_free(bio);
-    } else {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
-        if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(dados.size()))) lista.push_back(x);
+    } else if (!dados.isEmpty()) {
+        lista.push_back(dados);
     }
     ERR_clear_error();
     return lista;
 }
 
-// Certificados de um arquivo ou de todos os arquivos de uma pasta.
-std::vector<X509*> LerArquivoOuPasta(const QString& caminho)
+// Os certificados de um arquivo ou de todos os arquivos de uma pasta.
+std::vector<QByteArray> DERsDoArquivoOuPasta(const QString& caminho)
 {
-    std::vector<X509*> lista;
+    std::vector<QByteArray> lista;
     if (caminho.isEmpty()) return lista;
     const QFileInfo info(caminho);
     if (info.isDir()) {
         const QFileInfoList arquivos = QDir(caminho).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& a : arquivos) {
-            std::vector<X509*> l = LerCertificados(a.absoluteFilePath());
-            lista.insert(lista.end(), l.begin(), l.end());
+            std::vector<QByteArray> l = DERsDoArquivo(a.absoluteFilePath());
+            std::move(l.begin(), l.end(), std::back_inserter(lista));
         }
     } else if (info.isFile()) {
-        lista = LerCertificados(caminho);
+        lista = DERsDoArquivo(caminho);
     }
     return lista;
 }
 
-// Lista de certificados que libera os seus itens.
-struct TListaX509 {
-    std::vector<X509*> itens;
-    ~TListaX509()
-    {
-        for (X509* x : itens) X509_free(x);
+// O titular de um certificado (DER), achado sem ler o resto dele:
+// Certificate ::= SEQUENCE { tbsCertificate SEQUENCE { [0] version OPTIONAL,
+// serialNumber, signature, issuer, validity, subject, ... }, ... }.
+X509_NAME* TitularDoDER(const QByteArray& der)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    const unsigned char* const fim = p + der.size();
+    const unsigned char* conteudo = nullptr;
+    long tam = 0;
+    int tag = 0, classe = 0;
+    // O cabeçalho do elemento em p (só DER: comprimento definido, dentro do que resta).
+    const auto cabecalho = [&] {
+        if (p >= fim) return false;
+        conteudo = p;
+        const int r = ASN1_get_object(&conteudo, &tam, &tag, &classe, static_cast<long>(fim - p));
+        return !(r & 0x80) && r != 0x21;
+    };
+    const auto sequencia = [&] { return cabecalho() && classe == V_ASN1_UNIVERSAL && tag == V_ASN1_SEQUENCE; };
+    if (!sequencia()) return nullptr; // Certificate
+    p = conteudo;
+    if (!sequencia()) return nullptr; // tbsCertificate
+    p = conteudo;
+    if (!cabecalho()) return nullptr;
+    if (classe == V_ASN1_CONTEXT_SPECIFIC && tag == 0) { // version
+        p = conteudo + tam;
+        if (!cabecalho()) return nullptr;
     }
+    for (int pulado = 0; pulado < 4; ++pulado) { // serialNumber, signature, issuer, validity
+        if (pulado > 0 && !cabecalho()) return nullptr;
+        p = conteudo + tam;
+    }
+    const unsigned char* q = p;
+    X509_NAME* titular = p < fim ? d2i_X509_NAME(nullptr, &q, static_cast<long>(fim - p)) : nullptr;
+    ERR_clear_error();
+    return titular;
+}
+
+// AC confiáveis guardadas como vieram (DER), com o titular de cada uma: ler
+// um certificado inteiro no OpenSSL 3 (a chave pública, sobretudo) custa
+// caro, e de centenas de AC uma cadeia usa uma ou duas. Cada uma é lida
+// inteira só quando uma conferência pede o seu titular, e fica lida enquanto
+// a lista viver (a da ICP-Brasil, até o fim do processo).
+class TACsGuardadas {
+public:
+    explicit TACsGuardadas(std::vector<QByteArray> ders)
+    {
+        for (QByteArray& der : ders) {
+            X509_NAME* titular = TitularDoDER(der);
+            if (!titular) continue;
+            int ok = 0;
+            const unsigned long resumo = X509_NAME_hash_ex(titular, nullptr, nullptr, &ok);
+            if (!ok) {
+                X509_NAME_free(titular);
+                continue;
+            }
+            m_porResumo.emplace(resumo, m_itens.size());
+            m_itens.push_back({std::move(der), titular});
+        }
+        ERR_clear_error();
+    }
+    ~TACsGuardadas()
+    {
+        for (TItem& i : m_itens) {
+            X509_NAME_free(i.titular);
+            X509_free(i.lido);
+        }
+    }
+    TACsGuardadas(const TACsGuardadas&) = delete;
+    TACsGuardadas& operator=(const TACsGuardadas&) = delete;
+
+    size_t Quantidade() const { return m_itens.size(); }
+
+    // Acrescenta à loja as AC deste titular (lidas na primeira vez); devolve
+    // a primeira delas (a referência é da loja e desta lista) ou nulo.
+    X509* PoeNaLoja(X509_STORE* loja, const X509_NAME* titular) const
+    {
+        // Chamada no meio da conferência de uma cadeia (o aperto de mão TLS):
+        // some da fila de erros só o que esta busca pôs lá.
+        ERR_set_mark();
+        int ok = 0;
+        const unsigned long resumo = X509_NAME_hash_ex(titular, nullptr, nullptr, &ok);
+        X509* primeira = nullptr;
+        if (ok) {
+            std::lock_guard<std::mutex> g(m_trava);
+            const auto [de, ate] = m_porResumo.equal_range(resumo);
+            for (auto it = de; it != ate; ++it) {
+                TItem& item = m_itens[it->second];
+                if (X509_NAME_cmp(item.titular, titular) != 0) continue;
+                if (!item.lido && !item.tentado) {
+                    item.tentado = true;
+                    const unsigned char* p = reinterpret_cast<const unsigned char*>(item.der.constData());
+                    item.lido = d2i_X509(nullptr, &p, static_cast<long>(item.der.size()));
+                    if (item.lido) ++g_acLidas;
+                }
+                if (!item.lido || X509_STORE_add_cert(loja, item.lido) != 1) continue;
+                if (!primeira) primeira = item.lido;
+            }
+        }
+        ERR_pop_to_mark(); // certificados repetidos não são erro
+        return primeira;
+    }
+
+private:
+    struct TItem {
+        QByteArray der;
+        X509_NAME* titular = nullptr;
+        X509* lido = nullptr;
+        bool tentado = false; // lido uma vez: um DER que não se lê não é tentado de novo
+    };
+    mutable std::vector<TItem> m_itens;
+    std::unordered_multimap<unsigned long, size_t> m_porResumo;
+    mutable std::mutex m_trava;
 };
 
-// AC da ICP-Brasil, lidas uma vez por processo e mantidas até o fim.
-const std::vector<X509*>& CertificadosICPBrasil()
+using TFonteAC = std::shared_ptr<const TACsGuardadas>;
+
+// AC da ICP-Brasil, guardadas uma vez por processo e mantidas até o fim.
+const TFonteAC& ACsICPBrasil()
 {
-    static const TListaX509 lista{LerArquivoOuPasta(TDFeHttpOpenSSL::PastaCAICPBrasil())};
-    return lista.itens;
+    static const TFonteAC acs = std::make_shared<const TACsGuardadas>(DERsDoArquivoOuPasta(TDFeHttpOpenSSL::PastaCAICPBrasil()));
+    return acs;
+}
+
+// As fontes de AC de uma loja. Quando a conferência de uma cadeia pede um
+// titular que a loja ainda não tem, a busca acrescenta as AC daquele titular
+// de todas as fontes (como quando a loja recebia todas de uma vez, a
+// conferência escolhe entre elas).
+struct TFontesAC {
+    std::vector<TFonteAC> fontes;
+};
+
+int BuscaPorTitular(X509_LOOKUP* busca, X509_LOOKUP_TYPE tipo, const X509_NAME* titular, X509_OBJECT* achada)
+{
+    if (tipo != X509_LU_X509 || !titular) return 0;
+    const auto* fontes = static_cast<const TFontesAC*>(X509_LOOKUP_get_method_data(busca));
+    X509_STORE* loja = X509_LOOKUP_get_store(busca);
+    if (!fontes || !loja) return 0;
+    X509* primeira = nullptr;
+    for (const TFonteAC& f : fontes->fontes)
+        if (X509* x = f->PoeNaLoja(loja, titular); x && !primeira) primeira = x;
+    if (!primeira || X509_OBJECT_set1_X509(achada, primeira) != 1) return 0;
+    // Como na busca por pasta do OpenSSL, o objeto devolvido é emprestado
+    // (quem pediu toma a sua referência): ficam a da loja e a da lista.
+    X509_free(primeira);
+    return 1;
+}
+
+void LiberaFontes(X509_LOOKUP* busca) { delete static_cast<TFontesAC*>(X509_LOOKUP_get_method_data(busca)); }
+
+// Põe as fontes na loja, antes de qualquer outra busca dela; a loja fica dona
+// delas. false sem memória.
+bool AcrescentaFontes(X509_STORE* loja, std::vector<TFonteAC> fontes)
+{
+    static X509_LOOKUP_METHOD* const metodo = [] {
+        X509_LOOKUP_METHOD* m = X509_LOOKUP_meth_new("AC guardadas, lidas pelo titular");
+        if (m) {
+            X509_LOOKUP_meth_set_get_by_subject(m, BuscaPorTitular);
+            X509_LOOKUP_meth_set_free(m, LiberaFontes);
+        }
+        return m;
+    }();
+    X509_LOOKUP* busca = metodo ? X509_STORE_add_lookup(loja, metodo) : nullptr;
+    if (!busca) return false;
+    auto* dados = new TFontesAC{std::move(fontes)};
+    if (X509_LOOKUP_set_method_data(busca, dados) != 1) {
+        delete dados;
+        return false;
+    }
+    return true;
 }
 
 // Marca de um arquivo ou pasta para saber se mudou: tamanho, datas e nó.
@@ -244,9 +411,24 @@ private:
             *erro = QStringLiteral("Falha ao criar a lista de AC confiáveis");
             return nullptr;
         }
-        if ((!arquivoSistema.isEmpty() || !pastaSistema.isEmpty())
-            && !X509_STORE_load_locations(loja, arquivoSistema.isEmpty() ? nullptr : arquivoSistema.constData(),
-                   pastaSistema.isEmpty() ? nullptr : pastaSistema.constData())) {
+        // O arquivo do sistema, a ICP-Brasil e as extras são lidos pelo
+        // titular que a cadeia pede; a pasta do sistema, pela busca por
+        // pasta do OpenSSL, depois delas (como fazia a leitura das duas).
+        std::vector<TFonteAC> fontes;
+        bool lidas = true;
+        if (!arquivoSistema.isEmpty()) {
+            auto sistema = std::make_shared<const TACsGuardadas>(DERsDoArquivo(QFile::decodeName(arquivoSistema)));
+            lidas = sistema->Quantidade() > 0;
+            fontes.push_back(std::move(sistema));
+        }
+        fontes.push_back(ACsICPBrasil());
+        fontes.push_back(std::make_shared<const TACsGuardadas>(DERsDoArquivoOuPasta(arquivoCA)));
+        lidas = lidas && AcrescentaFontes(loja, std::move(fontes));
+        if (lidas && !pastaSistema.isEmpty()) {
+            X509_LOOKUP* pasta = X509_STORE_add_lookup(loja, X509_LOOKUP_hash_dir());
+            lidas = pasta && X509_LOOKUP_add_dir(pasta, pastaSistema.constData(), X509_FILETYPE_PEM) == 1;
+        }
+        if (!lidas) {
             *erro = QStringLiteral("Falha ao ler as AC do sistema: %1 %2")
                         .arg(QString::fromLocal8Bit(arquivoSistema), QString::fromLocal8Bit(pastaSistema));
             X509_STORE_free(loja);
@@ -254,10 +436,7 @@ private:
             return nullptr;
         }
         X509_STORE_set_flags(loja, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-        for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
-        const TListaX509 extras{LerArquivoOuPasta(arquivoCA)};
-        for (X509* x : extras.itens) X509_STORE_add_cert(loja, x);
-        ERR_clear_error(); // certificados repetidos não são erro
+        ERR_clear_error();
         return loja;
     }
 
@@ -620,7 +799,9 @@ QString TDFeHttpOpenSSL::PastaCAICPBrasil()
     return QDir(pasta).filePath(QStringLiteral("icp-brasil-ca"));
 }
 
-int TDFeHttpOpenSSL::QuantidadeCAICPBrasil() { return static_cast<int>(CertificadosICPBrasil().size()); }
+int TDFeHttpOpenSSL::QuantidadeCAICPBrasil() { return static_cast<int>(ACsICPBrasil()->Quantidade()); }
+
+quint64 TDFeHttpOpenSSL::CertificadosACLidos() { return g_acLidas.load(); }
 
 void TDFeHttpOpenSSL::LimparSegredos()
 {
@@ -1051,11 +1232,10 @@ QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoC
         // As AC intermediárias da ICP-Brasil também vêm na pasta: cada uma
         // vale como ponto de confiança.
         X509_STORE_set_flags(loja, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
-        for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
-        const TListaX509 extras{LerArquivoOuPasta(arquivoCA)};
-        for (X509* x : extras.itens) X509_STORE_add_cert(loja, x);
+        const bool fontes = AcrescentaFontes(
+            loja, {ACsICPBrasil(), std::make_shared<const TACsGuardadas>(DERsDoArquivoOuPasta(arquivoCA))});
         ERR_clear_error();
-        if (X509_STORE_CTX_init(ctx, loja, certificado, nullptr) != 1) {
+        if (!fontes || X509_STORE_CTX_init(ctx, loja, certificado, nullptr) != 1) {
             erro = QStringLiteral("falha ao conferir a cadeia do certificado");
         } else if (X509_verify_cert(ctx) != 1) {
             const int codigo = X509_STORE_CTX_get_error(ctx);

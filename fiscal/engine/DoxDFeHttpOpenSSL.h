@@ -68,8 +68,12 @@ public:
 
     // Pasta das AC da ICP-Brasil distribuídas com o programa.
     static QString PastaCAICPBrasil();
-    // Quantas AC da ICP-Brasil foram carregadas (lidas uma vez por processo).
+    // Quantas AC da ICP-Brasil vêm com o programa (guardadas uma vez por
+    // processo; cada uma é lida inteira só quando uma cadeia a pede).
     static int QuantidadeCAICPBrasil();
+    // Certificados de AC confiáveis lidos inteiros pelo processo desde o
+    // início (testes e diagnóstico).
+    static quint64 CertificadosACLidos();
     // Apertos de mão TLS do processo desde o início (testes e diagnóstico):
     // os inteiros (certificado do servidor conferido, chaves trocadas) e os
     // que retomaram uma sessão guardada de uma conexão anterior.

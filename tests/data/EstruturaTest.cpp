@@ -435,11 +435,12 @@ TEST_F(EsquemaCompleto, NenhumIndiceRepeteOutro)
 {
     EXPECT_EQ(IndicesRepetidos(), "");
     // Cada chave estrangeira das tabelas da venda e da NF continua com o seu
-    // índice (o da própria chave).
+    // índice (o da própria chave): a da NF, a da venda e a do caixa (as outras
+    // referências do item e do pagamento são conferidas sem índice).
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDICES I "
                                    "ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
                                    "AND C.RDB$RELATION_NAME IN ('NF_ITENS', 'NF_PAG', 'VENDA_ITENS', 'PAGAMENTOS')")),
-              1 + 1 + 3 + 4);
+              1 + 1 + 1 + 2);
 }
 
 TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)

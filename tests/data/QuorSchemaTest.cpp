@@ -140,7 +140,20 @@ TEST(QuorSchema, ChavesEstrangeirasApontamParaTabelasJaCriadas)
         EXPECT_FALSE(criadas.contains(t.Nome)) << "tabela repetida: " << t.Nome.toStdString();
         criadas.insert(t.Nome);
     }
-    EXPECT_EQ(chaves, 72);
+    EXPECT_EQ(chaves, 66);
+
+    // As conferências sem índice também só apontam para tabelas criadas antes
+    // da sua (e a sua existe).
+    for (const QuorSchema::TConferenciaReferencias& c : QuorSchema::ConferenciasSemIndice()) {
+        QSet<QString> antes;
+        for (const TTabelaSchema& t : TabelasDoSchema()) {
+            if (t.Nome == QLatin1String(c.Tabela)) break;
+            antes.insert(t.Nome);
+        }
+        EXPECT_NE(antes.size(), int(TabelasDoSchema().size())) << c.Tabela;
+        for (const QuorSchema::TReferenciaConferida& r : c.Referencias)
+            EXPECT_TRUE(antes.contains(QLatin1String(r.Tabela))) << c.Tabela << " -> " << r.Tabela;
+    }
 }
 
 // Firebird 3 não aceita nomes com mais de 31 caracteres; índices e restrições

@@ -9,7 +9,12 @@
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <memory>
 
@@ -191,4 +196,55 @@ TEST(ConfiancaTls, CertificadoDoClienteLidoUmaVezSegueOPfx)
         EXPECT_TRUE(req.SujeitoCertificadoCliente.startsWith(QLatin1String(p.sujeito)))
             << req.SujeitoCertificadoCliente.toStdString();
     }
+}
+
+TEST(ConfiancaTls, SoAsAcDaCadeiaConferidaSaoLidasInteiras)
+{
+    // Centenas de AC confiáveis (as do sistema, as da ICP-Brasil e as
+    // extras), e uma cadeia usa uma ou duas: ler um certificado inteiro (a
+    // chave pública dele, sobretudo) custa caro, e a primeira venda de cada
+    // estação pagava a leitura de todas. A contagem é a do processo inteiro:
+    // os outros testes deste programa também só leem as das suas cadeias.
+    TServidorHttpsFalso sefaz;
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    const QString url = sefaz.Url(QStringLiteral("/ws"));
+    TRespostaHttps ok;
+    ok.Corpo = "<ok/>";
+    sefaz.Responde(ok);
+    const auto& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+
+    // A conexão: o servidor da AC de teste aceito, o estranho recusado.
+    auto ssl = NovoSSL(TServidorHttpsFalso::ArquivoCAServidor());
+    QString erro;
+    EXPECT_TRUE(Aceito(*ssl, url, &erro)) << erro.toStdString();
+    auto semExtras = NovoSSL(QString());
+    EXPECT_TRUE(RecusadoPorConfianca(*semExtras, url));
+
+    // A cadeia de quem assinou um documento: a AC extra vale, sem ela não.
+    const auto derBase64 = [](const QString& arquivoPem) {
+        const QByteArray pem = TCertificadosTeste::LerArquivo(arquivoPem);
+        BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+        X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        if (!x) return QString();
+        unsigned char* saida = nullptr;
+        const int tam = i2d_X509(x, &saida);
+        const QByteArray der(reinterpret_cast<const char*>(saida), tam);
+        OPENSSL_free(saida);
+        X509_free(x);
+        return QString::fromLatin1(der.toBase64());
+    };
+    const QString empresa = derBase64(certs.PemEmpresa);
+    ASSERT_FALSE(empresa.isEmpty());
+    EXPECT_EQ(ConfereCadeiaAssinante(empresa, certs.CAPem), QString());
+    EXPECT_TRUE(ConfereCadeiaAssinante(empresa, QString()).startsWith(QStringLiteral("o certificado de quem assinou não é")));
+    // Uma AC da ICP-Brasil distribuída vale por si (a cadeia parcial).
+    const QDir icp(TDFeHttpOpenSSL::PastaCAICPBrasil());
+    const QString acIcp = derBase64(icp.filePath(QStringLiteral("AC-DIGITAL-MAIS.crt")));
+    ASSERT_FALSE(acIcp.isEmpty());
+    EXPECT_EQ(ConfereCadeiaAssinante(acIcp, QString()), QString());
+
+    EXPECT_GT(TDFeHttpOpenSSL::QuantidadeCAICPBrasil(), 300);
+    EXPECT_LE(TDFeHttpOpenSSL::CertificadosACLidos(), 20u);
 }

@@ -604,6 +604,35 @@ TEST(RelatorioSaida, PDFParaFluxoEDestinoInvalido)
     EXPECT_GT(escuros, 500);
 }
 
+// Cada DANFCe leva as suas fontes reduzidas, comprimidas a cada venda: o
+// nível mais rápido do zlib custa um terço do padrão e o arquivo cresce pouco
+// (o cabeçalho zlib de cada fluxo diz o nível: 0x78 0x01).
+TEST(RelatorioSaida, PDFDoProgramaComprimeOsFluxosNoNivelMaisRapido)
+{
+    TRelatorio r;
+    TPaginaModelo p;
+    TObjetoRelatorio qr;
+    qr.Tipo = TTipoObjeto::QRCode;
+    qr.Texto = QStringLiteral("abc");
+    qr.Largura = qr.Altura = 20;
+    qr.Y = 10;
+    p.Bandas.push_back(Banda(TTipoBanda::Titulo, 40, {Texto(QStringLiteral("t"), QStringLiteral("Cupom 123 ÁÉ")), qr}));
+    r.Modelo.Paginas.push_back(p);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    r.Prepara().ExportaPDF(&buffer);
+    int fluxos = 0;
+    for (qsizetype i = bytes.indexOf("/FlateDecode"); i >= 0; i = bytes.indexOf("/FlateDecode", i + 1)) {
+        const qsizetype ini = bytes.indexOf("stream\n", i) + 7;
+        ASSERT_GT(ini, 7);
+        ++fluxos;
+        EXPECT_EQ(quint8(bytes[ini]), 0x78u) << "fluxo " << fluxos;
+        EXPECT_EQ(quint8(bytes[ini + 1]) & 0xC0u, 0u) << "fluxo " << fluxos; // FLEVEL 0: o mais rápido
+    }
+    EXPECT_GE(fluxos, 4); // a página, a imagem do QR e a fonte com o seu mapa
+}
+
 // Banda de dados em colunas (folhas de etiquetas): os registros vão lado a
 // lado, a banda desce quando a fileira enche, a página quebra pela fileira
 // inteira, o sumário vem depois da última fileira e as colunas sobrevivem à

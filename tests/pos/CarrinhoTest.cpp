@@ -345,9 +345,11 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
         EXPECT_EQ(ComandosExecutados() - comandosAntes - comandosDosItens, 11u) << "o fechamento";
         // Carrinho: 3 linhas que entram e saem de 2 índices, com o estoque
-        // movido sem índice; a venda (6 índices), os 3 itens (4) e o
-        // pagamento (7).
-        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 6 + 3 * 4 + 7);
+        // movido sem índice; a venda (4 índices: a chave, o cliente, o caixa
+        // e a data), os 3 itens (2: a chave e a venda) e o pagamento (5: a
+        // chave, a venda, o caixa, a parcela e a data). O usuário, o tipo, o
+        // produto, o vendedor e a forma são conferidos sem índice.
+        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 4 + 3 * 2 + 5);
         EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
                   (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);

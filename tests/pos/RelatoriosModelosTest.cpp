@@ -1,11 +1,16 @@
 // Dados dos relatórios: lotes por validade e os três relatórios de vendas
 // (textos prontos, cabeçalho em toda linha, subtotais e totais da consulta).
+#include "data/QuorDB.h"
 #include "masterdata/model.produto_lote.h"
+#include "pos/model.caixa_movimento.h"
+#include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "widgets/view.vendas_comum.h"
 #include "tests/pos/VendasTeste.h"
 
 #include <QStandardItemModel>
+#include <utility>
+#include <vector>
 
 namespace relatorios_modelos_test {
 
@@ -186,6 +191,168 @@ TEST_F(Relatorios, VendasDetalhadas)
                            QStringLiteral("%1|A VISTA|0,00|1|0,00|7,00|2|3|2,00|15,00").arg(v2)}));
     // (o TOTAL calculado pelo banco de um item com desconto nulo é nulo: não soma)
     EXPECT_TRUE(VendasTela::Texto(&d, 0, "FILTRO").startsWith("Cliente: 1 - "));
+}
+
+
+// Todas as células do conjunto, linha a linha.
+QStringList Celulas(const QStandardItemModel& d)
+{
+    QStringList r;
+    for (int l = 0; l < d.rowCount(); ++l) {
+        QStringList c;
+        for (int k = 0; k < d.columnCount(); ++k) c << (d.item(l, k) ? d.item(l, k)->data(Qt::DisplayRole).toString() : QString());
+        r << c.join('|');
+    }
+    return r;
+}
+
+// O banco de antes troca na partida as chaves estrangeiras do usuário e do
+// tipo da venda, do produto e do vendedor do item e da forma e do usuário do
+// pagamento (cada uma com um índice gravado a cada venda) pela conferência
+// sem índice: a referência ao que não existe continua recusada na inclusão e
+// na alteração, a boa entra, e os relatórios que filtram por essas colunas dão
+// as mesmas linhas. Uma partida cortada no meio (a conferência já posta, uma
+// chave ainda lá) termina na seguinte.
+TEST_F(Relatorios, BancoAntigoConfereAsReferenciasDaVendaSemIndices)
+{
+    auto restricao = [this](const char* nome) {
+        return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = '%1'")
+                                 .arg(QString::fromLatin1(nome))) > 0;
+    };
+    const struct {
+        const char* tabela;
+        const char* conferencia;
+        std::vector<std::pair<const char*, const char*>> chaves;  // nome, definição
+        int64_t indicesDepois;
+    } tabelas[] = {
+        {"VENDAS",
+         "CK_VENDAS_REFERENCIAS",
+         {{"FK_VENDAS_ID_USUARIO", "FOREIGN KEY (ID_USUARIO) REFERENCES USUARIOS (ID)"},
+          {"FK_VENDAS_ID_TIPO_VENDA", "FOREIGN KEY (ID_TIPO_VENDA) REFERENCES TIPOS_VENDA (ID)"}},
+         4},  // a chave, o cliente, o caixa e a data
+        {"VENDA_ITENS",
+         "CK_VENDA_ITENS_REFERENCIAS",
+         {{"FK_VENDA_ITENS_ID_PRODUTO", "FOREIGN KEY (ID_PRODUTO) REFERENCES PRODUTOS (ID)"},
+          {"FK_VENDA_ITENS_ID_VENDEDOR", "FOREIGN KEY (ID_VENDEDOR) REFERENCES VENDEDORES (ID)"}},
+         2},  // a chave e a venda
+        {"PAGAMENTOS",
+         "CK_PAGAMENTOS_REFERENCIAS",
+         {{"FK_PAGAMENTOS_ID_FORMA_PAG", "FOREIGN KEY (ID_FORMA_PAGAMENTO) REFERENCES FORMAS_PAGAMENTO (ID)"},
+          {"FK_PAGAMENTOS_ID_USUARIO", "FOREIGN KEY (ID_USUARIO) REFERENCES USUARIOS (ID)"}},
+         5},  // a chave, a venda, o caixa, a parcela e a data
+    };
+    auto indices = [this](const char* tabela) {
+        return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = '%1' "
+                                            "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+                                 .arg(QString::fromLatin1(tabela)));
+    };
+    // Como os bancos de antes eram: as chaves, sem a conferência.
+    for (const auto& t : tabelas) {
+        if (restricao(t.conferencia))
+            banco.Executa(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+                              .arg(QLatin1String(t.tabela), QLatin1String(t.conferencia)));
+        for (const auto& [nome, definicao] : t.chaves)
+            if (!restricao(nome))
+                banco.Executa(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
+                                  .arg(QLatin1String(t.tabela), QLatin1String(nome), QLatin1String(definicao)));
+        ASSERT_EQ(indices(t.tabela), t.indicesDepois + 2) << t.tabela;
+    }
+
+    const int ana = Insere("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('ANA', TRUE) RETURNING ID");
+    const int p1 = Produto("P1", Currency(10));
+    const int p2 = Produto("P2", Currency(3));
+    const QDate ini(2026, 3, 1), fim(2026, 3, 31);
+    auto pagamento = [this](int venda, int forma, const char* valor, const QDate& data) {
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, "
+                                     "VALOR, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, %3, 1, %4, 0, '%5', '10:30:00', TRUE)")
+                          .arg(venda)
+                          .arg(caixa)
+                          .arg(forma)
+                          .arg(QString::fromLatin1(valor), data.toString(Qt::ISODate)));
+    };
+    const int v1 = Venda(1, ini);
+    Item(v1, p1, ana, "10", "2");
+    Item(v1, p2, 1, "3", "1.5");
+    pagamento(v1, 1, "24.5", ini);
+    const int v2 = Venda(1, fim);
+    Item(v2, p1, 1, "10", "1");
+    pagamento(v2, 3, "10", fim);
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ID_TIPO_VENDA = 2 WHERE ID = %1").arg(v2));
+    const int v3 = Venda(1, fim);
+    Item(v3, p2, ana, "3", "1");
+    pagamento(v3, 1, "3", fim);
+
+    // Os relatórios que filtram pelas colunas das chaves que saem.
+    auto relatorios = [&] {
+        QStringList r;
+        QStandardItemModel d;
+        NovoVendaItemModel()->getVendidosPorVendedor(d, ana, ini, fim);
+        r << QStringLiteral("vendedor") << Celulas(d);
+        NovoVendaItemModel()->getVendidosPorProduto(d, p1, ini, fim);
+        r << QStringLiteral("produto") << Celulas(d);
+        NovoVendaModel()->get(d, 2, 0, 0, 0, ini, fim, true);
+        r << QStringLiteral("tipo") << Celulas(d);
+        NovoVendaModel()->get(d, 0, 0, 0, 1, ini, fim, true);
+        r << QStringLiteral("forma") << Celulas(d);
+        NovoCaixaMovimentoModel()->receitas(d, caixa, 1);
+        r << QStringLiteral("receitas") << Celulas(d);
+        return r;
+    };
+    const QStringList antes = relatorios();
+    for (const char* conjunto : {"vendedor", "produto", "tipo", "forma", "receitas"})
+        EXPECT_GT(antes.indexOf(QString::fromLatin1(conjunto)) + 1, 0) << conjunto;
+    EXPECT_EQ(antes.size(), 5 + 2 + 2 + 1 + 2 + 2) << antes.join('\n').toStdString();
+
+    for (int partida = 0; partida < 3; ++partida) {
+        SCOPED_TRACE(partida);
+        {
+            TQuorDB db;
+            db.AtualizaEstrutura(); // como em cada partida
+        }
+        for (const auto& t : tabelas) {
+            EXPECT_EQ(indices(t.tabela), t.indicesDepois) << t.tabela;
+            EXPECT_TRUE(restricao(t.conferencia)) << t.conferencia;
+            for (const auto& chave : t.chaves) EXPECT_FALSE(restricao(chave.first)) << chave.first;
+        }
+        EXPECT_EQ(relatorios(), antes);
+        // A partida seguinte é cortada depois da conferência e antes da última chave sair.
+        if (partida == 0)
+            banco.Executa(QStringLiteral("ALTER TABLE PAGAMENTOS ADD CONSTRAINT FK_PAGAMENTOS_ID_USUARIO FOREIGN KEY "
+                                         "(ID_USUARIO) REFERENCES USUARIOS (ID)"));
+    }
+
+    // A referência ao que não existe é recusada; a boa entra.
+    const QString venda = QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) "
+                                         "VALUES (1, %1, %2, %3)");
+    const QString item = QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, VALOR, QTD, DESCONTO) "
+                                        "VALUES (%1, %2, %3, 1, 1, 0)");
+    const QString pag = QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                       "ID_USUARIO, VALOR) VALUES (%1, %2, %3, %4, 1)");
+    const struct {
+        QString sql;
+        bool aceito;
+    } casos[] = {
+        {venda.arg(999).arg(1).arg(caixa), false},
+        {venda.arg(1).arg(99).arg(caixa), false},
+        {venda.arg(1).arg(2).arg(caixa), true},
+        {item.arg(v1).arg(999).arg(1), false},
+        {item.arg(v1).arg(p1).arg(999), false},
+        {item.arg(v1).arg(p2).arg(ana), true},
+        {pag.arg(v1).arg(caixa).arg(999).arg(1), false},
+        {pag.arg(v1).arg(caixa).arg(17).arg(999), false},
+        {pag.arg(v1).arg(caixa).arg(17).arg(1), true},
+        {QStringLiteral("UPDATE VENDAS SET ID_TIPO_VENDA = 99 WHERE ID = %1").arg(v1), false},
+        {QStringLiteral("UPDATE VENDA_ITENS SET ID_VENDEDOR = 999 WHERE ID_VENDA = %1").arg(v2), false},
+        {QStringLiteral("UPDATE PAGAMENTOS SET ID_FORMA_PAGAMENTO = 999 WHERE ID_VENDA = %1").arg(v2), false},
+        {QStringLiteral("UPDATE PAGAMENTOS SET ID_FORMA_PAGAMENTO = 4 WHERE ID_VENDA = %1").arg(v2), true},
+    };
+    for (const auto& c : casos) {
+        if (c.aceito)
+            EXPECT_NO_THROW(banco.Executa(c.sql)) << c.sql.toStdString();
+        else
+            EXPECT_THROW(banco.Executa(c.sql), EQuor) << c.sql.toStdString();
+    }
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1 AND ID_VENDEDOR = 1").arg(v2)), 1);
 }
 
 } // namespace
