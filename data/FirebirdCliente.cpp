@@ -260,6 +260,7 @@ std::unordered_map<IAttachment*, TComandosDoAnexo>* g_comandos = nullptr;
 quint64 g_geracaoComandos = 0; // muda a cada liberação geral
 std::atomic<quint64> g_preparos{0};
 std::atomic<quint64> g_execucoes{0};
+std::atomic<quint64> g_monitoramento{0};
 std::atomic<quint64> g_anexosAbertos{0};
 std::atomic<quint64> g_anexosRespondidos{0};
 std::atomic<quint64> g_transacoes{0};
@@ -531,6 +532,8 @@ std::mutex g_travaVida;
 IAttachment* g_anexoVida = nullptr;
 QString g_chaveVida;
 QString g_marcaVida;
+// Os textos gravados no anexo de vida aberto (valem enquanto ele vive).
+QList<QPair<QString, QString>> g_textosVida;
 
 IAttachment* TiraAnexoDeVida()
 {
@@ -539,6 +542,7 @@ IAttachment* TiraAnexoDeVida()
     g_anexoVida = nullptr;
     g_chaveVida.clear();
     g_marcaVida.clear();
+    g_textosVida.clear();
     return a;
 }
 
@@ -588,9 +592,20 @@ QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
                 g_anexoVida = AnexoNovo(acesso);
                 g_chaveVida = acesso.Chave();
                 g_marcaVida = QUuid::createUuid().toString(QUuid::Id128);
+                g_textosVida.clear();
             }
+            const QList<QPair<QString, QString>> pedidos = textos(g_marcaVida);
+            if (pedidos == g_textosVida) {
+                // Os mesmos textos já estão no anexo: basta saber que ele
+                // vive (uma ida ao servidor, sem comando nem transação).
+                TStatus st;
+                g_anexoVida->ping(&st);
+                st.Verifica();
+                return g_marcaVida;
+            }
+            g_textosVida.clear();
             QString sql = QStringLiteral("EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN ");
-            for (const auto& [nome, valor] : textos(g_marcaVida))
+            for (const auto& [nome, valor] : pedidos)
                 sql += QStringLiteral("X = RDB$SET_CONTEXT('USER_SESSION', %1, %2); ").arg(Literal(nome), Literal(valor));
             sql += QStringLiteral("END");
             const QByteArray texto = sql.toUtf8();
@@ -607,6 +622,7 @@ QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
             tx->commit(&st);
             if (st.Erro()) tx->release();
             st.Verifica();
+            g_textosVida = pedidos;
             return g_marcaVida;
         } catch (const std::exception& e) {
             // Perdido (o servidor reiniciado, a rede): a segunda volta abre outro.
@@ -614,6 +630,7 @@ QString MarcaDoAnexoDeVida(const TAcessoBanco& acesso,
             g_anexoVida = nullptr;
             g_chaveVida.clear();
             g_marcaVida.clear();
+            g_textosVida.clear();
             if (erro) *erro = QString::fromUtf8(e.what());
         }
     }
@@ -920,6 +937,16 @@ quint64 ComandosExecutados()
 void ContaComandoExecutado()
 {
     g_execucoes.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 ConsultasAoMonitoramento()
+{
+    return g_monitoramento.load(std::memory_order_relaxed);
+}
+
+void ContaConsultaAoMonitoramento()
+{
+    g_monitoramento.fetch_add(1, std::memory_order_relaxed);
 }
 
 quint64 PaginasGravadas(IAttachment* anexo)

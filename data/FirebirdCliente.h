@@ -136,7 +136,8 @@ int TransacoesDeLeituraGuardadas();
 // lista, com os textos gravados nele, enquanto o processo existe, e o tira
 // quando ele some, de qualquer jeito). A cada pedido os textos (nome e
 // valor, RDB$SET_CONTEXT em USER_SESSION: MON$CONTEXT_VARIABLES para as
-// outras conexões) são gravados de novo nele; o anexo que se perdeu (rede,
+// outras conexões) são gravados nele quando mudam (os mesmos de antes ficam
+// lá: o pedido só confere, numa ida ao servidor, que o anexo vive); o anexo que se perdeu (rede,
 // servidor reiniciado) é trocado por outro, e um pedido com outro banco
 // fecha o de antes. `textos` recebe a marca do anexo (aleatória, nova a cada
 // anexo aberto). Devolve a marca; vazia quando o banco não respondeu (o
@@ -199,6 +200,12 @@ void ContaTransacaoConfirmada();
 // consulta ou comando; testes e medidas).
 quint64 ComandosExecutados();
 void ContaComandoExecutado();
+// Execuções de comandos que leem as tabelas de monitoramento (MON$) desde o
+// início. A primeira leitura delas numa transação faz o servidor Firebird
+// fotografar todas as conexões do banco, o que custa caro e cresce com elas
+// (testes e medidas).
+quint64 ConsultasAoMonitoramento();
+void ContaConsultaAoMonitoramento();
 // Páginas gravadas no arquivo do banco pelo motor deste processo desde que
 // ele abriu o banco (todas as conexões; com gravação forçada, cada uma é uma
 // gravação síncrona). Consulta o anexo sem abrir transação (medidas e testes).

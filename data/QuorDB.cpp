@@ -194,6 +194,7 @@ struct TAnaliseSQL {
     QString preparado;
     QByteArray preparadoUtf8;
     bool vazio = true;
+    bool monitoramento = false; // lê as tabelas MON$
     QStringList nomes;
     std::vector<int> indiceDoNome;
 };
@@ -207,6 +208,7 @@ std::shared_ptr<const TAnaliseSQL> AnalisaSQL(const QString& sql)
     SeparaParametros(sql, a->preparado, ordem);
     a->preparadoUtf8 = a->preparado.toUtf8();
     a->vazio = a->preparado.trimmed().isEmpty();
+    a->monitoramento = a->preparado.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
     a->indiceDoNome.reserve(size_t(ordem.size()));
     for (const QString& nome : ordem) {
         int i = int(a->nomes.indexOf(nome));
@@ -1022,11 +1024,21 @@ void TQuorQuery::Executa(bool abrir)
     if (m_conexao.SoLeitura() && m_sql.contains(QLatin1String("MON$"), Qt::CaseInsensitive))
         throw EQuor(QStringLiteral("As tabelas de monitoramento do banco (MON$) não são lidas numa conexão só de "
                                    "leitura: o comando não foi executado."));
-    // Um comando que falha não volta ao guardado.
+    // Um comando que falha não volta ao guardado; menos o que não abre cursor
+    // e esbarrou numa linha presa por outra estação (o estoque do mesmo
+    // produto vendido em dois caixas): ele segue bom, e a nova tentativa o
+    // usa sem outra preparação no servidor.
     auto descarta = [this](const std::exception& e) {
         m_linhas.clear();
         if (m_comando) {
-            DevolveComando(m_anexoComando, m_comando, false);
+            bool reaproveita = false;
+            const auto* banco = dynamic_cast<const EBanco*>(&e);
+            if (banco && banco->EhConflito()) {
+                TStatus st;
+                const unsigned flags = m_comando->getFlags(&st);
+                reaproveita = !st.Erro() && !(flags & IStatement::FLAG_HAS_CURSOR);
+            }
+            DevolveComando(m_anexoComando, m_comando, reaproveita);
             m_comando = nullptr;
             m_anexoComando = nullptr;
         }
@@ -1065,6 +1077,7 @@ void TQuorQuery::ExecutaUmaVez()
     IAttachment* anexo = m_conexao.Anexo();
     ITransaction* tx = m_conexao.Transacao();
     ContaComandoExecutado();
+    if (m_analise->monitoramento) ContaConsultaAoMonitoramento();
     TStatus st;
 
     // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).

@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -376,6 +377,42 @@ QString PosseVivaNoServidor(const QString& coluna)
     return QStringLiteral("(COALESCE(%1, '') NOT CONTAINING '@' OR EXISTS (SELECT 1 FROM MON$CONTEXT_VARIABLES "
                           "VIVA WHERE VIVA.MON$VARIABLE_NAME = '%2' AND VIVA.MON$VARIABLE_VALUE = %1))")
         .arg(coluna, VarPosse);
+}
+
+QSet<QString> PossesMortasNoServidor(TQuorQuery& q, const QStringList& posses)
+{
+    // Posse -> quando o servidor a listou viva pela última vez.
+    static std::mutex trava;
+    static QHash<QString, std::chrono::steady_clock::time_point> vistasVivas;
+    const auto agora = std::chrono::steady_clock::now();
+    const auto prazo = std::chrono::seconds(PrazoPosseVistaVivaSegundos);
+
+    QStringList perguntar;
+    {
+        const std::lock_guard<std::mutex> g(trava);
+        for (auto it = vistasVivas.begin(); it != vistasVivas.end();)
+            it = agora - it.value() > prazo ? vistasVivas.erase(it) : std::next(it);
+        for (const QString& bruta : posses) {
+            const QString posse = bruta.trimmed();
+            // A gravada sem a conexão conta como viva (PosseVivaNoServidor).
+            if (!posse.contains(QLatin1Char('@')) || vistasVivas.contains(posse)) continue;
+            if (!perguntar.contains(posse)) perguntar << posse;
+        }
+    }
+    QSet<QString> mortas;
+    if (perguntar.isEmpty()) return mortas;
+
+    q.SetSQL(QStringLiteral("SELECT DISTINCT MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = :NOME"));
+    q.ParamByName(QStringLiteral("NOME")).SetString(VarPosse);
+    q.Open();
+    QSet<QString> vivas;
+    for (; !q.Eof(); q.Next()) vivas.insert(q.Fields(0).AsString().trimmed());
+    q.Close();
+    const std::lock_guard<std::mutex> g(trava);
+    for (const QString& posse : vivas) vistasVivas.insert(posse, agora);
+    for (const QString& posse : perguntar)
+        if (!vivas.contains(posse)) mortas.insert(posse);
+    return mortas;
 }
 
 QString RegistraEstacao(TQuorDB& db)

@@ -9,9 +9,12 @@
 // outro computador (outra identidade) faz e grava o seu na primeira partida
 // lá: duas estações vivas nunca têm o mesmo.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class TQuorDB;
+class TQuorQuery;
 
 // Identificador desta estação (o que fica gravado como dono de uma nota).
 QString IdDaEstacao();
@@ -43,6 +46,17 @@ QString PosseDoProcesso();
 // a conexão (de uma versão anterior do programa) conta como viva: só o
 // prazo de quem a usa a solta.
 QString PosseVivaNoServidor(const QString& coluna);
+// Das posses dadas, as mortas: as que têm a conexão (com "@") e que o
+// servidor não lista mais. A posse vista viva há pouco (nesta consulta ou
+// numa anterior deste processo, dentro de PrazoPosseVistaViva) conta como
+// viva sem perguntar de novo: o servidor só é consultado (na transação de
+// `q`) quando há alguma posse que ele não confirmou há pouco. Consultar as
+// conexões vivas faz o servidor fotografar todas as conexões do banco, o que
+// custa caro e cresce com as estações; a posse que morreu depois de vista
+// viva só é dita morta passado o prazo (quem a pergunta a cada venda a solta
+// um pouco mais tarde, nunca antes de ela morrer).
+QSet<QString> PossesMortasNoServidor(TQuorQuery& q, const QStringList& posses);
+constexpr int PrazoPosseVistaVivaSegundos = 30;
 
 // O nome registrado da estação com esse identificador; "" quando não há.
 QString NomeDaEstacaoRegistrada(TQuorDB& db, const QString& id);

@@ -255,20 +255,37 @@ int NumeroLido(TQuorQuery& r)
 int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& serie, const QString& anotacao,
                      const std::function<bool(int numero)>& tomado)
 {
-    PoeSQL(r, {QStringLiteral("SELECT C.ID FROM CONFIG C WHERE (") + CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
-                   QStringLiteral(" AND C.CAMPO <> :MINHA AND NOT ") +
-                   PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)")) +
-                   QStringLiteral(") OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
+    // As anotações dos outros processos na série (e as da forma antiga desta
+    // estação); a posse de cada uma vem depois do número, no valor.
+    PoeSQL(r, {QStringLiteral("SELECT C.ID, C.CAMPO STARTING WITH :ANTIGA, C.VALOR FROM CONFIG C WHERE (") +
+                   CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
+                   QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
     PoeAnotadoNaSerie(r, campo, serie);
     r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
     r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
     r.Open();
-    std::vector<int> ids;
-    for (; !r.Eof(); r.Next()) ids.push_back(r.Fields(0).AsInteger());
+    struct TAnotacao {
+        int id;
+        bool antiga;
+        QString posse;
+    };
+    std::vector<TAnotacao> anotacoes;
+    QStringList posses;
+    for (; !r.Eof(); r.Next()) {
+        const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
+        // "<número> <posse>" (sem espaço, o valor inteiro).
+        TAnotacao a{r.Fields(0).AsInteger(), r.Fields(1).AsBoolean(), valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)};
+        if (!a.antiga) posses << a.posse;
+        anotacoes.push_back(a);
+    }
     r.Close();
-    for (const int id : ids) {
+    // Quase sempre as anotações são de processos vivos (as outras estações
+    // vendendo): o servidor só é perguntado pela posse que não confirmou há pouco.
+    const QSet<QString> mortas = posses.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, posses);
+    for (const TAnotacao& a : anotacoes) {
+        if (!a.antiga && !mortas.contains(a.posse.trimmed())) continue;
         PoeSQL(r, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID RETURNING VALOR")});
-        r.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        r.ParamByName(QStringLiteral("ID")).SetInteger(a.id);
         r.Open();
         const int numero = NumeroLido(r);
         r.Close();

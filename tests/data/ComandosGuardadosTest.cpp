@@ -197,7 +197,8 @@ TEST_P(ComandosPreparadosGuardados, ComandoQueFalhaEDescartadoEOTextoVoltaAFunci
     }
     const int guardados = ComandosGuardados();
 
-    // Conflito de bloqueio no comando guardado.
+    // Conflito de bloqueio no comando guardado (sem cursor): ele segue bom e
+    // fica guardado; a nova tentativa não o prepara de novo.
     {
         TQuorDB db;
         db.Query.SetSQL(muda);
@@ -209,11 +210,11 @@ TEST_P(ComandosPreparadosGuardados, ComandoQueFalhaEDescartadoEOTextoVoltaAFunci
         } catch (const EBanco& e) {
             EXPECT_TRUE(e.EhConflito()) << e.Mensagem().toStdString();
         }
-        EXPECT_EQ(ComandosGuardados(), guardados - 1) << "o comando que falhou saiu do guardado";
+        EXPECT_EQ(ComandosGuardados(), guardados) << "o comando do conflito segue guardado";
         outra.Conexao.Commit();
         const quint64 antes = ComandosPreparados();
-        db.Query.ExecSQL(); // a mesma consulta, outro comando
-        EXPECT_EQ(ComandosPreparados() - antes, 1u);
+        db.Query.ExecSQL(); // a mesma consulta, o mesmo comando
+        EXPECT_EQ(ComandosPreparados() - antes, 0u);
         EXPECT_EQ(db.Query.RowsAffected(), 1);
         db.Conexao.Commit();
     }

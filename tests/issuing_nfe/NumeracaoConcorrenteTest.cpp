@@ -5,6 +5,7 @@
 // O teste pai inicia o servidor, cria o banco e roda este mesmo executável
 // quatro vezes só com o teste "Estacao" (TOutraEstacao), que lê a sua parte
 // pelo ambiente (fora de um filho ele não faz nada).
+#include "data/FirebirdCliente.h"
 #include "data/QuorCore.h"
 #include "data/QuorEstacao.h"
 #include "issuing/nfe/model.nf.h"
@@ -255,6 +256,51 @@ TEST_F(NumeracaoConcorrente, NumeroDoCaixaQueParouOuDoCloneVivo)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(DISTINCT NNF) FROM NF WHERE MODELO = 65 AND NNF < %1")
                                 .arg(contador)),
               contador - 1);
+}
+
+// Cada estação viva deixa a sua anotação do último número na série. A
+// reserva do número pergunta ao servidor pelas conexões vivas (o que o faz
+// fotografar todas as conexões do banco, e custa mais a cada estação a
+// mais) só quando há uma posse que ele não confirmou há pouco: a primeira
+// nota pergunta (e fica com o número de quem morreu, nunca com o de quem
+// vive); as seguintes, com as mesmas estações vivas, não perguntam de novo.
+TEST_F(NumeracaoConcorrente, AnotacaoDeEstacaoVivaNaoFazPerguntarAoServidorACadaNota)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    TBancoTeste banco(true);
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    IniciaConfig();
+    Config->SetUsuarioID(1);
+    Config->LembraNFNumero(65, 1);
+    // A outra estação, viva: a conexão dela anuncia a posse no servidor.
+    TQuorDB viva;
+    viva.OpenSQL(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'BALVEX_POSSE', 'OUTRA/77@viva') FROM RDB$DATABASE"));
+    viva.Query.Close();
+    // A anotação dela (o número 40, ainda sem nota) e a de uma que morreu (41).
+    banco.Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#S:1#viva', '40 OUTRA/77@viva')"));
+    banco.Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#S:1#morta', '41 OUTRA/78@morta')"));
+
+    const struct {
+        int numero;
+        quint64 consultas;
+    } notas[] = {{41, 1}, {1, 0}, {2, 0}};
+    for (const auto& n : notas) {
+        SCOPED_TRACE(n.numero);
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->novaNF(65, nf);
+        nf->SetSERIE(QStringLiteral("1"));
+        const quint64 antes = ConsultasAoMonitoramento();
+        ASSERT_TRUE(NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar()) << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(nf->GetNNF(), n.numero);
+        EXPECT_EQ(ConsultasAoMonitoramento() - antes, n.consultas);
+    }
+    // A anotação da viva fica, com o número dela; a da morta saiu.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#S:1#viva' AND VALOR STARTING WITH '40 '")), 1);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#S:1#morta'")), 0);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65 AND NNF = 40")), 0);
+    viva.Conexao.Rollback();
+    Config.reset();
+    LiberaConexoesBanco();
 }
 
 } // namespace

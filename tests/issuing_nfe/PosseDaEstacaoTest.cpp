@@ -296,6 +296,33 @@ bool PosseViva(const TBancoTeste& banco, const QString& posse)
                              .arg(posse)) > 0;
 }
 
+// A posse é pedida a cada coisa que o processo toma (várias vezes numa
+// venda). Com a conexão de vida de pé e os mesmos textos nela, o pedido só
+// confere que ela vive: nenhuma transação nem comando no servidor. A conexão
+// que o servidor derrubou é trocada por outra, com outra posse, viva.
+TEST_F(PosseDaEstacao, PosseConferidaSemTransacaoEnquantoAConexaoDeVidaVive)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    TBancoTeste banco(true);
+    const QString posse = PosseDoProcesso();
+    ASSERT_TRUE(PosseViva(banco, posse)) << posse.toStdString();
+    const auto proxima = [&banco] { return banco.Inteiro(QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")); };
+    const int64_t a = proxima();
+    const int64_t b = proxima();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(PosseDoProcesso(), posse);
+    EXPECT_EQ(proxima() - b, b - a) << "transações do servidor além das da própria medida";
+
+    banco.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID IN (SELECT MON$ATTACHMENT_ID FROM "
+                                 "MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'BALVEX_POSSE' AND "
+                                 "MON$VARIABLE_VALUE = '%1')")
+                      .arg(posse));
+    ASSERT_FALSE(PosseViva(banco, posse));
+    const QString nova = PosseDoProcesso();
+    EXPECT_NE(nova, posse);
+    EXPECT_TRUE(PosseViva(banco, nova)) << nova.toStdString();
+    LiberaConexoesBanco();
+}
+
 // A estação A toma a nota e segue viva com ela (a SEFAZ lenta, no meio do
 // envio). Outro processo com a mesma identidade parte onde não vê o
 // processo de A (outro espaço de pids: kill(pid, 0) não o acha): o clone da
