@@ -1357,6 +1357,13 @@ void TQuorConexao::Connect()
     for (;;) {
         bool reaproveitado = false;
         IAttachment* anexo = PegaAnexo(*m_acesso, reaproveitado);
+        const auto usa = [this, anexo](ITransaction* tx) {
+            m_anexo = anexo;
+            m_transacao = tx;
+            ++m_transacoes;
+            m_desfazerPedido = false;
+            m_saudavel = true;
+        };
         if (m_leitura) {
             // A leitura guardada com o anexo (o reaproveitado é testado antes).
             ITransaction* tx = nullptr;
@@ -1367,11 +1374,7 @@ void TQuorConexao::Connect()
                 if (!reaproveitado) throw;
                 continue;
             }
-            m_anexo = anexo;
-            m_transacao = tx;
-            ++m_transacoes;
-            m_desfazerPedido = false;
-            m_saudavel = true;
+            usa(tx);
             return;
         }
         // A transação é aberta já: confirma que um anexo reaproveitado ainda vive.
@@ -1379,11 +1382,7 @@ void TQuorConexao::Connect()
         ITransaction* tx = anexo->startTransaction(&st, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
         if (!st.Erro()) {
             ContaTransacaoIniciada();
-            m_anexo = anexo;
-            m_transacao = tx;
-            ++m_transacoes;
-            m_desfazerPedido = false;
-            m_saudavel = true;
+            usa(tx);
             return;
         }
         FechaAnexo(anexo);
