@@ -110,8 +110,12 @@ void ConfereReferenciasSemIndices(TQuorDB& db)
     // do produto (cada item lançado, excluído ou devolvido muda o estoque e
     // gravava uma entrada nele; a lista de produtos ordena e filtra pelo
     // estoque sem ele).
+    // O do terminal no carrinho também: o carrinho só guarda as linhas das
+    // vendas em curso, poucas por estação, e cada linha lançada e apagada
+    // gravava uma entrada nele.
     const std::pair<const char*, const char*> indices[] = {{"IDX_CAIXA_ITENS_ID_USUARIO", "CAIXA_ITENS"},
-                                                           {"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"}};
+                                                           {"IDX_PRODUTOS_ESTOQUE", "PRODUTOS"},
+                                                           {"IDX_CAIXA_ITENS_PDV", "CAIXA_ITENS"}};
     const auto& conferencias = QuorSchema::ConferenciasSemIndice();
     // Tudo o que falta fazer, numa leitura só do catálogo (nomes daqui, nunca
     // texto de fora); a partida de um banco já em dia não muda nada.
@@ -173,6 +177,27 @@ void ConfereReferenciasSemIndices(TQuorDB& db)
         if (tem[c++] > 0)
             muda(QStringLiteral("DROP INDEX ") + QString::fromLatin1(indice.first),
                  QStringLiteral("o índice ") + QString::fromLatin1(indice.first));
+
+    // As chaves primárias dos impostos do item da NF, que nenhuma busca usa
+    // (as linhas são lidas, mudadas, copiadas e apagadas pelo item, pela
+    // chave estrangeira dele) e que cada item lançado pagava em cada tabela.
+    // O nome vem do catálogo: os bancos de antes podem ter o que o servidor deu.
+    db.Query.Close();
+    db.Query.SetSQL(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                                   "WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND RDB$RELATION_NAME IN ('") +
+                    QuorSchema::TabelasSemChavePrimaria().join(QStringLiteral("', '")) + QStringLiteral("')"));
+    db.Query.Open();
+    std::vector<std::pair<QString, QString>> chaves;
+    for (; !db.Query.Eof(); db.Query.Next())
+        chaves.emplace_back(db.Query.Fields(0).AsString(), db.Query.Fields(1).AsString());
+    db.Query.Close();
+    db.Conexao.Commit();
+    for (const auto& [tabela, chave] : chaves) {
+        QString nome = chave;
+        nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        muda(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" DROP CONSTRAINT \"") + nome + QLatin1Char('"'),
+             QStringLiteral("a chave primária de ") + tabela);
+    }
 }
 
 struct TTribNova {

@@ -44,6 +44,10 @@ const std::vector<TConferenciaReferencias>& ConferenciasSemIndice();
 // "CONSTRAINT <restrição> CHECK (...)" da conferência.
 QString RestricaoReferencias(const TConferenciaReferencias& c);
 
+// As tabelas sem chave primária: os impostos do item da NF, sempre buscados
+// pelo item (ID_ITEM), com o ID do gerador e nada que aponte para eles.
+const QStringList& TabelasSemChavePrimaria();
+
 // A do carrinho (CAIXA_ITENS), que entra e sai a cada venda.
 inline constexpr const char* kRestricaoCarrinho = "CK_CAIXA_ITENS_REFERENCIAS";
 }  // namespace QuorSchema

@@ -501,14 +501,16 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
 // O carrinho do banco de antes troca na partida as chaves estrangeiras do
 // usuário, do vendedor e do produto (cada uma com o seu índice, gravado a
 // cada linha lançada e apagada) pela conferência sem índice, e o estoque sai
-// do índice que cada item lançado gravava: a linha que aponta para o que não
-// existe continua recusada, e a boa entra.
+// do índice que cada item lançado gravava, como o terminal do carrinho sai do
+// seu: a linha que aponta para o que não existe continua recusada, e a boa
+// entra. Uma partida cortada antes do índice do terminal sair termina na
+// seguinte, e o carrinho de cada terminal continua o mesmo.
 TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
 {
     const QString indicesDoCarrinho = QStringLiteral(
         "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-    // Banco novo: a chave da linha e o terminal, nada mais.
-    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+    // Banco novo: a chave da linha, nada mais.
+    EXPECT_EQ(Conta(indicesDoCarrinho), 1);
     // Como os bancos de antes eram.
     banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT CK_CAIXA_ITENS_REFERENCIAS"));
     for (const char* sql : {"ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_USUARIO FOREIGN KEY (ID_USUARIO) "
@@ -519,12 +521,13 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
                             "REFERENCES PRODUTOS (ID)"})
         banco.Executa(Texto(sql));
     banco.Executa(QStringLiteral("CREATE INDEX IDX_PRODUTOS_ESTOQUE ON PRODUTOS (ESTOQUE)"));
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_CAIXA_ITENS_PDV ON CAIXA_ITENS (PDV)"));
     EXPECT_EQ(Conta(indicesDoCarrinho), 5);
     {
         TQuorDB db;
         db.AtualizaEstrutura(); // como em cada partida
     }
-    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
+    EXPECT_EQ(Conta(indicesDoCarrinho), 1);
     // O estoque, que cada item lançado move, também sai de todo índice.
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
                                    "S.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'PRODUTOS' AND S.RDB$FIELD_NAME = 'ESTOQUE'")),
@@ -542,12 +545,21 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
     EXPECT_THROW(banco.Executa(QStringLiteral("UPDATE CAIXA_ITENS SET ID_VENDEDOR = 999")), EQuor);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE ID_VENDEDOR = 1")), 1);
 
-    // De novo: nada a fazer, nada muda.
-    {
-        TQuorDB db;
-        db.AtualizaEstrutura();
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, VALOR, QTD, "
+                                 "DESCONTO) VALUES (2, 1, 1, 1, 5, 2, 0)"));
+    const QString doTerminal = QStringLiteral("SELECT SUM(TOTAL) FROM CAIXA_ITENS WHERE PDV = 2");
+    EXPECT_EQ(Conta(doTerminal), 10);
+
+    // A partida seguinte é cortada antes do índice do terminal sair; a outra o tira.
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_CAIXA_ITENS_PDV ON CAIXA_ITENS (PDV)"));
+    for (int partida = 0; partida < 2; ++partida) {
+        {
+            TQuorDB db;
+            db.AtualizaEstrutura();
+        }
+        EXPECT_EQ(Conta(indicesDoCarrinho), 1) << partida;
+        EXPECT_EQ(Conta(doTerminal), 10) << partida;
     }
-    EXPECT_EQ(Conta(indicesDoCarrinho), 2);
 }
 
 // O banco de antes ganha na partida o que guarda o documento recusado da
@@ -663,7 +675,7 @@ TEST_F(EsquemaCompleto, IndicesERestricoesComNomesDoPrograma)
                                    "AND RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_'")),
               0);
     const int64_t chaves = Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
-    EXPECT_EQ(chaves, int64_t(TabelasDoSchema().size()));
+    EXPECT_EQ(chaves, int64_t(TabelasDoSchema().size() - QuorSchema::TabelasSemChavePrimaria().size()));
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                                    "AND RDB$CONSTRAINT_NAME = 'PK_' || TRIM(RDB$RELATION_NAME) AND RDB$INDEX_NAME = RDB$CONSTRAINT_NAME")),
               chaves);

@@ -685,6 +685,87 @@ TEST_F(NFItens, ImpostosDaNotaPeloIndiceComQualquerEstatistica)
     EXPECT_EQ(itens[0]->GetIBSCBS()->GetVBC(), Currency(10));
 }
 
+// O banco de antes perde na partida a chave primária dos impostos do item
+// (cada item lançado gravava uma entrada no índice dela em cada tabela), com
+// o nome que tiver (a do programa ou a que o servidor deu). Uma partida
+// cortada no meio (uma chave ainda lá) termina na seguinte; os itens da nota
+// são lidos, copiados e apagados como antes.
+TEST_F(NFItens, BancoAntigoTiraAChavePrimariaDosImpostosDoItem)
+{
+    const QString chaves = QStringLiteral(
+        "SELECT LIST(TRIM(RDB$RELATION_NAME), ',') FROM (SELECT RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND RDB$RELATION_NAME IN ('NF_ITEM_ICMS', 'NF_ITEM_PIS', "
+        "'NF_ITEM_COFINS', 'NF_ITEM_IBSCBS', 'NF_ITEM_COMB', 'NF_ITENS') ORDER BY RDB$RELATION_NAME)");
+    auto texto = [](const QString& sql) {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.Open();
+        const QString r = db.Query.Eof() ? QString() : db.Query.Fields(0).AsString();
+        db.Query.Close();
+        db.Conexao.Commit();
+        return r;
+    };
+    // Banco novo: só o item e o combustível têm a chave.
+    EXPECT_EQ(texto(chaves), QStringLiteral("NF_ITEM_COMB,NF_ITENS"));
+    // Como os bancos de antes eram: a chave com o nome do programa, ou sem nome.
+    for (const char* sql : {"ALTER TABLE NF_ITEM_ICMS ADD CONSTRAINT PK_NF_ITEM_ICMS PRIMARY KEY (ID)",
+                            "ALTER TABLE NF_ITEM_PIS ADD PRIMARY KEY (ID)",
+                            "ALTER TABLE NF_ITEM_COFINS ADD CONSTRAINT PK_NF_ITEM_COFINS PRIMARY KEY (ID)",
+                            "ALTER TABLE NF_ITEM_IBSCBS ADD PRIMARY KEY (ID)"})
+        banco.Executa(QString::fromLatin1(sql));
+    const QString todas = QStringLiteral("NF_ITEM_COFINS,NF_ITEM_COMB,NF_ITEM_IBSCBS,NF_ITEM_ICMS,NF_ITEM_PIS,NF_ITENS");
+    ASSERT_EQ(texto(chaves), todas);
+
+    const int nf = InsereNF(55, QStringLiteral("1"), 41);
+    const int a = Adiciona(nf, V("1"), V("10"));
+    const int b = Adiciona(nf, V("2"), V("25"), Currency(), 901, 501);
+    auto m = NovoNFItemModel();
+    auto resumo = [&] {
+        QStringList r;
+        for (const auto& i : m->itens(nf))
+            r << QStringList{QString::number(i->GetID()), i->GetVPROD().ParaTexto(), i->GetICMS()->GetVICMS().ParaTexto(),
+                             i->GetICMS()->GetVICMSST().ParaTexto(), i->GetPIS()->GetVPIS().ParaTexto(),
+                             i->GetCOFINS()->GetVCOFINS().ParaTexto(), i->GetIBSCBS()->GetVBC().ParaTexto()}
+                     .join(QLatin1Char('|'));
+        return r;
+    };
+    const QStringList antes = resumo();
+    ASSERT_EQ(antes.size(), 2);
+
+    for (int partida = 0; partida < 3; ++partida) {
+        SCOPED_TRACE(partida);
+        {
+            TQuorDB db;
+            db.AtualizaEstrutura(); // como em cada partida
+        }
+        EXPECT_EQ(texto(chaves), QStringLiteral("NF_ITEM_COMB,NF_ITENS"));
+        EXPECT_EQ(resumo(), antes);
+        // A partida seguinte é cortada antes da última chave sair.
+        if (partida == 0) banco.Executa(QStringLiteral("ALTER TABLE NF_ITEM_PIS ADD PRIMARY KEY (ID)"));
+    }
+    // A chave estrangeira do item continua: o imposto de item que não existe é recusado.
+    EXPECT_THROW(banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_ICMS (ID_ITEM) VALUES (999999)")), EQuor);
+
+    // A cópia do item leva os impostos dele, com IDs novos; apagar o item leva os dele.
+    int copia = 0;
+    ASSERT_TRUE(m->clona(b, copia));
+    for (const char* tabela : {"NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS"}) {
+        SCOPED_TRACE(tabela);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_ITEM = %2").arg(QLatin1String(tabela)).arg(copia)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT ID) FROM %1").arg(QLatin1String(tabela))), 0);
+    }
+    ASSERT_TRUE(m->remove(a));
+    ASSERT_TRUE(m->remove(copia));
+    EXPECT_EQ(resumo(), QStringList{antes.value(1)});
+    for (const char* tabela : {"NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS"})
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_ITEM IN (%2, %3)")
+                                    .arg(QLatin1String(tabela))
+                                    .arg(a)
+                                    .arg(copia)),
+                  0)
+            << tabela;
+}
+
 namespace {
 
 class EnviosAguardando : public TesteNF {};

@@ -325,7 +325,7 @@ int64_t EntradasDeIndiceDaVenda()
 // Uma venda de três itens, do primeiro item lido ao carrinho vazio: cada item
 // é uma transação (o carrinho sobrevive a uma queda) e o fechamento outra;
 // os comandos e as entradas de índice são os que a venda precisa. Cada linha
-// do carrinho entra e sai só da chave dela e do índice do terminal, o estoque
+// do carrinho entra e sai só da chave dela (o terminal é lido sem índice), o estoque
 // anda sem índice, e o carrinho é lido uma vez e vira itens da venda num
 // comando só.
 TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
@@ -356,12 +356,12 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         EXPECT_EQ(TransacoesIniciadas() - transacoesAntes - leituraDoAnexo, 4u);
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
         EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 11u) << "o fechamento";
-        // Carrinho: 3 linhas que entram e saem de 2 índices, com o estoque
+        // Carrinho: 3 linhas que entram e saem de 1 índice (a chave), com o estoque
         // movido sem índice; a venda (4 índices: a chave, o cliente, o caixa
         // e a data), os 3 itens (2: a chave e a venda) e o pagamento (5: a
         // chave, a venda, o caixa, a parcela e a data). O usuário, o tipo, o
         // produto, o vendedor e a forma são conferidos sem índice.
-        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 2 * 2 + 4 + 3 * 2 + 5);
+        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 1 * 2 + 4 + 3 * 2 + 5);
         EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
                   (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
