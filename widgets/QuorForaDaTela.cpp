@@ -10,20 +10,63 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+namespace {
+
+// Os trabalhos soltos de RodaForaDaTela ainda rodando. Nunca é destruído: um
+// trabalho que termina já com o programa saindo ainda o encontra.
+struct TTrabalhosSoltos {
+    std::mutex Trava;
+    std::condition_variable Mudou;
+    int Rodando = 0;
+};
+
+TTrabalhosSoltos& TrabalhosSoltos()
+{
+    static auto* soltos = new TTrabalhosSoltos;
+    return *soltos;
+}
+
+// Na destruição da aplicação, antes dos objetos globais que o trabalho usa
+// (a configuração, o cliente do serviço, as bibliotecas de rede): o fim do
+// programa espera o trabalho que a janela deixou rodando (a procura de versão
+// nova de uma janela fechada logo), em vez de ir soltando o que ele ainda lê.
+void EsperaTrabalhosNoFim()
+{
+    EsperaTrabalhosForaDaTela(PrazoTrabalhosNoFimMs);
+}
+
+} // namespace
 
 void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim)
 {
+    static std::once_flag registrada;
+    std::call_once(registrada, [] { qAddPostRoutine(EsperaTrabalhosNoFim); });
+    {
+        const std::lock_guard<std::mutex> trava(TrabalhosSoltos().Trava);
+        ++TrabalhosSoltos().Rodando;
+    }
     QThread* t = QThread::create([trabalho = std::move(trabalho)] {
-        // Um aviso do trabalho abre na janela, que segue atendendo.
-        const TDialogosNaThreadDaJanela naJanela;
-        try {
-            trabalho();
-        } catch (...) {
-            // quem chama põe o resultado no que o trabalho devolve
+        {
+            // Um aviso do trabalho abre na janela, que segue atendendo.
+            const TDialogosNaThreadDaJanela naJanela;
+            try {
+                trabalho();
+            } catch (...) {
+                // quem chama põe o resultado no que o trabalho devolve
+            }
         }
+        TTrabalhosSoltos& soltos = TrabalhosSoltos();
+        const std::lock_guard<std::mutex> trava(soltos.Trava);
+        --soltos.Rodando;
+        soltos.Mudou.notify_all();
     });
     t->setObjectName(QStringLiteral("ForaDaTela"));
     QObject::connect(t, &QThread::finished, contexto, [fim = std::move(fim)] {
@@ -31,6 +74,14 @@ void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::func
     });
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     t->start();
+}
+
+bool EsperaTrabalhosForaDaTela(int prazoMs)
+{
+    TTrabalhosSoltos& soltos = TrabalhosSoltos();
+    std::unique_lock<std::mutex> trava(soltos.Trava);
+    return soltos.Mudou.wait_for(trava, std::chrono::milliseconds(std::max(prazoMs, 0)),
+                                 [&soltos] { return soltos.Rodando == 0; });
 }
 
 void EsperaForaDaTela(QWidget* dono, const QString& texto, std::function<void()> trabalho)

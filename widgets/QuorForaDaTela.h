@@ -13,6 +13,14 @@ class QWidget;
 // em widget nenhum.
 void RodaForaDaTela(QObject* contexto, std::function<void()> trabalho, std::function<void()> fim);
 
+// Espera os trabalhos de RodaForaDaTela que ainda rodam terminarem, até
+// `prazoMs`; false se algum ainda roda no fim do prazo. A destruição da
+// aplicação chama esta espera com PrazoTrabalhosNoFimMs (o prazo de uma
+// chamada à rede do programa, com folga): nenhum trabalho solto segue
+// rodando enquanto o programa solta os objetos globais que ele usa.
+bool EsperaTrabalhosForaDaTela(int prazoMs);
+constexpr int PrazoTrabalhosNoFimMs = 30000;
+
 // Roda `trabalho` numa thread própria e espera por ele com uma caixa que diz
 // `texto` à vista (sobre `dono`), com a janela desenhando e atendendo, sem
 // aceitar outro comando até o fim. Uma exceção do trabalho é lançada de novo

@@ -7,14 +7,19 @@
 #include "data/QuorProgresso.h"
 #include "data/QuorSemDialogos.h"
 #include "widgets/QuorForaDaTela.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/ProcessoFilho.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -158,6 +163,60 @@ TEST_F(ForaDaTela, CaixaDeEsperaTomaOLugarDoPainelDaJanela)
         EXPECT_FALSE(painelNaEspera) << "duas esperas à vista ao mesmo tempo";
         EXPECT_TRUE(painel->isVisible()) << "o painel da janela não voltou";
     }
+}
+
+// O programa que sai com um trabalho solto ainda rodando (a procura de versão
+// nova de uma janela fechada logo) espera por ele antes de soltar os objetos
+// globais que ele usa: o trabalho termina, e o processo sai sem falha. Sem a
+// espera, o processo saía com o trabalho no meio (e, com o trabalho lendo o
+// que a saída já soltou, abortava no fim).
+const char* const VarArquivoSolto = "BALVEX_TESTE_TRABALHO_SOLTO";
+
+TEST(ForaDaTelaFilho, DeixaTrabalhoRodandoNaSaida)
+{
+    const QString arquivo = QString::fromLocal8Bit(qgetenv(VarArquivoSolto));
+    if (arquivo.isEmpty()) GTEST_SKIP() << "só rodado pelo teste do fim do programa";
+    RodaForaDaTela(
+        QCoreApplication::instance(),
+        [arquivo] {
+            QThread::msleep(400);
+            QFile f(arquivo);
+            if (f.open(QIODevice::WriteOnly)) f.write("terminou");
+        },
+        {});
+}
+
+TEST_F(ForaDaTela, TrabalhoSoltoTerminaAntesDoFimDoPrograma)
+{
+    TPastaTemporaria pasta;
+    const QString arquivo = pasta.Arquivo(QStringLiteral("trabalho.txt"));
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(VarArquivoSolto), arquivo);
+    FilhoSemBuscaDeVazamentos(env);
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    MorreComOTeste(filho);
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ForaDaTelaFilho.DeixaTrabalhoRodandoNaSaida")});
+    ASSERT_TRUE(filho.waitForFinished(60000));
+    EXPECT_EQ(filho.exitStatus(), QProcess::NormalExit) << filho.readAll().toStdString();
+    EXPECT_EQ(filho.exitCode(), 0);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "o processo saiu com o trabalho no meio";
+    EXPECT_EQ(f.readAll(), QByteArray("terminou"));
+}
+
+// A espera tem prazo: o trabalho preso além dele não prende o fim do programa.
+TEST_F(ForaDaTela, EsperaDosTrabalhosSoltosTemPrazo)
+{
+    std::atomic<bool> solta{false};
+    RodaForaDaTela(QCoreApplication::instance(), [&solta] {
+        while (!solta) QThread::msleep(5);
+    }, {});
+    EXPECT_FALSE(EsperaTrabalhosForaDaTela(100));
+    solta = true;
+    EXPECT_TRUE(EsperaTrabalhosForaDaTela(10000));
 }
 
 } // namespace fora_da_tela_test
