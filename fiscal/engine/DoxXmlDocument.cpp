@@ -658,7 +658,7 @@ std::vector<TDoxXmlNode*> TDoxXMLNodeList::FindAll(const QString& nome) const
 TDoxXmlNode* TDoxXMLNodeList::FindAnyNs(const QString& nome) const
 {
     for (TDoxXmlNode* n : *this)
-        if (n->LocalName() == nome) return n;
+        if (n->TemNomeLocal(nome)) return n;
     return nullptr;
 }
 
@@ -666,7 +666,7 @@ std::vector<TDoxXmlNode*> TDoxXMLNodeList::FindAllAnyNs(const QString& nome) con
 {
     std::vector<TDoxXmlNode*> r;
     for (TDoxXmlNode* n : *this)
-        if (n->LocalName() == nome) r.push_back(n);
+        if (n->TemNomeLocal(nome)) r.push_back(n);
     return r;
 }
 
@@ -1712,8 +1712,18 @@ void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
     for (auto* filho : m_children) filho->DefinirDocumento(documento);
 }
 
+namespace {
+thread_local quint64 t_nomesEmTexto = 0;
+} // namespace
+
+quint64 TDoxXmlNode::NomesEmTexto()
+{
+    return t_nomesEmTexto;
+}
+
 QString TDoxXmlNode::Name() const
 {
+    ++t_nomesEmTexto;
     if (Montado()) {
         AbrirGravado();
         if (m_forma == TForma::Elemento) return DeUtf8(std::string_view(m_valor.data(), m_valor.size()));
@@ -1732,6 +1742,43 @@ QString TDoxXmlNode::LocalName() const
     const QString nome = Name();
     const int p = nome.indexOf(QLatin1Char(':'));
     return p >= 0 ? nome.mid(p + 1) : nome;
+}
+
+namespace {
+// O nome local (depois do primeiro ":") em UTF-8 comparado com o pedido:
+// 1 igual, 0 diferente, -1 quando o nome tem caractere fora do ASCII (quem
+// pergunta compara pelo texto).
+int NomeLocalAscii(std::string_view n, const QString& nome)
+{
+    const size_t p = n.find(':');
+    if (p != std::string_view::npos) n.remove_prefix(p + 1);
+    for (const char c : n)
+        if (uchar(c) >= 0x80) return -1;
+    // ASCII: um caractere, um byte
+    if (n.size() != size_t(nome.size())) return 0;
+    const QChar* q = nome.constData();
+    for (size_t i = 0; i < n.size(); ++i)
+        if (q[i].unicode() != char16_t(uchar(n[i]))) return 0;
+    return 1;
+}
+} // namespace
+
+bool TDoxXmlNode::TemNomeLocal(const QString& nome) const
+{
+    int igual = -1;
+    if (Montado()) {
+        AbrirGravado();
+        if (m_forma == TForma::Elemento)
+            igual = NomeLocalAscii(std::string_view(m_valor.data(), m_valor.size()), nome);
+        else
+            return nome == (m_forma == TForma::Texto ? QLatin1String("text") : QLatin1String());
+    } else if (m_node && m_node->name) {
+        // o nome da libxml2 já vem sem o prefixo do namespace (Name o põe na
+        // frente só quando o nome não tem ":")
+        igual = NomeLocalAscii(reinterpret_cast<const char*>(m_node->name), nome);
+    }
+    if (igual >= 0) return igual == 1;
+    return LocalName() == nome;
 }
 
 QString TDoxXmlNode::Content() const

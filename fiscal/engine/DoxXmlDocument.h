@@ -512,6 +512,11 @@ public:
     QString Name() const;
     // Nome sem o prefixo (a parte depois do primeiro ":").
     QString LocalName() const;
+    // LocalName() == nome, sem montar o texto do nome quando o nó é montado
+    // e o nome dele é ASCII (a busca pelo nome local nas listas).
+    bool TemNomeLocal(const QString& nome) const;
+    // Nomes de nó transformados em texto (Name e LocalName) nesta thread.
+    static quint64 NomesEmTexto();
     // Texto do nó e de todos os descendentes, em UTF-8.
     QString Content() const;
     // Acrescenta texto ao nó (não substitui o que já existe). O texto é sempre

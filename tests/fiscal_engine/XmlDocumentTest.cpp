@@ -143,6 +143,50 @@ TEST(XmlDocument, LeEPercorrePeloNomeLocal)
     EXPECT_EQ(doc.Root()->Children().Count(), 0);
 }
 
+TEST(XmlDocument, BuscaPeloNomeLocalNaoMontaONomeDeCadaNo)
+{
+    // A leitura de uma nota procura cada campo pelo nome local na lista dos
+    // irmãos: a busca compara sem transformar em texto o nome de cada nó.
+    TDoxXmlDocument doc;
+    QString xml = QStringLiteral("<r xmlns:n=\"urn:n\">");
+    for (int i = 0; i < 50; ++i) xml += QStringLiteral("<campo%1>%1</campo%1>").arg(i);
+    xml += QStringLiteral("<n:ide>p</n:ide>texto<det>1</det><det>2</det></r>");
+    doc.LoadFromXml(xml);
+    const TDoxXMLNodeList& filhos = doc.Root()->Children();
+
+    const quint64 antes = TDoxXmlNode::NomesEmTexto();
+    TDoxXmlNode* ide = filhos.FindAnyNs(QStringLiteral("ide"));
+    TDoxXmlNode* ultimo = filhos.FindAnyNs(QStringLiteral("campo49"));
+    const size_t dets = filhos.FindAllAnyNs(QStringLiteral("det")).size();
+    TDoxXmlNode* nenhum = filhos.FindAnyNs(QStringLiteral("campo4"));
+    EXPECT_EQ(TDoxXmlNode::NomesEmTexto() - antes, 0u);
+
+    ASSERT_NE(ide, nullptr);
+    EXPECT_EQ(ide->Content(), QStringLiteral("p"));
+    ASSERT_NE(ultimo, nullptr);
+    EXPECT_EQ(ultimo->Content(), QStringLiteral("49"));
+    EXPECT_EQ(dets, 2u);
+    ASSERT_NE(nenhum, nullptr);
+    EXPECT_EQ(nenhum->Content(), QStringLiteral("4"));
+    // os mesmos nós que o nome local em texto acharia, também com nomes fora
+    // do ASCII
+    doc.LoadFromXml(QStringLiteral("<r xmlns:n=\"urn:n\"><n:ide>p</n:ide><ação>a</ação>texto<campo49/><n:são/></r>"));
+    const TDoxXMLNodeList& outros = doc.Root()->Children();
+    const struct {
+        const char* nome;
+        int achados;
+    } casos[] = {{"ação", 1}, {"são", 1}, {"text", 1}, {"n:ide", 0}, {"", 0},
+                 {"campo", 0}, {"campo490", 0}, {"ide", 1}, {"campo49", 1}};
+    for (const auto& c : casos) {
+        const QString nome = QString::fromUtf8(c.nome);
+        int esperado = 0;
+        for (TDoxXmlNode* n : outros) esperado += n->LocalName() == nome;
+        EXPECT_EQ(esperado, c.achados) << c.nome;
+        EXPECT_EQ(int(outros.FindAllAnyNs(nome).size()), c.achados) << c.nome;
+        EXPECT_EQ(outros.FindAnyNs(nome) != nullptr, c.achados > 0) << c.nome;
+    }
+}
+
 TEST(XmlDocument, ErroDeLeituraMantemAArvoreAnterior)
 {
     TDoxXmlDocument doc;
