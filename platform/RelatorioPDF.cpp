@@ -100,6 +100,31 @@ QByteArray Comprime(const QByteArray& dados)
     return qCompress(dados, 1).mid(4);
 }
 
+thread_local quint64 t_fontesComprimidas = 0;
+
+// A fonte reduzida e o mapa dos caracteres de um documento costumam ser os
+// mesmos do documento anterior (o DANFCe de cada venda usa quase sempre os
+// mesmos glifos, na mesma ordem): o fluxo comprimido dos mesmos bytes é
+// guardado e usado de novo. Por thread, como as fontes lidas.
+QByteArray ComprimeFonte(const QByteArray& dados)
+{
+    struct TGuardado {
+        QByteArray Dados, Fluxo;
+    };
+    thread_local std::vector<TGuardado> guardados;
+    for (size_t i = 0; i < guardados.size(); ++i)
+        if (guardados[i].Dados == dados) {
+            // o mais usado fica na frente
+            if (i > 0) std::swap(guardados[i], guardados[i - 1]);
+            return guardados[i > 0 ? i - 1 : 0].Fluxo;
+        }
+    ++t_fontesComprimidas;
+    QByteArray fluxo = Comprime(dados);
+    if (guardados.size() >= 16) guardados.pop_back();
+    guardados.push_back({dados, fluxo});
+    return fluxo;
+}
+
 // Tabelas do arquivo de uma fonte TrueType, lidas uma vez por processo.
 struct TArquivoFonte {
     QString Chave;
@@ -406,6 +431,11 @@ TEscritorPDF::TEscritorPDF(double dpi) : d(std::make_unique<TDados>())
 
 TEscritorPDF::~TEscritorPDF() = default;
 
+quint64 TEscritorPDF::FontesComprimidas()
+{
+    return t_fontesComprimidas;
+}
+
 bool TEscritorPDF::Falhou() const
 {
     return d->Falhou;
@@ -641,10 +671,10 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
                " ] /ItalicAngle 0 /Ascent " + QByteArray::number(ascende) + " /Descent " +
                QByteArray::number(descende) + " /CapHeight " + QByteArray::number(ascende) + " /StemV 80 /FontFile2 " +
                QByteArray::number(base + 3) + " 0 R >>");
-        const QByteArray fluxo = Comprime(fonte);
+        const QByteArray fluxo = ComprimeFonte(fonte);
         objeto("<< /Length " + QByteArray::number(fluxo.size()) + " /Length1 " + QByteArray::number(fonte.size()) +
                " /Filter /FlateDecode >>\nstream\n" + fluxo + "\nendstream");
-        const QByteArray mapa = Comprime(MapaDeVolta(*f));
+        const QByteArray mapa = ComprimeFonte(MapaDeVolta(*f));
         objeto("<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" + mapa +
                "\nendstream");
     }

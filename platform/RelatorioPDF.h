@@ -65,6 +65,9 @@ public:
     bool Falhou() const;
     // O PDF inteiro.
     QByteArray Termina(const QString& titulo) const;
+    // Fontes reduzidas e mapas dos caracteres comprimidos nesta thread (os
+    // iguais aos de um documento anterior saem da compressão guardada).
+    static quint64 FontesComprimidas();
 
 private:
     struct TDados;
