@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace TDFeReportFortes {
 
@@ -78,16 +79,43 @@ void AjustarLogo(TImagemLogo& imagem, const TExpandeLogoMarcaConfig& config)
     }
 }
 
+namespace {
+thread_local quint64 t_medidasAjusteFonte = 0;
+} // namespace
+
+quint64 MedidasAjusteFonte()
+{
+    return t_medidasAjusteFonte;
+}
+
 void AjustarTamanhoFonte(TFonteRelatorio& fonte, const QString& texto, double largura, int minimo)
 {
     if (minimo < 1) minimo = 1;
     int tamanho = int(fonte.Tamanho);
+    // Por thread, como as métricas das fontes.
+    struct TAjuste {
+        TFonteRelatorio Fonte;
+        QString Texto;
+        double Largura;
+        int Minimo, Tamanho;
+    };
+    thread_local std::vector<TAjuste> ajustes;
+    for (const TAjuste& a : ajustes)
+        if (a.Fonte.Nome == fonte.Nome && int(a.Fonte.Tamanho) == tamanho && a.Fonte.Negrito == fonte.Negrito &&
+            a.Fonte.Italico == fonte.Italico && a.Fonte.Sublinhado == fonte.Sublinhado && a.Largura == largura &&
+            a.Minimo == minimo && a.Texto == texto) {
+            fonte.Tamanho = a.Tamanho;
+            return;
+        }
     TFonteRelatorio f = fonte;
     f.Tamanho = tamanho;
+    ++t_medidasAjusteFonte;
     while (tamanho > minimo && LarguraTextoPx(texto, f) > largura) {
         --tamanho;
         f.Tamanho = tamanho;
     }
+    if (ajustes.size() >= 32) ajustes.erase(ajustes.begin());
+    ajustes.push_back({fonte, texto, largura, minimo, tamanho});
     fonte.Tamanho = tamanho;
 }
 

@@ -71,7 +71,11 @@ QString AjustarFiltroPDF(const TDoxDFeReport& config, const QString& arquivo);
 bool CarregarLogo(QImage& imagem, const QString& logo);
 void AjustarLogo(TImagemLogo& imagem, const TExpandeLogoMarcaConfig& config);
 // Diminui a fonte (até o mínimo, nunca abaixo de 1) até o texto caber na largura (pixels).
+// O tamanho achado para a mesma fonte, texto e largura é guardado (o endereço
+// da consulta de cada DANFCe é sempre o mesmo).
 void AjustarTamanhoFonte(TFonteRelatorio& fonte, const QString& texto, double largura, int minimo);
+// Textos medidos por AjustarTamanhoFonte nesta thread.
+quint64 MedidasAjusteFonte();
 // Preenche um texto com marcas "|" até a largura (pixels): as marcas viram brancos.
 QString JustificarTexto(const QString& texto, double largura, const TFonteRelatorio& fonte);
 // O texto com marcas preenchido até n caracteres.

@@ -112,6 +112,41 @@ TEST(AjudantesRelatorio, AjustarTamanhoFonteNuncaAbaixoDeUm)
     EXPECT_EQ(f.Tamanho, 1);
 }
 
+// O endereço da consulta de cada DANFCe é o mesmo: a fonte ajustada a ele é
+// medida uma vez, e outra fonte, texto ou largura mede de novo.
+TEST(AjudantesRelatorio, AjustarTamanhoFonteMedeUmaVezOMesmoTexto)
+{
+    const QString url = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta/de/novo/comprida");
+    auto ajusta = [](TFonteRelatorio f, const QString& texto, double largura) {
+        TDFeReportFortes::AjustarTamanhoFonte(f, texto, largura, 5);
+        return f.Tamanho;
+    };
+    const TFonteRelatorio f13 = Fonte(QStringLiteral("Arial"), 13);
+    TFonteRelatorio negrito = f13;
+    negrito.Negrito = true;
+    const double primeiro = ajusta(f13, url, 230);
+    const quint64 antes = TDFeReportFortes::MedidasAjusteFonte();
+    EXPECT_EQ(ajusta(f13, url, 230), primeiro);
+    EXPECT_EQ(ajusta(f13, url, 230), primeiro);
+    EXPECT_EQ(TDFeReportFortes::MedidasAjusteFonte(), antes);
+    // o que muda o resultado mede de novo, e dá o que a medida daria
+    const struct {
+        TFonteRelatorio fonte;
+        QString texto;
+        double largura;
+    } outros[] = {{negrito, url, 230}, {f13, url + QStringLiteral("/mais"), 230}, {f13, url, 120},
+                  {Fonte(QStringLiteral("Arial"), 11), url, 230}};
+    for (const auto& o : outros) {
+        const quint64 medidas = TDFeReportFortes::MedidasAjusteFonte();
+        int esperado = int(o.fonte.Tamanho);
+        TFonteRelatorio f = o.fonte;
+        for (f.Tamanho = esperado; esperado > 5 && LarguraTextoPx(o.texto, f) > o.largura;)
+            f.Tamanho = --esperado;
+        EXPECT_EQ(ajusta(o.fonte, o.texto, o.largura), esperado) << o.largura;
+        EXPECT_EQ(TDFeReportFortes::MedidasAjusteFonte(), medidas + 1) << o.largura;
+    }
+}
+
 TEST_F(TAjudantes, AjustarFiltroPDFNomesEPastas)
 {
     TDoxDFeReport cfg;
