@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -206,6 +207,15 @@ QString ProcuraChaveNoTexto(const QString& texto)
     return {};
 }
 
+namespace {
+std::atomic<quint64> g_procurasNaPastaXML{0};
+} // namespace
+
+quint64 ProcurasNaPastaXML()
+{
+    return g_procurasNaPastaXML.load(std::memory_order_relaxed);
+}
+
 QString ProcuraArquivoXML(const QString& nome, const QString& sufixo)
 {
     // Configurações que a função lê (emissão fiscal); encobre o Config global.
@@ -217,6 +227,7 @@ QString ProcuraArquivoXML(const QString& nome, const QString& sufixo)
     // O nome vem de uma chave: só letras e dígitos entram na máscara.
     const QString parte = NomeArquivoDaChave(nome);
     if (parte.isEmpty()) return {};
+    g_procurasNaPastaXML.fetch_add(1, std::memory_order_relaxed);
     QDirIterator it(pasta, {parte + sufixo}, QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }

@@ -666,11 +666,22 @@ bool RegravaXMLAutorizadoDaNF(const INF& nf, const QString& achado, TDoxNFe* lid
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
         if (chave.isEmpty() || chave != nf.GetCHAVE().trimmed()) return false;
-        QString arquivo = achado.isEmpty() ? ProcuraArquivoXML(chave, QStringLiteral("-nfe.xml")) : achado;
-        if (arquivo.isEmpty()) arquivo = nota.CalcularNomeArquivoCompleto();
-        if (ArquivoJaProcessado(arquivo)) return false;
+        QString arquivo = achado;
+        bool inteira = false;
+        if (arquivo.isEmpty()) {
+            // A cópia está quase sempre onde o componente a gravou na
+            // autorização: achada inteira ali, a pasta dos XML (que cresce
+            // com cada nota da loja) não é percorrida a cada impressão.
+            const QString ondeGrava = nota.CalcularNomeArquivoCompleto();
+            inteira = ArquivoJaProcessado(ondeGrava);
+            if (!inteira) {
+                arquivo = ProcuraArquivoXML(chave, QStringLiteral("-nfe.xml"));
+                if (arquivo.isEmpty()) arquivo = ondeGrava;
+            }
+        }
         // Gravado até o disco: é a cópia que a contabilidade e o backup da pasta levam.
-        gravou = nfe->SalvarArquivo(arquivo, xml, QString(), true, true);
+        if (!inteira && !ArquivoJaProcessado(arquivo))
+            gravou = nfe->SalvarArquivo(arquivo, xml, QString(), true, true);
     } catch (const std::exception&) {
         gravou = false;
     }

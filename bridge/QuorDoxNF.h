@@ -53,6 +53,8 @@ QString ProcuraChaveNoTexto(const QString& texto);
 // Caminho do primeiro arquivo nome + sufixo na pasta dos XML (e subpastas);
 // vazio sem pasta configurada ou sem o arquivo.
 QString ProcuraArquivoXML(const QString& nome, const QString& sufixo);
+// Vezes que ProcuraArquivoXML percorreu a pasta dos XML (no processo).
+quint64 ProcurasNaPastaXML();
 // Grava nos eventos da NF os cancelamentos e cartas de correção que a última
 // consulta trouxe e a tabela não tem; devolve quantos entraram e conta em
 // outros os eventos de outros tipos.

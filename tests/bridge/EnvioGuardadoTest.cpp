@@ -1923,6 +1923,20 @@ TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
         // Uma segunda partida não tem nada a fazer.
         EXPECT_EQ(RegravaXMLsAutorizadosNF(), 0);
     }
+    // A impressão da nota cuja cópia está inteira onde o componente a grava
+    // não percorre a pasta dos XML (que cresce com cada nota da loja).
+    {
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+        const QString caminho = arquivoDa(Linha(id)->GetCHAVE().trimmed());
+        const QByteArray antes = leArquivo(caminho);
+        const quint64 procuras = ProcurasNaPastaXML();
+        QString mensagem;
+        EXPECT_TRUE(dox->ImprimeNF(id, 0, mensagem)) << mensagem.toStdString();
+        EXPECT_EQ(ProcurasNaPastaXML(), procuras);
+        EXPECT_EQ(leArquivo(caminho), antes);
+    }
     // A recusada não tem cópia autorizada a refazer.
     {
         std::lock_guard<std::mutex> g(sefaz.trava);
