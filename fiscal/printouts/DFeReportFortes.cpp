@@ -144,7 +144,10 @@ QString PreencherTexto(const QString& texto, int n)
     return r;
 }
 
-QString JustificarTexto(const QString& texto, double largura, const TFonteRelatorio& fonte)
+namespace {
+thread_local quint64 t_textosJustificadosMedidos = 0;
+
+QString JustificarMedindo(const QString& texto, double largura, const TFonteRelatorio& fonte)
 {
     const int inicio = int(texto.size()) + 1;
     // limite de segurança: uma largura impossível não prende a busca
@@ -178,6 +181,36 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
         n = PrimeiroQueAlcanca(baixo + 1, alto, alcanca);
     }
     return PreencherTexto(texto, n - 1);
+}
+} // namespace
+
+quint64 TextosJustificadosMedidos()
+{
+    return t_textosJustificadosMedidos;
+}
+
+QString JustificarTexto(const QString& texto, double largura, const TFonteRelatorio& fonte)
+{
+    // A legenda dos itens e as linhas dos produtos que se repetem são as
+    // mesmas a cada DANFCe: o texto preenchido é guardado (por thread, como
+    // as métricas das fontes).
+    struct TJustificado {
+        TFonteRelatorio Fonte;
+        QString Texto;
+        double Largura;
+        QString Preenchido;
+    };
+    thread_local std::vector<TJustificado> guardados;
+    for (const TJustificado& j : guardados)
+        if (j.Largura == largura && j.Fonte.Tamanho == fonte.Tamanho && j.Fonte.Negrito == fonte.Negrito &&
+            j.Fonte.Italico == fonte.Italico && j.Fonte.Sublinhado == fonte.Sublinhado && j.Fonte.Nome == fonte.Nome &&
+            j.Texto == texto)
+            return j.Preenchido;
+    ++t_textosJustificadosMedidos;
+    QString preenchido = JustificarMedindo(texto, largura, fonte);
+    if (guardados.size() >= 64) guardados.erase(guardados.begin());
+    guardados.push_back({fonte, texto, largura, preenchido});
+    return preenchido;
 }
 
 void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config, const QString& tituloTrabalho)

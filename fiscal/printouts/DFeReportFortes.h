@@ -77,7 +77,10 @@ void AjustarTamanhoFonte(TFonteRelatorio& fonte, const QString& texto, double la
 // Textos medidos por AjustarTamanhoFonte nesta thread.
 quint64 MedidasAjusteFonte();
 // Preenche um texto com marcas "|" até a largura (pixels): as marcas viram brancos.
+// O mesmo texto, largura e fonte saem do preenchimento guardado.
 QString JustificarTexto(const QString& texto, double largura, const TFonteRelatorio& fonte);
+// Textos medidos por JustificarTexto nesta thread.
+quint64 TextosJustificadosMedidos();
 // O texto com marcas preenchido até n caracteres.
 QString PreencherTexto(const QString& texto, int n);
 

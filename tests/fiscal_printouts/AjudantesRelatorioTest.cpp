@@ -99,6 +99,34 @@ TEST(AjudantesRelatorio, JustificarTextoIgualAoDeUmBrancoPorVez)
                     << t.toStdString() << " em " << largura;
 }
 
+// A legenda dos itens e a linha de um produto que se repete são as mesmas a
+// cada DANFCe: medidas uma vez; outra largura, fonte ou texto mede de novo.
+TEST(AjudantesRelatorio, JustificarTextoMedeUmaVezOMesmoTexto)
+{
+    const QString legenda = QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total|de novo");
+    const TFonteRelatorio f9 = Fonte(QStringLiteral("Arial"), 9, true);
+    const QString primeiro = TDFeReportFortes::JustificarTexto(legenda, 480, f9);
+    const quint64 antes = TDFeReportFortes::TextosJustificadosMedidos();
+    EXPECT_EQ(TDFeReportFortes::JustificarTexto(legenda, 480, f9), primeiro);
+    EXPECT_EQ(TDFeReportFortes::JustificarTexto(legenda, 480, f9), primeiro);
+    EXPECT_EQ(TDFeReportFortes::TextosJustificadosMedidos(), antes);
+    TFonteRelatorio f9normal = f9;
+    f9normal.Negrito = false;
+    const struct {
+        QString texto;
+        double largura;
+        TFonteRelatorio fonte;
+    } outros[] = {{legenda, 520, f9}, {legenda, 480, f9normal}, {legenda + QStringLiteral("|x"), 480, f9}};
+    for (const auto& o : outros) {
+        const quint64 medidos = TDFeReportFortes::TextosJustificadosMedidos();
+        const QString r = TDFeReportFortes::JustificarTexto(o.texto, o.largura, o.fonte);
+        EXPECT_EQ(TDFeReportFortes::TextosJustificadosMedidos(), medidos + 1) << o.largura;
+        // preenchido até perto da largura, sem passar dela
+        EXPECT_LE(LarguraTextoPx(r, o.fonte), o.largura);
+        EXPECT_GT(LarguraTextoPx(r, o.fonte), o.largura - 20);
+    }
+}
+
 TEST(AjudantesRelatorio, AjustarTamanhoFonteNuncaAbaixoDeUm)
 {
     TFonteRelatorio f = Fonte(QStringLiteral("Arial"), 13);
