@@ -1020,12 +1020,10 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
     const QDateTime saiEnt = SaidaDaVersao(*nf, Config->GetUF(), agora);
 
-    std::unique_ptr<TDoxNFe> nfe;
-    TSoltaCertificadoDFe solta;
+    std::shared_ptr<TDoxNFe> nfe;
     TDesfechoEnvioNF desfecho;
     try {
-        nfe = std::make_unique<TDoxNFe>();
-        solta.componente = nfe.get();
+        nfe = NovoComponenteComCertificado();
         ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
         if (contingencia) nfe->Configuracoes().Geral().SetFormaEmissao(TDoxTipoEmissao::teOffLine);
         PreencheVersaoNova(*nfe, *dados, agora);

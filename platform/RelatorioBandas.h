@@ -173,6 +173,13 @@ struct TFonteRelatorio {
     bool Sublinhado = false;
 };
 
+// A mesma fonte: nome, tamanho e estilo (medidas e desenhos guardados por fonte).
+inline bool MesmaFonte(const TFonteRelatorio& a, const TFonteRelatorio& b)
+{
+    return a.Tamanho == b.Tamanho && a.Negrito == b.Negrito && a.Italico == b.Italico &&
+           a.Sublinhado == b.Sublinhado && a.Nome == b.Nome;
+}
+
 struct TObjetoRelatorio {
     TTipoObjeto Tipo = TTipoObjeto::Texto;
     QString Nome;

@@ -56,12 +56,6 @@ QImage& DispositivoMedida()
     return img;
 }
 
-bool MesmaFonte(const TFonteRelatorio& a, const TFonteRelatorio& b)
-{
-    return a.Tamanho == b.Tamanho && a.Negrito == b.Negrito && a.Italico == b.Italico &&
-           a.Sublinhado == b.Sublinhado && a.Nome == b.Nome;
-}
-
 // Uma fonte de relatório já resolvida: a fonte do Qt e as métricas no
 // dispositivo de medida. Um relatório usa poucas fontes e mede milhares de
 // textos: montar a fonte e as métricas a cada medida custava mais que medir.

@@ -101,9 +101,7 @@ void AjustarTamanhoFonte(TFonteRelatorio& fonte, const QString& texto, double la
     };
     thread_local std::vector<TAjuste> ajustes;
     for (const TAjuste& a : ajustes)
-        if (a.Fonte.Nome == fonte.Nome && int(a.Fonte.Tamanho) == tamanho && a.Fonte.Negrito == fonte.Negrito &&
-            a.Fonte.Italico == fonte.Italico && a.Fonte.Sublinhado == fonte.Sublinhado && a.Largura == largura &&
-            a.Minimo == minimo && a.Texto == texto) {
+        if (MesmaFonte(a.Fonte, fonte) && a.Largura == largura && a.Minimo == minimo && a.Texto == texto) {
             fonte.Tamanho = a.Tamanho;
             return;
         }
@@ -202,9 +200,7 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
     };
     thread_local std::vector<TJustificado> guardados;
     for (const TJustificado& j : guardados)
-        if (j.Largura == largura && j.Fonte.Tamanho == fonte.Tamanho && j.Fonte.Negrito == fonte.Negrito &&
-            j.Fonte.Italico == fonte.Italico && j.Fonte.Sublinhado == fonte.Sublinhado && j.Fonte.Nome == fonte.Nome &&
-            j.Texto == texto)
+        if (j.Largura == largura && MesmaFonte(j.Fonte, fonte) && j.Texto == texto)
             return j.Preenchido;
     ++t_textosJustificadosMedidos;
     QString preenchido = JustificarMedindo(texto, largura, fonte);
