@@ -721,3 +721,20 @@ TEST(BancoEmUso, SoOTravamentoDoArquivoViraAMensagem)
 } // namespace
 
 }  // namespace quor_db_test
+
+// Dois processos de teste sorteiam a mesma porta livre: o servidor que chega
+// depois não a abre. A porta que atende não basta para dar a partida por
+// boa: os testes desse servidor falariam com o outro e seriam recusados
+// ("user name and password are not defined"). Ele parte de novo noutra
+// porta, e o banco criado nele é dele.
+TEST(ServidorDosTestes, PortaJaAbertaPorOutroServidorNaoValeComoPartida)
+{
+    TServidorFirebird primeiro;
+    QString erro;
+    ASSERT_TRUE(primeiro.Inicia(erro)) << erro.toStdString();
+    TServidorFirebird segundo;
+    ASSERT_TRUE(segundo.Inicia(erro, primeiro.Porta())) << erro.toStdString();
+    EXPECT_NE(segundo.Porta(), primeiro.Porta());
+    TBancoTeste banco(segundo);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), 1);
+}

@@ -2,8 +2,10 @@
 #include "tests/support/ProcessoFilho.h"
 
 #include "data/FirebirdCliente.h"
+#include "data/FirebirdStatus.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <algorithm>
 
@@ -51,6 +53,37 @@ int PortaLivre()
     return porta;
 }
 
+// Quem atende na porta: o servidor desta execução aceita o SYSDBA com a
+// senha sorteada para ela; o de outro processo de teste que pegou a mesma
+// porta recusa o usuário.
+enum class TQuemAtende { Este, Outro, NaoSeSabe };
+
+TQuemAtende QuemAtende(int porta, const QString& senha)
+{
+    using namespace Firebird;
+    const QByteArray servico = "127.0.0.1/" + QByteArray::number(porta) + ":service_mgr";
+    const QByteArray chave = senha.toUtf8();
+    TStatusFirebird st;
+    IXpbBuilder* spb = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    if (st.Erro()) return TQuemAtende::NaoSeSabe;
+    spb->insertString(&st, isc_spb_user_name, "SYSDBA");
+    spb->insertString(&st, isc_spb_password, chave.constData());
+    IService* svc = MasterFirebird()->getDispatcher()->attachServiceManager(
+        &st, servico.constData(), spb->getBufferLength(&st), spb->getBuffer(&st));
+    TQuemAtende quem = TQuemAtende::Este;
+    if (st.Erro()) {
+        const intptr_t* v = (&st)->getErrors();
+        quem = v[0] == isc_arg_gds && v[1] == isc_login ? TQuemAtende::Outro : TQuemAtende::NaoSeSabe;
+    }
+    spb->dispose();
+    if (svc) {
+        TStatusFirebird fim;
+        svc->detach(&fim);
+        if (fim.Erro()) svc->release();
+    }
+    return quem;
+}
+
 bool GravaArquivo(const QString& caminho, const QByteArray& conteudo)
 {
     QFile f(caminho);
@@ -89,7 +122,7 @@ bool TServidorFirebird::Ativo() const
     return m_processo && m_processo->state() == QProcess::Running;
 }
 
-bool TServidorFirebird::Inicia(QString& erro)
+bool TServidorFirebird::Inicia(QString& erro, int portaInicial)
 {
     const QStringList pastasServidor = {QStringLiteral("/usr/sbin"), QStringLiteral("/opt/firebird/bin"),
                                         QStringLiteral("/usr/local/sbin")};
@@ -123,7 +156,7 @@ bool TServidorFirebird::Inicia(QString& erro)
     // A porta livre é sorteada pelo sistema e solta antes de o servidor a
     // abrir: outro processo de teste pode pegá-la nesse meio-tempo. O
     // servidor que termina ao iniciar tenta de novo com outra porta.
-    if (!Configura(raiz, seguranca, erro)) return false;
+    if (!Configura(raiz, seguranca, portaInicial, erro)) return false;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("FIREBIRD"), raiz);
     ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
@@ -155,7 +188,7 @@ bool TServidorFirebird::Inicia(QString& erro)
     }
 
     for (int tentativa = 1;; ++tentativa) {
-        if (tentativa > 1 && !Configura(raiz, seguranca, erro)) return false;
+        if (tentativa > 1 && !Configura(raiz, seguranca, 0, erro)) return false;
         const TPartida partida = Parte(binario, ambiente, erro);
         if (partida == TPartida::Aberto) return true;
         if (partida == TPartida::Falhou || tentativa == 3) {
@@ -165,9 +198,9 @@ bool TServidorFirebird::Inicia(QString& erro)
     }
 }
 
-bool TServidorFirebird::Configura(const QString& raiz, const QString& seguranca, QString& erro)
+bool TServidorFirebird::Configura(const QString& raiz, const QString& seguranca, int porta, QString& erro)
 {
-    m_porta = PortaLivre();
+    m_porta = porta > 0 ? porta : PortaLivre();
     if (m_porta <= 0) {
         erro = QStringLiteral("nenhuma porta livre em 127.0.0.1");
         return false;
@@ -215,7 +248,18 @@ TServidorFirebird::TPartida TServidorFirebird::Parte(const QString& binario, con
         s.connectToHost(QHostAddress::LocalHost, quint16(m_porta));
         if (s.waitForConnected(200)) {
             s.disconnectFromHost();
-            return TPartida::Aberto;
+            // A porta aberta pode ser de outro processo de teste que a pegou
+            // no meio-tempo (este servidor então não a abre e termina): só
+            // vale o servidor que reconhece a senha desta execução.
+            const TQuemAtende quem = QuemAtende(m_porta, m_senha);
+            if (quem == TQuemAtende::Este) return TPartida::Aberto;
+            if (quem == TQuemAtende::Outro) {
+                erro = QStringLiteral("a porta %1 foi aberta por outro servidor").arg(m_porta);
+                m_processo->kill();
+                m_processo->waitForFinished(5000);
+                m_processo.reset();
+                return TPartida::Terminou;
+            }
         }
         // A porta costuma abrir em poucas centenas de milissegundos: um passo
         // curto não soma um passo inteiro à partida de cada teste.

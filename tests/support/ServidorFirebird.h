@@ -18,7 +18,9 @@ public:
 
     // Prepara e inicia o servidor; false com o motivo em erro quando não dá
     // (binários ausentes, porta, falha ao iniciar).
-    bool Inicia(QString& erro);
+    // portaInicial: a porta da primeira tentativa em vez de uma sorteada
+    // (os testes da própria partida a usam para repetir a colisão).
+    bool Inicia(QString& erro, int portaInicial = 0);
     void Para();
     bool Ativo() const;
 
@@ -36,7 +38,7 @@ public:
 
 private:
     enum class TPartida { Aberto, Terminou, Falhou };
-    bool Configura(const QString& raiz, const QString& seguranca, QString& erro);
+    bool Configura(const QString& raiz, const QString& seguranca, int porta, QString& erro);
     TPartida Parte(const QString& binario, const QProcessEnvironment& ambiente, QString& erro);
 
     std::unique_ptr<QTemporaryDir> m_pasta;
