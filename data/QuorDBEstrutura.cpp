@@ -178,9 +178,10 @@ void ConfereReferenciasSemIndices(TQuorDB& db)
             muda(QStringLiteral("DROP INDEX ") + QString::fromLatin1(indice.first),
                  QStringLiteral("o índice ") + QString::fromLatin1(indice.first));
 
-    // As chaves primárias dos impostos do item da NF, que nenhuma busca usa
-    // (as linhas são lidas, mudadas, copiadas e apagadas pelo item, pela
-    // chave estrangeira dele) e que cada item lançado pagava em cada tabela.
+    // As chaves primárias que nenhuma busca precisa e que cada venda pagava:
+    // a do carrinho (poucas linhas por estação, lidas sem índice) e as dos
+    // impostos do item da NF (as linhas são lidas, mudadas, copiadas e
+    // apagadas pelo item, pela chave estrangeira dele).
     // O nome vem do catálogo: os bancos de antes podem ter o que o servidor deu.
     db.Query.Close();
     db.Query.SetSQL(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "

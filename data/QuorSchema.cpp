@@ -6,6 +6,14 @@
 
 namespace QuorSchema {
 
+const QStringList& TabelasSemChavePrimaria()
+{
+    static const QStringList tabelas = {QStringLiteral("CAIXA_ITENS"), QStringLiteral("NF_ITEM_ICMS"),
+                                        QStringLiteral("NF_ITEM_PIS"), QStringLiteral("NF_ITEM_COFINS"),
+                                        QStringLiteral("NF_ITEM_IBSCBS")};
+    return tabelas;
+}
+
 QString CriaTabela(const QString& nome, const QString& colunas)
 {
     // "VARCHAR(60) CI" -> "VARCHAR(60) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"

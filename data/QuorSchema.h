@@ -44,8 +44,10 @@ const std::vector<TConferenciaReferencias>& ConferenciasSemIndice();
 // "CONSTRAINT <restrição> CHECK (...)" da conferência.
 QString RestricaoReferencias(const TConferenciaReferencias& c);
 
-// As tabelas sem chave primária: os impostos do item da NF, sempre buscados
-// pelo item (ID_ITEM), com o ID do gerador e nada que aponte para eles.
+// As tabelas sem chave primária, com o ID do gerador e nada que aponte para
+// elas: o carrinho (CAIXA_ITENS), que só guarda as linhas das vendas em curso
+// e é lido inteiro pelo terminal ou pela linha; e os impostos do item da NF,
+// sempre buscados pelo item (ID_ITEM).
 const QStringList& TabelasSemChavePrimaria();
 
 // A do carrinho (CAIXA_ITENS), que entra e sai a cada venda.

@@ -4,13 +4,6 @@
 
 namespace QuorSchema {
 
-const QStringList& TabelasSemChavePrimaria()
-{
-    static const QStringList tabelas = {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("NF_ITEM_PIS"),
-                                        QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("NF_ITEM_IBSCBS")};
-    return tabelas;
-}
-
 std::vector<TTabelaSchema> TabelasNF()
 {
     std::vector<TTabelaSchema> t;

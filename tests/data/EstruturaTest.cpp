@@ -501,19 +501,21 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
 // O carrinho do banco de antes troca na partida as chaves estrangeiras do
 // usuário, do vendedor e do produto (cada uma com o seu índice, gravado a
 // cada linha lançada e apagada) pela conferência sem índice, e o estoque sai
-// do índice que cada item lançado gravava, como o terminal do carrinho sai do
-// seu: a linha que aponta para o que não existe continua recusada, e a boa
-// entra. Uma partida cortada antes do índice do terminal sair termina na
-// seguinte, e o carrinho de cada terminal continua o mesmo.
+// do índice que cada item lançado gravava, como o terminal do carrinho e a
+// chave da linha saem dos seus: a linha que aponta para o que não existe
+// continua recusada, e a boa entra. Uma partida cortada antes do índice do
+// terminal sair termina na seguinte, e o carrinho de cada terminal continua o
+// mesmo.
 TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
 {
     const QString indicesDoCarrinho = QStringLiteral(
         "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CAIXA_ITENS' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-    // Banco novo: a chave da linha, nada mais.
-    EXPECT_EQ(Conta(indicesDoCarrinho), 1);
+    // Banco novo: nenhum índice.
+    EXPECT_EQ(Conta(indicesDoCarrinho), 0);
     // Como os bancos de antes eram.
     banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS DROP CONSTRAINT CK_CAIXA_ITENS_REFERENCIAS"));
-    for (const char* sql : {"ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_USUARIO FOREIGN KEY (ID_USUARIO) "
+    for (const char* sql : {"ALTER TABLE CAIXA_ITENS ADD CONSTRAINT PK_CAIXA_ITENS PRIMARY KEY (ID)",
+                            "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_USUARIO FOREIGN KEY (ID_USUARIO) "
                             "REFERENCES USUARIOS (ID)",
                             "ALTER TABLE CAIXA_ITENS ADD CONSTRAINT FK_CAIXA_ITENS_ID_VENDEDOR FOREIGN KEY (ID_VENDEDOR) "
                             "REFERENCES VENDEDORES (ID)",
@@ -527,7 +529,7 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
         TQuorDB db;
         db.AtualizaEstrutura(); // como em cada partida
     }
-    EXPECT_EQ(Conta(indicesDoCarrinho), 1);
+    EXPECT_EQ(Conta(indicesDoCarrinho), 0);
     // O estoque, que cada item lançado move, também sai de todo índice.
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
                                    "S.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'PRODUTOS' AND S.RDB$FIELD_NAME = 'ESTOQUE'")),
@@ -557,7 +559,7 @@ TEST_F(EsquemaCompleto, CarrinhoDoBancoAntigoConfereAsReferenciasSemIndices)
             TQuorDB db;
             db.AtualizaEstrutura();
         }
-        EXPECT_EQ(Conta(indicesDoCarrinho), 1) << partida;
+        EXPECT_EQ(Conta(indicesDoCarrinho), 0) << partida;
         EXPECT_EQ(Conta(doTerminal), 10) << partida;
     }
 }

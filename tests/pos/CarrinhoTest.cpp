@@ -106,6 +106,32 @@ TEST_F(Carrinho, LancarUmItemEUmaTransacaoSo)
     EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 1);
 }
 
+// Um banco de antes, com a chave primária no carrinho: a partida a tira (como
+// num banco novo, o carrinho fica sem índice nenhum), e as linhas que já
+// estavam nele continuam a ser mudadas e excluídas pela linha.
+TEST_F(Carrinho, BancoAntigoTiraAChaveDoCarrinhoEAsLinhasSeguem)
+{
+    AbreCaixa(3);
+    auto indices = [this] {
+        return Linhas(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CAIXA_ITENS'"));
+    };
+    EXPECT_EQ(indices(), QStringList{QStringLiteral("0")});
+    int a = 0, b = 0;
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("2")).salvar(a));
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("3")).salvar(b));
+    banco.Executa(QStringLiteral("ALTER TABLE CAIXA_ITENS ADD CONSTRAINT PK_CAIXA_ITENS PRIMARY KEY (ID)"));
+    ASSERT_EQ(indices(), QStringList{QStringLiteral("1")});
+    for (int partida = 0; partida < 2; ++partida) {
+        TQuorDB db;
+        db.AtualizaEstrutura();
+    }
+    EXPECT_EQ(indices(), QStringList{QStringLiteral("0")});
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(2).DefinirItem(Linha("5", "0", a)).salvar());
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(3).DefinirItem(Linha("3", "0", b)).salvar());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, QTD FROM CAIXA_ITENS")), QStringList{QStringLiteral("%1|5").arg(a)});
+    EXPECT_EQ(Estoque(), Currency(95));
+}
+
 TEST_F(Carrinho, FalhaNoEstoqueNaoDeixaMeiaMudanca)
 {
     AbreCaixa(3);
@@ -324,10 +350,10 @@ int64_t EntradasDeIndiceDaVenda()
 
 // Uma venda de três itens, do primeiro item lido ao carrinho vazio: cada item
 // é uma transação (o carrinho sobrevive a uma queda) e o fechamento outra;
-// os comandos e as entradas de índice são os que a venda precisa. Cada linha
-// do carrinho entra e sai só da chave dela (o terminal é lido sem índice), o estoque
-// anda sem índice, e o carrinho é lido uma vez e vira itens da venda num
-// comando só.
+// os comandos e as entradas de índice são os que a venda precisa. As linhas
+// do carrinho entram e saem sem índice nenhum (o terminal e a linha são lidos
+// sem índice), o estoque anda sem índice, e o carrinho é lido uma vez e vira
+// itens da venda num comando só.
 TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
 {
     AbreCaixa(3);
@@ -356,12 +382,12 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         EXPECT_EQ(TransacoesIniciadas() - transacoesAntes - leituraDoAnexo, 4u);
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
         EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 11u) << "o fechamento";
-        // Carrinho: 3 linhas que entram e saem de 1 índice (a chave), com o estoque
+        // Carrinho: 3 linhas que entram e saem sem índice, com o estoque
         // movido sem índice; a venda (4 índices: a chave, o cliente, o caixa
         // e a data), os 3 itens (2: a chave e a venda) e o pagamento (5: a
         // chave, a venda, o caixa, a parcela e a data). O usuário, o tipo, o
         // produto, o vendedor e a forma são conferidos sem índice.
-        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 3 * 1 * 2 + 4 + 3 * 2 + 5);
+        EXPECT_EQ(EntradasDeIndiceDaVenda() - entradasAntes, 4 + 3 * 2 + 5);
         EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(id)),
                   (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
