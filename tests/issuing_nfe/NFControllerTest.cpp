@@ -276,9 +276,9 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
     }
 }
 
-// O fechamento com a NFC-e na mesma transação: cada item a mais custa só as
-// suas linhas gravadas (o item da venda, o da nota e os impostos dele), nenhum
-// comando de leitura por item; os produtos da nota, repetidos ou não, são
+// O fechamento com a NFC-e na mesma transação: cada item a mais custa só a
+// gravação das suas linhas (o item da nota com os impostos dele, num comando;
+// o item da venda, junto com os outros), nenhum comando de leitura por item; os produtos da nota, repetidos ou não, são
 // lidos juntos e cada item da nota fica com o seu produto. Uma transação para
 // o número e uma para a venda com a nota, com um ou com muitos itens.
 TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
@@ -341,11 +341,13 @@ TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->outroCodigo, 0);
     EXPECT_EQ(vinte.linhas, 20 * um.linhas);
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->confirmacoes, 2u);
-    // Cada item a mais custa um comando por linha da nota e dos impostos; os
-    // itens da venda entram todos juntos, num comando só.
-    EXPECT_EQ(cinco.comandos - um.comandos, quint64(cinco.linhas - um.linhas) - (5 - 1));
+    // Cada item a mais custa um comando: o item da nota e as linhas de
+    // impostos dele vão juntos; os itens da venda entram todos juntos, num
+    // comando só.
+    EXPECT_EQ(cinco.linhas - um.linhas, (5 - 1) * um.linhas);
+    EXPECT_EQ(cinco.comandos - um.comandos, quint64(5 - 1));
     // Vinte produtos diferentes: uma leitura a mais que a de até dezesseis.
-    EXPECT_EQ(vinte.comandos - um.comandos, quint64(vinte.linhas - um.linhas) - (20 - 1) + 1);
+    EXPECT_EQ(vinte.comandos - um.comandos, quint64(20 - 1) + 1);
 }
 
 // A venda paga a mais (um item tirado depois do pagamento, sem o estorno da
