@@ -831,15 +831,20 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
     TQuorDB& db = Leitura ? *Leitura : propria.emplace();
     try {
         TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT * FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
+        // Com os itens, se algum deles tem linha de combustível: sem nenhum
+        // (o comum), essa tabela não é lida.
+        q.SetSQL(QStringLiteral("SELECT I.*, IIF(EXISTS(SELECT 1 FROM NF_ITEM_COMB C WHERE C.ID_ITEM = I.ID), 1, 0) "
+                                "AS COM_COMB\nFROM NF_ITENS I WHERE I.ID_NF = :IDNF ORDER BY I.NITEM, I.ID"));
         q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
         q.Open();
         QHash<int, INFItem*> porID;
+        bool comComb = false;
         {
             const TLinhaItem l(q);
             for (; !q.Eof(); q.Next()) {
                 auto item = NovoNFItem();
                 LeItemNF(l, item.get());
+                comComb = comComb || l.i("COM_COMB") != 0;
                 porID.insert(item->GetID(), item.get());
                 lista.push_back(std::move(item));
             }
@@ -850,6 +855,7 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
         // Uma consulta por tabela de impostos para a nota inteira; vale a
         // primeira linha de cada item, como na leitura de um item só.
         for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
+            if (TabelasImpostoItem[n] == QLatin1String("NF_ITEM_COMB") && !comComb) continue;
             q.SetSQL(SQLImpostosDosItensDaNF(TabelasImpostoItem[n]));
             q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
             q.Open();
