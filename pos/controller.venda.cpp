@@ -569,8 +569,8 @@ bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
     if (controlador && modelo == 65) controlador->PerguntaConsumidorDaVenda(idCliente, documento);
     TNaTransacaoDaVenda naTransacao;
     if (controlador)
-        naTransacao = [&controlador, modelo, &documento](TQuorDB& db, int id) {
-            return controlador->GeraDaVendaNaTransacao(db, id, modelo, documento);
+        naTransacao = [&controlador, idCliente, modelo, &documento](TQuorDB& db, int id) {
+            return controlador->GeraDaVendaNaTransacao(db, id, idCliente, modelo, documento);
         };
     int venda = 0;
     if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;

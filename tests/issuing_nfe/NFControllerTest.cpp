@@ -246,7 +246,7 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
         int venda = 0;
         ASSERT_TRUE(NovoVendaController()->FecharVenda(
             1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, venda,
-            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 1, 65, QString()); }));
         // A venda está gravada em qualquer caso.
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
@@ -309,7 +309,7 @@ TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
         int venda = 0;
         EXPECT_TRUE(NovoVendaController()->FecharVenda(
             1, 1, {{1, 0, Currency(10 * int(produtos.size())), Currency(), QString()}}, {}, venda,
-            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 1, 65, QString()); }));
         f.comandos = ComandosExecutados() - comandos;
         f.confirmacoes = TransacoesConfirmadas() - confirmacoes;
         const QString daNota = QStringLiteral("(SELECT I.ID FROM NF_ITENS I JOIN NF N ON N.ID = I.ID_NF WHERE N.ID_VENDA = %1)")
