@@ -414,12 +414,16 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
         return false;
     }
     // Item gravado fora dos limites de valor (banco de antes deles): o total
-    // dele não tem conta no banco, e a venda não pode levá-lo.
-    if (NovoCaixaItemModel()->DefinirConexao(&db).ItensForaDoLimitePDV(pdv) > 0) {
+    // dele não tem conta no banco, e a venda não pode levá-lo. A conferência
+    // de crédito (abaixo) soma o carrinho, e ela vem antes; sem ela, é feita
+    // na leitura do carrinho, já na transação da venda.
+    const QString foraDoLimite = QStringLiteral(
+        "O carrinho tem item com preço ou quantidade fora do limite, e o total dele não pode ser calculado.\r\n"
+        "Exclua esse item (F3 - Excluir Item) ou limpe a venda (F4) e lance de novo com o valor certo. Nada foi "
+        "gravado.");
+    if (idCliente > 1 && NovoCaixaItemModel()->DefinirConexao(&db).ItensForaDoLimitePDV(pdv) > 0) {
         DesfazTransacao(db);
-        Tools->Aviso(titulo, QStringLiteral("O carrinho tem item com preço ou quantidade fora do limite, e o total dele "
-                                            "não pode ser calculado.\r\nExclua esse item (F3 - Excluir Item) ou limpe "
-                                            "a venda (F4) e lance de novo com o valor certo. Nada foi gravado."));
+        Tools->Aviso(titulo, foraDoLimite);
         return false;
     }
 
@@ -463,7 +467,13 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                 // fechado, aqui ou em outra estação) não vira venda, e os
                 // pagamentos têm de fechar com o total que vai ser gravado.
                 Currency total;
-                const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv, &total);
+                int fora = 0;
+                const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv, &total, &fora);
+                if (fora > 0) {
+                    transacao.Desfaz();
+                    Tools->Aviso(titulo, foraDoLimite);
+                    return false;
+                }
                 if (itens == 0) {
                     transacao.Desfaz();
                     Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
@@ -569,8 +579,8 @@ bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
     if (controlador && modelo == 65) controlador->PerguntaConsumidorDaVenda(idCliente, documento);
     TNaTransacaoDaVenda naTransacao;
     if (controlador)
-        naTransacao = [&controlador, modelo, &documento](TQuorDB& db, int id) {
-            return controlador->GeraDaVendaNaTransacao(db, id, modelo, documento);
+        naTransacao = [&controlador, idCliente, modelo, &documento](TQuorDB& db, int id) {
+            return controlador->GeraDaVendaNaTransacao(db, id, idCliente, modelo, documento);
         };
     int venda = 0;
     if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;

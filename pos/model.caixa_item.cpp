@@ -342,16 +342,27 @@ int TCaixaItemModel::ItensForaDoLimitePDV(int pdv)
     return n;
 }
 
-int TCaixaItemModel::ItensPDV(int pdv, Currency* total)
+int TCaixaItemModel::ItensPDV(int pdv, Currency* total, int* foraDoLimite)
 {
     TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
-    q.SetSQL(total ? QStringLiteral("SELECT COUNT(ID) AS T, COALESCE(SUM(TOTAL), 0) AS S FROM CAIXA_ITENS WHERE PDV = :PDV")
-                   : QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
+    if (foraDoLimite) {
+        // O TOTAL da linha fora dos limites não tem conta: ela só é contada.
+        static const QString fora = QStringLiteral("NOT (") + LimitesValores::SqlTotalCalculavel(QStringLiteral("C")) +
+                                    QStringLiteral(")");
+        q.SetSQL(QStringLiteral("SELECT COUNT(C.ID) AS T, COALESCE(SUM(IIF(%1, 0, C.TOTAL)), 0) AS S,\n"
+                                "  COALESCE(SUM(IIF(%1, 1, 0)), 0) AS F\n"
+                                "FROM CAIXA_ITENS C WHERE C.PDV = :PDV")
+                     .arg(fora));
+    } else {
+        q.SetSQL(total ? QStringLiteral("SELECT COUNT(ID) AS T, COALESCE(SUM(TOTAL), 0) AS S FROM CAIXA_ITENS WHERE PDV = :PDV")
+                       : QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
+    }
     q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
     q.Open();
     const int n = q.FieldByName(QStringLiteral("T")).AsInteger();
     if (total) *total = q.FieldByName(QStringLiteral("S")).AsCurrency();
+    if (foraDoLimite) *foraDoLimite = q.FieldByName(QStringLiteral("F")).AsInteger();
     q.Close();
     uso.Confirma();
     return n;

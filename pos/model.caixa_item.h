@@ -28,8 +28,9 @@ public:
     // Soma do TOTAL (2 casas, do banco) do carrinho do terminal.
     virtual Currency TotalPDV(int pdv) = 0;
     // Quantas linhas o carrinho do terminal tem; com `total`, a soma do
-    // TOTAL delas na mesma leitura.
-    virtual int ItensPDV(int pdv, Currency* total = nullptr) = 0;
+    // TOTAL delas na mesma leitura. Com `foraDoLimite`, também quantas estão
+    // fora dos limites (ItensForaDoLimitePDV), e o total soma só as outras.
+    virtual int ItensPDV(int pdv, Currency* total = nullptr, int* foraDoLimite = nullptr) = 0;
     // Linhas gravadas fora dos limites de valor (bancos de antes deles), cujo
     // TOTAL o banco não consegue calcular: só servem para ser excluídas. Na
     // lista (get) o TOTAL delas vem nulo.
@@ -82,7 +83,7 @@ public:
     void find(int id, std::shared_ptr<ICaixaItem>& item) override;
     int Quantidade() override;
     Currency TotalPDV(int pdv) override;
-    int ItensPDV(int pdv, Currency* total = nullptr) override;
+    int ItensPDV(int pdv, Currency* total = nullptr, int* foraDoLimite = nullptr) override;
     int ItensForaDoLimitePDV(int pdv) override;
     void get(QStandardItemModel& dados, int pdv) override;
     void limparPDV(int pdv) override;

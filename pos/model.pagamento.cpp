@@ -79,6 +79,7 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, TTipoI
             q.Open();
             const int novo = q.Fields(0).AsInteger();
             q.Close();
+            if (idFormaPagamento == FormasPagamento::SemPagamento) EsqueceVendaNova(uso.db(), idVenda);
             uso.Confirma();
             id = novo;
             return true;

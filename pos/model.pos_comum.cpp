@@ -55,20 +55,25 @@ QString TabelaDaLinha(TLinhaDoCaixa tabela)
                                               : QStringLiteral("DESPESAS");
 }
 
-// Os caixas já travados por conexão com um TTravaUnica aberto (só na thread
-// que o abriu: cada conexão é usada por uma thread).
-thread_local std::map<const TQuorDB*, std::set<int>> TravasLembradas;
+// O que vale por conexão com um TTravaUnica aberto (só na thread que o
+// abriu: cada conexão é usada por uma thread): os caixas já travados e as
+// vendas incluídas na transação, ainda sem linha de 0,00.
+struct TLembrancas {
+    std::set<int> caixas;
+    std::set<int> vendasNovas;
+};
+thread_local std::map<const TQuorDB*, TLembrancas> TravasLembradas;
 
 bool JaTravado(const TQuorDB& db, int idCaixa)
 {
     const auto it = TravasLembradas.find(&db);
-    return it != TravasLembradas.end() && it->second.count(idCaixa) > 0;
+    return it != TravasLembradas.end() && it->second.caixas.count(idCaixa) > 0;
 }
 
 void LembraTrava(const TQuorDB& db, int idCaixa)
 {
     const auto it = TravasLembradas.find(&db);
-    if (it != TravasLembradas.end()) it->second.insert(idCaixa);
+    if (it != TravasLembradas.end()) it->second.caixas.insert(idCaixa);
 }
 
 // O caixa dado como ele está, quando não está aberto (lido na transação de
@@ -138,7 +143,7 @@ int CaixaDaVenda(TQuorDB& db, int idVenda)
 
 TTravaUnica::TTravaUnica(TQuorDB& db) : m_db(db)
 {
-    TravasLembradas[&m_db].clear();
+    TravasLembradas[&m_db] = TLembrancas();
 }
 
 TTravaUnica::~TTravaUnica()
@@ -156,6 +161,18 @@ QString TextoCaixaNaoAberto(int idCaixa, const TCaixaFechado& fechado, const QSt
                           "Abra o caixa do terminal, se ainda não estiver aberto, e faça de novo: a correção entra "
                           "no caixa aberto.")
         .arg(fechado.Texto(), naoGravado);
+}
+
+void LembraVendaNova(const TQuorDB& db, int idVenda)
+{
+    const auto it = TravasLembradas.find(&db);
+    if (it != TravasLembradas.end()) it->second.vendasNovas.insert(idVenda);
+}
+
+void EsqueceVendaNova(const TQuorDB& db, int idVenda)
+{
+    const auto it = TravasLembradas.find(&db);
+    if (it != TravasLembradas.end()) it->second.vendasNovas.erase(idVenda);
 }
 
 void ExigeCaixaAberto(TQuorDB& db, int idCaixa, const QString& naoGravado)
@@ -287,6 +304,12 @@ QString VendaSemCaixaFechado(const QString& colunaVenda)
 
 void TiraSemPagamentoDaVenda(TQuorDB& db, int idVenda)
 {
+    // A venda incluída nesta transação, sem linha de 0,00 gravada depois: não
+    // há o que tirar (nenhuma outra conexão a vê antes da confirmação).
+    {
+        const auto it = TravasLembradas.find(&db);
+        if (it != TravasLembradas.end() && it->second.vendasNovas.count(idVenda) > 0) return;
+    }
     // Os caixas das linhas de 0,00 da venda: a linha sai só do caixa aberto,
     // travado como qualquer gravação nele (um fechamento em outra estação
     // espera esta transação, ou esta encontra o caixa fechado e a linha fica).

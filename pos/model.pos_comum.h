@@ -90,6 +90,11 @@ public:
 private:
     TQuorDB& m_db;
 };
+// Dentro de um TTravaUnica na conexão: a venda acabou de ser incluída na
+// transação e ainda não tem linha de 0,00 (TiraSemPagamentoDaVenda não a
+// procura); EsqueceVendaNova quando a linha é gravada nela.
+void LembraVendaNova(const TQuorDB& db, int idVenda);
+void EsqueceVendaNova(const TQuorDB& db, int idVenda);
 // O mesmo, lançando ECaixaNaoAberto quando o caixa não está aberto;
 // `naoGravado` diz o que ficou sem gravar ("o pagamento não foi gravado").
 void ExigeCaixaAberto(TQuorDB& db, int idCaixa, const QString& naoGravado);

@@ -67,6 +67,7 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();
+        LembraVendaNova(uso.db(), id);
         uso.Confirma();
         idVenda = id;
         return true;

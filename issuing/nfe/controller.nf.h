@@ -176,7 +176,9 @@ public:
     // encontra estornada na própria transação não é gerada.
     virtual INFController& VendaEstornadaAceita(bool aceita) = 0;
     // A nota da venda gravada na transação aberta de quem fecha a venda (db,
-    // sem confirmar), para a venda e a nota serem confirmadas juntas. false
+    // sem confirmar), para a venda e a nota serem confirmadas juntas: a venda
+    // idVenda, do cliente idCliente, acabou de ser incluída nessa transação
+    // (ainda não tem nota, e ninguém mais a vê). false
     // quando a nota não ficou completa: quem chama desfaz a transação inteira
     // e fecha a venda sem ela. Um conflito com outra estação sobe como
     // exceção, para quem chama repetir o fechamento inteiro (e, fechada a
@@ -184,7 +186,8 @@ public:
     // Depois da confirmação, EmiteDaVenda deste mesmo objeto com a mesma venda
     // segue com esta nota (sem gerar outra) ou, quando ela falhou, mostra o
     // erro e responde false.
-    virtual bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) = 0;
+    virtual bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int idCliente, int modelo,
+                                        const QString& documento) = 0;
     // A NFC-e da venda do caixa no envio normal: o CPF do consumidor (e o
     // nome) perguntado antes do fechamento, sem nenhuma transação aberta,
     // quando a nota não teria documento (documento vazio e o cliente sem

@@ -168,7 +168,7 @@ public:
     bool Imprime(int id, int formato) override;
     bool Consulta(int id) override;
     bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) override;
-    bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) override;
+    bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int idCliente, int modelo, const QString& documento) override;
     void PerguntaConsumidorDaVenda(int idCliente, QString& documento) override;
     bool Cancela(int id) override;
     bool Inutiliza(int id) override;

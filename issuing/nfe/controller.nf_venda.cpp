@@ -2,7 +2,8 @@
 
 namespace ControleNF {
 
-bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento)
+bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int idCliente, int modelo,
+                                          const QString& documento)
 {
     FDaVenda = {};
     FDaVenda.Tentada = true;
@@ -25,8 +26,8 @@ bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo,
     // aviso abre janela aqui dentro; eles aparecem depois da confirmação.
     TMensagensGuardadas guardadas;
     try {
-        const bool gerada = NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota,
-                                                                leitura, g.Depois, nome);
+        const bool gerada = NovoNFVendaModel()->geraNaTransacao(db, idVenda, idCliente, modelo, g.ID, documento,
+                                                                &g.Nota, leitura, g.Depois, nome);
         g.Avisos = guardadas.Solta();
         if (gerada) return true;
     } catch (const std::exception& e) {

@@ -168,6 +168,58 @@ TQuorQuery& Comando(TQuorDB& db, const QStringList& linhas)
     return ComandoSQL(db, linhas.join(QLatin1Char('\n')), db.Query);
 }
 
+// Colunas que o item novo grava em cada tabela (o ID_ITEM das de impostos
+// vem do próprio item).
+const QString ColunasItemNovo = QStringLiteral(
+    "ID_NF, NITEM, ID_PRODUTO, ID_TRIB, CPROD, CEAN, CBARRA, XPROD, NCM, CEST, CBENEF, CFOP, UCOM, QCOM, VUNCOM, "
+    "CEANTRIB, UTRIB, QTRIB, VUNTRIB, VPROD, VDESC, VFRETE, VSEG, VOUTRO, INDTOT, ORIG, CSOSN_CST, INFADPROD, "
+    "IPI_CST, IPI_CENQ, IPI_PORCENT, IPI_VBC, IPI_VALOR");
+const QString ColunasICMSItemNovo = QStringLiteral(
+    "VBC, PICMS, VICMS, PREDBC, VBCFCP, PFCP, VFCP, PMVAST, VBCST, PICMSST, VICMSST, VBCFCPST, PFCPST, VFCPST, "
+    "QBCMONORET, ADREMICMSRET, VICMSMONORET");
+const QString ColunasPISItemNovo = QStringLiteral("CST, VBC, PPIS, VPIS");
+const QString ColunasCOFINSItemNovo = QStringLiteral("CST, VBC, PCOFINS, VCOFINS");
+
+// O bloco que grava o item novo e as linhas de impostos dele: um parâmetro
+// por coluna, do tipo da coluna (o valor chega à tabela como chegaria num
+// INSERT dela), com o nome da coluna, e o da tabela de impostos na frente
+// ("ICMS_VBC"). Devolve o ID do item (ID_ITEM). No corpo do bloco cada
+// variável vai com o nome entre aspas (:"ICMS_VBC"): o servidor a lê como a
+// variável, e a separação dos parâmetros do comando (":NOME" vira "?") não a
+// toma por um parâmetro.
+QString SQLGravaItemNovo()
+{
+    struct TTabela {
+        QString nome, prefixo, colunas;
+    };
+    const TTabela tabelas[] = {
+        {QStringLiteral("NF_ITENS"), QString(), ColunasItemNovo},
+        {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("ICMS_"), ColunasICMSItemNovo},
+        {QStringLiteral("NF_ITEM_PIS"), QStringLiteral("PIS_"), ColunasPISItemNovo},
+        {QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("COFINS_"), ColunasCOFINSItemNovo},
+        {QStringLiteral("NF_ITEM_IBSCBS"), QStringLiteral("IBSCBS_"), ColunasIBSCBS},
+    };
+    QStringList declaracoes, insercoes;
+    for (const TTabela& t : tabelas) {
+        const QStringList colunas = t.colunas.split(QStringLiteral(", "));
+        QStringList variaveis;
+        for (const QString& c : colunas) {
+            const QString v = t.prefixo + c;
+            declaracoes << QStringLiteral("  %1 TYPE OF COLUMN %2.%3 = :%1").arg(v, t.nome, c);
+            variaveis << QStringLiteral(":\"%1\"").arg(v);
+        }
+        if (t.prefixo.isEmpty())
+            insercoes << QStringLiteral("  INSERT INTO %1 (%2)\n    VALUES (%3)\n    RETURNING ID INTO :\"ID_ITEM\";")
+                             .arg(t.nome, t.colunas, variaveis.join(QStringLiteral(", ")));
+        else
+            insercoes << QStringLiteral("  INSERT INTO %1 (ID_ITEM, %2)\n    VALUES (:\"ID_ITEM\", %3);")
+                             .arg(t.nome, t.colunas, variaveis.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("EXECUTE BLOCK (\n") + declaracoes.join(QStringLiteral(",\n")) +
+           QStringLiteral(")\nRETURNS (ID_ITEM TYPE OF COLUMN NF_ITENS.ID)\nAS\nBEGIN\n") +
+           insercoes.join(QLatin1Char('\n')) + QStringLiteral("\n  SUSPEND;\nEND");
+}
+
 // Grava o item novo e as linhas de impostos na transação aberta do db (não
 // confirma nem recalcula os totais); lança no erro do banco. nItem 0: o
 // número é o seguinte ao maior já gravado na nota (e volta em nItem).
@@ -182,17 +234,10 @@ void GravaItemNovo(TQuorDB& db, const std::shared_ptr<INFItem>& item, const TIte
         q->Close();
     }
 
-    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITENS"),
-                  QStringLiteral("  (ID_NF, NITEM, ID_PRODUTO, ID_TRIB, CPROD, CEAN, CBARRA, XPROD, NCM, CEST, CBENEF,"),
-                  QStringLiteral("   CFOP, UCOM, QCOM, VUNCOM, CEANTRIB, UTRIB, QTRIB, VUNTRIB, VPROD, VDESC, VFRETE,"),
-                  QStringLiteral("   VSEG, VOUTRO, INDTOT, ORIG, CSOSN_CST, INFADPROD, IPI_CST, IPI_CENQ, IPI_PORCENT,"),
-                  QStringLiteral("   IPI_VBC, IPI_VALOR)"),
-                  QStringLiteral("VALUES"),
-                  QStringLiteral("  (:ID_NF, :NITEM, :ID_PRODUTO, :ID_TRIB, :CPROD, :CEAN, :CBARRA, :XPROD, :NCM, :CEST, :CBENEF,"),
-                  QStringLiteral("   :CFOP, :UCOM, :QCOM, :VUNCOM, :CEANTRIB, :UTRIB, :QTRIB, :VUNTRIB, :VPROD, :VDESC, :VFRETE,"),
-                  QStringLiteral("   :VSEG, :VOUTRO, :INDTOT, :ORIG, :CSOSN_CST, :INFADPROD, :IPI_CST, :IPI_CENQ, :IPI_PORCENT,"),
-                  QStringLiteral("   :IPI_VBC, :IPI_VALOR)"),
-                  QStringLiteral("RETURNING(ID)")});
+    // O item e as quatro linhas de impostos dele num comando só (um bloco
+    // com os valores de cada tabela): uma ida ao servidor por item.
+    static const QString sqlItemNovo = SQLGravaItemNovo();
+    q = &ComandoSQL(db, sqlItemNovo, db.Query);
     auto p = [&q](const char* nome) -> TParametro& { return q->ParamByName(QString::fromLatin1(nome)); };
     p("ID_NF").SetInteger(item->GetID_NF());
     p("NITEM").SetInteger(nItem);
@@ -227,80 +272,60 @@ void GravaItemNovo(TQuorDB& db, const std::shared_ptr<INFItem>& item, const TIte
     p("IPI_PORCENT").SetCurrency(n.trib->GetIPI_PORCENT());
     p("IPI_VBC").SetCurrency(n.base);
     p("IPI_VALOR").SetCurrency(item->GetIPI_VALOR());
-    q->Open();
-    id = q->FieldByName(QStringLiteral("ID")).AsInteger();
-    q->Close();
 
     const auto icms = item->GetICMS();
-    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_ICMS"),
-                  QStringLiteral("  (ID_ITEM, VBC, PICMS, VICMS, PREDBC, VBCFCP, PFCP, VFCP, PMVAST, VBCST, PICMSST,"),
-                  QStringLiteral("   VICMSST, VBCFCPST, PFCPST, VFCPST, QBCMONORET, ADREMICMSRET, VICMSMONORET)"),
-                  QStringLiteral("VALUES"),
-                  QStringLiteral("  (:ID_ITEM, :VBC, :PICMS, :VICMS, :PREDBC, :VBCFCP, :PFCP, :VFCP, :PMVAST, :VBCST, :PICMSST,"),
-                  QStringLiteral("   :VICMSST, :VBCFCPST, :PFCPST, :VFCPST, :QBCMONORET, :ADREMICMSRET, :VICMSMONORET)")});
-    p("ID_ITEM").SetInteger(id);
-    p("VBC").SetCurrency(icms->GetVBC());
-    p("PICMS").SetCurrency(n.trib->GetICMS_PORCENT());
-    p("VICMS").SetCurrency(icms->GetVICMS());
-    p("PREDBC").SetCurrency(n.trib->GetICMS_RED_BC());
-    p("VBCFCP").SetCurrency(icms->GetVBCFCP());
-    p("PFCP").SetCurrency(n.trib->GetFCP_PORCENT());
-    p("VFCP").SetCurrency(icms->GetVFCP());
-    p("PMVAST").SetCurrency(n.trib->GetICMS_MVA());
-    p("VBCST").SetCurrency(icms->GetVBCST());
-    p("PICMSST").SetCurrency(n.trib->GetICMS_ST_PORCENT());
-    p("VICMSST").SetCurrency(icms->GetVICMSST());
-    p("VBCFCPST").SetCurrency(icms->GetVBCFCPST());
-    p("PFCPST").SetCurrency(n.trib->GetFCP_ST_PORCENT());
-    p("VFCPST").SetCurrency(icms->GetVFCPST());
-    p("QBCMONORET").SetCurrency(icms->GetQBCMONORET());
-    p("ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
-    p("VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
-    q->ExecSQL();
+    p("ICMS_VBC").SetCurrency(icms->GetVBC());
+    p("ICMS_PICMS").SetCurrency(n.trib->GetICMS_PORCENT());
+    p("ICMS_VICMS").SetCurrency(icms->GetVICMS());
+    p("ICMS_PREDBC").SetCurrency(n.trib->GetICMS_RED_BC());
+    p("ICMS_VBCFCP").SetCurrency(icms->GetVBCFCP());
+    p("ICMS_PFCP").SetCurrency(n.trib->GetFCP_PORCENT());
+    p("ICMS_VFCP").SetCurrency(icms->GetVFCP());
+    p("ICMS_PMVAST").SetCurrency(n.trib->GetICMS_MVA());
+    p("ICMS_VBCST").SetCurrency(icms->GetVBCST());
+    p("ICMS_PICMSST").SetCurrency(n.trib->GetICMS_ST_PORCENT());
+    p("ICMS_VICMSST").SetCurrency(icms->GetVICMSST());
+    p("ICMS_VBCFCPST").SetCurrency(icms->GetVBCFCPST());
+    p("ICMS_PFCPST").SetCurrency(n.trib->GetFCP_ST_PORCENT());
+    p("ICMS_VFCPST").SetCurrency(icms->GetVFCPST());
+    p("ICMS_QBCMONORET").SetCurrency(icms->GetQBCMONORET());
+    p("ICMS_ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
+    p("ICMS_VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
 
-    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_PIS (ID_ITEM, CST, VBC, PPIS, VPIS)"),
-                  QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PPIS, :VPIS)")});
-    p("ID_ITEM").SetInteger(id);
-    p("CST").SetInteger(n.trib->GetPIS_CST());
-    p("VBC").SetCurrency(n.base);
-    p("PPIS").SetCurrency(n.trib->GetPIS_PORCENT());
-    p("VPIS").SetCurrency(item->GetPIS()->GetVPIS());
-    q->ExecSQL();
+    p("PIS_CST").SetInteger(n.trib->GetPIS_CST());
+    p("PIS_VBC").SetCurrency(n.base);
+    p("PIS_PPIS").SetCurrency(n.trib->GetPIS_PORCENT());
+    p("PIS_VPIS").SetCurrency(item->GetPIS()->GetVPIS());
 
-    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST, VBC, PCOFINS, VCOFINS)"),
-                  QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PCOFINS, :VCOFINS)")});
-    p("ID_ITEM").SetInteger(id);
-    p("CST").SetInteger(n.trib->GetCOFINS_CST());
-    p("VBC").SetCurrency(n.base);
-    p("PCOFINS").SetCurrency(n.trib->GetCOFINS_PORCENT());
-    p("VCOFINS").SetCurrency(item->GetCOFINS()->GetVCOFINS());
-    q->ExecSQL();
+    p("COFINS_CST").SetInteger(n.trib->GetCOFINS_CST());
+    p("COFINS_VBC").SetCurrency(n.base);
+    p("COFINS_PCOFINS").SetCurrency(n.trib->GetCOFINS_PORCENT());
+    p("COFINS_VCOFINS").SetCurrency(item->GetCOFINS()->GetVCOFINS());
 
     const auto ibs = item->GetIBSCBS();
-    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_IBSCBS (ID_ITEM, ") + ColunasIBSCBS + QStringLiteral(")"),
-                  QStringLiteral("VALUES (:ID_ITEM, ") + Parametros(ColunasIBSCBS) + QStringLiteral(")")});
-    p("ID_ITEM").SetInteger(id);
-    p("CST").SetInteger(n.trib->GetIBSCBS_CST());
-    p("CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB());
-    p("VBC").SetCurrency(n.base);
-    p("PIBSUF").SetCurrency(n.trib->GetIBS_PORCENT());
-    p("VIBSUF").SetCurrency(ibs->GetVIBSUF());
-    p("PIBSMUN").SetCurrency(n.trib->GetIBS_MUN_PORCENT());
-    p("VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
-    p("VIBS").SetCurrency(ibs->GetVIBS());
-    p("PCBS").SetCurrency(n.trib->GetCBS_PORCENT());
-    p("VCBS").SetCurrency(ibs->GetVCBS());
-    p("PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
-    p("PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
-    p("PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
-    p("PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
-    p("PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
-    p("IS_CST").SetInteger(n.trib->GetIS_CST());
-    p("IS_CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB_IS());
-    p("IS_VBC").SetCurrency(ibs->GetIS_VBC());
-    p("IS_PALIQ").SetCurrency(n.trib->GetIS_PORCENT());
-    p("IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
-    q->ExecSQL();
+    p("IBSCBS_CST").SetInteger(n.trib->GetIBSCBS_CST());
+    p("IBSCBS_CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB());
+    p("IBSCBS_VBC").SetCurrency(n.base);
+    p("IBSCBS_PIBSUF").SetCurrency(n.trib->GetIBS_PORCENT());
+    p("IBSCBS_VIBSUF").SetCurrency(ibs->GetVIBSUF());
+    p("IBSCBS_PIBSMUN").SetCurrency(n.trib->GetIBS_MUN_PORCENT());
+    p("IBSCBS_VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
+    p("IBSCBS_VIBS").SetCurrency(ibs->GetVIBS());
+    p("IBSCBS_PCBS").SetCurrency(n.trib->GetCBS_PORCENT());
+    p("IBSCBS_VCBS").SetCurrency(ibs->GetVCBS());
+    p("IBSCBS_PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
+    p("IBSCBS_PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
+    p("IBSCBS_PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
+    p("IBSCBS_PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
+    p("IBSCBS_PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
+    p("IBSCBS_IS_CST").SetInteger(n.trib->GetIS_CST());
+    p("IBSCBS_IS_CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB_IS());
+    p("IBSCBS_IS_VBC").SetCurrency(ibs->GetIS_VBC());
+    p("IBSCBS_IS_PALIQ").SetCurrency(n.trib->GetIS_PORCENT());
+    p("IBSCBS_IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
+    q->Open();
+    id = q->FieldByName(QStringLiteral("ID_ITEM")).AsInteger();
+    q->Close();
 
     const auto comb = item->GetComb();
     if (comb && comb->GetCPRODANP() > 0) {
@@ -806,15 +831,20 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
     TQuorDB& db = Leitura ? *Leitura : propria.emplace();
     try {
         TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT * FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
+        // Com os itens, se algum deles tem linha de combustível: sem nenhum
+        // (o comum), essa tabela não é lida.
+        q.SetSQL(QStringLiteral("SELECT I.*, IIF(EXISTS(SELECT 1 FROM NF_ITEM_COMB C WHERE C.ID_ITEM = I.ID), 1, 0) "
+                                "AS COM_COMB\nFROM NF_ITENS I WHERE I.ID_NF = :IDNF ORDER BY I.NITEM, I.ID"));
         q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
         q.Open();
         QHash<int, INFItem*> porID;
+        bool comComb = false;
         {
             const TLinhaItem l(q);
             for (; !q.Eof(); q.Next()) {
                 auto item = NovoNFItem();
                 LeItemNF(l, item.get());
+                comComb = comComb || l.i("COM_COMB") != 0;
                 porID.insert(item->GetID(), item.get());
                 lista.push_back(std::move(item));
             }
@@ -825,6 +855,7 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
         // Uma consulta por tabela de impostos para a nota inteira; vale a
         // primeira linha de cada item, como na leitura de um item só.
         for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
+            if (TabelasImpostoItem[n] == QLatin1String("NF_ITEM_COMB") && !comComb) continue;
             q.SetSQL(SQLImpostosDosItensDaNF(TabelasImpostoItem[n]));
             q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
             q.Open();

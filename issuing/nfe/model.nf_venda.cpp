@@ -195,12 +195,12 @@ public:
     {
         return Gera(nullptr, idVenda, modelo, idNF, documento, nota, leitura, 0, nullptr);
     }
-    bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
+    bool geraNaTransacao(TQuorDB& db, int idVenda, int idCliente, int modelo, int& idNF, const QString& documento,
                          std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
                          std::function<void()>& depois, const QString* nome) override
     {
         depois = {};
-        return Gera(&db, idVenda, modelo, idNF, documento, nota, leitura, 0, &depois, nome);
+        return Gera(&db, idVenda, modelo, idNF, documento, nota, leitura, 0, &depois, nome, idCliente);
     }
     bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) override
     {
@@ -222,10 +222,11 @@ private:
     bool FEstornadaAceita = false;
     // gera; com substitui, a nota que a nova substitui na venda. Com
     // emprestado, tudo roda na transação dele, sem confirmar, e o que vem
-    // depois da confirmação vai para depois.
+    // depois da confirmação vai para depois; a venda acabou de ser incluída
+    // nessa transação, e clienteDaVenda (acima de 0) é o cliente dela.
     bool Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
               std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
-              std::function<void()>* depois, const QString* nome = nullptr);
+              std::function<void()>* depois, const QString* nome = nullptr, int clienteDaVenda = 0);
     // Itens, totais e pagamentos da nota na transação do db (não confirma).
     // Fora de Feita, algo foi recusado (já avisado): PelaVenda quando só a
     // própria venda corrigida faz a nota sair (o aviso já diz o que fazer).
@@ -236,7 +237,7 @@ private:
 
 bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
                          std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
-                         std::function<void()>* depois, const QString* nome)
+                         std::function<void()>* depois, const QString* nome, int clienteDaVenda)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -259,7 +260,10 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     TQuorDB& db = emprestado ? *emprestado : *proprio;
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
+    // A venda incluída na transação emprestada ainda não tem nota (nenhuma
+    // outra conexão a vê antes da confirmação).
     const bool vinculada =
+        !emprestado &&
         VendaVinculadaNoBanco(&db, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente);
     if (substitui > 0 && (!vinculada || idExistente != substitui)) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__,
@@ -271,7 +275,7 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
     }
-    const int idCliente = ClienteDaVenda(db, idVenda);
+    const int idCliente = emprestado && clienteDaVenda > 0 ? clienteDaVenda : ClienteDaVenda(db, idVenda);
     if (idCliente <= 0) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
         return false;

@@ -39,7 +39,8 @@ public:
     // aceite, não é gerada para a venda estornada (aviso, false, nada gravado).
     virtual INFVendaModel& VendaEstornadaAceita(bool aceita) = 0;
     // O mesmo que gera, na transação aberta do db de quem chama (a venda que
-    // acabou de ser gravada nela), sem confirmar: a nota e a venda são
+    // acabou de ser gravada nela, do cliente idCliente: ela ainda não tem
+    // nota, e nem uma nem outra é lida de novo), sem confirmar: a nota e a venda são
     // confirmadas juntas. Os itens vêm direto de VENDA_ITENS (a fonte
     // trocável leria fora da transação). false, ou uma exceção, quando a nota
     // não ficou completa: quem chama desfaz a transação inteira (ela nunca é
@@ -49,7 +50,8 @@ public:
     // transação confirmada (a memória do contador e dos totais): quem confirma
     // o chama. Com nome (o consumidor perguntado no caixa junto com o
     // documento), a nota já nasce com ele.
-    virtual bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
+    virtual bool geraNaTransacao(TQuorDB& db, int idVenda, int idCliente, int modelo, int& idNF,
+                                 const QString& documento,
                                  std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
                                  std::function<void()>& depois, const QString* nome = nullptr) = 0;
     // A NFC-e que substitui no caixa a nota idAnterior da mesma venda, que

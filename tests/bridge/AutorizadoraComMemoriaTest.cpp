@@ -1098,6 +1098,63 @@ TEST_F(BalcaoNoPrazo, EstacaoMortaEntreOFechamentoEOEnvioAProximaPartidaMandaAMe
               QStringLiteral("11144477735"));
 }
 
+// A venda de três itens com a NFC-e, pelo caminho da tela de fechamento (a
+// venda e a nota numa transação, o número na dele, o envio e o DANFCe): os
+// comandos que ela custa, do fechamento ao DANFCe, e a nota com cada item e
+// as quatro linhas de impostos dele, com a base do item. A primeira venda
+// lê o que o processo guarda; a conta é a das seguintes.
+TEST_F(BalcaoNoPrazo, VendaDeTresItensComANFCeCustaSoOsComandosQuePrecisa)
+{
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        for (int qtd = 1; qtd <= 3; ++qtd)
+            banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
+                                         "VALOR, QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, "
+                                         "%2, 0, CURRENT_DATE, CURRENT_TIME)")
+                              .arg(vendedor)
+                              .arg(qtd));
+        dialogos.Limpa();
+        dialogos.Cancela(TTipoDialogo::InputDoc);
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        int venda = 0;
+        bool emitida = false;
+        const quint64 antes = ComandosExecutados();
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                            {{1, 0, Currency(60), Currency(), QString()}}, {}, nf, venda, emitida);
+        const quint64 comandos = ComandosExecutados() - antes;
+        ASSERT_TRUE(fechou) << Dialogos();
+        EXPECT_TRUE(emitida) << Dialogos();
+        const QList<int> daVenda = NFsDaVenda(venda);
+        ASSERT_EQ(daVenda.size(), 1);
+        EXPECT_EQ(Situacao(daVenda.front()), 2) << Dialogos();
+        if (n > 0) { EXPECT_EQ(comandos, 45u); }
+        const QString itens = QStringLiteral("SELECT I.ID FROM NF_ITENS I WHERE I.ID_NF = %1").arg(daVenda.front());
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(daVenda.front())), 3);
+        for (const char* tabela : {"NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS"}) {
+            SCOPED_TRACE(tabela);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 T JOIN NF_ITENS I ON I.ID = T.ID_ITEM "
+                                                   "WHERE I.ID_NF = %2")
+                                        .arg(QString::fromLatin1(tabela))
+                                        .arg(daVenda.front())),
+                      3);
+        }
+        for (const char* tabela : {"NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS"}) {
+            SCOPED_TRACE(tabela);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 T JOIN NF_ITENS I ON I.ID = T.ID_ITEM "
+                                                   "WHERE I.ID_NF = %2 AND T.VBC = I.VPROD - I.VDESC AND I.VPROD = "
+                                                   "I.QCOM * 10")
+                                        .arg(QString::fromLatin1(tabela))
+                                        .arg(daVenda.front())),
+                      3);
+        }
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_COMB WHERE ID_ITEM IN (%1)").arg(itens)), 0);
+    }
+}
+
 // O certificado que não assina (a senha errada) no fechamento: a venda e a
 // nota fecham, nada da versão fica gravado pela metade, e depois da
 // confirmação a transmissão de sempre diz ao operador por que a NFC-e não

@@ -246,7 +246,7 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
         int venda = 0;
         ASSERT_TRUE(NovoVendaController()->FecharVenda(
             1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, venda,
-            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 1, 65, QString()); }));
         // A venda está gravada em qualquer caso.
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
@@ -276,9 +276,9 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
     }
 }
 
-// O fechamento com a NFC-e na mesma transação: cada item a mais custa só as
-// suas linhas gravadas (o item da venda, o da nota e os impostos dele), nenhum
-// comando de leitura por item; os produtos da nota, repetidos ou não, são
+// O fechamento com a NFC-e na mesma transação: cada item a mais custa só a
+// gravação das suas linhas (o item da nota com os impostos dele, num comando;
+// o item da venda, junto com os outros), nenhum comando de leitura por item; os produtos da nota, repetidos ou não, são
 // lidos juntos e cada item da nota fica com o seu produto. Uma transação para
 // o número e uma para a venda com a nota, com um ou com muitos itens.
 TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
@@ -309,7 +309,7 @@ TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
         int venda = 0;
         EXPECT_TRUE(NovoVendaController()->FecharVenda(
             1, 1, {{1, 0, Currency(10 * int(produtos.size())), Currency(), QString()}}, {}, venda,
-            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 1, 65, QString()); }));
         f.comandos = ComandosExecutados() - comandos;
         f.confirmacoes = TransacoesConfirmadas() - confirmacoes;
         const QString daNota = QStringLiteral("(SELECT I.ID FROM NF_ITENS I JOIN NF N ON N.ID = I.ID_NF WHERE N.ID_VENDA = %1)")
@@ -341,11 +341,13 @@ TEST_F(NFController, FechamentoComNotaLeOsProdutosDeTodosOsItensJuntos)
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->outroCodigo, 0);
     EXPECT_EQ(vinte.linhas, 20 * um.linhas);
     for (const TFechamento* f : {&um, &cinco, &vinte}) EXPECT_EQ(f->confirmacoes, 2u);
-    // Cada item a mais custa um comando por linha da nota e dos impostos; os
-    // itens da venda entram todos juntos, num comando só.
-    EXPECT_EQ(cinco.comandos - um.comandos, quint64(cinco.linhas - um.linhas) - (5 - 1));
+    // Cada item a mais custa um comando: o item da nota e as linhas de
+    // impostos dele vão juntos; os itens da venda entram todos juntos, num
+    // comando só.
+    EXPECT_EQ(cinco.linhas - um.linhas, (5 - 1) * um.linhas);
+    EXPECT_EQ(cinco.comandos - um.comandos, quint64(5 - 1));
     // Vinte produtos diferentes: uma leitura a mais que a de até dezesseis.
-    EXPECT_EQ(vinte.comandos - um.comandos, quint64(vinte.linhas - um.linhas) - (20 - 1) + 1);
+    EXPECT_EQ(vinte.comandos - um.comandos, quint64(20 - 1) + 1);
 }
 
 // A venda paga a mais (um item tirado depois do pagamento, sem o estorno da

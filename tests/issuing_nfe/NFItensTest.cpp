@@ -357,6 +357,13 @@ TEST_F(NFItens, AdicionaCalculaEGravaOsImpostos)
     EXPECT_EQ(lido->GetUTRIB(), QStringLiteral("UN"));
     EXPECT_EQ(lido->GetProduto()->GetID(), 501);
     EXPECT_EQ(lido->GetICMS()->GetPICMSST(), V("18"));
+    // Os itens da nota lidos juntos: o combustível só no item que o tem.
+    const auto itens = NovoNFItemModel()->itens(nf);
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0]->GetComb()->GetCPRODANP(), 0);
+    EXPECT_EQ(itens[1]->GetComb()->GetCPRODANP(), 210203001);
+    EXPECT_EQ(itens[1]->GetComb()->GetDESCANP(), QStringLiteral("GLP"));
+    EXPECT_EQ(itens[1]->GetICMS()->GetVICMSST(), V("6.6"));
     // 10 + 1 (IPI) + 50 + 6,60 (ST)
     EXPECT_EQ(ValorNF(nf, QStringLiteral("VNF")), V("67.6"));
 }

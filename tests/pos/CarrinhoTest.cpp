@@ -1,6 +1,7 @@
 // Carrinho do terminal num banco embarcado de verdade: linhas com estoque e
 // auditoria, e uma falha no meio que não deixa nada pela metade.
 #include "data/FirebirdCliente.h"
+#include "data/QuorCodigosVenda.h"
 #include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "tests/pos/PosTeste.h"
@@ -381,7 +382,7 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
         EXPECT_EQ(TransacoesIniciadas() - transacoesAntes - leituraDoAnexo, 4u);
         EXPECT_EQ(comandosDosItens, 3u * 3u) << "o caixa aberto, a linha e o estoque";
-        EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 11u) << "o fechamento";
+        EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 9u) << "o fechamento";
         // Carrinho: 3 linhas que entram e saem sem índice, com o estoque
         // movido sem índice; a venda (4 índices: a chave, o cliente, o caixa
         // e a data), os 3 itens (2: a chave e a venda) e o pagamento (5: a
@@ -392,6 +393,24 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
                   (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
     }
+}
+
+// A linha de 0,00 (SEM PAGAMENTO) gravada no próprio fechamento sai quando
+// um pagamento de verdade entra depois dela, como em qualquer venda: a venda
+// nova só dispensa a procura enquanto não tem essa linha.
+TEST_F(Carrinho, LinhaSemPagamentoDoFechamentoSaiComOPagamentoSeguinte)
+{
+    AbreCaixa(3);
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("3")).salvar());
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(
+        1, 1, {{FormasPagamento::SemPagamento, 0, Currency(), Currency(), QString()}, {1, 0, C("7.5"), Currency(), QString()}},
+        {}, id))
+        << dialogos.Avisos().join(QLatin1Char('|')).toStdString() << dialogos.Erros().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_FORMA_PAGAMENTO || '|' || VALOR FROM PAGAMENTOS WHERE ID_VENDA = %1 "
+                                    "ORDER BY ID")
+                         .arg(id)),
+              QStringList{QStringLiteral("1|7.5000")});
 }
 
 // Um carrinho maior que um bloco da cópia (uma mesa grande faturada): todas
