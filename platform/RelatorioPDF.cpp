@@ -6,6 +6,8 @@
 #include <QRawFont>
 #include <QSet>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -91,12 +93,47 @@ QByteArray Cor(const QColor& c)
     return N(c.redF()) + ' ' + N(c.greenF()) + ' ' + N(c.blueF());
 }
 
+thread_local quint64 t_compressoresIniciados = 0;
+
+// O compressor do zlib da thread: montá-lo (a janela e as tabelas de busca)
+// custa mais que comprimir os fluxos pequenos de um DANFCe; entre um fluxo e
+// outro ele só recomeça.
+struct TCompressor {
+    z_stream Z{};
+    bool Pronto = false;
+    TCompressor()
+    {
+        // o nível mais rápido, com os padrões do compress2 que o qCompress usa
+        Pronto = deflateInit(&Z, 1) == Z_OK;
+        ++t_compressoresIniciados;
+    }
+    ~TCompressor()
+    {
+        if (Pronto) deflateEnd(&Z);
+    }
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+};
+
 QByteArray Comprime(const QByteArray& dados)
 {
-    // O nível mais rápido: cada DANFCe leva as suas fontes reduzidas,
-    // comprimidas a cada venda, e o padrão do zlib custa o triplo para
-    // arquivos poucos por cento menores. O qCompress põe 4 bytes de tamanho
-    // na frente do fluxo zlib.
+    // O nível mais rápido: cada DANFCe leva as suas fontes reduzidas e o
+    // padrão do zlib custa o triplo para arquivos poucos por cento menores.
+    // O fluxo é o do zlib, o mesmo do qCompress sem os 4 bytes do tamanho.
+    thread_local TCompressor compressor;
+    z_stream& z = compressor.Z;
+    if (compressor.Pronto && dados.size() < 0x40000000 && deflateReset(&z) == Z_OK) {
+        QByteArray r(qsizetype(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+        z.avail_in = uInt(dados.size());
+        z.next_out = reinterpret_cast<Bytef*>(r.data());
+        z.avail_out = uInt(r.size());
+        if (deflate(&z, Z_FINISH) == Z_STREAM_END) {
+            r.truncate(qsizetype(z.total_out));
+            return r;
+        }
+    }
+    ++t_compressoresIniciados;
     return qCompress(dados, 1).mid(4);
 }
 
@@ -434,6 +471,11 @@ TEscritorPDF::~TEscritorPDF() = default;
 quint64 TEscritorPDF::FontesComprimidas()
 {
     return t_fontesComprimidas;
+}
+
+quint64 TEscritorPDF::CompressoresIniciados()
+{
+    return t_compressoresIniciados;
 }
 
 bool TEscritorPDF::Falhou() const

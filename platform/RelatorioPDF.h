@@ -68,6 +68,8 @@ public:
     // Fontes reduzidas e mapas dos caracteres comprimidos nesta thread (os
     // iguais aos de um documento anterior saem da compressão guardada).
     static quint64 FontesComprimidas();
+    // Compressores do zlib montados nesta thread para os fluxos do PDF.
+    static quint64 CompressoresIniciados();
 
 private:
     struct TDados;
