@@ -139,27 +139,12 @@ QByteArray Comprime(const QByteArray& dados)
 
 thread_local quint64 t_fontesComprimidas = 0;
 
-// A fonte reduzida e o mapa dos caracteres de um documento costumam ser os
-// mesmos do documento anterior (o DANFCe de cada venda usa quase sempre os
-// mesmos glifos, na mesma ordem): o fluxo comprimido dos mesmos bytes é
-// guardado e usado de novo. Por thread, como as fontes lidas.
+// A fonte reduzida ou o mapa dos caracteres, contados (a fonte pronta é
+// guardada e só volta aqui quando aparece um glifo novo).
 QByteArray ComprimeFonte(const QByteArray& dados)
 {
-    struct TGuardado {
-        QByteArray Dados, Fluxo;
-    };
-    thread_local std::vector<TGuardado> guardados;
-    for (size_t i = 0; i < guardados.size(); ++i)
-        if (guardados[i].Dados == dados) {
-            // o mais usado fica na frente
-            if (i > 0) std::swap(guardados[i], guardados[i - 1]);
-            return guardados[i > 0 ? i - 1 : 0].Fluxo;
-        }
     ++t_fontesComprimidas;
-    QByteArray fluxo = Comprime(dados);
-    if (guardados.size() >= 16) guardados.pop_back();
-    guardados.push_back({dados, fluxo});
-    return fluxo;
+    return Comprime(dados);
 }
 
 // Tabelas do arquivo de uma fonte TrueType, lidas uma vez por processo.
@@ -191,6 +176,39 @@ struct TArquivoFonte {
         return Le16(Hmtx, 4 * std::min(g, Metricas - 1));
     }
     int Mil(int v) const { return int(std::lround(v * 1000.0 / Unidades)); }
+
+    // Os glifos já postos nos documentos desta thread, numerados na ordem em
+    // que apareceram (o 0 é o glifo que falta), e o caractere de cada um. A
+    // numeração é da thread e não de cada documento: o DANFCe de cada venda
+    // traz outros dígitos, valores e nomes, em outra ordem, e com ela a fonte
+    // reduzida só muda quando aparece um glifo que nenhum documento usou; cada
+    // documento leva todos os glifos conhecidos até ele. Cresce até os glifos
+    // da fonte, no máximo.
+    std::vector<quint32> Originais{0};                    // número -> glifo da fonte
+    std::vector<char16_t> Caracteres{0};                  // número -> caractere (0: nenhum)
+    std::unordered_map<quint32, quint16> Numeros{{0, 0}}; // glifo da fonte -> número
+    // muda a cada glifo ou caractere novo
+    quint64 Versao = 1;
+
+    quint16 NumeroDe(quint32 original)
+    {
+        const auto achado = Numeros.find(original);
+        if (achado != Numeros.end()) return achado->second;
+        const quint16 n = quint16(Originais.size());
+        Originais.push_back(original);
+        Caracteres.push_back(0);
+        Numeros.emplace(original, n);
+        ++Versao;
+        return n;
+    }
+
+    // As tabelas dos glifos já feitas (dos primeiros Feitos glifos da lista).
+    QByteArray GlyfFeita, LocaFeita, HmtxFeita;
+    size_t Feitos = 0;
+    // A fonte pronta para o PDF na versão VersaoPronta: as larguras, o objeto
+    // do arquivo da fonte e o do mapa dos caracteres (comprimidos).
+    quint64 VersaoPronta = 0;
+    QByteArray Larguras, ObjetoArquivo, ObjetoMapa;
 };
 
 QByteArray NomePostScript(const QByteArray& name, const QString& reserva)
@@ -255,25 +273,11 @@ std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
     return a;
 }
 
-// Uma fonte num documento: os glifos usados, numerados na ordem em que
-// aparecem (o 0 é o glifo que falta), e o caractere de cada um.
+// Uma fonte num documento (os glifos e a numeração são os do arquivo da
+// fonte na thread).
 struct TFonteDocumento {
     std::shared_ptr<TArquivoFonte> Arquivo;
     int Numero = 0;
-    std::vector<quint32> Originais{0};            // número no documento -> glifo da fonte
-    std::vector<char16_t> Caracteres{0};           // número no documento -> caractere (0: nenhum)
-    std::unordered_map<quint32, quint16> Numeros{{0, 0}}; // glifo da fonte -> número no documento
-
-    quint16 NumeroDe(quint32 original)
-    {
-        const auto achado = Numeros.find(original);
-        if (achado != Numeros.end()) return achado->second;
-        const quint16 n = quint16(Originais.size());
-        Originais.push_back(original);
-        Caracteres.push_back(0);
-        Numeros.emplace(original, n);
-        return n;
-    }
 };
 
 quint32 SomaTabela(const QByteArray& t)
@@ -290,9 +294,9 @@ quint32 SomaTabela(const QByteArray& t)
 
 // O glifo para o documento: sem as instruções de hinting (o PDF leva os
 // contornos, como o do Qt, sem os programas da fonte que elas chamam) e, no
-// composto, com os componentes pelos seus números no documento (os que
+// composto, com os componentes pelos seus números na fonte reduzida (os que
 // ainda não estavam entram no fim da lista).
-QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
+QByteArray GlifoDoDocumento(const QByteArray& g, TArquivoFonte& a)
 {
     if (g.size() < 10) return g;
     const qint16 contornos = Le16s(g, 0);
@@ -310,7 +314,7 @@ QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
     for (int guarda = 0; guarda < 64 && p + 4 <= r.size(); ++guarda) {
         const quint16 flags = Le16(r, p);
         const quint16 componente = Le16(r, p + 2);
-        if (componente < f.Arquivo->Glifos) Troca16(r, p + 2, f.NumeroDe(componente));
+        if (componente < a.Glifos) Troca16(r, p + 2, a.NumeroDe(componente));
         qsizetype prox = p + 4 + ((flags & 0x1) ? 4 : 2);
         if (flags & 0x8) prox += 2;
         else if (flags & 0x40) prox += 4;
@@ -327,19 +331,19 @@ QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
     return r;
 }
 
-// A fonte do documento: só os glifos usados, na ordem do documento, sem
-// hinting.
-QByteArray FonteReduzida(TFonteDocumento& f)
+// A fonte reduzida: só os glifos usados, na ordem em que apareceram, sem
+// hinting. Os glifos já feitos para uma versão anterior ficam.
+QByteArray FonteReduzida(TArquivoFonte& a)
 {
-    const TArquivoFonte& a = *f.Arquivo;
-    QByteArray glyf, loca, hmtx;
+    QByteArray& glyf = a.GlyfFeita;
+    QByteArray& hmtx = a.HmtxFeita;
     // a lista cresce com os componentes dos glifos compostos
-    for (size_t k = 0; k < f.Originais.size(); ++k) {
-        const quint32 g = f.Originais[k];
-        Poe32(loca, quint32(glyf.size()));
+    for (; a.Feitos < a.Originais.size(); ++a.Feitos) {
+        const quint32 g = a.Originais[a.Feitos];
+        Poe32(a.LocaFeita, quint32(glyf.size()));
         const quint32 ini = a.Inicio(int(g)), fim = a.Inicio(int(g) + 1);
         if (fim > ini && fim <= quint32(a.Glyf.size())) {
-            glyf.append(GlifoDoDocumento(a.Glyf.mid(ini, fim - ini), f));
+            glyf.append(GlifoDoDocumento(a.Glyf.mid(ini, fim - ini), a));
             while (glyf.size() % 4) glyf.append('\0');
         }
         const int metrica = std::min(int(g), a.Metricas - 1);
@@ -348,8 +352,9 @@ QByteArray FonteReduzida(TFonteDocumento& f)
                                                        : 4 * qsizetype(a.Metricas) + 2 * (qsizetype(g) - a.Metricas);
         Poe16(hmtx, Le16(a.Hmtx, posLado));
     }
+    QByteArray loca = a.LocaFeita;
     Poe32(loca, quint32(glyf.size()));
-    const quint16 glifos = quint16(f.Originais.size());
+    const quint16 glifos = quint16(a.Originais.size());
     QByteArray hhea = a.Hhea;
     Troca16(hhea, 34, glifos);
     QByteArray maxp = a.Maxp;
@@ -387,7 +392,7 @@ QByteArray FonteReduzida(TFonteDocumento& f)
     return r;
 }
 
-QByteArray MapaDeVolta(const TFonteDocumento& f)
+QByteArray MapaDeVolta(const TArquivoFonte& f)
 {
     QByteArray pares;
     int n = 0;
@@ -540,7 +545,7 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     if (glifos.isEmpty()) return;
     TArquivoFonte& a = *f->Arquivo;
     for (const quint32 g : glifos)
-        if (g >= quint32(a.Glifos) || f->Originais.size() >= 0xfff0) {
+        if (g >= quint32(a.Glifos) || a.Originais.size() >= 0xfff0) {
             d->Falhou = true;
             return;
         }
@@ -555,7 +560,7 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     // base pelo avanço do anterior
     double xAntes = 0, yAntes = 0;
     for (qsizetype i = 0; i < glifos.size() && i < posicoes.size(); ++i) {
-        const quint16 numero = f->NumeroDe(glifos[i]);
+        const quint16 numero = a.NumeroDe(glifos[i]);
         // em 1/64 de ponto, como o Qt põe os glifos
         const QPointF p = origem + posicoes[i];
         const double x = std::round(p.x() * 64) / 64, y = std::round(p.y() * 64) / 64;
@@ -581,10 +586,13 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     for (const QChar ch : texto) {
         if (ch.isSurrogate() || ch.unicode() < 32) continue;
         const quint32 g = a.Glifo(raw, ch);
-        const auto achado = g ? f->Numeros.find(g) : f->Numeros.end();
-        if (achado == f->Numeros.end()) continue;
-        char16_t& cc = f->Caracteres[achado->second];
-        if (!cc || ch.unicode() < cc) cc = ch.unicode();
+        const auto achado = g ? a.Numeros.find(g) : a.Numeros.end();
+        if (achado == a.Numeros.end()) continue;
+        char16_t& cc = a.Caracteres[achado->second];
+        if (!cc || ch.unicode() < cc) {
+            cc = ch.unicode();
+            ++a.Versao;
+        }
     }
     c += "ET\n";
     d->Paginas.back().Fontes.insert(f->Numero);
@@ -693,19 +701,29 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
     objeto("<< /Title " + TextoPdf(titulo) + " /Creator " + TextoPdf(QStringLiteral("Balvex")) + " /Producer " +
            TextoPdf(QStringLiteral("Balvex")) + " /CreationDate " + criacao + " >>");
     for (const auto& f : d->Fontes) {
-        const TArquivoFonte& a = *f->Arquivo;
+        TArquivoFonte& a = *f->Arquivo;
         const int base = int(posicoes.size());
-        // a fonte primeiro: os componentes dos glifos compostos entram na lista
-        const QByteArray fonte = FonteReduzida(*f);
+        if (a.VersaoPronta != a.Versao) {
+            // a fonte primeiro: os componentes dos glifos compostos entram na lista
+            const QByteArray fonte = FonteReduzida(a);
+            a.Larguras = "0 [";
+            for (const quint32 g : a.Originais) a.Larguras += ' ' + QByteArray::number(a.Mil(a.Avanco(int(g))));
+            a.Larguras += " ]";
+            const QByteArray fluxo = ComprimeFonte(fonte);
+            a.ObjetoArquivo = "<< /Length " + QByteArray::number(fluxo.size()) + " /Length1 " +
+                              QByteArray::number(fonte.size()) + " /Filter /FlateDecode >>\nstream\n" + fluxo +
+                              "\nendstream";
+            const QByteArray mapa = ComprimeFonte(MapaDeVolta(a));
+            a.ObjetoMapa = "<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                           mapa + "\nendstream";
+            a.VersaoPronta = a.Versao;
+        }
         const QByteArray nome = '/' + a.NomePS;
         objeto("<< /Type /Font /Subtype /Type0 /BaseFont " + nome + " /Encoding /Identity-H /DescendantFonts [ " +
                QByteArray::number(base + 1) + " 0 R ] /ToUnicode " + QByteArray::number(base + 4) + " 0 R >>");
-        QByteArray larguras = "0 [";
-        for (const quint32 g : f->Originais) larguras += ' ' + QByteArray::number(a.Mil(a.Avanco(int(g))));
-        larguras += " ]";
         objeto("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + nome +
                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-               QByteArray::number(base + 2) + " 0 R /DW 0 /W [ " + larguras + " ] /CIDToGIDMap /Identity >>");
+               QByteArray::number(base + 2) + " 0 R /DW 0 /W [ " + a.Larguras + " ] /CIDToGIDMap /Identity >>");
         const int ascende = a.Mil(Le16s(a.Hhea, 4)), descende = a.Mil(Le16s(a.Hhea, 6));
         objeto("<< /Type /FontDescriptor /FontName " + nome + " /Flags 4 /FontBBox [ " +
                QByteArray::number(a.Mil(Le16s(a.Head, 36))) + ' ' + QByteArray::number(a.Mil(Le16s(a.Head, 38))) + ' ' +
@@ -713,12 +731,8 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
                " ] /ItalicAngle 0 /Ascent " + QByteArray::number(ascende) + " /Descent " +
                QByteArray::number(descende) + " /CapHeight " + QByteArray::number(ascende) + " /StemV 80 /FontFile2 " +
                QByteArray::number(base + 3) + " 0 R >>");
-        const QByteArray fluxo = ComprimeFonte(fonte);
-        objeto("<< /Length " + QByteArray::number(fluxo.size()) + " /Length1 " + QByteArray::number(fonte.size()) +
-               " /Filter /FlateDecode >>\nstream\n" + fluxo + "\nendstream");
-        const QByteArray mapa = ComprimeFonte(MapaDeVolta(*f));
-        objeto("<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" + mapa +
-               "\nendstream");
+        objeto(a.ObjetoArquivo);
+        objeto(a.ObjetoMapa);
     }
     for (const TDados::TImagem& imagem : d->Imagens)
         objeto(imagem.Dicionario +

@@ -690,6 +690,47 @@ QByteArray PDFDoTexto(const QString& texto, bool comQR = false)
     return bytes;
 }
 
+// O DANFCe de cada venda traz outros dígitos, valores, chave e nomes, em
+// outra ordem: a fonte reduzida de um documento é a mesma do anterior (já
+// comprimida) enquanto não aparece glifo novo; um glifo novo faz a fonte de
+// novo, e um documento depois dele, com os glifos de antes, continua com o
+// texto pesquisável e a fonte embutida.
+TEST(RelatorioSaida, PDFDoProgramaLevaAMesmaFonteReduzidaEmOutraVenda)
+{
+    // o fluxo do arquivo da fonte
+    auto fonte = [](const QByteArray& b) {
+        const qsizetype i = b.indexOf("/Length1");
+        return i < 0 ? QByteArray() : b.mid(i, b.indexOf("endstream", i) - i);
+    };
+    TPastaTemporaria pasta;
+    auto texto = [&](const QByteArray& b) {
+        pasta.Grava(QStringLiteral("v.pdf"), b);
+        const TVistaPDF vista = VistaPDF(pasta.Arquivo(QStringLiteral("v.pdf")));
+        EXPECT_EQ(vista.Fontes.size(), 1) << vista.Fontes.join(QLatin1Char('\n')).toStdString();
+        // embutida e com o mapa dos caracteres
+        for (const QString& f : vista.Fontes)
+            EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral(" yes (yes|no) yes$")))) << f.toStdString();
+        return vista.Texto.simplified();
+    };
+    const QString primeira = QStringLiteral("Venda 1234 total R$ 5,60 Pão");
+    const QByteArray primeiro = PDFDoTexto(primeira);
+    const quint64 antes = TEscritorPDF::FontesComprimidas();
+    const QString segunda = QStringLiteral("Pão R$ 65,01 total Venda 4321");
+    const QByteArray segundo = PDFDoTexto(segunda);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes);
+    ASSERT_FALSE(fonte(segundo).isEmpty());
+    EXPECT_EQ(fonte(segundo), fonte(primeiro));
+    EXPECT_EQ(texto(segundo), segunda);
+
+    const QString terceira = QStringLiteral("Kiwi 7 Wxyz");
+    const QByteArray terceiro = PDFDoTexto(terceira);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2); // a fonte e o mapa
+    EXPECT_EQ(texto(terceiro), terceira);
+    const QByteArray quarto = PDFDoTexto(segunda);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2);
+    EXPECT_EQ(texto(quarto), segunda);
+}
+
 // Os fluxos do PDF (a página, as imagens, a fonte) saem do mesmo compressor
 // da thread, recomeçado a cada fluxo: as tabelas do zlib não são montadas de
 // novo para cada fluxo pequeno, e cada fluxo é o mesmo que o qCompress no
