@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,15 +52,38 @@ void Troca16(QByteArray& b, qsizetype pos, quint16 v)
     b[pos + 1] = char(v & 0xff);
 }
 
-// Número do PDF: até 5 casas, sem zeros à direita, posto no fim do texto.
-void PoeN(QByteArray& b, double v)
+// Número do PDF: até 5 casas, sem zeros à direita, escrito em buf (cabem
+// 64 caracteres); devolve o fim.
+char* EscreveN(char* buf, double v)
 {
-    char buf[64];
+    // Múltiplo de 1/64 (as posições dos glifos, que o Qt põe em 1/64 de
+    // ponto, e as distâncias entre elas): as cinco casas saem da conta
+    // inteira (v * 100000 = n * 3125 / 2), arredondadas como na conversão
+    // geral abaixo (a metade exata vai para o par).
+    const double n64 = v * 64;
+    if (std::fabs(n64) < 1e15 && n64 == std::trunc(n64)) {
+        const qint64 n = qint64(n64);
+        const quint64 q = quint64(n < 0 ? -n : n) * 3125;
+        quint64 r = q / 2;
+        if ((q & 1) && (r & 1)) ++r;
+        char* p = buf;
+        if (n < 0 && r) *p++ = '-';
+        p = std::to_chars(p, buf + 32, r / 100000).ptr;
+        unsigned fracao = unsigned(r % 100000);
+        if (fracao) {
+            *p++ = '.';
+            for (unsigned casa = 10000; fracao; casa /= 10) {
+                *p++ = char('0' + fracao / casa);
+                fracao %= casa;
+            }
+        }
+        return p;
+    }
     if (std::fabs(v) < 0.000005) v = 0;
-    auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+    auto [fim, erro] = std::to_chars(buf, buf + 64, v, std::chars_format::fixed, 5);
     if (erro != std::errc()) {
-        b.append('0');
-        return;
+        *buf = '0';
+        return buf + 1;
     }
     char* p = fim;
     if (std::find(buf, fim, '.') != fim) {
@@ -67,10 +91,25 @@ void PoeN(QByteArray& b, double v)
         if (p > buf && p[-1] == '.') --p;
     }
     if (p - buf == 2 && buf[0] == '-' && buf[1] == '0') {
-        b.append('0');
-        return;
+        *buf = '0';
+        return buf + 1;
     }
-    b.append(buf, p - buf);
+    return p;
+}
+
+// Número do PDF no fim do texto.
+void PoeN(QByteArray& b, double v)
+{
+    char buf[64];
+    b.append(buf, EscreveN(buf, v) - buf);
+}
+
+// Um pedaço fixo do texto em p; devolve o fim.
+template <size_t N>
+char* Escreve(char* p, const char (&s)[N])
+{
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
 }
 
 QByteArray N(double v)
@@ -80,17 +119,35 @@ QByteArray N(double v)
     return r;
 }
 
+// Quatro dígitos hexadecimais em p; devolve o fim.
+char* EscreveHex16(char* p, quint32 v)
+{
+    static const char digitos[] = "0123456789ABCDEF";
+    p[0] = digitos[(v >> 12) & 15];
+    p[1] = digitos[(v >> 8) & 15];
+    p[2] = digitos[(v >> 4) & 15];
+    p[3] = digitos[v & 15];
+    return p + 4;
+}
+
 // Quatro dígitos hexadecimais.
 void PoeHex16(QByteArray& b, quint32 v)
 {
-    static const char digitos[] = "0123456789ABCDEF";
-    const char s[4] = {digitos[(v >> 12) & 15], digitos[(v >> 8) & 15], digitos[(v >> 4) & 15], digitos[v & 15]};
+    char s[4];
+    EscreveHex16(s, v);
     b.append(s, 4);
 }
 
 QByteArray Cor(const QColor& c)
 {
-    return N(c.redF()) + ' ' + N(c.greenF()) + ' ' + N(c.blueF());
+    // a cor anterior (quase sempre o preto do texto) sai do texto já feito
+    thread_local QColor anterior;
+    thread_local QByteArray texto;
+    if (texto.isEmpty() || c != anterior) {
+        texto = N(c.redF()) + ' ' + N(c.greenF()) + ' ' + N(c.blueF());
+        anterior = c;
+    }
+    return texto;
 }
 
 thread_local quint64 t_compressoresIniciados = 0;
@@ -564,20 +621,24 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
         // em 1/64 de ponto, como o Qt põe os glifos
         const QPointF p = origem + posicoes[i];
         const double x = std::round(p.x() * 64) / 64, y = std::round(p.y() * 64) / 64;
+        // a linha do glifo montada aqui e posta de uma vez
+        char linha[256];
+        char* l = linha;
         if (i == 0 || y != yAntes) {
-            c += "1 0 ";
-            PoeN(c, inclinacao);
-            c += " -1 ";
-            PoeN(c, x);
-            c += ' ';
-            PoeN(c, y);
-            c += " Tm <";
+            l = Escreve(l, "1 0 ");
+            l = EscreveN(l, inclinacao);
+            l = Escreve(l, " -1 ");
+            l = EscreveN(l, x);
+            *l++ = ' ';
+            l = EscreveN(l, y);
+            l = Escreve(l, " Tm <");
         } else {
-            PoeN(c, x - xAntes);
-            c += " 0 Td <";
+            l = EscreveN(l, x - xAntes);
+            l = Escreve(l, " 0 Td <");
         }
-        PoeHex16(c, numero);
-        c += "> Tj\n";
+        l = EscreveHex16(l, numero);
+        l = Escreve(l, "> Tj\n");
+        c.append(linha, l - linha);
         xAntes = x;
         yAntes = y;
     }
