@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -206,7 +207,9 @@ QByteArray ComprimeFonte(const QByteArray& dados)
 
 // Tabelas do arquivo de uma fonte TrueType, lidas uma vez por processo.
 struct TArquivoFonte {
-    QString Chave;
+    // a fonte: família, estilo, peso e inclinação
+    QString Familia, NomeEstilo;
+    int Peso = 0, Estilo = 0;
     bool Serve = false;
     QByteArray Head, Hhea, Maxp, Loca, Glyf, Hmtx;
     int Unidades = 1000;
@@ -296,15 +299,18 @@ QByteArray NomePostScript(const QByteArray& name, const QString& reserva)
 
 std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
 {
-    const QString chave = fonte.familyName() + QLatin1Char('|') + fonte.styleName() + QLatin1Char('|') +
-                          QString::number(fonte.weight()) + QLatin1Char('|') + QString::number(int(fonte.style()));
+    const QString familia = fonte.familyName(), nomeEstilo = fonte.styleName();
+    const int peso = fonte.weight(), estilo = int(fonte.style());
     // Por thread, como as fontes do Qt.
     // (o documento que usa uma fonte a mantém, mesmo quando a lista recomeça)
     thread_local std::vector<std::shared_ptr<TArquivoFonte>> arquivos;
     for (auto& a : arquivos)
-        if (a->Chave == chave) return a;
+        if (a->Peso == peso && a->Estilo == estilo && a->Familia == familia && a->NomeEstilo == nomeEstilo) return a;
     auto a = std::make_shared<TArquivoFonte>();
-    a->Chave = chave;
+    a->Familia = familia;
+    a->NomeEstilo = nomeEstilo;
+    a->Peso = peso;
+    a->Estilo = estilo;
     a->Head = fonte.fontTable("head");
     a->Hhea = fonte.fontTable("hhea");
     a->Maxp = fonte.fontTable("maxp");
@@ -323,7 +329,7 @@ std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
         const quint16 licenca = Le16(fonte.fontTable("OS/2"), 8);
         a->Serve = a->Glifos > 0 && a->Metricas > 0 && a->Loca.size() >= locaPrecisa &&
                    a->Hmtx.size() >= qsizetype(a->Metricas) * 4 && licenca != 2 && !(licenca & 0x200);
-        a->NomePS = NomePostScript(fonte.fontTable("name"), fonte.familyName() + fonte.styleName());
+        a->NomePS = NomePostScript(fonte.fontTable("name"), familia + nomeEstilo);
     }
     if (arquivos.size() >= 32) arquivos.clear();
     arquivos.push_back(a);
@@ -616,12 +622,14 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     // o primeiro glifo pela matriz do texto; os seguintes na mesma linha de
     // base pelo avanço do anterior
     double xAntes = 0, yAntes = 0;
+    // as linhas dos glifos juntas aqui e postas de uma vez na página
+    thread_local std::string linhas;
+    linhas.clear();
     for (qsizetype i = 0; i < glifos.size() && i < posicoes.size(); ++i) {
         const quint16 numero = a.NumeroDe(glifos[i]);
         // em 1/64 de ponto, como o Qt põe os glifos
         const QPointF p = origem + posicoes[i];
         const double x = std::round(p.x() * 64) / 64, y = std::round(p.y() * 64) / 64;
-        // a linha do glifo montada aqui e posta de uma vez
         char linha[256];
         char* l = linha;
         if (i == 0 || y != yAntes) {
@@ -638,10 +646,11 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
         }
         l = EscreveHex16(l, numero);
         l = Escreve(l, "> Tj\n");
-        c.append(linha, l - linha);
+        linhas.append(linha, size_t(l - linha));
         xAntes = x;
         yAntes = y;
     }
+    c.append(linhas.data(), qsizetype(linhas.size()));
     // o caractere de cada glifo, para a busca e a cópia do texto no PDF: o
     // menor caractere do texto que dá o glifo
     for (const QChar ch : texto) {
