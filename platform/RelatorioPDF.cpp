@@ -6,10 +6,14 @@
 #include <QRawFont>
 #include <QSet>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -49,15 +53,38 @@ void Troca16(QByteArray& b, qsizetype pos, quint16 v)
     b[pos + 1] = char(v & 0xff);
 }
 
-// Número do PDF: até 5 casas, sem zeros à direita, posto no fim do texto.
-void PoeN(QByteArray& b, double v)
+// Número do PDF: até 5 casas, sem zeros à direita, escrito em buf (cabem
+// 64 caracteres); devolve o fim.
+char* EscreveN(char* buf, double v)
 {
-    char buf[64];
+    // Múltiplo de 1/64 (as posições dos glifos, que o Qt põe em 1/64 de
+    // ponto, e as distâncias entre elas): as cinco casas saem da conta
+    // inteira (v * 100000 = n * 3125 / 2), arredondadas como na conversão
+    // geral abaixo (a metade exata vai para o par).
+    const double n64 = v * 64;
+    if (std::fabs(n64) < 1e15 && n64 == std::trunc(n64)) {
+        const qint64 n = qint64(n64);
+        const quint64 q = quint64(n < 0 ? -n : n) * 3125;
+        quint64 r = q / 2;
+        if ((q & 1) && (r & 1)) ++r;
+        char* p = buf;
+        if (n < 0 && r) *p++ = '-';
+        p = std::to_chars(p, buf + 32, r / 100000).ptr;
+        unsigned fracao = unsigned(r % 100000);
+        if (fracao) {
+            *p++ = '.';
+            for (unsigned casa = 10000; fracao; casa /= 10) {
+                *p++ = char('0' + fracao / casa);
+                fracao %= casa;
+            }
+        }
+        return p;
+    }
     if (std::fabs(v) < 0.000005) v = 0;
-    auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+    auto [fim, erro] = std::to_chars(buf, buf + 64, v, std::chars_format::fixed, 5);
     if (erro != std::errc()) {
-        b.append('0');
-        return;
+        *buf = '0';
+        return buf + 1;
     }
     char* p = fim;
     if (std::find(buf, fim, '.') != fim) {
@@ -65,10 +92,25 @@ void PoeN(QByteArray& b, double v)
         if (p > buf && p[-1] == '.') --p;
     }
     if (p - buf == 2 && buf[0] == '-' && buf[1] == '0') {
-        b.append('0');
-        return;
+        *buf = '0';
+        return buf + 1;
     }
-    b.append(buf, p - buf);
+    return p;
+}
+
+// Número do PDF no fim do texto.
+void PoeN(QByteArray& b, double v)
+{
+    char buf[64];
+    b.append(buf, EscreveN(buf, v) - buf);
+}
+
+// Um pedaço fixo do texto em p; devolve o fim.
+template <size_t N>
+char* Escreve(char* p, const char (&s)[N])
+{
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
 }
 
 QByteArray N(double v)
@@ -78,56 +120,96 @@ QByteArray N(double v)
     return r;
 }
 
+// Quatro dígitos hexadecimais em p; devolve o fim.
+char* EscreveHex16(char* p, quint32 v)
+{
+    static const char digitos[] = "0123456789ABCDEF";
+    p[0] = digitos[(v >> 12) & 15];
+    p[1] = digitos[(v >> 8) & 15];
+    p[2] = digitos[(v >> 4) & 15];
+    p[3] = digitos[v & 15];
+    return p + 4;
+}
+
 // Quatro dígitos hexadecimais.
 void PoeHex16(QByteArray& b, quint32 v)
 {
-    static const char digitos[] = "0123456789ABCDEF";
-    const char s[4] = {digitos[(v >> 12) & 15], digitos[(v >> 8) & 15], digitos[(v >> 4) & 15], digitos[v & 15]};
+    char s[4];
+    EscreveHex16(s, v);
     b.append(s, 4);
 }
 
 QByteArray Cor(const QColor& c)
 {
-    return N(c.redF()) + ' ' + N(c.greenF()) + ' ' + N(c.blueF());
+    // a cor anterior (quase sempre o preto do texto) sai do texto já feito
+    thread_local QColor anterior;
+    thread_local QByteArray texto;
+    if (texto.isEmpty() || c != anterior) {
+        texto = N(c.redF()) + ' ' + N(c.greenF()) + ' ' + N(c.blueF());
+        anterior = c;
+    }
+    return texto;
 }
+
+thread_local quint64 t_compressoresIniciados = 0;
+
+// O compressor do zlib da thread: montá-lo (a janela e as tabelas de busca)
+// custa mais que comprimir os fluxos pequenos de um DANFCe; entre um fluxo e
+// outro ele só recomeça.
+struct TCompressor {
+    z_stream Z{};
+    bool Pronto = false;
+    TCompressor()
+    {
+        // o nível mais rápido, com os padrões do compress2 que o qCompress usa
+        Pronto = deflateInit(&Z, 1) == Z_OK;
+        ++t_compressoresIniciados;
+    }
+    ~TCompressor()
+    {
+        if (Pronto) deflateEnd(&Z);
+    }
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+};
 
 QByteArray Comprime(const QByteArray& dados)
 {
-    // O nível mais rápido: cada DANFCe leva as suas fontes reduzidas,
-    // comprimidas a cada venda, e o padrão do zlib custa o triplo para
-    // arquivos poucos por cento menores. O qCompress põe 4 bytes de tamanho
-    // na frente do fluxo zlib.
+    // O nível mais rápido: cada DANFCe leva as suas fontes reduzidas e o
+    // padrão do zlib custa o triplo para arquivos poucos por cento menores.
+    // O fluxo é o do zlib, o mesmo do qCompress sem os 4 bytes do tamanho.
+    thread_local TCompressor compressor;
+    z_stream& z = compressor.Z;
+    if (compressor.Pronto && dados.size() < 0x40000000 && deflateReset(&z) == Z_OK) {
+        QByteArray r(qsizetype(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+        z.avail_in = uInt(dados.size());
+        z.next_out = reinterpret_cast<Bytef*>(r.data());
+        z.avail_out = uInt(r.size());
+        if (deflate(&z, Z_FINISH) == Z_STREAM_END) {
+            r.truncate(qsizetype(z.total_out));
+            return r;
+        }
+    }
+    ++t_compressoresIniciados;
     return qCompress(dados, 1).mid(4);
 }
 
 thread_local quint64 t_fontesComprimidas = 0;
 
-// A fonte reduzida e o mapa dos caracteres de um documento costumam ser os
-// mesmos do documento anterior (o DANFCe de cada venda usa quase sempre os
-// mesmos glifos, na mesma ordem): o fluxo comprimido dos mesmos bytes é
-// guardado e usado de novo. Por thread, como as fontes lidas.
+// A fonte reduzida ou o mapa dos caracteres, contados (a fonte pronta é
+// guardada e só volta aqui quando aparece um glifo novo).
 QByteArray ComprimeFonte(const QByteArray& dados)
 {
-    struct TGuardado {
-        QByteArray Dados, Fluxo;
-    };
-    thread_local std::vector<TGuardado> guardados;
-    for (size_t i = 0; i < guardados.size(); ++i)
-        if (guardados[i].Dados == dados) {
-            // o mais usado fica na frente
-            if (i > 0) std::swap(guardados[i], guardados[i - 1]);
-            return guardados[i > 0 ? i - 1 : 0].Fluxo;
-        }
     ++t_fontesComprimidas;
-    QByteArray fluxo = Comprime(dados);
-    if (guardados.size() >= 16) guardados.pop_back();
-    guardados.push_back({dados, fluxo});
-    return fluxo;
+    return Comprime(dados);
 }
 
 // Tabelas do arquivo de uma fonte TrueType, lidas uma vez por processo.
 struct TArquivoFonte {
-    QString Chave;
+    // a fonte: família, estilo, peso e inclinação
+    QString Familia, NomeEstilo;
+    int Peso = 0, Estilo = 0;
     bool Serve = false;
     QByteArray Head, Hhea, Maxp, Loca, Glyf, Hmtx;
     int Unidades = 1000;
@@ -154,6 +236,39 @@ struct TArquivoFonte {
         return Le16(Hmtx, 4 * std::min(g, Metricas - 1));
     }
     int Mil(int v) const { return int(std::lround(v * 1000.0 / Unidades)); }
+
+    // Os glifos já postos nos documentos desta thread, numerados na ordem em
+    // que apareceram (o 0 é o glifo que falta), e o caractere de cada um. A
+    // numeração é da thread e não de cada documento: o DANFCe de cada venda
+    // traz outros dígitos, valores e nomes, em outra ordem, e com ela a fonte
+    // reduzida só muda quando aparece um glifo que nenhum documento usou; cada
+    // documento leva todos os glifos conhecidos até ele. Cresce até os glifos
+    // da fonte, no máximo.
+    std::vector<quint32> Originais{0};                    // número -> glifo da fonte
+    std::vector<char16_t> Caracteres{0};                  // número -> caractere (0: nenhum)
+    std::unordered_map<quint32, quint16> Numeros{{0, 0}}; // glifo da fonte -> número
+    // muda a cada glifo ou caractere novo
+    quint64 Versao = 1;
+
+    quint16 NumeroDe(quint32 original)
+    {
+        const auto achado = Numeros.find(original);
+        if (achado != Numeros.end()) return achado->second;
+        const quint16 n = quint16(Originais.size());
+        Originais.push_back(original);
+        Caracteres.push_back(0);
+        Numeros.emplace(original, n);
+        ++Versao;
+        return n;
+    }
+
+    // As tabelas dos glifos já feitas (dos primeiros Feitos glifos da lista).
+    QByteArray GlyfFeita, LocaFeita, HmtxFeita;
+    size_t Feitos = 0;
+    // A fonte pronta para o PDF na versão VersaoPronta: as larguras, o objeto
+    // do arquivo da fonte e o do mapa dos caracteres (comprimidos).
+    quint64 VersaoPronta = 0;
+    QByteArray Larguras, ObjetoArquivo, ObjetoMapa;
 };
 
 QByteArray NomePostScript(const QByteArray& name, const QString& reserva)
@@ -184,15 +299,18 @@ QByteArray NomePostScript(const QByteArray& name, const QString& reserva)
 
 std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
 {
-    const QString chave = fonte.familyName() + QLatin1Char('|') + fonte.styleName() + QLatin1Char('|') +
-                          QString::number(fonte.weight()) + QLatin1Char('|') + QString::number(int(fonte.style()));
+    const QString familia = fonte.familyName(), nomeEstilo = fonte.styleName();
+    const int peso = fonte.weight(), estilo = int(fonte.style());
     // Por thread, como as fontes do Qt.
     // (o documento que usa uma fonte a mantém, mesmo quando a lista recomeça)
     thread_local std::vector<std::shared_ptr<TArquivoFonte>> arquivos;
     for (auto& a : arquivos)
-        if (a->Chave == chave) return a;
+        if (a->Peso == peso && a->Estilo == estilo && a->Familia == familia && a->NomeEstilo == nomeEstilo) return a;
     auto a = std::make_shared<TArquivoFonte>();
-    a->Chave = chave;
+    a->Familia = familia;
+    a->NomeEstilo = nomeEstilo;
+    a->Peso = peso;
+    a->Estilo = estilo;
     a->Head = fonte.fontTable("head");
     a->Hhea = fonte.fontTable("hhea");
     a->Maxp = fonte.fontTable("maxp");
@@ -211,32 +329,18 @@ std::shared_ptr<TArquivoFonte> ArquivoDaFonte(const QRawFont& fonte)
         const quint16 licenca = Le16(fonte.fontTable("OS/2"), 8);
         a->Serve = a->Glifos > 0 && a->Metricas > 0 && a->Loca.size() >= locaPrecisa &&
                    a->Hmtx.size() >= qsizetype(a->Metricas) * 4 && licenca != 2 && !(licenca & 0x200);
-        a->NomePS = NomePostScript(fonte.fontTable("name"), fonte.familyName() + fonte.styleName());
+        a->NomePS = NomePostScript(fonte.fontTable("name"), familia + nomeEstilo);
     }
     if (arquivos.size() >= 32) arquivos.clear();
     arquivos.push_back(a);
     return a;
 }
 
-// Uma fonte num documento: os glifos usados, numerados na ordem em que
-// aparecem (o 0 é o glifo que falta), e o caractere de cada um.
+// Uma fonte num documento (os glifos e a numeração são os do arquivo da
+// fonte na thread).
 struct TFonteDocumento {
     std::shared_ptr<TArquivoFonte> Arquivo;
     int Numero = 0;
-    std::vector<quint32> Originais{0};            // número no documento -> glifo da fonte
-    std::vector<char16_t> Caracteres{0};           // número no documento -> caractere (0: nenhum)
-    std::unordered_map<quint32, quint16> Numeros{{0, 0}}; // glifo da fonte -> número no documento
-
-    quint16 NumeroDe(quint32 original)
-    {
-        const auto achado = Numeros.find(original);
-        if (achado != Numeros.end()) return achado->second;
-        const quint16 n = quint16(Originais.size());
-        Originais.push_back(original);
-        Caracteres.push_back(0);
-        Numeros.emplace(original, n);
-        return n;
-    }
 };
 
 quint32 SomaTabela(const QByteArray& t)
@@ -253,9 +357,9 @@ quint32 SomaTabela(const QByteArray& t)
 
 // O glifo para o documento: sem as instruções de hinting (o PDF leva os
 // contornos, como o do Qt, sem os programas da fonte que elas chamam) e, no
-// composto, com os componentes pelos seus números no documento (os que
+// composto, com os componentes pelos seus números na fonte reduzida (os que
 // ainda não estavam entram no fim da lista).
-QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
+QByteArray GlifoDoDocumento(const QByteArray& g, TArquivoFonte& a)
 {
     if (g.size() < 10) return g;
     const qint16 contornos = Le16s(g, 0);
@@ -273,7 +377,7 @@ QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
     for (int guarda = 0; guarda < 64 && p + 4 <= r.size(); ++guarda) {
         const quint16 flags = Le16(r, p);
         const quint16 componente = Le16(r, p + 2);
-        if (componente < f.Arquivo->Glifos) Troca16(r, p + 2, f.NumeroDe(componente));
+        if (componente < a.Glifos) Troca16(r, p + 2, a.NumeroDe(componente));
         qsizetype prox = p + 4 + ((flags & 0x1) ? 4 : 2);
         if (flags & 0x8) prox += 2;
         else if (flags & 0x40) prox += 4;
@@ -290,19 +394,19 @@ QByteArray GlifoDoDocumento(const QByteArray& g, TFonteDocumento& f)
     return r;
 }
 
-// A fonte do documento: só os glifos usados, na ordem do documento, sem
-// hinting.
-QByteArray FonteReduzida(TFonteDocumento& f)
+// A fonte reduzida: só os glifos usados, na ordem em que apareceram, sem
+// hinting. Os glifos já feitos para uma versão anterior ficam.
+QByteArray FonteReduzida(TArquivoFonte& a)
 {
-    const TArquivoFonte& a = *f.Arquivo;
-    QByteArray glyf, loca, hmtx;
+    QByteArray& glyf = a.GlyfFeita;
+    QByteArray& hmtx = a.HmtxFeita;
     // a lista cresce com os componentes dos glifos compostos
-    for (size_t k = 0; k < f.Originais.size(); ++k) {
-        const quint32 g = f.Originais[k];
-        Poe32(loca, quint32(glyf.size()));
+    for (; a.Feitos < a.Originais.size(); ++a.Feitos) {
+        const quint32 g = a.Originais[a.Feitos];
+        Poe32(a.LocaFeita, quint32(glyf.size()));
         const quint32 ini = a.Inicio(int(g)), fim = a.Inicio(int(g) + 1);
         if (fim > ini && fim <= quint32(a.Glyf.size())) {
-            glyf.append(GlifoDoDocumento(a.Glyf.mid(ini, fim - ini), f));
+            glyf.append(GlifoDoDocumento(a.Glyf.mid(ini, fim - ini), a));
             while (glyf.size() % 4) glyf.append('\0');
         }
         const int metrica = std::min(int(g), a.Metricas - 1);
@@ -311,8 +415,9 @@ QByteArray FonteReduzida(TFonteDocumento& f)
                                                        : 4 * qsizetype(a.Metricas) + 2 * (qsizetype(g) - a.Metricas);
         Poe16(hmtx, Le16(a.Hmtx, posLado));
     }
+    QByteArray loca = a.LocaFeita;
     Poe32(loca, quint32(glyf.size()));
-    const quint16 glifos = quint16(f.Originais.size());
+    const quint16 glifos = quint16(a.Originais.size());
     QByteArray hhea = a.Hhea;
     Troca16(hhea, 34, glifos);
     QByteArray maxp = a.Maxp;
@@ -350,7 +455,7 @@ QByteArray FonteReduzida(TFonteDocumento& f)
     return r;
 }
 
-QByteArray MapaDeVolta(const TFonteDocumento& f)
+QByteArray MapaDeVolta(const TArquivoFonte& f)
 {
     QByteArray pares;
     int n = 0;
@@ -436,6 +541,11 @@ quint64 TEscritorPDF::FontesComprimidas()
     return t_fontesComprimidas;
 }
 
+quint64 TEscritorPDF::CompressoresIniciados()
+{
+    return t_compressoresIniciados;
+}
+
 bool TEscritorPDF::Falhou() const
 {
     return d->Falhou;
@@ -498,7 +608,7 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     if (glifos.isEmpty()) return;
     TArquivoFonte& a = *f->Arquivo;
     for (const quint32 g : glifos)
-        if (g >= quint32(a.Glifos) || f->Originais.size() >= 0xfff0) {
+        if (g >= quint32(a.Glifos) || a.Originais.size() >= 0xfff0) {
             d->Falhou = true;
             return;
         }
@@ -512,37 +622,47 @@ void TEscritorPDF::Glifos(const QGlyphRun& trecho, const QPointF& origem, const 
     // o primeiro glifo pela matriz do texto; os seguintes na mesma linha de
     // base pelo avanço do anterior
     double xAntes = 0, yAntes = 0;
+    // as linhas dos glifos juntas aqui e postas de uma vez na página
+    thread_local std::string linhas;
+    linhas.clear();
     for (qsizetype i = 0; i < glifos.size() && i < posicoes.size(); ++i) {
-        const quint16 numero = f->NumeroDe(glifos[i]);
+        const quint16 numero = a.NumeroDe(glifos[i]);
         // em 1/64 de ponto, como o Qt põe os glifos
         const QPointF p = origem + posicoes[i];
         const double x = std::round(p.x() * 64) / 64, y = std::round(p.y() * 64) / 64;
+        char linha[256];
+        char* l = linha;
         if (i == 0 || y != yAntes) {
-            c += "1 0 ";
-            PoeN(c, inclinacao);
-            c += " -1 ";
-            PoeN(c, x);
-            c += ' ';
-            PoeN(c, y);
-            c += " Tm <";
+            l = Escreve(l, "1 0 ");
+            l = EscreveN(l, inclinacao);
+            l = Escreve(l, " -1 ");
+            l = EscreveN(l, x);
+            *l++ = ' ';
+            l = EscreveN(l, y);
+            l = Escreve(l, " Tm <");
         } else {
-            PoeN(c, x - xAntes);
-            c += " 0 Td <";
+            l = EscreveN(l, x - xAntes);
+            l = Escreve(l, " 0 Td <");
         }
-        PoeHex16(c, numero);
-        c += "> Tj\n";
+        l = EscreveHex16(l, numero);
+        l = Escreve(l, "> Tj\n");
+        linhas.append(linha, size_t(l - linha));
         xAntes = x;
         yAntes = y;
     }
+    c.append(linhas.data(), qsizetype(linhas.size()));
     // o caractere de cada glifo, para a busca e a cópia do texto no PDF: o
     // menor caractere do texto que dá o glifo
     for (const QChar ch : texto) {
         if (ch.isSurrogate() || ch.unicode() < 32) continue;
         const quint32 g = a.Glifo(raw, ch);
-        const auto achado = g ? f->Numeros.find(g) : f->Numeros.end();
-        if (achado == f->Numeros.end()) continue;
-        char16_t& cc = f->Caracteres[achado->second];
-        if (!cc || ch.unicode() < cc) cc = ch.unicode();
+        const auto achado = g ? a.Numeros.find(g) : a.Numeros.end();
+        if (achado == a.Numeros.end()) continue;
+        char16_t& cc = a.Caracteres[achado->second];
+        if (!cc || ch.unicode() < cc) {
+            cc = ch.unicode();
+            ++a.Versao;
+        }
     }
     c += "ET\n";
     d->Paginas.back().Fontes.insert(f->Numero);
@@ -651,19 +771,29 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
     objeto("<< /Title " + TextoPdf(titulo) + " /Creator " + TextoPdf(QStringLiteral("Balvex")) + " /Producer " +
            TextoPdf(QStringLiteral("Balvex")) + " /CreationDate " + criacao + " >>");
     for (const auto& f : d->Fontes) {
-        const TArquivoFonte& a = *f->Arquivo;
+        TArquivoFonte& a = *f->Arquivo;
         const int base = int(posicoes.size());
-        // a fonte primeiro: os componentes dos glifos compostos entram na lista
-        const QByteArray fonte = FonteReduzida(*f);
+        if (a.VersaoPronta != a.Versao) {
+            // a fonte primeiro: os componentes dos glifos compostos entram na lista
+            const QByteArray fonte = FonteReduzida(a);
+            a.Larguras = "0 [";
+            for (const quint32 g : a.Originais) a.Larguras += ' ' + QByteArray::number(a.Mil(a.Avanco(int(g))));
+            a.Larguras += " ]";
+            const QByteArray fluxo = ComprimeFonte(fonte);
+            a.ObjetoArquivo = "<< /Length " + QByteArray::number(fluxo.size()) + " /Length1 " +
+                              QByteArray::number(fonte.size()) + " /Filter /FlateDecode >>\nstream\n" + fluxo +
+                              "\nendstream";
+            const QByteArray mapa = ComprimeFonte(MapaDeVolta(a));
+            a.ObjetoMapa = "<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" +
+                           mapa + "\nendstream";
+            a.VersaoPronta = a.Versao;
+        }
         const QByteArray nome = '/' + a.NomePS;
         objeto("<< /Type /Font /Subtype /Type0 /BaseFont " + nome + " /Encoding /Identity-H /DescendantFonts [ " +
                QByteArray::number(base + 1) + " 0 R ] /ToUnicode " + QByteArray::number(base + 4) + " 0 R >>");
-        QByteArray larguras = "0 [";
-        for (const quint32 g : f->Originais) larguras += ' ' + QByteArray::number(a.Mil(a.Avanco(int(g))));
-        larguras += " ]";
         objeto("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + nome +
                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-               QByteArray::number(base + 2) + " 0 R /DW 0 /W [ " + larguras + " ] /CIDToGIDMap /Identity >>");
+               QByteArray::number(base + 2) + " 0 R /DW 0 /W [ " + a.Larguras + " ] /CIDToGIDMap /Identity >>");
         const int ascende = a.Mil(Le16s(a.Hhea, 4)), descende = a.Mil(Le16s(a.Hhea, 6));
         objeto("<< /Type /FontDescriptor /FontName " + nome + " /Flags 4 /FontBBox [ " +
                QByteArray::number(a.Mil(Le16s(a.Head, 36))) + ' ' + QByteArray::number(a.Mil(Le16s(a.Head, 38))) + ' ' +
@@ -671,12 +801,8 @@ QByteArray TEscritorPDF::Termina(const QString& titulo) const
                " ] /ItalicAngle 0 /Ascent " + QByteArray::number(ascende) + " /Descent " +
                QByteArray::number(descende) + " /CapHeight " + QByteArray::number(ascende) + " /StemV 80 /FontFile2 " +
                QByteArray::number(base + 3) + " 0 R >>");
-        const QByteArray fluxo = ComprimeFonte(fonte);
-        objeto("<< /Length " + QByteArray::number(fluxo.size()) + " /Length1 " + QByteArray::number(fonte.size()) +
-               " /Filter /FlateDecode >>\nstream\n" + fluxo + "\nendstream");
-        const QByteArray mapa = ComprimeFonte(MapaDeVolta(*f));
-        objeto("<< /Length " + QByteArray::number(mapa.size()) + " /Filter /FlateDecode >>\nstream\n" + mapa +
-               "\nendstream");
+        objeto(a.ObjetoArquivo);
+        objeto(a.ObjetoMapa);
     }
     for (const TDados::TImagem& imagem : d->Imagens)
         objeto(imagem.Dicionario +

@@ -3,9 +3,11 @@
 // só com os glifos usados. O escritor de PDF do Qt monta, a cada documento e
 // para cada fonte, o mapa de volta dos 65.536 caracteres e redesenha cada
 // glifo com o hinting na escala da fonte: numa nota de poucas linhas isso é
-// quase todo o custo do PDF. Aqui a fonte de cada documento sai das tabelas
-// do arquivo da fonte (lidas uma vez por processo) e o mapa de volta vem dos
-// caracteres desenhados. As posições dos glifos são as que o Qt dispôs, no
+// quase todo o custo do PDF. Aqui a fonte sai das tabelas do arquivo da
+// fonte (lidas uma vez por processo) e o mapa de volta vem dos caracteres
+// desenhados; a fonte reduzida é a dos glifos já usados na thread, a mesma
+// (já pronta e comprimida) de um documento para o outro enquanto não
+// aparece glifo novo. As posições dos glifos são as que o Qt dispôs, no
 // mesmo dispositivo: o que se vê é o mesmo.
 //
 // Serve aos desenhos simples (texto sem giro, linhas,
@@ -68,6 +70,8 @@ public:
     // Fontes reduzidas e mapas dos caracteres comprimidos nesta thread (os
     // iguais aos de um documento anterior saem da compressão guardada).
     static quint64 FontesComprimidas();
+    // Compressores do zlib montados nesta thread para os fluxos do PDF.
+    static quint64 CompressoresIniciados();
 
 private:
     struct TDados;

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace relatorio_bandas_test {
 
@@ -663,6 +664,101 @@ TEST(RelatorioSaida, PDFDoProgramaNaoComprimeDeNovoAMesmaFonteReduzida)
     const QByteArray outro = pdf(texto + QStringLiteral(" xyzw"));
     EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2); // a fonte e o mapa
     EXPECT_NE(fontes(outro), fontes(primeiro));
+}
+
+// PDF pelo escritor do programa de uma página com um texto (e, se pedido, um
+// QR code).
+QByteArray PDFDoTexto(const QString& texto, bool comQR = false)
+{
+    TRelatorio r;
+    TPaginaModelo p;
+    std::vector<TObjetoRelatorio> objetos{Texto(QStringLiteral("t"), texto)};
+    if (comQR) {
+        TObjetoRelatorio qr;
+        qr.Tipo = TTipoObjeto::QRCode;
+        qr.Texto = texto;
+        qr.Largura = qr.Altura = 20;
+        qr.Y = 10;
+        objetos.push_back(qr);
+    }
+    p.Bandas.push_back(Banda(TTipoBanda::Titulo, 40, objetos));
+    r.Modelo.Paginas.push_back(p);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    r.Prepara().ExportaPDF(&buffer);
+    return bytes;
+}
+
+// O DANFCe de cada venda traz outros dígitos, valores, chave e nomes, em
+// outra ordem: a fonte reduzida de um documento é a mesma do anterior (já
+// comprimida) enquanto não aparece glifo novo; um glifo novo faz a fonte de
+// novo, e um documento depois dele, com os glifos de antes, continua com o
+// texto pesquisável e a fonte embutida.
+TEST(RelatorioSaida, PDFDoProgramaLevaAMesmaFonteReduzidaEmOutraVenda)
+{
+    // o fluxo do arquivo da fonte
+    auto fonte = [](const QByteArray& b) {
+        const qsizetype i = b.indexOf("/Length1");
+        return i < 0 ? QByteArray() : b.mid(i, b.indexOf("endstream", i) - i);
+    };
+    TPastaTemporaria pasta;
+    auto texto = [&](const QByteArray& b) {
+        pasta.Grava(QStringLiteral("v.pdf"), b);
+        const TVistaPDF vista = VistaPDF(pasta.Arquivo(QStringLiteral("v.pdf")));
+        EXPECT_EQ(vista.Fontes.size(), 1) << vista.Fontes.join(QLatin1Char('\n')).toStdString();
+        // embutida e com o mapa dos caracteres
+        for (const QString& f : vista.Fontes)
+            EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral(" yes (yes|no) yes$")))) << f.toStdString();
+        return vista.Texto.simplified();
+    };
+    const QString primeira = QStringLiteral("Venda 1234 total R$ 5,60 Pão");
+    const QByteArray primeiro = PDFDoTexto(primeira);
+    const quint64 antes = TEscritorPDF::FontesComprimidas();
+    const QString segunda = QStringLiteral("Pão R$ 65,01 total Venda 4321");
+    const QByteArray segundo = PDFDoTexto(segunda);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes);
+    ASSERT_FALSE(fonte(segundo).isEmpty());
+    EXPECT_EQ(fonte(segundo), fonte(primeiro));
+    EXPECT_EQ(texto(segundo), segunda);
+
+    const QString terceira = QStringLiteral("Kiwi 7 Wxyz");
+    const QByteArray terceiro = PDFDoTexto(terceira);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2); // a fonte e o mapa
+    EXPECT_EQ(texto(terceiro), terceira);
+    const QByteArray quarto = PDFDoTexto(segunda);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2);
+    EXPECT_EQ(texto(quarto), segunda);
+}
+
+// Os fluxos do PDF (a página, as imagens, a fonte) saem do mesmo compressor
+// da thread, recomeçado a cada fluxo: as tabelas do zlib não são montadas de
+// novo para cada fluxo pequeno, e cada fluxo é o mesmo que o qCompress no
+// nível mais rápido dá.
+TEST(RelatorioSaida, PDFDoProgramaNaoMontaOCompressorACadaFluxo)
+{
+    PDFDoTexto(QStringLiteral("a"), true);
+    const quint64 antes = TEscritorPDF::CompressoresIniciados();
+    const QByteArray bytes = PDFDoTexto(QStringLiteral("Cupom 987 ÇÃ"), true) + PDFDoTexto(QStringLiteral("Nota 6"), true);
+    EXPECT_EQ(TEscritorPDF::CompressoresIniciados(), antes);
+    int fluxos = 0;
+    for (qsizetype i = bytes.indexOf("/FlateDecode"); i >= 0; i = bytes.indexOf("/FlateDecode", i + 1)) {
+        const qsizetype ini = bytes.indexOf("stream\n", i) + 7;
+        const qsizetype fim = bytes.indexOf("\nendstream", ini);
+        ASSERT_GT(ini, 7);
+        ASSERT_GT(fim, ini);
+        const QByteArray fluxo = bytes.mid(ini, fim - ini);
+        QByteArray dados(4 << 20, Qt::Uninitialized);
+        uLongf tamanho = uLongf(dados.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(dados.data()), &tamanho,
+                      reinterpret_cast<const Bytef*>(fluxo.constData()), uLong(fluxo.size())),
+            Z_OK)
+            << "fluxo " << fluxos;
+        dados.truncate(qsizetype(tamanho));
+        EXPECT_EQ(fluxo, qCompress(dados, 1).mid(4)) << "fluxo " << fluxos;
+        ++fluxos;
+    }
+    EXPECT_GE(fluxos, 8); // em cada PDF a página, a imagem do QR e a fonte com o seu mapa
 }
 
 // Banda de dados em colunas (folhas de etiquetas): os registros vão lado a
