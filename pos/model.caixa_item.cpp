@@ -145,15 +145,21 @@ bool TCaixaItemModel::salvar(int& id)
         uso.Desfaz();
         return aviso(linha, texto);
     };
-    if (FModo == 1 && PosComum::CaixaAbertoDoPDV(db, pdv) == 0)
-        return recusa(__LINE__, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!")
-                                    .arg(pdv));
-
+    const QString semCaixa =
+        QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!").arg(pdv);
     if (FModo == 1 || FModo == 2) {
         // o item guarda 0 no lugar de um valor negativo: as duas coisas se recusam aqui
-        if (FItem->GetVALOR() <= Currency()) return recusa(__LINE__, QStringLiteral("O valor do item deve ser maior que zero!"));
-        const QString fora = LimitesValores::ConfereLinha(FItem->GetVALOR(), FItem->GetQTD(), FItem->GetDESCONTO());
-        if (!fora.isEmpty()) return recusa(__LINE__, fora);
+        QString recusado;
+        if (FItem->GetVALOR() <= Currency())
+            recusado = QStringLiteral("O valor do item deve ser maior que zero!");
+        else
+            recusado = LimitesValores::ConfereLinha(FItem->GetVALOR(), FItem->GetQTD(), FItem->GetDESCONTO());
+        // O terminal sem caixa aberto é dito antes do valor recusado. A linha
+        // boa confere o caixa no mesmo comando que a grava (abaixo).
+        if (!recusado.isEmpty()) {
+            if (FModo == 1 && PosComum::CaixaAbertoDoPDV(db, pdv) == 0) return recusa(__LINE__, semCaixa);
+            return recusa(__LINE__, recusado);
+        }
     }
 
     // Linha excluída: valores guardados para a auditoria.
@@ -195,16 +201,47 @@ bool TCaixaItemModel::salvar(int& id)
             break;
         }
         case 1: {
+            // A conferência do caixa aberto, a linha e o estoque num comando
+            // só (uma ida ao servidor por item lido). O bloco inteiro é
+            // desfeito quando falha, e a espera pelo estoque de outra estação
+            // o repete inteiro. Sem caixa aberto, nada é gravado e o ID volta 0.
+            // No corpo, as variáveis vão com o nome entre aspas (:"PDV"): a
+            // separação dos parâmetros do comando (":NOME" vira "?") não as
+            // toma por parâmetros.
             TQuorQuery& q = ComandoSQL(
                 db,
                 QStringLiteral(
-                    "INSERT INTO CAIXA_ITENS\n"
-                    "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA,\n"
-                    "   ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
-                    "VALUES\n"
-                    "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA,\n"
-                    "   :ID_MESA_ITEM, :ID_PEDIDO_ITEM)\n"
-                    "RETURNING(ID)"),
+                    "EXECUTE BLOCK (\n"
+                    "  PDV TYPE OF COLUMN CAIXA_ITENS.PDV = :PDV,\n"
+                    "  ID_USUARIO TYPE OF COLUMN CAIXA_ITENS.ID_USUARIO = :ID_USUARIO,\n"
+                    "  ID_VENDEDOR TYPE OF COLUMN CAIXA_ITENS.ID_VENDEDOR = :ID_VENDEDOR,\n"
+                    "  ID_PRODUTO TYPE OF COLUMN CAIXA_ITENS.ID_PRODUTO = :ID_PRODUTO,\n"
+                    "  DESCR TYPE OF COLUMN CAIXA_ITENS.DESCR = :DESCR,\n"
+                    "  VALOR TYPE OF COLUMN CAIXA_ITENS.VALOR = :VALOR,\n"
+                    "  QTD TYPE OF COLUMN CAIXA_ITENS.QTD = :QTD,\n"
+                    "  DESCONTO TYPE OF COLUMN CAIXA_ITENS.DESCONTO = :DESCONTO,\n"
+                    "  DATA TYPE OF COLUMN CAIXA_ITENS.DATA = :DATA,\n"
+                    "  HORA TYPE OF COLUMN CAIXA_ITENS.HORA = :HORA,\n"
+                    "  ID_MESA_ITEM TYPE OF COLUMN CAIXA_ITENS.ID_MESA_ITEM = :ID_MESA_ITEM,\n"
+                    "  ID_PEDIDO_ITEM TYPE OF COLUMN CAIXA_ITENS.ID_PEDIDO_ITEM = :ID_PEDIDO_ITEM,\n"
+                    "  DELTA TYPE OF COLUMN PRODUTOS.ESTOQUE = :DELTA)\n"
+                    "RETURNS (ID TYPE OF COLUMN CAIXA_ITENS.ID)\n"
+                    "AS\n"
+                    "BEGIN\n"
+                    "  ID = 0;\n"
+                    "  IF (EXISTS(SELECT 1 FROM ABERTURAS_CAIXAS WHERE ABERTO = TRUE AND PDV = :\"PDV\")) THEN\n"
+                    "  BEGIN\n"
+                    "    INSERT INTO CAIXA_ITENS\n"
+                    "      (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA,\n"
+                    "       ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
+                    "    VALUES\n"
+                    "      (:\"PDV\", :\"ID_USUARIO\", :\"ID_VENDEDOR\", :\"ID_PRODUTO\", :\"DESCR\", :\"VALOR\", :\"QTD\",\n"
+                    "       :\"DESCONTO\", :\"DATA\", :\"HORA\", :\"ID_MESA_ITEM\", :\"ID_PEDIDO_ITEM\")\n"
+                    "    RETURNING ID INTO :\"ID\";\n"
+                    "    UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :\"DELTA\" WHERE ID = :\"ID_PRODUTO\";\n"
+                    "  END\n"
+                    "  SUSPEND;\n"
+                    "END"),
                 db.Query);
             q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
@@ -214,6 +251,7 @@ bool TCaixaItemModel::salvar(int& id)
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
             q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
             q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(FItem->GetDESCONTO().ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("DELTA")).SetCurrency(-FItem->GetQTD());
             PoeAgoraDoCaixa(q);
             auto origem = [&q](const QString& campo, int valor) {
                 if (valor > 0)
@@ -223,10 +261,10 @@ bool TCaixaItemModel::salvar(int& id)
             };
             origem(QStringLiteral("ID_MESA_ITEM"), FItem->GetID_MESA_ITEM());
             origem(QStringLiteral("ID_PEDIDO_ITEM"), FItem->GetID_PEDIDO_ITEM());
-            q.Open();
+            q.OpenRelativo();
             id = q.Fields(0).AsInteger();
             q.Close();
-            AjustaEstoque(db, FItem->GetProduto()->GetID(), -FItem->GetQTD());
+            if (id == 0) return recusa(__LINE__, semCaixa);
             break;
         }
         case 2: {
