@@ -634,38 +634,6 @@ TEST(RelatorioSaida, PDFDoProgramaComprimeOsFluxosNoNivelMaisRapido)
     EXPECT_GE(fluxos, 4); // a página, a imagem do QR e a fonte com o seu mapa
 }
 
-// O DANFCe de cada venda usa quase sempre os mesmos glifos: a fonte reduzida
-// e o mapa dos caracteres iguais aos de um documento anterior não são
-// comprimidos de novo, e o arquivo sai com os mesmos fluxos; um texto com
-// outros glifos faz fonte nova.
-TEST(RelatorioSaida, PDFDoProgramaNaoComprimeDeNovoAMesmaFonteReduzida)
-{
-    auto pdf = [](const QString& texto) {
-        TRelatorio r;
-        TPaginaModelo p;
-        p.Bandas.push_back(Banda(TTipoBanda::Titulo, 40, {Texto(QStringLiteral("t"), texto)}));
-        r.Modelo.Paginas.push_back(p);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        r.Prepara().ExportaPDF(&buffer);
-        return bytes;
-    };
-    // do primeiro objeto de fonte em diante (a data da criação vem antes)
-    auto fontes = [](const QByteArray& b) { return b.mid(b.indexOf("/Type /Font")); };
-    const QString texto = QStringLiteral("Cupom 123 ÁÉ");
-    const QByteArray primeiro = pdf(texto);
-    const quint64 antes = TEscritorPDF::FontesComprimidas();
-    const QByteArray segundo = pdf(texto);
-    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes);
-    EXPECT_TRUE(segundo.contains("/FontFile2"));
-    EXPECT_EQ(fontes(segundo), fontes(primeiro));
-
-    const QByteArray outro = pdf(texto + QStringLiteral(" xyzw"));
-    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2); // a fonte e o mapa
-    EXPECT_NE(fontes(outro), fontes(primeiro));
-}
-
 // PDF pelo escritor do programa de uma página com um texto (e, se pedido, um
 // QR code).
 QByteArray PDFDoTexto(const QString& texto, bool comQR = false)
@@ -689,6 +657,29 @@ QByteArray PDFDoTexto(const QString& texto, bool comQR = false)
     r.Prepara().ExportaPDF(&buffer);
     return bytes;
 }
+
+// O DANFCe de cada venda usa quase sempre os mesmos glifos: a fonte reduzida
+// e o mapa dos caracteres iguais aos de um documento anterior não são
+// comprimidos de novo, e o arquivo sai com os mesmos fluxos; um texto com
+// outros glifos faz fonte nova.
+TEST(RelatorioSaida, PDFDoProgramaNaoComprimeDeNovoAMesmaFonteReduzida)
+{
+    auto pdf = [](const QString& texto) { return PDFDoTexto(texto); };
+    // do primeiro objeto de fonte em diante (a data da criação vem antes)
+    auto fontes = [](const QByteArray& b) { return b.mid(b.indexOf("/Type /Font")); };
+    const QString texto = QStringLiteral("Cupom 123 ÁÉ");
+    const QByteArray primeiro = pdf(texto);
+    const quint64 antes = TEscritorPDF::FontesComprimidas();
+    const QByteArray segundo = pdf(texto);
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes);
+    EXPECT_TRUE(segundo.contains("/FontFile2"));
+    EXPECT_EQ(fontes(segundo), fontes(primeiro));
+
+    const QByteArray outro = pdf(texto + QStringLiteral(" xyzw"));
+    EXPECT_EQ(TEscritorPDF::FontesComprimidas(), antes + 2); // a fonte e o mapa
+    EXPECT_NE(fontes(outro), fontes(primeiro));
+}
+
 
 // O DANFCe de cada venda traz outros dígitos, valores, chave e nomes, em
 // outra ordem: a fonte reduzida de um documento é a mesma do anterior (já
