@@ -14,6 +14,7 @@
 #include "pos/model.venda_item.h"
 #include "data/QuorCodigosVenda.h"
 #include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
 #include "pos/model.caixa_movimento.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.pos_comum.h"
@@ -233,8 +234,6 @@ INSTANTIATE_TEST_SUITE_P(Ordens, FechamentoConcorrente,
                                          std::pair{"fechamento", "exclui"}, std::pair{"fechamento", "lanca"}));
 
 } // namespace
-
-} // namespace fechamento_concorrente_test
 
 namespace fechamento_concorrente_test {
 
@@ -746,6 +745,93 @@ INSTANTIATE_TEST_SUITE_P(Caminhos, LancamentoComFechamento,
                              return std::string(std::get<0>(i.param).Nome) +
                                     (std::get<1>(i.param) ? "_fechamento_em_curso" : "_gravacao_em_curso");
                          });
+
+} // namespace
+
+} // namespace fechamento_concorrente_test
+
+namespace {
+
+// Roda só como filho do teste do item lido com o estoque preso: a outra
+// estação move o estoque do produto numa transação que segura até o teste
+// mandar confirmar.
+TEST_F(FechamentoConcorrenteFilho, SeguraOEstoqueDoProduto)
+{
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como processo filho";
+    QByteArray resultado;
+    {
+        TQuorDB db;
+        try {
+            TTransacao transacao(db);
+            db.ExecuteSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + 5 WHERE ID = %1")
+                              .arg(TOutraEstacao::Inteiro("PRODUTO")),
+                          false);
+            TOutraEstacao::AvisaPai(QStringLiteral("segurando"));
+            if (!TOutraEstacao::EsperaPai(QStringLiteral("confirma"))) throw std::runtime_error("o teste não mandou confirmar");
+            transacao.Confirma();
+            resultado = "1";
+        } catch (const std::exception& e) {
+            resultado = "E " + TextoErro(e).toUtf8();
+        }
+    }
+    TOutraEstacao::AvisaPai(QStringLiteral("resultado"), resultado);
+    TOutraEstacao::Desconecta();
+}
+
+class ItemComEstoquePreso : public TesteTelasCaixa {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+
+// Um item lido no caixa enquanto outra estação move o estoque do mesmo
+// produto: o comando da linha espera a outra confirmar e é repetido inteiro
+// (a linha e o estoque dela), sem linha repetida no carrinho e sem perder o
+// movimento da outra.
+TEST_F(ItemComEstoquePreso, LinhaEsperaAOutraEstacaoEEntraUmaVez)
+{
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste rede(*servidor, true);
+    const TEsperaPelaTrava esperaLonga;
+    AbreCaixa(3, C("50"));
+    const int produto = Produto(QStringLiteral("P1"), C("2.5"));
+
+    TOutraEstacao outra(*servidor, rede.Parametros().LocalBanco);
+    outra.Variavel(QStringLiteral("PRODUTO"), produto);
+    ASSERT_TRUE(outra.Inicia(QStringLiteral("FechamentoConcorrenteFilho.SeguraOEstoqueDoProduto")));
+    ASSERT_TRUE(outra.Espera(QStringLiteral("segurando"))) << outra.Processo().readAll().toStdString();
+
+    // A outra estação confirma quando esta já está no comando da linha.
+    std::thread confirma([&] {
+        QThread::msleep(300);
+        outra.Avisa(QStringLiteral("confirma"));
+    });
+    auto item = NovoCaixaItem();
+    item->GetProduto()->SetID(produto);
+    item->GetVendedor()->SetID(1);
+    item->SetDESCR(QStringLiteral("ITEM"));
+    item->SetVALOR(C("2.5"));
+    item->SetQTD(C("2"));
+    int id = 0;
+    bool salvou = false;
+    QString erro;
+    try {
+        salvou = NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar(id);
+    } catch (const std::exception& e) {
+        erro = TextoErro(e);
+    }
+    confirma.join();
+    QByteArray saida;
+    EXPECT_TRUE(outra.Termina(saida)) << saida.toStdString();
+    EXPECT_EQ(outra.Le(QStringLiteral("resultado")), QByteArray("1")) << saida.toStdString();
+    ASSERT_TRUE(salvou) << erro.toStdString() << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, ID_PRODUTO, QTD FROM CAIXA_ITENS")),
+              QStringList{QStringLiteral("%1|%2|2").arg(id).arg(produto)});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)),
+              QStringList{QStringLiteral("103")});
+}
 
 } // namespace
 
