@@ -678,8 +678,21 @@ void TQuorQuery::PoeCampos(const QStringList& campos, const QHash<QString, int>&
     m_indiceCampos = indice;
 }
 
+int64_t TQuorQuery::RowsAffected() const
+{
+    if (m_afetadasNoServidor && m_comando) {
+        m_afetadasNoServidor = false;
+        TStatus st;
+        const ISC_UINT64 n = m_comando->getAffectedRecords(&st);
+        if (!st.Erro()) m_afetadas = int64_t(n);
+    }
+    return m_afetadas;
+}
+
 void TQuorQuery::SoltaComando()
 {
+    // A conta que ninguém pediu vai com o comando.
+    m_afetadasNoServidor = false;
     if (!m_comando) return;
     DevolveComando(m_anexoComando, m_comando, true);
     m_comando = nullptr;
@@ -850,6 +863,27 @@ ISC_QUAD GravaBlob(IAttachment* anexo, ITransaction* tx, const QByteArray& dados
         throw EBanco(texto, codigos);
     }
     return id;
+}
+
+// Um BLOB pequeno vai como texto na própria mensagem do comando, e o servidor
+// grava o BLOB com ele: sem isso, cada um custa três idas ao servidor (criar,
+// escrever, fechar) antes do comando. O texto vai a BLOB de texto em UTF8 (o
+// do banco), os bytes a BLOB binário; um valor grande (ou o que passaria da
+// metade da mensagem, com os outros) e qualquer outra combinação seguem pelo
+// BLOB criado antes.
+bool BlobNoComando(IMessageMetadata& entrada, unsigned i, const TValorBanco& v, int& noComando)
+{
+    constexpr int LimiteNoComando = 32000;
+    const int tamanho = int(v.Bytes().size());
+    if (noComando + tamanho > LimiteNoComando) return false;
+    TStatus st;
+    const int subtipo = entrada.getSubType(&st, i);
+    const unsigned charset = entrada.getCharSet(&st, i);
+    if (st.Erro()) return false;
+    const bool cabe = v.TipoValor() == TValorBanco::Tipo::Texto ? subtipo == isc_blob_text && charset == CharsetUtf8
+                                                                 : subtipo == isc_blob_untyped;
+    if (cabe) noComando += tamanho;
+    return cabe;
 }
 
 // Onde e como está um campo na mensagem de saída (lido dos metadados uma
@@ -1078,6 +1112,8 @@ void TQuorQuery::ExecutaUmaVez()
     ITransaction* tx = m_conexao.Transacao();
     ContaComandoExecutado();
     if (m_analise->monitoramento) ContaConsultaAoMonitoramento();
+    m_afetadasNoServidor = false;
+    m_afetadas = 0;
     TStatus st;
 
     // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
@@ -1093,6 +1129,8 @@ void TQuorQuery::ExecutaUmaVez()
         for (int i : m_analise->indiceDoNome) valores.push_back(&m_params[size_t(i)]->Valor());
         TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
         st.Verifica();
+        // Bytes dos BLOBs que seguem como texto na mensagem do comando.
+        int noComando = 0;
         // Tipos de tamanho fixo, sem subtipo nem escala; aceitam nulo.
         auto fixo = [&](unsigned i, unsigned tipo, unsigned tamanho) {
             b->setType(&st, i, tipo | 1);
@@ -1109,7 +1147,7 @@ void TQuorQuery::ExecutaUmaVez()
                 break;
             case TValorBanco::Tipo::Texto:
             case TValorBanco::Tipo::Binario:
-                if (descrito == SQL_BLOB) {
+                if (descrito == SQL_BLOB && !BlobNoComando(*entrada, i, v, noComando)) {
                     b->setType(&st, i, SQL_BLOB | 1);
                 } else {
                     b->setType(&st, i, SQL_VARYING | 1);
@@ -1270,9 +1308,7 @@ void TQuorQuery::ExecutaUmaVez()
     m_afetadas = 0;
     if (m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
         m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure) {
-        TStatus st2;
-        const ISC_UINT64 n = m_comando->getAffectedRecords(&st2);
-        if (!st2.Erro()) m_afetadas = int64_t(n);
+        m_afetadasNoServidor = true;
     } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
         m_afetadas = int64_t(m_linhas.size());
     }

@@ -230,8 +230,11 @@ public:
     void OpenRelativo();
     void Close();
     bool Active() const { return m_ativo; }
-    // Linhas afetadas pelo último ExecSQL/Open de um comando.
-    int64_t RowsAffected() const { return m_afetadas; }
+    // Linhas afetadas pelo último ExecSQL/Open de um comando. Num comando que
+    // grava, a conta vem do servidor só quando pedida (uma ida a mais, que a
+    // maioria dos comandos não paga); pedida logo depois da execução, antes de
+    // trocar o texto da consulta.
+    int64_t RowsAffected() const;
 
     // Navegação.
     bool Eof() const { return !m_ativo || m_linha >= int(m_linhas.size()); }
@@ -280,7 +283,10 @@ private:
     Firebird::IAttachment* m_anexoComando = nullptr;
     unsigned m_tipoComando = 0;
     bool m_ativo = false;
-    int64_t m_afetadas = 0;
+    mutable int64_t m_afetadas = 0;
+    // O comando que grava executou e a conta das linhas dele ainda não foi
+    // pedida ao servidor.
+    mutable bool m_afetadasNoServidor = false;
     QStringList m_campos;
     QHash<QString, int> m_indiceCampos;     // nome em maiúsculas -> primeira coluna com ele
     std::vector<std::vector<TValorBanco>> m_linhas;
