@@ -834,7 +834,7 @@ void LiberaComandosGuardados()
     for (IStatement* c : liberar) LiberaComando(c);
 }
 
-ITransaction* TransacaoDeLeitura(IAttachment* anexo, bool confere)
+ITransaction* TransacaoDeLeitura(IAttachment* anexo)
 {
     // Só quem tem o anexo mexe na transação dele: a trava é do mapa.
     ITransaction* guardada = nullptr;
@@ -857,14 +857,7 @@ ITransaction* TransacaoDeLeitura(IAttachment* anexo, bool confere)
             }
         }
     }
-    if (guardada) {
-        if (confere) {
-            TStatus st;
-            anexo->ping(&st);
-            st.Verifica();
-        }
-        return guardada;
-    }
+    if (guardada) return guardada;
     EncerraLeitura(velha);
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                         isc_tpb_nowait};

@@ -125,10 +125,10 @@ void FechaAnexo(Firebird::IAttachment* anexo);
 // a começa já confirmada: usá-la não grava nada no banco, ela não segura a
 // coleta de lixo e cada comando nela vê o que já estava confirmado quando
 // ele rodou. Uma mudança de estrutura (LiberaComandosGuardados) a troca por
-// outra no pedido seguinte; ela sai com o anexo. Com `confere`, um anexo que
-// já a tinha é testado antes (a transação guardada não passa pelo servidor:
-// é o teste de que o anexo reaproveitado ainda vive). Lança EBanco na falha.
-Firebird::ITransaction* TransacaoDeLeitura(Firebird::IAttachment* anexo, bool confere);
+// outra no pedido seguinte; ela sai com o anexo. A guardada não passa pelo
+// servidor: um anexo reaproveitado que morreu só aparece no primeiro comando
+// (TQuorConexao leva a leitura a outro). Lança EBanco na falha.
+Firebird::ITransaction* TransacaoDeLeitura(Firebird::IAttachment* anexo);
 // Transações de leitura guardadas agora (testes e diagnóstico).
 int TransacoesDeLeituraGuardadas();
 // O anexo de vida do processo com o banco: um só, fora do reservatório,

@@ -1082,9 +1082,25 @@ void TQuorQuery::Executa(bool abrir)
     try {
         jaPreparado = Prepara();
         ExecutaUmaVez();
+        m_conexao.m_anexoPorConfirmar = false;
         return;
     } catch (const std::exception& e) {
         descarta(e);
+        // O anexo reaproveitado da leitura que não respondeu: a mesma leitura
+        // num outro (até um novo, cuja falha sobe como sempre).
+        bool outroAnexo = m_conexao.LargaAnexoQueNaoRespondeu(e);
+        while (outroAnexo) {
+            try {
+                Prepara();
+                ExecutaUmaVez();
+                m_conexao.m_anexoPorConfirmar = false;
+                return;
+            } catch (const std::exception& e2) {
+                descarta(e2);
+                outroAnexo = m_conexao.LargaAnexoQueNaoRespondeu(e2);
+                if (!outroAnexo) throw;
+            }
+        }
         // Um comando preparado antes pode ter a estrutura de antes de outra
         // estação mudar a tabela (coluna alargada, por exemplo): a falha dele
         // (que o Firebird desfaz sozinho) leva a uma nova preparação e a uma
@@ -1095,6 +1111,7 @@ void TQuorQuery::Executa(bool abrir)
     try {
         Prepara();
         ExecutaUmaVez();
+        m_conexao.m_anexoPorConfirmar = false;
     } catch (const std::exception& e) {
         descarta(e);
         throw;
@@ -1402,15 +1419,18 @@ void TQuorConexao::Connect()
         };
         if (m_leitura) {
             // A leitura guardada com o anexo (o reaproveitado é testado antes).
+            // Sem conferir antes que um anexo reaproveitado vive: quando não
+            // responde ao primeiro comando, a leitura vai a outro.
             ITransaction* tx = nullptr;
             try {
-                tx = TransacaoDeLeitura(anexo, reaproveitado);
+                tx = TransacaoDeLeitura(anexo);
             } catch (const EBanco&) {
                 FechaAnexo(anexo);
                 if (!reaproveitado) throw;
                 continue;
             }
             usa(tx);
+            m_anexoPorConfirmar = reaproveitado;
             return;
         }
         // A transação é aberta já: confirma que um anexo reaproveitado ainda vive.
@@ -1437,7 +1457,7 @@ ITransaction* TQuorConexao::Transacao()
     Connect();
     if (!m_transacao && m_leitura) {
         try {
-            m_transacao = TransacaoDeLeitura(m_anexo, false);
+            m_transacao = TransacaoDeLeitura(m_anexo);
         } catch (const EBanco& e) {
             MarcaErro(e);
             throw;
@@ -1552,6 +1572,22 @@ void TQuorConexao::DesfazAberta()
     }
     m_transacao = nullptr;
     FimDaTransacao();
+}
+
+bool TQuorConexao::LargaAnexoQueNaoRespondeu(const std::exception& e)
+{
+    if (!m_leitura || !m_anexoPorConfirmar || !m_anexo) return false;
+    m_anexoPorConfirmar = false;
+    const auto* banco = dynamic_cast<const EBanco*>(&e);
+    if (!ErroDeRede(e) && !(banco && banco->TemCodigo(isc_bad_trans_handle))) return false;
+    // Nenhum comando desta conexão respondeu neste anexo: não há resultado
+    // dele a guardar, só os comandos preparados nele a soltar.
+    for (TQuorQuery* q : m_queries) q->SoltaComando();
+    m_transacao = nullptr;
+    IAttachment* anexo = m_anexo;
+    m_anexo = nullptr;
+    DevolveAnexo(*m_acesso, anexo, false);
+    return true;
 }
 
 void TQuorConexao::Disconnect()

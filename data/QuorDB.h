@@ -349,6 +349,10 @@ private:
     void Desregistra(TQuorQuery* q);
     void MarcaErro(const std::exception& e);
     void FimDaTransacao();
+    // A leitura que falhou pela rede (ou pelo anexo derrubado) no primeiro
+    // comando de um anexo reaproveitado: o anexo sai, e true diz que a mesma
+    // leitura pode ir de novo num outro.
+    bool LargaAnexoQueNaoRespondeu(const std::exception& e);
 
     TParametrosConexao m_parametros;
     std::unique_ptr<TAcessoBanco> m_acesso;
@@ -356,6 +360,9 @@ private:
     Firebird::ITransaction* m_transacao = nullptr;
     bool m_saudavel = true;
     bool m_leitura = false;                 // só leitura: a transação é a do anexo
+    // Leitura num anexo reaproveitado que ainda não respondeu a um comando
+    // desta conexão (não há ida ao servidor só para conferir que ele vive).
+    bool m_anexoPorConfirmar = false;
     bool m_mudouEstrutura = false;          // comando de estrutura na transação
     const void* m_dono = nullptr;           // o escopo TTransacao dono da transação
     int m_emprestimos = 0;                  // escopos emprestados abertos

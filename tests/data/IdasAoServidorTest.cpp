@@ -160,6 +160,28 @@ TEST_F(IdasAoServidor, ContaDasLinhasAfetadasSoParaQuemPede)
     EXPECT_EQ(db.Query.RowsAffected(), 0);
 }
 
+// A leitura num anexo guardado (o de um objeto que já terminou) vai direto ao
+// comando, sem uma ida antes para conferir que ele vive; derrubado no servidor
+// (reiniciado, a rede, o administrador), ele sai e a leitura segue noutro.
+TEST_F(IdasAoServidor, LeituraNumAnexoGuardadoVaiDiretoAoComandoEODerrubadoFicaParaTras)
+{
+    const auto le = [] {
+        TQuorDB db(SoLeitura);
+        db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM TESTE"));
+        return db.Query.Fields(0).AsInteger();
+    };
+    int n = 0;
+    EXPECT_EQ(Idas([&] { n = le(); }), 1u);
+    EXPECT_EQ(n, 1);
+    banco->Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NO_THROW(n = le());
+        EXPECT_EQ(n, 1);
+    }
+    EXPECT_EQ(Idas([&] { n = le(); }), 1u);
+}
+
 } // namespace
 
 } // namespace idas_ao_servidor_test
