@@ -33,6 +33,8 @@
 // stations_<n>_program_cpu_per_sale (a soma das duas) em ms,
 // stations_<n>_page_writes_per_sale, stations_<n>_transactions_per_sale e
 // stations_<n>_statements_per_sale (transações e comandos SQL das estações);
+// stations_<n>_round_trips_per_sale (as idas das estações ao servidor: as
+// respostas dele que elas esperaram, contadas nas conexões TCP delas);
 // stations_<n>_prepares_per_sale e stations_<n>_attachments_per_sale
 // (comandos preparados no servidor e conexões abertas pelas estações);
 // stations_<n>_cores_busy (núcleos ocupados pelas estações e pelo servidor
@@ -285,6 +287,8 @@ int Estacao()
     const quint64 comandosAntes = ComandosExecutados();
     const quint64 preparosAntes = ComandosPreparados();
     const quint64 anexosAntes = AnexosAbertos();
+    const int portaServidor = qEnvironmentVariableIntValue(VarPorta);
+    const quint64 idasAntes = IdasAoServidor(portaServidor);
     const double cpuAntes = CpuDesteProcessoMs();
     int autorizadas = 0;
     for (int v = 0; v < vendas; ++v) {
@@ -314,13 +318,14 @@ int Estacao()
     }
     const double cpu = CpuDesteProcessoMs() - cpuAntes;
     std::printf("estacao_fim %d autorizadas %d pausas %llu dormidos %llu mensagens %d cpu %.3f transacoes %llu "
-                "comandos %llu preparos %llu anexos %llu\n",
+                "comandos %llu preparos %llu anexos %llu idas %llu\n",
                 estacao, autorizadas, static_cast<unsigned long long>(PausasPorConflito() - pausasAntes),
                 static_cast<unsigned long long>(MsDormidosEmConflito() - dormidosAntes), operador->Mensagens, cpu,
                 static_cast<unsigned long long>(TransacoesIniciadas() - transacoesAntes),
                 static_cast<unsigned long long>(ComandosExecutados() - comandosAntes),
                 static_cast<unsigned long long>(ComandosPreparados() - preparosAntes),
-                static_cast<unsigned long long>(AnexosAbertos() - anexosAntes));
+                static_cast<unsigned long long>(AnexosAbertos() - anexosAntes),
+                static_cast<unsigned long long>(IdasAoServidor(portaServidor) - idasAntes));
     std::fflush(stdout);
     TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePreparoComponente(nullptr);
@@ -343,6 +348,7 @@ struct TRodada {
     double PaginasPorVenda = 0;
     double TransacoesPorVenda = 0;
     double ComandosPorVenda = 0;
+    double IdasPorVenda = 0; // idas das estações ao servidor (as respostas dele que elas esperaram)
     double PreparosPorVenda = 0; // comandos SQL preparados (no servidor) pelas estações
     double AnexosPorVenda = 0;   // conexões abertas pelas estações
     double NucleosOcupados = 0; // CPU das estações e do servidor / tempo da rodada
@@ -462,7 +468,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
     }
     std::vector<double> tempos;
-    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0, preparos = 0, anexos = 0;
+    quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0, preparos = 0, anexos = 0, idas = 0;
     double cpuEstacoes = 0;
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
@@ -481,7 +487,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
-            if (c.size() >= 20 && c[0] == QLatin1String("estacao_fim")) {
+            if (c.size() >= 22 && c[0] == QLatin1String("estacao_fim")) {
+                idas += c[21].toULongLong();
                 preparos += c[17].toULongLong();
                 anexos += c[19].toULongLong();
                 autorizadas += c[3].toInt();
@@ -535,6 +542,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     r.PaginasPorVenda = double(paginas) / total;
     r.TransacoesPorVenda = double(transacoes) / total;
     r.ComandosPorVenda = double(comandos) / total;
+    r.IdasPorVenda = double(idas) / total;
     r.PreparosPorVenda = double(preparos) / total;
     r.AnexosPorVenda = double(anexos) / total;
     r.NucleosOcupados = segundos > 0 ? (cpuEstacoes + cpuServidor) / 1000.0 / segundos : 0;
@@ -657,6 +665,7 @@ int main(int argc, char** argv)
         std::printf("stations_%d_page_writes_per_sale %.1f per_sale\n", n, mediana(&TRodada::PaginasPorVenda));
         std::printf("stations_%d_transactions_per_sale %.2f per_sale\n", n, mediana(&TRodada::TransacoesPorVenda));
         std::printf("stations_%d_statements_per_sale %.1f per_sale\n", n, mediana(&TRodada::ComandosPorVenda));
+        std::printf("stations_%d_round_trips_per_sale %.1f per_sale\n", n, mediana(&TRodada::IdasPorVenda));
         std::printf("stations_%d_prepares_per_sale %.1f per_sale\n", n, mediana(&TRodada::PreparosPorVenda));
         std::printf("stations_%d_attachments_per_sale %.2f per_sale\n", n, mediana(&TRodada::AnexosPorVenda));
         std::printf("stations_%d_cores_busy %.2f cores\n", n, mediana(&TRodada::NucleosOcupados));

@@ -1,46 +1,17 @@
-// As idas ao servidor que um comando custa, contadas de fora: as respostas
-// (segmentos com dados) que este processo recebeu pelas suas conexões TCP com
-// o servidor Firebird dos testes; o cliente espera cada uma, e em 127.0.0.1
-// uma resposta pequena chega num segmento. Com várias estações, cada ida é uma
-// troca de vez entre os processos e as threads do servidor.
+// As idas ao servidor que um comando custa, contadas de fora (as respostas do
+// servidor Firebird dos testes a este processo). Com várias estações, cada ida
+// é uma troca de vez entre os processos e as threads do servidor.
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/ServidorFirebird.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace idas_ao_servidor_test {
 
 namespace {
 
-// Segmentos com dados recebidos até agora por este processo do servidor na porta.
-quint64 SegmentosAoServidor(int porta)
-{
-    quint64 total = 0;
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    for (const QString& nome : fds) {
-        const int fd = nome.toInt();
-        sockaddr_in par{};
-        socklen_t tam = sizeof par;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tam) != 0 || par.sin_family != AF_INET ||
-            ntohs(par.sin_port) != porta)
-            continue;
-        tcp_info info{};
-        socklen_t tamInfo = sizeof info;
-        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamInfo) == 0) total += info.tcpi_data_segs_in;
-    }
-    return total;
-}
-
-class IdasAoServidor : public ::testing::Test {
+class IdasPorComando : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
 
@@ -61,9 +32,9 @@ protected:
     quint64 Idas(const std::function<void()>& f)
     {
         f();
-        const quint64 antes = SegmentosAoServidor(servidor->Porta());
+        const quint64 antes = IdasAoServidor(servidor->Porta());
         f();
-        return SegmentosAoServidor(servidor->Porta()) - antes;
+        return IdasAoServidor(servidor->Porta()) - antes;
     }
 
     TServidorFirebird* servidor = nullptr;
@@ -71,7 +42,7 @@ protected:
 };
 
 // O XML de uma NFC-e autorizada tem uns 10 kB; o BLOB binário, um logotipo.
-TEST_F(IdasAoServidor, ComandoQueGravaEOsSeusBlobsVaoNumaIdaSo)
+TEST_F(IdasPorComando, ComandoQueGravaEOsSeusBlobsVaoNumaIdaSo)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\"?><NFe>");
     while (xml.size() < 10000) xml += QStringLiteral("<det><xProd>Café moído — pão de açúcar ☕</xProd></det>");
@@ -128,7 +99,7 @@ TEST_F(IdasAoServidor, ComandoQueGravaEOsSeusBlobsVaoNumaIdaSo)
 }
 
 // A conta das linhas afetadas é pedida ao servidor só por quem a lê.
-TEST_F(IdasAoServidor, ContaDasLinhasAfetadasSoParaQuemPede)
+TEST_F(IdasPorComando, ContaDasLinhasAfetadasSoParaQuemPede)
 {
     TQuorDB db;
     const auto atualiza = [&](int id) {
@@ -150,9 +121,9 @@ TEST_F(IdasAoServidor, ContaDasLinhasAfetadasSoParaQuemPede)
     // Pedida duas vezes, vai ao servidor uma.
     atualiza(1);
     EXPECT_EQ(db.Query.RowsAffected(), 1);
-    const quint64 antes = SegmentosAoServidor(servidor->Porta());
+    const quint64 antes = IdasAoServidor(servidor->Porta());
     EXPECT_EQ(db.Query.RowsAffected(), 1);
-    EXPECT_EQ(SegmentosAoServidor(servidor->Porta()) - antes, 0u);
+    EXPECT_EQ(IdasAoServidor(servidor->Porta()) - antes, 0u);
     // A conta de um comando que falhou não é a da execução anterior.
     db.Query.SetSQL(QStringLiteral("INSERT INTO TESTE (ID) VALUES (:ID)"));
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(1);
@@ -163,7 +134,7 @@ TEST_F(IdasAoServidor, ContaDasLinhasAfetadasSoParaQuemPede)
 // A leitura num anexo guardado (o de um objeto que já terminou) vai direto ao
 // comando, sem uma ida antes para conferir que ele vive; derrubado no servidor
 // (reiniciado, a rede, o administrador), ele sai e a leitura segue noutro.
-TEST_F(IdasAoServidor, LeituraNumAnexoGuardadoVaiDiretoAoComandoEODerrubadoFicaParaTras)
+TEST_F(IdasPorComando, LeituraNumAnexoGuardadoVaiDiretoAoComandoEODerrubadoFicaParaTras)
 {
     const auto le = [] {
         TQuorDB db(SoLeitura);

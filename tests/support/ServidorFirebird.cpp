@@ -29,6 +29,11 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+
+#include <arpa/inet.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #endif
 
 namespace {
@@ -314,4 +319,22 @@ void ParaServidorFirebirdDosTestes()
     delete g_servidor;
     g_servidor = nullptr;
     g_tentou = false;
+}
+
+quint64 IdasAoServidor(int porta)
+{
+    quint64 total = 0;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    for (const QString& nome : fds) {
+        const int fd = nome.toInt();
+        sockaddr_in par{};
+        socklen_t tam = sizeof par;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tam) != 0 || par.sin_family != AF_INET ||
+            ntohs(par.sin_port) != porta)
+            continue;
+        tcp_info info{};
+        socklen_t tamInfo = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamInfo) == 0) total += info.tcpi_data_segs_in;
+    }
+    return total;
 }

@@ -47,6 +47,12 @@ private:
     QString m_senha;
 };
 
+// As idas deste processo ao servidor Firebird na porta até agora, contadas de
+// fora: as respostas (segmentos TCP com dados) que ele recebeu pelas suas
+// conexões com ela. O cliente espera cada uma; em 127.0.0.1 uma resposta
+// pequena chega num segmento. Só as conexões abertas contam.
+quint64 IdasAoServidor(int porta);
+
 // Servidor compartilhado pelos testes de um conjunto: iniciado no primeiro
 // pedido; nullptr (com o motivo) quando não pôde iniciar. Pare-o com
 // ParaServidorFirebirdDosTestes no fim do conjunto (TearDownTestSuite).
