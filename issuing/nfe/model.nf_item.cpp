@@ -10,7 +10,6 @@
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QStandardItemModel>
 
@@ -362,11 +361,16 @@ void AplicaItemNovo(const std::shared_ptr<INFItem>& item, const TItemNovo& n, in
     item->SetVUNTRIB(n.vUnTrib);
 }
 
-// Campos da linha atual de uma consulta pelo nome.
+// Campos da linha atual de uma consulta pelo nome; com prefixo, as colunas
+// de uma das tabelas de impostos na leitura do item junto com elas
+// ("ICMS_VBC" é a coluna VBC de NF_ITEM_ICMS).
 class TLinhaItem {
 public:
-    explicit TLinhaItem(const TQuorQuery& q) : m_q(q) {}
-    const TValorBanco& Valor(const char* nome) const { return m_q.FieldByName(QString::fromLatin1(nome)).Valor(); }
+    explicit TLinhaItem(const TQuorQuery& q, QString prefixo = QString()) : m_q(q), m_prefixo(std::move(prefixo)) {}
+    const TValorBanco& Valor(const char* nome) const
+    {
+        return m_q.FieldByName(m_prefixo + QLatin1String(nome)).Valor();
+    }
     int i(const char* c) const { return Valor(c).AsInteger(); }
     int16_t s(const char* c) const { return int16_t(Valor(c).AsInteger()); }
     QString t(const char* c) const { return Valor(c).AsString(); }
@@ -374,12 +378,48 @@ public:
 
 private:
     const TQuorQuery& m_q;
+    QString m_prefixo;
 };
 
-// Tabelas de impostos do item, na ordem de leitura.
-const QStringList TabelasImpostoItem = {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("NF_ITEM_PIS"),
-                                        QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("NF_ITEM_IBSCBS"),
-                                        QStringLiteral("NF_ITEM_COMB")};
+// Tabelas de impostos do item, na ordem de LeImpostoItemNF, com o apelido
+// da tabela na leitura do item junto com elas (as colunas dela vêm com o
+// apelido e "_" na frente) e as colunas que o item lê dela.
+struct TTabelaImpostoItem {
+    QString Nome, Apelido, Colunas;
+};
+const TTabelaImpostoItem TabelasImpostoItem[] = {
+    {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("ICMS"), ColunasICMS},
+    {QStringLiteral("NF_ITEM_PIS"), QStringLiteral("PIS"), ColunasPIS},
+    {QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("COFINS"), ColunasCOFINS},
+    {QStringLiteral("NF_ITEM_IBSCBS"), QStringLiteral("IBSCBS"), ColunasIBSCBS},
+    {QStringLiteral("NF_ITEM_COMB"), QStringLiteral("COMB"), ColunasComb},
+};
+
+// O item e as linhas de impostos dele, nas linhas cuja condição vale (um
+// parâmetro dela: :ID do item, :IDNF da nota).
+QString SQLItensComImpostos(const QString& condicao)
+{
+    // Parte dos itens (o índice de ID_NF, ou a chave do item) e chega às
+    // linhas de impostos de cada um pelo índice da chave estrangeira ID_ITEM.
+    // A junção à esquerda fixa essa ordem: numa junção comum o otimizador
+    // pode começar por uma tabela de impostos e lê-la inteira a cada nota
+    // quando as estatísticas dos índices são as do banco ainda vazio (o banco
+    // criado pelo programa nunca as refaz), e a tabela cresce a cada venda.
+    // O item tem uma linha em cada tabela (nenhuma na de combustível, o
+    // comum): uma linha por item; o que tem mais de uma numa tabela vem uma
+    // vez por combinação delas, e a ordem pelos IDs das tabelas põe primeiro,
+    // em cada item, a linha de menor ID de cada uma.
+    QStringList colunas{QStringLiteral("I.*")}, juncoes, ordem{QStringLiteral("I.NITEM"), QStringLiteral("I.ID")};
+    for (const TTabelaImpostoItem& t : TabelasImpostoItem) {
+        for (const QString& c : (QStringLiteral("ID, ID_ITEM, ") + t.Colunas).split(QStringLiteral(", ")))
+            colunas << QStringLiteral("%1.%2 AS %1_%2").arg(t.Apelido, c);
+        juncoes << QStringLiteral("LEFT JOIN %1 %2 ON %2.ID_ITEM = I.ID").arg(t.Nome, t.Apelido);
+        ordem << t.Apelido + QStringLiteral(".ID");
+    }
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral("\nFROM NF_ITENS I\n") +
+           juncoes.join(QLatin1Char('\n')) + QStringLiteral("\nWHERE ") + condicao + QStringLiteral("\nORDER BY ") +
+           ordem.join(QStringLiteral(", "));
+}
 
 // A linha atual de NF_ITENS no item.
 void LeItemNF(const TLinhaItem& l, INFItem* item)
@@ -537,6 +577,30 @@ void LeImpostoItemNF(const TLinhaItem& l, int tabela, INFItem* item)
         break;
     }
     default: break;
+    }
+}
+
+// As linhas de SQLItensComImpostos no item de cada uma: novo(l) devolve o
+// item da primeira linha de cada item, já com as colunas de NF_ITENS. Da
+// tabela de impostos em que o item tem mais de uma linha vale a de menor ID
+// (a primeira na ordem da consulta), como na leitura de uma tabela de cada
+// vez; a tabela em que o item não tem linha deixa no item o que ele já tinha.
+template <typename FNovo>
+void LeItensComImpostos(TQuorQuery& q, FNovo novo)
+{
+    const TLinhaItem linha(q);
+    std::vector<TLinhaItem> impostos;
+    for (const TTabelaImpostoItem& t : TabelasImpostoItem) impostos.emplace_back(q, t.Apelido + QLatin1Char('_'));
+    int anterior = 0;
+    for (; !q.Eof(); q.Next()) {
+        const int id = linha.i("ID");
+        // As outras linhas do mesmo item só repetem o item com as linhas de
+        // impostos que não valem.
+        if (id == anterior) continue;
+        anterior = id;
+        INFItem* item = novo(linha);
+        for (int n = 0; n < int(impostos.size()); ++n)
+            if (!impostos[size_t(n)].Valor("ID").IsNull()) LeImpostoItemNF(impostos[size_t(n)], n, item);
     }
 }
 
@@ -807,19 +871,17 @@ std::shared_ptr<INFItem> TNFItemModel::find(int id)
     if (id <= 0) return item;
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    q.SetSQL(QStringLiteral("SELECT * FROM NF_ITENS WHERE ID = :ID"));
+    // O item e as linhas de impostos dele numa consulta só.
+    static const QString sql = SQLItensComImpostos(QStringLiteral("I.ID = :ID"));
+    q.SetSQL(sql);
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     if (q.Eof()) return item;
-    LeItemNF(TLinhaItem(q), item.get());
+    LeItensComImpostos(q, [&item](const TLinhaItem& l) {
+        LeItemNF(l, item.get());
+        return item.get();
+    });
     q.Close();
-
-    for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
-        q.SetSQL(QStringLiteral("SELECT * FROM ") + TabelasImpostoItem[n] + QStringLiteral(" WHERE ID_ITEM = :ID ORDER BY ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (!q.Eof()) LeImpostoItemNF(TLinhaItem(q), n, item.get());
-    }
     return item;
 }
 
@@ -831,45 +893,18 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
     TQuorDB& db = Leitura ? *Leitura : propria.emplace();
     try {
         TQuorQuery& q = db.Query;
-        // Com os itens, se algum deles tem linha de combustível: sem nenhum
-        // (o comum), essa tabela não é lida.
-        q.SetSQL(QStringLiteral("SELECT I.*, IIF(EXISTS(SELECT 1 FROM NF_ITEM_COMB C WHERE C.ID_ITEM = I.ID), 1, 0) "
-                                "AS COM_COMB\nFROM NF_ITENS I WHERE I.ID_NF = :IDNF ORDER BY I.NITEM, I.ID"));
+        // Os itens e as linhas de impostos de cada um numa consulta só.
+        static const QString sql = SQLItensDaNFComImpostos();
+        q.SetSQL(sql);
         q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
         q.Open();
-        QHash<int, INFItem*> porID;
-        bool comComb = false;
-        {
-            const TLinhaItem l(q);
-            for (; !q.Eof(); q.Next()) {
-                auto item = NovoNFItem();
-                LeItemNF(l, item.get());
-                comComb = comComb || l.i("COM_COMB") != 0;
-                porID.insert(item->GetID(), item.get());
-                lista.push_back(std::move(item));
-            }
-        }
+        LeItensComImpostos(q, [&lista](const TLinhaItem& l) {
+            auto item = NovoNFItem();
+            LeItemNF(l, item.get());
+            lista.push_back(std::move(item));
+            return lista.back().get();
+        });
         q.Close();
-        if (lista.empty()) return lista;
-
-        // Uma consulta por tabela de impostos para a nota inteira; vale a
-        // primeira linha de cada item, como na leitura de um item só.
-        for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
-            if (TabelasImpostoItem[n] == QLatin1String("NF_ITEM_COMB") && !comComb) continue;
-            q.SetSQL(SQLImpostosDosItensDaNF(TabelasImpostoItem[n]));
-            q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
-            q.Open();
-            const TLinhaItem l(q);
-            int anterior = 0;
-            for (; !q.Eof(); q.Next()) {
-                const int idItem = l.i("ID_ITEM");
-                // Item sem linha nesta tabela (a junção à esquerda o traz vazio).
-                if (idItem == 0 || idItem == anterior) continue;
-                anterior = idItem;
-                if (INFItem* item = porID.value(idItem, nullptr)) LeImpostoItemNF(l, n, item);
-            }
-            q.Close();
-        }
         return lista;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, QStringLiteral("itens"), __LINE__, QStringLiteral("Erro ao carregar os itens da NF!"), e);
@@ -1150,16 +1185,9 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
 
 } // namespace
 
-QString SQLImpostosDosItensDaNF(const QString& tabela)
+QString SQLItensDaNFComImpostos()
 {
-    // Parte dos itens da nota (índice de ID_NF) e chega a cada linha de
-    // impostos pelo índice da chave estrangeira ID_ITEM. A junção à esquerda
-    // fixa essa ordem: numa junção comum o otimizador pode começar pela
-    // tabela de impostos e lê-la inteira a cada nota quando as estatísticas
-    // dos índices são as do banco ainda vazio (o banco criado pelo programa
-    // nunca as refaz), e a tabela cresce a cada venda.
-    return QStringLiteral("SELECT T.* FROM NF_ITENS I LEFT JOIN ") + tabela +
-           QStringLiteral(" T ON T.ID_ITEM = I.ID WHERE I.ID_NF = :IDNF ORDER BY T.ID_ITEM, T.ID");
+    return SQLItensComImpostos(QStringLiteral("I.ID_NF = :IDNF"));
 }
 
 std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF)

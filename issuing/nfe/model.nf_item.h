@@ -33,7 +33,7 @@ public:
     // Item do ID (vazio, ID 0, quando não existe); do produto só o ID.
     virtual std::shared_ptr<INFItem> find(int id) = 0;
     // Todos os itens da nota (ordem NITEM, ID), cada um como find o devolve,
-    // lidos numa conexão só, com uma consulta por tabela para a nota inteira.
+    // lidos numa conexão só, com as linhas de impostos, numa consulta só.
     virtual std::vector<std::shared_ptr<INFItem>> itens(int idNF) = 0;
     virtual bool remove(int id) = 0;
     // Cópia do item (com as linhas de impostos) no fim da nota.
@@ -61,10 +61,12 @@ std::shared_ptr<INFItemModel> NovoNFItemModel();
 // INFItemModel::itens e getIBPT na transação do db do chamador, para quem lê
 // várias partes da nota de uma vez.
 std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF);
-// Consulta (parâmetro IDNF) das linhas de uma tabela de impostos do item
-// (NF_ITEM_ICMS...) de todos os itens da nota, por ID_ITEM e ID; os itens sem
-// linha nela vêm com as colunas nulas.
-QString SQLImpostosDosItensDaNF(const QString& tabela);
+// Consulta (parâmetro IDNF) dos itens da nota com as linhas de impostos de
+// cada um (NF_ITEM_ICMS, NF_ITEM_PIS, NF_ITEM_COFINS, NF_ITEM_IBSCBS e
+// NF_ITEM_COMB, de apelidos ICMS, PIS, COFINS, IBSCBS e COMB, e as colunas
+// de cada uma com o apelido e "_" na frente: ICMS_VBC), na ordem de NITEM e
+// ID; as tabelas em que o item não tem linha vêm com as colunas nulas.
+QString SQLItensDaNFComImpostos();
 void IBPTDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
 
 // Impostos do item pela regra: CFOP, origem, CST/CSOSN, IPI e os registros de

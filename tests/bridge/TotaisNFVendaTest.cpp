@@ -262,9 +262,9 @@ TEST_F(TotaisNFVenda, NotaLidaNaGravacaoVaiSemSerLidaDeNovo)
 // A leitura para a transmissão na transação que fez a nota da venda (a do
 // controlador, pela ponte): a nota que acabou de nascer ainda não tem versão
 // enviada, duplicata, referência nem volume, e só o que ela pode ter é lido
-// (o cabeçalho, os itens e uma consulta por tabela de impostos, a de
-// combustível só quando algum item o tem, os pagamentos, o IBPT e o CONFIG):
-// o mesmo que a leitura de tudo traz, com quatro comandos a menos.
+// (o cabeçalho, os itens com as linhas de impostos deles numa consulta só,
+// os pagamentos, o IBPT e o CONFIG): o mesmo que a leitura de tudo traz, com
+// quatro comandos a menos.
 TEST_F(TotaisNFVenda, LeituraDaNotaNovaParaOEnvioSoLeOQueElaTem)
 {
     RegistraPonteNF();
@@ -282,7 +282,7 @@ TEST_F(TotaisNFVenda, LeituraDaNotaNovaParaOEnvioSoLeOQueElaTem)
     });
     ASSERT_GT(id, 0);
     ASSERT_TRUE(lidos && lidos->NF && tudo && tudo->NF);
-    EXPECT_EQ(comandos, 9u);
+    EXPECT_EQ(comandos, 5u);
     EXPECT_EQ(lidos->NF->GetID(), id);
     EXPECT_EQ(lidos->Versao.Transacao, tudo->Versao.Transacao);
     EXPECT_FALSE(lidos->Envios.Algum());

@@ -4,6 +4,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
+#include "data/FirebirdCliente.h"
 #include "data/FirebirdStatus.h"
 #include "tests/issuing_nfe/NFTeste.h"
 
@@ -617,6 +618,90 @@ TEST_F(NFItens, ItensDaNotaDeUmaVezIguaisAosLidosUmAUm)
     EXPECT_TRUE(m->itens(0).empty());
 }
 
+// Os itens da nota, e o item sozinho, com as linhas de impostos deles numa
+// ida ao servidor, em qualquer forma que as linhas tenham: o item sem linha
+// numa tabela fica sem ela; o que tem duas numa tabela (nada no banco o
+// impede) fica com a de menor ID, mesmo com duas em outra tabela; o de
+// combustível com a dele; e nenhum item aparece duas vezes.
+TEST_F(NFItens, ItensDaNotaEImpostosNumaIdaAoServidorEmQualquerFormaDasLinhas)
+{
+    const int nf = InsereNF(55, QStringLiteral("1"), 1);
+    const int a = Adiciona(nf, V("1"), V("10"));
+    const int b = Adiciona(nf, V("2"), V("25"), Currency(), 901, 501);
+    const int c = Adiciona(nf, V("3"), V("3.3333"), V("0.5"));
+    ASSERT_GT(Adiciona(InsereNF(55, QStringLiteral("1"), 2), V("1"), V("99")), 0);
+    // a: uma linha de ICMS depois da sua e uma de PIS antes (ID menor).
+    banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_ICMS (ID_ITEM, VICMS) VALUES (%1, 999)").arg(a));
+    banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_PIS (ID, ID_ITEM, VPIS, CST) VALUES (-7, %1, 7.77, 49)").arg(a));
+    // c: sem COFINS e sem IBS/CBS.
+    banco.Executa(QStringLiteral("DELETE FROM NF_ITEM_COFINS WHERE ID_ITEM = %1").arg(c));
+    banco.Executa(QStringLiteral("DELETE FROM NF_ITEM_IBSCBS WHERE ID_ITEM = %1").arg(c));
+
+    // O que o banco tem: a linha de menor ID de cada tabela ("-": nenhuma).
+    auto primeira = [](const char* tabela, const char* coluna, int item) {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 %2 FROM %1 WHERE ID_ITEM = :ID ORDER BY ID")
+                            .arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna)));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(item);
+        db.Query.Open();
+        return db.Query.Eof() ? QStringLiteral("-") : db.Query.Fields(0).AsString();
+    };
+    auto resumo = [](const INFItem& i) {
+        auto valor = [](int id, const QString& v) { return id ? v : QStringLiteral("-"); };
+        return QStringList{QString::number(i.GetID()), QString::number(i.GetNITEM()), i.GetVPROD().ParaTexto(),
+                           valor(i.GetICMS()->GetID(), i.GetICMS()->GetVICMS().ParaTexto()),
+                           valor(i.GetPIS()->GetID(), i.GetPIS()->GetVPIS().ParaTexto()),
+                           valor(i.GetPIS()->GetID(), QString::number(i.GetPIS()->GetCST())),
+                           valor(i.GetCOFINS()->GetID(), i.GetCOFINS()->GetVCOFINS().ParaTexto()),
+                           valor(i.GetIBSCBS()->GetID(), i.GetIBSCBS()->GetVBC().ParaTexto()),
+                           valor(i.GetComb()->GetID(), i.GetComb()->GetDESCANP())}
+            .join(QLatin1Char('|'));
+    };
+    auto esperado = [&](int item) {
+        const auto texto = [](const QString& v) {
+            return v == QStringLiteral("-") ? v : Currency::DeTexto(v).value_or(Currency()).ParaTexto();
+        };
+        return QStringList{QString::number(item),
+                           QString::number(
+                               banco.Inteiro(QStringLiteral("SELECT NITEM FROM NF_ITENS WHERE ID = %1").arg(item))),
+                           ValorItem(item, QStringLiteral("VPROD")).ParaTexto(),
+                           texto(primeira("NF_ITEM_ICMS", "VICMS", item)), texto(primeira("NF_ITEM_PIS", "VPIS", item)),
+                           primeira("NF_ITEM_PIS", "CST", item), texto(primeira("NF_ITEM_COFINS", "VCOFINS", item)),
+                           texto(primeira("NF_ITEM_IBSCBS", "VBC", item)), primeira("NF_ITEM_COMB", "DESCANP", item)}
+            .join(QLatin1Char('|'));
+    };
+    const QStringList esperados = {esperado(a), esperado(b), esperado(c)};
+    // Os casos montados acima estão mesmo no banco.
+    EXPECT_EQ(primeira("NF_ITEM_PIS", "CST", a), QStringLiteral("49"));
+    EXPECT_EQ(
+        banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_ICMS WHERE ID_ITEM = %1 AND VICMS = 999").arg(a)), 1);
+    EXPECT_NE(Currency::DeTexto(primeira("NF_ITEM_ICMS", "VICMS", a)), Currency(999));
+    EXPECT_EQ(primeira("NF_ITEM_COFINS", "VCOFINS", c), QStringLiteral("-"));
+    EXPECT_EQ(primeira("NF_ITEM_COMB", "DESCANP", b), QStringLiteral("GLP"));
+
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    db.Query.Open();
+    db.Query.Close();
+    quint64 antes = ComandosExecutados();
+    const auto todos = ItensDaNF(db, nf);
+    EXPECT_EQ(ComandosExecutados() - antes, 1u);
+    db.Conexao.Commit();
+    QStringList lidos;
+    for (const auto& i : todos) lidos << resumo(*i);
+    EXPECT_EQ(lidos, esperados);
+
+    auto m = NovoNFItemModel();
+    lidos.clear();
+    for (int item : {a, b, c}) {
+        antes = ComandosExecutados();
+        const auto i = m->find(item);
+        EXPECT_EQ(ComandosExecutados() - antes, 1u) << item;
+        lidos << resumo(*i);
+    }
+    EXPECT_EQ(lidos, esperados);
+}
+
 namespace {
 
 // Plano que o Firebird escolhe para o texto preparado (":NOME" vira "?").
@@ -659,15 +744,17 @@ TEST_F(NFItens, ImpostosDaNotaPeloIndiceComQualquerEstatistica)
         "INSERT INTO NF_ITEM_IBSCBS (ID_ITEM, VBC) VALUES (:IT, 10); "
         "INSERT INTO NF_ITEM_COMB (ID_ITEM) VALUES (:IT); "
         "N = N + 1; END END"));
-    const QStringList tabelas = {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("NF_ITEM_PIS"),
-                                 QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("NF_ITEM_IBSCBS"),
-                                 QStringLiteral("NF_ITEM_COMB")};
+    // Os apelidos das tabelas de impostos na consulta.
+    const QStringList tabelas = {QStringLiteral("ICMS"), QStringLiteral("PIS"), QStringLiteral("COFINS"),
+                                 QStringLiteral("IBSCBS"), QStringLiteral("COMB")};
     auto confere = [&](const char* estatisticas) {
-        for (const QString& tabela : tabelas) {
-            const QString plano = PlanoDe(SQLImpostosDosItensDaNF(tabela));
-            EXPECT_FALSE(plano.contains(QStringLiteral("NATURAL"))) << estatisticas << ": " << qPrintable(plano);
-            EXPECT_TRUE(plano.contains(QStringLiteral("T INDEX"))) << estatisticas << ": " << qPrintable(plano);
-        }
+        const QString plano = PlanoDe(SQLItensDaNFComImpostos());
+        EXPECT_FALSE(plano.contains(QStringLiteral("NATURAL"))) << estatisticas << ": " << qPrintable(plano);
+        EXPECT_TRUE(plano.contains(QRegularExpression(QStringLiteral("\\bI INDEX"))))
+            << estatisticas << ": " << qPrintable(plano);
+        for (const QString& tabela : tabelas)
+            EXPECT_TRUE(plano.contains(QRegularExpression(QStringLiteral("\\b") + tabela + QStringLiteral(" INDEX"))))
+                << estatisticas << ", " << qPrintable(tabela) << ": " << qPrintable(plano);
     };
     confere("estatísticas do banco vazio");
 
