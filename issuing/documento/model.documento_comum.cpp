@@ -396,32 +396,6 @@ int RepeteNoConflito(const std::function<int()>& tentativa)
     }
 }
 
-int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentativa)
-{
-    // Consulta própria: as do db podem estar com a leitura de quem chama.
-    TQuorQuery ponto(db.Conexao);
-    auto executa = [&ponto](const QString& sql) {
-        ponto.SetSQL(sql);
-        ponto.ExecSQL();
-    };
-    TEsperaConflito espera;
-    for (;;) {
-        // Com o mesmo nome, o ponto anterior é trocado por este.
-        executa(QStringLiteral("SAVEPOINT BALVEX_TENTATIVA"));
-        try {
-            const int r = tentativa();
-            executa(QStringLiteral("RELEASE SAVEPOINT BALVEX_TENTATIVA"));
-            return r;
-        } catch (const std::exception& e) {
-            // Outra estação com a linha presa (o contador, quase sempre):
-            // volta só o que esta tentativa fez e espera um pouco.
-            if (!espera.TentaDeNovo(e)) throw;
-            executa(QStringLiteral("ROLLBACK TO SAVEPOINT BALVEX_TENTATIVA"));
-            espera.Pausa();
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Importação
 

@@ -112,14 +112,10 @@ bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumer
 // estação (pausas curtas da TEsperaConflito, até o prazo dela); outro erro, ou
 // o prazo vencido, sobe. A tentativa abre a sua própria TTransacao, para que
 // o conflito a desfaça antes da espera. Devolve o que a tentativa devolveu.
+// Numa transação emprestada de quem chama (que a tentativa não desfaz), a
+// tentativa só grava nela no seu último comando: o comando que falha o
+// servidor desfaz sozinho, e a tentativa seguinte começa do mesmo ponto.
 int RepeteNoConflito(const std::function<int()>& tentativa);
-
-// O mesmo numa transação que não é da tentativa (emprestada de quem chama,
-// com o trabalho dele já gravado nela): cada tentativa começa num ponto de
-// retorno (SAVEPOINT) e o conflito volta só até ele, nunca desfaz nem
-// confirma a transação; o que a tentativa gravou fica nela, para quem chama
-// confirmar. Vencido o prazo, o conflito sobe para quem chama repetir tudo.
-int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentativa);
 
 // ---------------------------------------------------------------------------
 // Importação de um documento que já existe na SEFAZ.

@@ -526,8 +526,11 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
 
     // Outra estação está reservando agora: espera um pouco e tenta de novo.
     // Na transação própria, uma por tentativa (o conflito a desfaz antes da
-    // espera); na de quem chama, desde o ponto de retorno antes da reserva,
-    // sem mexer no que ele já gravou nela.
+    // espera). Na de quem chama, a tentativa só lê (a reserva do número roda
+    // na conexão dela) até o último comando, a inclusão da nota: o comando
+    // que falha o servidor desfaz sozinho, e nada desta tentativa fica na
+    // transação; o que quem chama já gravou nela fica como estava, sem ponto
+    // de retorno (duas idas ao servidor a menos por nota).
     const std::function<int()> tentativa = [&] {
             TTransacao transacao = confirma ? TTransacao(db) : TTransacao::Emprestada(db);
             numero = ReservaNumero(db, campo, modelo, serie);
@@ -554,8 +557,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             transacao.Confirma();
             return id;
         };
-    return confirma ? DocumentoComum::RepeteNoConflito(tentativa)
-                    : DocumentoComum::RepeteNoConflitoNaTransacao(db, tentativa);
+    return DocumentoComum::RepeteNoConflito(tentativa);
 }
 
 bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
