@@ -304,7 +304,7 @@ void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEm
 }
 
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
-                  const std::function<bool(int numero)>& tomado)
+                  const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta)
 {
     // O número sai do contador numa transação própria e curta: a linha do
     // contador fica presa só no incremento, e nenhuma estação espera outra
@@ -322,11 +322,38 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
         TQuorQuery& r = proprio.Query;
-        PoeSQL(r, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO")});
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-        r.Open();
-        const int anotado = NumeroLido(r);
-        r.Close();
+        int anotado = 0;
+        if (falta) {
+            // A anotação e o contador na mesma leitura; o contador sem linha
+            // (ou em branco) é criado como em GaranteContador, antes do
+            // incremento.
+            // (A comparação dos nomes é a do banco, como nas leituras de cada um.)
+            PoeSQL(r, {QStringLiteral("SELECT IIF(C.CAMPO = :CAMPO, 1, 2), C.VALOR FROM CONFIG C"),
+                       QStringLiteral("WHERE C.CAMPO IN (:CAMPO, :CONTADOR) ORDER BY C.ID")});
+            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+            r.ParamByName(QStringLiteral("CONTADOR")).SetString(campo);
+            r.Open();
+            bool lidaAnotacao = false, lidoContador = false, contadorEmBranco = true;
+            for (; !r.Eof(); r.Next()) {
+                const QString valor = r.Fields(1).IsNull() ? QString() : r.Fields(1).AsString();
+                if (r.Fields(0).AsInteger() == 1) {
+                    if (!lidaAnotacao) anotado = NumeroDoTexto(valor);
+                    lidaAnotacao = true;
+                } else {
+                    if (!lidoContador) contadorEmBranco = valor.trimmed().isEmpty();
+                    lidoContador = true;
+                }
+            }
+            r.Close();
+            if (contadorEmBranco)
+                CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
+        } else {
+            PoeSQL(r, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO")});
+            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+            r.Open();
+            anotado = NumeroLido(r);
+            r.Close();
+        }
         // O tomado antes e ainda sem documento (tomado olha na transação de
         // quem chama, que vê os documentos já gravados de todas as estações).
         if (anotado > 0 && !tomado(anotado)) {

@@ -100,8 +100,15 @@ void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie
 // (documento importado ou renumerado à mão em cima do contador) é pulado, até
 // 1000 seguidos. 0 quando o contador não existe ou não tem número. `tomado`
 // usa a conexão do db (na transação de quem chama).
+// Com `falta`, o contador sem linha (ou em branco) é criado como em
+// GaranteContador, na leitura que a reserva já faz (quem chama não precisa
+// de GaranteContador antes).
+struct TContadorQueFalta {
+    int Modelo = 0;
+    int NumeroEmMemoria = 1;
+};
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
-                  const std::function<bool(int numero)>& tomado);
+                  const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta = nullptr);
 
 // Já existe outro documento da tabela com o modelo, a série e o número (fora o
 // ID idIgnorado)? Usa db.Query2.
