@@ -245,40 +245,28 @@ int NumeroLido(TQuorQuery& r)
     return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
 }
 
+// Uma anotação de outro processo na série (ou da forma antiga desta
+// estação), com a posse que vem depois do número, no valor.
+struct TAnotacao {
+    int id;
+    bool antiga;
+    QString posse;
+};
+
 // Um número anotado nesta série por um processo que já não tem conexão com o
 // banco (em qualquer estação: a que caiu entre o número e o documento, a
 // reinstalada, a que nunca mais abriu), ou pela forma antiga desta estação,
 // ainda sem documento: a anotação sai (presa nesta transação: dois processos
 // não pegam o mesmo) e o número é o de quem reserva agora. O de outra série
 // fica: é dela (a partida o mostra para inutilizar quando a série não é mais
-// a usada). 0 quando não há.
-int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& serie, const QString& anotacao,
+// a usada). 0 quando não há. `anotacoes`: as dos outros processos na série,
+// lidas na transação de r.
+int NumeroDeQuemSaiu(TQuorQuery& r, const std::vector<TAnotacao>& anotacoes,
                      const std::function<bool(int numero)>& tomado)
 {
-    // As anotações dos outros processos na série (e as da forma antiga desta
-    // estação); a posse de cada uma vem depois do número, no valor.
-    PoeSQL(r, {QStringLiteral("SELECT C.ID, C.CAMPO STARTING WITH :ANTIGA, C.VALOR FROM CONFIG C WHERE (") +
-                   CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
-                   QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
-    PoeAnotadoNaSerie(r, campo, serie);
-    r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
-    r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
-    r.Open();
-    struct TAnotacao {
-        int id;
-        bool antiga;
-        QString posse;
-    };
-    std::vector<TAnotacao> anotacoes;
     QStringList posses;
-    for (; !r.Eof(); r.Next()) {
-        const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
-        // "<número> <posse>" (sem espaço, o valor inteiro).
-        TAnotacao a{r.Fields(0).AsInteger(), r.Fields(1).AsBoolean(), valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)};
+    for (const TAnotacao& a : anotacoes)
         if (!a.antiga) posses << a.posse;
-        anotacoes.push_back(a);
-    }
-    r.Close();
     // Quase sempre as anotações são de processos vivos (as outras estações
     // vendendo): o servidor só é perguntado pela posse que não confirmou há pouco.
     const QSet<QString> mortas = posses.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, posses);
@@ -322,45 +310,51 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
         TQuorQuery& r = proprio.Query;
+        // Numa leitura só: a anotação deste processo, o contador e as
+        // anotações dos outros processos na série (e as da forma antiga desta
+        // estação).
+        // (A comparação dos nomes é a do banco, como nas leituras de cada um.)
+        PoeSQL(r, {QStringLiteral("SELECT C.ID, IIF(C.CAMPO = :MINHA, 1, IIF(C.CAMPO = :CONTADOR, 2, 0)), C.VALOR,"),
+                   QStringLiteral("  C.CAMPO STARTING WITH :ANTIGA FROM CONFIG C"),
+                   QStringLiteral("WHERE C.CAMPO IN (:MINHA, :CONTADOR) OR (") +
+                       CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
+                       QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA"),
+                   QStringLiteral("ORDER BY C.ID")});
+        PoeAnotadoNaSerie(r, campo, serie);
+        r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
+        r.ParamByName(QStringLiteral("CONTADOR")).SetString(campo);
+        r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
+        r.Open();
         int anotado = 0;
-        if (falta) {
-            // A anotação e o contador na mesma leitura; o contador sem linha
-            // (ou em branco) é criado como em GaranteContador, antes do
-            // incremento.
-            // (A comparação dos nomes é a do banco, como nas leituras de cada um.)
-            PoeSQL(r, {QStringLiteral("SELECT IIF(C.CAMPO = :CAMPO, 1, 2), C.VALOR FROM CONFIG C"),
-                       QStringLiteral("WHERE C.CAMPO IN (:CAMPO, :CONTADOR) ORDER BY C.ID")});
-            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-            r.ParamByName(QStringLiteral("CONTADOR")).SetString(campo);
-            r.Open();
-            bool lidaAnotacao = false, lidoContador = false, contadorEmBranco = true;
-            for (; !r.Eof(); r.Next()) {
-                const QString valor = r.Fields(1).IsNull() ? QString() : r.Fields(1).AsString();
-                if (r.Fields(0).AsInteger() == 1) {
-                    if (!lidaAnotacao) anotado = NumeroDoTexto(valor);
-                    lidaAnotacao = true;
-                } else {
-                    if (!lidoContador) contadorEmBranco = valor.trimmed().isEmpty();
-                    lidoContador = true;
-                }
+        bool lidaAnotacao = false, lidoContador = false, contadorEmBranco = true;
+        std::vector<TAnotacao> outras;
+        for (; !r.Eof(); r.Next()) {
+            const int tipo = r.Fields(1).AsInteger();
+            const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
+            if (tipo == 1) {
+                if (!lidaAnotacao) anotado = NumeroDoTexto(valor);
+                lidaAnotacao = true;
+            } else if (tipo == 2) {
+                if (!lidoContador) contadorEmBranco = valor.trimmed().isEmpty();
+                lidoContador = true;
+            } else {
+                // "<número> <posse>" (sem espaço, o valor inteiro).
+                outras.push_back({r.Fields(0).AsInteger(), r.Fields(3).AsBoolean(),
+                                  valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)});
             }
-            r.Close();
-            if (contadorEmBranco)
-                CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
-        } else {
-            PoeSQL(r, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO")});
-            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-            r.Open();
-            anotado = NumeroLido(r);
-            r.Close();
         }
+        r.Close();
+        // O contador sem linha (ou em branco) é criado como em
+        // GaranteContador, antes do incremento.
+        if (falta && contadorEmBranco)
+            CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
         // O tomado antes e ainda sem documento (tomado olha na transação de
         // quem chama, que vê os documentos já gravados de todas as estações).
         if (anotado > 0 && !tomado(anotado)) {
             transacao.Confirma();
             return anotado;
         }
-        int numero = NumeroDeQuemSaiu(r, campo, serie, anotacao, tomado);
+        int numero = NumeroDeQuemSaiu(r, outras, tomado);
         for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
             // (numero volta a 0 quando o do contador já está num documento.)
             PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
