@@ -355,14 +355,36 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
             return anotado;
         }
         int numero = NumeroDeQuemSaiu(r, outras, tomado);
+        // O número de quem saiu ainda não está anotado como deste processo;
+        // o do contador é anotado no mesmo comando do incremento.
+        bool anotar = numero > 0;
         for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
             // (numero volta a 0 quando o do contador já está num documento.)
-            PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
-                       QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
-                       QStringLiteral("RETURNING OLD.VALOR")});
+            // O incremento e a anotação do número tomado numa ida ao servidor:
+            // o número pulado (já num documento) tem a anotação trocada pelo
+            // seguinte, e a transação desfeita (sem número válido) leva as
+            // duas coisas.
+            PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN CONFIG.CAMPO = :CAMPO,"),
+                       QStringLiteral("  ANOTACAO TYPE OF COLUMN CONFIG.CAMPO = :ANOTACAO,"),
+                       QStringLiteral("  POSSE VARCHAR(1000) CHARACTER SET UTF8 = :POSSE)"),
+                       QStringLiteral("RETURNS (ANTERIOR TYPE OF COLUMN CONFIG.VALOR)"),
+                       QStringLiteral("AS"),
+                       QStringLiteral("DECLARE NUMERO INTEGER;"),
+                       QStringLiteral("BEGIN"),
+                       QStringLiteral("  UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                       QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
+                       QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
+                       QStringLiteral("  NUMERO = CAST(ANTERIOR AS INTEGER);"),
+                       QStringLiteral("  IF (NUMERO > 0) THEN"),
+                       QStringLiteral("    UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR)"),
+                       QStringLiteral("      VALUES (:\"ANOTACAO\", LEFT(:\"NUMERO\" || ' ' || :\"POSSE\", 255)) MATCHING (CAMPO);"),
+                       QStringLiteral("  SUSPEND;"),
+                       QStringLiteral("END")});
             r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            r.ParamByName(QStringLiteral("ANOTACAO")).SetString(anotacao);
+            r.ParamByName(QStringLiteral("POSSE")).SetString(posse);
             r.Open();
-            // Sem a linha (o UPDATE devolve nulos) ou sem um número válido:
+            // Sem a linha (o bloco devolve nulo) ou sem um número válido:
             // 0, e quem chama recusa o documento.
             numero = NumeroLido(r);
             r.Close();
@@ -374,11 +396,13 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
             transacao.Desfaz();
             return 0;
         }
-        PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-        r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
-        r.ExecSQL();
-        r.Close();
+        if (anotar) {
+            PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
+            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+            r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
+            r.ExecSQL();
+            r.Close();
+        }
         transacao.Confirma();
         return numero;
     });
