@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -406,8 +407,12 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
 
     // O caixa aberto é conferido já na transação da venda (read committed:
     // vê o mesmo que uma leitura à parte logo antes), sem outra transação.
+    // A venda que segue direto para a gravação já acha o caixa travado (a
+    // trava da venda inteira, abaixo); a que passa pela conferência de
+    // crédito só o procura, e a trava vem na transação que grava.
     TQuorDB db;
-    const int caixa = CaixaAbertoDoPDVNaTransacao(db, pdv);
+    bool travado = false;
+    const int caixa = CaixaAbertoDoPDVNaTransacao(db, pdv, idCliente > 1 ? nullptr : &travado);
     if (caixa == 0) {
         DesfazTransacao(db);
         AvisaSemCaixa(titulo, QStringLiteral("fechar a venda"), pdv);
@@ -454,6 +459,9 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                 // confirmação: um fechamento em outra estação espera esta venda e
                 // a soma, ou esta encontra o caixa fechado e não grava nada.
                 PosComum::TTravaUnica travaUnica(db);
+                // A trava da procura vale só na transação em que foi pega (a
+                // primeira tentativa); a repetição trava de novo.
+                if (std::exchange(travado, false)) PosComum::LembraCaixaTravado(db, caixa);
                 PosComum::TCaixaFechado fechado;
                 if (!PosComum::TravaCaixa(db, caixa, &fechado)) {
                     transacao.Desfaz();

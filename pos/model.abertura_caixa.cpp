@@ -64,11 +64,11 @@ int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
     }
 }
 
-int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv)
+int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv, bool* travado)
 {
     try {
         TTransacao transacao = TTransacao::Emprestada(db);
-        const int id = PosComum::CaixaAbertoDoPDV(db, pdv);
+        const int id = travado ? PosComum::CaixaAbertoDoPDVTravado(db, pdv, *travado) : PosComum::CaixaAbertoDoPDV(db, pdv);
         transacao.Confirma();
         return id;
     } catch (const std::exception& e) {

@@ -57,5 +57,7 @@ std::shared_ptr<IAberturaCaixaModel> NovoAberturaCaixaModel();
 
 class TQuorDB;
 // O mesmo que CaixaAbertoDoPDV, na transação de quem chama (não confirma nem
-// desfaz; um erro do banco sai com a mesma mensagem).
-int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv);
+// desfaz; um erro do banco sai com a mesma mensagem). Com `travado`, o caixa
+// achado sai já travado nela (PosComum::CaixaAbertoDoPDVTravado), e travado
+// diz se a trava veio junto.
+int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv, bool* travado = nullptr);

@@ -414,6 +414,36 @@ int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
     return id;
 }
 
+int CaixaAbertoDoPDVTravado(TQuorDB& db, int pdv, bool& travado)
+{
+    travado = false;
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT FIRST 1 ID FROM ABERTURAS_CAIXAS\n"
+                                              "WHERE ABERTO = TRUE AND PDV = :PDV\n"
+                                              "ORDER BY ID DESC\n"
+                                              "WITH LOCK"),
+                               db.Query);
+    q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+    try {
+        q.Open();
+    } catch (const std::exception& e) {
+        // O caixa preso por outra estação: achado sem a trava (o comando que
+        // falhou não deixou nada na transação).
+        q.Close();
+        if (!TQuorDB::ConflitoDeBloqueio(e)) throw;
+        return CaixaAbertoDoPDV(db, pdv);
+    }
+    const int id = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    travado = id > 0;
+    return id;
+}
+
+void LembraCaixaTravado(const TQuorDB& db, int idCaixa)
+{
+    if (idCaixa > 0) LembraTrava(db, idCaixa);
+}
+
 QDateTime AgoraDoCaixa()
 {
     return NFComum::AgoraNaUFDaEmpresa();

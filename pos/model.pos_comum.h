@@ -170,6 +170,14 @@ private:
 // ID do caixa aberto mais novo do terminal no banco da conexão dada; 0 quando
 // não há. Não confirma nem desfaz: quem chama decide.
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv);
+// O mesmo, com o caixa achado já travado como TravaCaixa o trava, no mesmo
+// comando. `travado` diz se a trava veio junto: com o caixa preso agora por
+// outra estação (um fechamento), ele é achado sem a trava, e TravaCaixa a
+// pega depois, com o conflito e a repetição de sempre.
+int CaixaAbertoDoPDVTravado(TQuorDB& db, int pdv, bool& travado);
+// Dentro de um TTravaUnica: o caixa travado nesta transação por
+// CaixaAbertoDoPDVTravado não é travado de novo por TravaCaixa.
+void LembraCaixaTravado(const TQuorDB& db, int idCaixa);
 
 // Agora no relógio do estado da empresa, com a máquina em qualquer fuso: o
 // instante do que o caixa grava e imprime.

@@ -245,40 +245,28 @@ int NumeroLido(TQuorQuery& r)
     return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
 }
 
+// Uma anotação de outro processo na série (ou da forma antiga desta
+// estação), com a posse que vem depois do número, no valor.
+struct TAnotacao {
+    int id;
+    bool antiga;
+    QString posse;
+};
+
 // Um número anotado nesta série por um processo que já não tem conexão com o
 // banco (em qualquer estação: a que caiu entre o número e o documento, a
 // reinstalada, a que nunca mais abriu), ou pela forma antiga desta estação,
 // ainda sem documento: a anotação sai (presa nesta transação: dois processos
 // não pegam o mesmo) e o número é o de quem reserva agora. O de outra série
 // fica: é dela (a partida o mostra para inutilizar quando a série não é mais
-// a usada). 0 quando não há.
-int NumeroDeQuemSaiu(TQuorQuery& r, const QString& campo, const QString& serie, const QString& anotacao,
+// a usada). 0 quando não há. `anotacoes`: as dos outros processos na série,
+// lidas na transação de r.
+int NumeroDeQuemSaiu(TQuorQuery& r, const std::vector<TAnotacao>& anotacoes,
                      const std::function<bool(int numero)>& tomado)
 {
-    // As anotações dos outros processos na série (e as da forma antiga desta
-    // estação); a posse de cada uma vem depois do número, no valor.
-    PoeSQL(r, {QStringLiteral("SELECT C.ID, C.CAMPO STARTING WITH :ANTIGA, C.VALOR FROM CONFIG C WHERE (") +
-                   CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
-                   QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA ORDER BY C.ID")});
-    PoeAnotadoNaSerie(r, campo, serie);
-    r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
-    r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
-    r.Open();
-    struct TAnotacao {
-        int id;
-        bool antiga;
-        QString posse;
-    };
-    std::vector<TAnotacao> anotacoes;
     QStringList posses;
-    for (; !r.Eof(); r.Next()) {
-        const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
-        // "<número> <posse>" (sem espaço, o valor inteiro).
-        TAnotacao a{r.Fields(0).AsInteger(), r.Fields(1).AsBoolean(), valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)};
+    for (const TAnotacao& a : anotacoes)
         if (!a.antiga) posses << a.posse;
-        anotacoes.push_back(a);
-    }
-    r.Close();
     // Quase sempre as anotações são de processos vivos (as outras estações
     // vendendo): o servidor só é perguntado pela posse que não confirmou há pouco.
     const QSet<QString> mortas = posses.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, posses);
@@ -304,7 +292,7 @@ void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEm
 }
 
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
-                  const std::function<bool(int numero)>& tomado)
+                  const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta)
 {
     // O número sai do contador numa transação própria e curta: a linha do
     // contador fica presa só no incremento, e nenhuma estação espera outra
@@ -322,26 +310,81 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
     return RepeteNoConflito([&] {
         TTransacao transacao(proprio);
         TQuorQuery& r = proprio.Query;
-        PoeSQL(r, {QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO")});
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+        // Numa leitura só: a anotação deste processo, o contador e as
+        // anotações dos outros processos na série (e as da forma antiga desta
+        // estação).
+        // (A comparação dos nomes é a do banco, como nas leituras de cada um.)
+        PoeSQL(r, {QStringLiteral("SELECT C.ID, IIF(C.CAMPO = :MINHA, 1, IIF(C.CAMPO = :CONTADOR, 2, 0)), C.VALOR,"),
+                   QStringLiteral("  C.CAMPO STARTING WITH :ANTIGA FROM CONFIG C"),
+                   QStringLiteral("WHERE C.CAMPO IN (:MINHA, :CONTADOR) OR (") +
+                       CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
+                       QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA"),
+                   QStringLiteral("ORDER BY C.ID")});
+        PoeAnotadoNaSerie(r, campo, serie);
+        r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
+        r.ParamByName(QStringLiteral("CONTADOR")).SetString(campo);
+        r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
         r.Open();
-        const int anotado = NumeroLido(r);
+        int anotado = 0;
+        bool lidaAnotacao = false, lidoContador = false, contadorEmBranco = true;
+        std::vector<TAnotacao> outras;
+        for (; !r.Eof(); r.Next()) {
+            const int tipo = r.Fields(1).AsInteger();
+            const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
+            if (tipo == 1) {
+                if (!lidaAnotacao) anotado = NumeroDoTexto(valor);
+                lidaAnotacao = true;
+            } else if (tipo == 2) {
+                if (!lidoContador) contadorEmBranco = valor.trimmed().isEmpty();
+                lidoContador = true;
+            } else {
+                // "<número> <posse>" (sem espaço, o valor inteiro).
+                outras.push_back({r.Fields(0).AsInteger(), r.Fields(3).AsBoolean(),
+                                  valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)});
+            }
+        }
         r.Close();
+        // O contador sem linha (ou em branco) é criado como em
+        // GaranteContador, antes do incremento.
+        if (falta && contadorEmBranco)
+            CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
         // O tomado antes e ainda sem documento (tomado olha na transação de
         // quem chama, que vê os documentos já gravados de todas as estações).
         if (anotado > 0 && !tomado(anotado)) {
             transacao.Confirma();
             return anotado;
         }
-        int numero = NumeroDeQuemSaiu(r, campo, serie, anotacao, tomado);
+        int numero = NumeroDeQuemSaiu(r, outras, tomado);
+        // O número de quem saiu ainda não está anotado como deste processo;
+        // o do contador é anotado no mesmo comando do incremento.
+        bool anotar = numero > 0;
         for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
             // (numero volta a 0 quando o do contador já está num documento.)
-            PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
-                       QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
-                       QStringLiteral("RETURNING OLD.VALOR")});
+            // O incremento e a anotação do número tomado numa ida ao servidor:
+            // o número pulado (já num documento) tem a anotação trocada pelo
+            // seguinte, e a transação desfeita (sem número válido) leva as
+            // duas coisas.
+            PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN CONFIG.CAMPO = :CAMPO,"),
+                       QStringLiteral("  ANOTACAO TYPE OF COLUMN CONFIG.CAMPO = :ANOTACAO,"),
+                       QStringLiteral("  POSSE VARCHAR(1000) CHARACTER SET UTF8 = :POSSE)"),
+                       QStringLiteral("RETURNS (ANTERIOR TYPE OF COLUMN CONFIG.VALOR)"),
+                       QStringLiteral("AS"),
+                       QStringLiteral("DECLARE NUMERO INTEGER;"),
+                       QStringLiteral("BEGIN"),
+                       QStringLiteral("  UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                       QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
+                       QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
+                       QStringLiteral("  NUMERO = CAST(ANTERIOR AS INTEGER);"),
+                       QStringLiteral("  IF (NUMERO > 0) THEN"),
+                       QStringLiteral("    UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR)"),
+                       QStringLiteral("      VALUES (:\"ANOTACAO\", LEFT(:\"NUMERO\" || ' ' || :\"POSSE\", 255)) MATCHING (CAMPO);"),
+                       QStringLiteral("  SUSPEND;"),
+                       QStringLiteral("END")});
             r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            r.ParamByName(QStringLiteral("ANOTACAO")).SetString(anotacao);
+            r.ParamByName(QStringLiteral("POSSE")).SetString(posse);
             r.Open();
-            // Sem a linha (o UPDATE devolve nulos) ou sem um número válido:
+            // Sem a linha (o bloco devolve nulo) ou sem um número válido:
             // 0, e quem chama recusa o documento.
             numero = NumeroLido(r);
             r.Close();
@@ -353,11 +396,13 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
             transacao.Desfaz();
             return 0;
         }
-        PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-        r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
-        r.ExecSQL();
-        r.Close();
+        if (anotar) {
+            PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
+            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
+            r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
+            r.ExecSQL();
+            r.Close();
+        }
         transacao.Confirma();
         return numero;
     });
@@ -391,32 +436,6 @@ int RepeteNoConflito(const std::function<int()>& tentativa)
             // sempre): a tentativa já foi desfeita; espera um pouco e começa
             // de novo.
             if (!espera.TentaDeNovo(e)) throw;
-            espera.Pausa();
-        }
-    }
-}
-
-int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentativa)
-{
-    // Consulta própria: as do db podem estar com a leitura de quem chama.
-    TQuorQuery ponto(db.Conexao);
-    auto executa = [&ponto](const QString& sql) {
-        ponto.SetSQL(sql);
-        ponto.ExecSQL();
-    };
-    TEsperaConflito espera;
-    for (;;) {
-        // Com o mesmo nome, o ponto anterior é trocado por este.
-        executa(QStringLiteral("SAVEPOINT BALVEX_TENTATIVA"));
-        try {
-            const int r = tentativa();
-            executa(QStringLiteral("RELEASE SAVEPOINT BALVEX_TENTATIVA"));
-            return r;
-        } catch (const std::exception& e) {
-            // Outra estação com a linha presa (o contador, quase sempre):
-            // volta só o que esta tentativa fez e espera um pouco.
-            if (!espera.TentaDeNovo(e)) throw;
-            executa(QStringLiteral("ROLLBACK TO SAVEPOINT BALVEX_TENTATIVA"));
             espera.Pausa();
         }
     }

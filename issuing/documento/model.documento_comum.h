@@ -100,8 +100,15 @@ void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie
 // (documento importado ou renumerado à mão em cima do contador) é pulado, até
 // 1000 seguidos. 0 quando o contador não existe ou não tem número. `tomado`
 // usa a conexão do db (na transação de quem chama).
+// Com `falta`, o contador sem linha (ou em branco) é criado como em
+// GaranteContador, na leitura que a reserva já faz (quem chama não precisa
+// de GaranteContador antes).
+struct TContadorQueFalta {
+    int Modelo = 0;
+    int NumeroEmMemoria = 1;
+};
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
-                  const std::function<bool(int numero)>& tomado);
+                  const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta = nullptr);
 
 // Já existe outro documento da tabela com o modelo, a série e o número (fora o
 // ID idIgnorado)? Usa db.Query2.
@@ -112,14 +119,10 @@ bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumer
 // estação (pausas curtas da TEsperaConflito, até o prazo dela); outro erro, ou
 // o prazo vencido, sobe. A tentativa abre a sua própria TTransacao, para que
 // o conflito a desfaça antes da espera. Devolve o que a tentativa devolveu.
+// Numa transação emprestada de quem chama (que a tentativa não desfaz), a
+// tentativa só grava nela no seu último comando: o comando que falha o
+// servidor desfaz sozinho, e a tentativa seguinte começa do mesmo ponto.
 int RepeteNoConflito(const std::function<int()>& tentativa);
-
-// O mesmo numa transação que não é da tentativa (emprestada de quem chama,
-// com o trabalho dele já gravado nela): cada tentativa começa num ponto de
-// retorno (SAVEPOINT) e o conflito volta só até ele, nunca desfaz nem
-// confirma a transação; o que a tentativa gravou fica nela, para quem chama
-// confirmar. Vencido o prazo, o conflito sobe para quem chama repetir tudo.
-int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentativa);
 
 // ---------------------------------------------------------------------------
 // Importação de um documento que já existe na SEFAZ.

@@ -118,11 +118,14 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 // renumerada em cima do contador) é pulado: ele já está tomado. Sem a linha
 // do contador (o UPDATE devolve uma linha de nulos) ou com um valor que não é
 // um número positivo, lança: a transação de quem chama é desfeita e nenhuma
-// nota sai com número 0.
-int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
+// nota sai com número 0. Com criaContador, o contador sem linha (ou em
+// branco) começa no número em memória, na mesma leitura da reserva.
+int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie, bool criaContador = false)
 {
-    const int numero =
-        DocumentoComum::ReservaNumero(db, campo, NormalizaSerieNF(serie), [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+    const DocumentoComum::TContadorQueFalta falta{modelo, NumeroEmMemoria(modelo)};
+    const int numero = DocumentoComum::ReservaNumero(
+        db, campo, NormalizaSerieNF(serie), [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); },
+        criaContador ? &falta : nullptr);
     if (numero <= 0)
         throw EQuor(QStringLiteral("O contador da numeração (%1) não foi encontrado no banco ou não tem um número "
                                    "válido. Nenhuma nota foi gravada: confira o próximo número nas configurações e "
@@ -521,16 +524,17 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
     const QString campo = Tools->LimpaTexto(CampoContador(modelo), true, 60);
     const QString serie = NormalizaSerieNF(nf.GetSERIE());
 
-    // Contador sem linha (ou em branco): começa no número em memória.
-    DocumentoComum::GaranteContador(db, campo, modelo, NumeroEmMemoria(modelo));
-
     // Outra estação está reservando agora: espera um pouco e tenta de novo.
     // Na transação própria, uma por tentativa (o conflito a desfaz antes da
-    // espera); na de quem chama, desde o ponto de retorno antes da reserva,
-    // sem mexer no que ele já gravou nela.
+    // espera). Na de quem chama, a tentativa só lê (a reserva do número roda
+    // na conexão dela) até o último comando, a inclusão da nota: o comando
+    // que falha o servidor desfaz sozinho, e nada desta tentativa fica na
+    // transação; o que quem chama já gravou nela fica como estava, sem ponto
+    // de retorno (duas idas ao servidor a menos por nota).
     const std::function<int()> tentativa = [&] {
             TTransacao transacao = confirma ? TTransacao(db) : TTransacao::Emprestada(db);
-            numero = ReservaNumero(db, campo, modelo, serie);
+            // Contador sem linha (ou em branco): começa no número em memória.
+            numero = ReservaNumero(db, campo, modelo, serie, true);
 
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlInsere);
@@ -554,8 +558,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             transacao.Confirma();
             return id;
         };
-    return confirma ? DocumentoComum::RepeteNoConflito(tentativa)
-                    : DocumentoComum::RepeteNoConflitoNaTransacao(db, tentativa);
+    return DocumentoComum::RepeteNoConflito(tentativa);
 }
 
 bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,

@@ -382,7 +382,7 @@ TEST_F(Carrinho, VendaDeTresItensGravaSoOQuePrecisa)
         ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("15"), Currency(), QString()}}, {}, id));
         EXPECT_EQ(TransacoesIniciadas() - transacoesAntes - leituraDoAnexo, 4u);
         EXPECT_EQ(comandosDosItens, 3u) << "o caixa aberto, a linha e o estoque num comando por item";
-        EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 9u) << "o fechamento";
+        EXPECT_EQ(ComandosExecutados() - comandosAntesDoFechamento, 8u) << "o fechamento";
         // Carrinho: 3 linhas que entram e saem sem índice, com o estoque
         // movido sem índice; a venda (4 índices: a chave, o cliente, o caixa
         // e a data), os 3 itens (2: a chave e a venda) e o pagamento (5: a
