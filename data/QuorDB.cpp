@@ -1082,7 +1082,6 @@ void TQuorQuery::Executa(bool abrir)
     try {
         jaPreparado = Prepara();
         ExecutaUmaVez();
-        m_conexao.m_anexoPorConfirmar = false;
         return;
     } catch (const std::exception& e) {
         descarta(e);
@@ -1093,7 +1092,6 @@ void TQuorQuery::Executa(bool abrir)
             try {
                 Prepara();
                 ExecutaUmaVez();
-                m_conexao.m_anexoPorConfirmar = false;
                 return;
             } catch (const std::exception& e2) {
                 descarta(e2);
@@ -1111,7 +1109,6 @@ void TQuorQuery::Executa(bool abrir)
     try {
         Prepara();
         ExecutaUmaVez();
-        m_conexao.m_anexoPorConfirmar = false;
     } catch (const std::exception& e) {
         descarta(e);
         throw;
@@ -1330,6 +1327,8 @@ void TQuorQuery::ExecutaUmaVez()
         m_afetadas = int64_t(m_linhas.size());
     }
     PoeCampos(nomes->nomes, nomes->indice);
+    // O anexo respondeu a um comando desta conexão.
+    m_conexao.m_anexoPorConfirmar = false;
     m_ativo = true;
     m_linha = 0;
 }
