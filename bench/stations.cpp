@@ -43,7 +43,11 @@
 // stations_unforced_<n>_sales_per_second, stations_unforced_<n>_cores_busy,
 // stations_unforced_<n>_page_writes_per_sale e stations_unforced_8_to_1_ratio;
 // stations_machine_cores (nproc) e stations_machine_load (carga média de um
-// minuto da máquina no fim, de todos os programas dela). Confere no fim de cada rodada: toda venda gravada com uma
+// minuto da máquina no fim, de todos os programas dela);
+// stations_machine_sync_writes_1 e stations_machine_sync_writes_<m> (o disco
+// sozinho, antes das rodadas: gravações forçadas de uma página de 8 KB por
+// segundo, com 1 e com m threads gravando ao mesmo tempo num arquivo da pasta
+// temporária, o disco do banco). Confere no fim de cada rodada: toda venda gravada com uma
 // NFC-e autorizada, nenhum número repetido e todo número da série usado uma
 // vez ou inutilizado; sai com código 1 quando não. Alvo numa máquina de 8
 // núcleos: a razão de 8 para 1 de pelo menos 6 e o p95 de 8 estações abaixo
@@ -90,6 +94,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -98,9 +103,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -549,6 +556,59 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     return r;
 }
 
+// Quantas gravações forçadas de 8 KB (a página do banco, com O_DSYNC como o
+// servidor grava com a gravação forçada) o disco da pasta faz por segundo,
+// com `escritores` threads gravando ao mesmo tempo em pontos sorteados de um
+// arquivo já todo escrito. A 1 e a n escritores, diz quanto o disco sozinho
+// deixa as n estações crescerem: cada venda espera as suas páginas.
+double GravacoesForcadasPorSegundo(const QString& pasta, int escritores)
+{
+    constexpr qint64 Pagina = 8192;
+    const qint64 tamanho = (bench::MedidaMinima() ? 4 : 64) * 1024 * 1024;
+    const auto duracao = std::chrono::milliseconds(bench::MedidaMinima() ? 50 : 2000);
+    const QByteArray caminho = QDir(pasta).filePath(QStringLiteral("disco.dat")).toLocal8Bit();
+    const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Falha(QStringLiteral("não foi possível criar o arquivo da medida do disco"));
+    const std::string bloco(size_t(1024 * 1024), 'x');
+    bool ok = true;
+    for (qint64 feito = 0; ok && feito < tamanho; feito += qint64(bloco.size()))
+        ok = ::pwrite(fd, bloco.data(), bloco.size(), feito) == ssize_t(bloco.size());
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    const int forcado = ok ? ::open(caminho.constData(), O_RDWR | O_DSYNC | O_CLOEXEC) : -1;
+    if (forcado < 0) {
+        ::unlink(caminho.constData());
+        Falha(QStringLiteral("não foi possível preparar o arquivo da medida do disco"));
+    }
+    std::atomic<qint64> gravadas{0};
+    std::atomic<bool> falhou{false};
+    const auto fim = Relogio::now() + duracao;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < escritores; ++t)
+        threads.emplace_back([&, t] {
+            const std::string pagina(size_t(Pagina), char('a' + t % 26));
+            quint64 sorteio = 0x9E3779B97F4A7C15ull * quint64(t + 1);
+            qint64 minhas = 0;
+            while (Relogio::now() < fim) {
+                sorteio ^= sorteio << 13;
+                sorteio ^= sorteio >> 7;
+                sorteio ^= sorteio << 17;
+                const qint64 onde = qint64(sorteio % quint64(tamanho / Pagina)) * Pagina;
+                if (::pwrite(forcado, pagina.data(), pagina.size(), onde) != Pagina) {
+                    falhou = true;
+                    break;
+                }
+                ++minhas;
+            }
+            gravadas += minhas;
+        });
+    for (std::thread& t : threads) t.join();
+    ::close(forcado);
+    ::unlink(caminho.constData());
+    if (falhou) Falha(QStringLiteral("uma gravação da medida do disco falhou"));
+    return double(gravadas.load()) / std::chrono::duration<double>(duracao).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -602,8 +662,10 @@ int main(int argc, char** argv)
     std::vector<TRodada> sozinhas, juntas; // as rodadas dos pares, na ordem
     std::map<int, std::vector<TRodada>> semForca; // as do par sem gravação forçada
     std::vector<TRodada> sozinhasSemForca, juntasSemForca;
+    std::map<int, double> gravacoesForcadas; // do disco sozinho, por escritores
     try {
         TPastaTemporaria pasta;
+        for (int n : {1, muitas}) gravacoesForcadas[n] = GravacoesForcadasPorSegundo(pasta.Caminho(), n);
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
         if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
         TServidorFirebird servidor;
@@ -695,6 +757,8 @@ int main(int argc, char** argv)
     if (!razoesSemForca.empty())
         std::printf("stations_unforced_%d_to_1_ratio %.2f x\n", muitas, bench::Mediana(razoesSemForca));
     std::printf("stations_machine_cores %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (const auto& [n, porSegundo] : gravacoesForcadas)
+        std::printf("stations_machine_sync_writes_%d %.0f writes/s\n", n, porSegundo);
     double carga[1] = {0};
     if (::getloadavg(carga, 1) == 1) std::printf("stations_machine_load %.2f load\n", carga[0]);
     return 0;
