@@ -79,13 +79,19 @@ QStringList FormasSerie(const QString& serieNormalizada)
     return formas;
 }
 
-// Condição "a série é uma das formas" com os parâmetros :SERIE0.. postos.
-QString CondicaoSerie(const QString& serieNormalizada)
+// Condição "o modelo :MODELO, a série numa das formas (parâmetros
+// :SERIE0.., postos por PoeSerie) e o número em `condicaoNumero`". Cada forma
+// leva o modelo, a série e o número juntos, e vai direto ao índice único
+// deles: com as formas num OR à parte, o servidor só usaria o modelo do
+// índice e passaria por todas as notas do modelo (a venda ficaria mais cara a
+// cada nota guardada).
+QString CondicaoNumeroNaSerie(const QString& serieNormalizada, const QString& condicaoNumero)
 {
     const QStringList formas = FormasSerie(serieNormalizada);
-    if (formas.isEmpty()) return QStringLiteral("SERIE IS NULL");
+    if (formas.isEmpty()) return QStringLiteral("(MODELO = :MODELO AND SERIE IS NULL AND %1)").arg(condicaoNumero);
     QStringList partes;
-    for (int i = 0; i < formas.size(); ++i) partes << QStringLiteral("SERIE = :SERIE%1").arg(i);
+    for (int i = 0; i < formas.size(); ++i)
+        partes << QStringLiteral("(MODELO = :MODELO AND SERIE = :SERIE%1 AND %2)").arg(i).arg(condicaoNumero);
     return QStringLiteral("(") + partes.join(QStringLiteral(" OR ")) + QStringLiteral(")");
 }
 
@@ -101,8 +107,8 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
     TQuorQuery& q = db.Query2;
     q.ClearSQL();
     q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM NF"));
-    q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO AND ") + CondicaoSerie(serieNormalizada) +
-             QStringLiteral(" AND NNF = :NNF AND ID <> :ID"));
+    q.AddSQL(QStringLiteral("WHERE ") + CondicaoNumeroNaSerie(serieNormalizada, QStringLiteral("NNF = :NNF")) +
+             QStringLiteral(" AND ID <> :ID"));
     q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
     PoeSerie(q, serieNormalizada);
     q.ParamByName(QStringLiteral("NNF")).SetInteger(nnf);
@@ -1732,8 +1738,9 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
                               "que o primeiro).");
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 NNF FROM NF WHERE MODELO = :MODELO AND ") + CondicaoSerie(s) +
-               QStringLiteral(" AND NNF BETWEEN :INICIO AND :FIM ORDER BY NNF")});
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 NNF FROM NF WHERE ") +
+                                   CondicaoNumeroNaSerie(s, QStringLiteral("NNF BETWEEN :INICIO AND :FIM")) +
+                                   QStringLiteral(" ORDER BY NNF")});
     q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
     PoeSerie(q, s);
     q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);

@@ -1155,6 +1155,61 @@ TEST_F(BalcaoNoPrazo, VendaDeTresItensComANFCeCustaSoOsComandosQuePrecisa)
     }
 }
 
+// A venda com a NFC-e não fica mais cara com as notas e os pagamentos
+// guardados (uma loja guarda dezenas de milhares num ano), nem na estação que
+// ficou ligada desde o banco vazio: cada conferência de número vai direto ao
+// modelo, à série e ao número, sem passar pelas outras notas do modelo (a do
+// número tirado do contador é feita com o contador preso, e as outras
+// estações esperam por ela), e os pagamentos da nota saem pelo índice da
+// venda. Conta as páginas que o servidor leu em cada venda.
+TEST_F(BalcaoNoPrazo, VendaComANFCeNaoFicaMaisCaraComAsNotasGuardadas)
+{
+    Config->SetTerminal(1);
+    const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+    const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    const QString paginasLidas = QStringLiteral(
+        "SELECT S.MON$PAGE_FETCHES FROM MON$DATABASE D JOIN MON$IO_STATS S ON S.MON$STAT_ID = D.MON$STAT_ID");
+    std::vector<int64_t> paginas;
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        // Antes das duas últimas vendas, 3000 NFC-e da série (números fora do
+        // caminho do contador) e 3000 pagamentos, gravados como os de outras
+        // estações: esta segue com os comandos que preparou no banco vazio.
+        if (n == 2) {
+            banco.Executa(QStringLiteral(
+                "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) WITH RECURSIVE D AS (SELECT 0 AS I FROM RDB$DATABASE "
+                "UNION ALL SELECT I + 1 FROM D WHERE I < 14) SELECT 65, '1', 500000 + A.I * 225 + B.I * 15 + C.I, 2 "
+                "FROM D A CROSS JOIN D B CROSS JOIN D C WHERE A.I * 225 + B.I * 15 + C.I < 3000"));
+            banco.Executa(QStringLiteral(
+                "INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, DATA, HORA, "
+                "ATIVO) WITH RECURSIVE D AS (SELECT 0 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM D WHERE I < 14) "
+                "SELECT P.ID_VENDA, P.ID_ABERTURA_CAIXA, P.ID_FORMA_PAGAMENTO, P.ID_USUARIO, 1, P.DATA, P.HORA, TRUE "
+                "FROM PAGAMENTOS P CROSS JOIN D A CROSS JOIN D B CROSS JOIN D C "
+                "WHERE P.ID = (SELECT MIN(ID) FROM PAGAMENTOS) AND A.I * 225 + B.I * 15 + C.I < 3000"));
+        }
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
+                                     "CURRENT_DATE, CURRENT_TIME)")
+                          .arg(vendedor));
+        dialogos.Limpa();
+        dialogos.Cancela(TTipoDialogo::InputDoc);
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        int venda = 0;
+        bool emitida = false;
+        const int64_t antes = banco.Inteiro(paginasLidas);
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
+                                            {{1, 0, Currency(10), Currency(), QString()}}, {}, nf, venda, emitida);
+        paginas.push_back(banco.Inteiro(paginasLidas) - antes);
+        ASSERT_TRUE(fechou) << Dialogos();
+        EXPECT_TRUE(emitida) << Dialogos();
+    }
+    // A primeira venda lê o que o processo guarda; as outras custam o mesmo,
+    // com ou sem as 3000 notas e os 3000 pagamentos.
+    for (size_t k : {size_t(2), size_t(3)})
+        EXPECT_LT(paginas[k], paginas[1] + 300) << k << ": " << paginas[k] << " contra " << paginas[1];
+}
+
 // O certificado que não assina (a senha errada) no fechamento: a venda e a
 // nota fecham, nada da versão fica gravado pela metade, e depois da
 // confirmação a transmissão de sempre diz ao operador por que a NFC-e não
