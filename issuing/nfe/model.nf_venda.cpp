@@ -566,9 +566,16 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
         q.AddSQL(QStringLiteral("       COALESCE(VALOR, 0) AS VALOR, COALESCE(TROCO, 0) AS TROCO,"));
         q.AddSQL(QStringLiteral("       COALESCE(DESCR, '') AS DESCR"));
         q.AddSQL(QStringLiteral("FROM PAGAMENTOS"));
+        // Só pelo índice da venda (os pagamentos dela são poucos), em
+        // qualquer tamanho da tabela: com o "+ 0" o servidor não escolhe o
+        // índice das parcelas para o nulo (quase nenhum pagamento tem
+        // parcela, e a busca passaria por todos eles) nem a leitura em ordem
+        // pela chave (por todas as chaves da tabela). O comando preparado com
+        // a tabela quase vazia ficava com uma dessas escolhas, e cada venda
+        // custava mais que a anterior.
         q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND VALOR <> 0"));
-        q.AddSQL(QStringLiteral("  AND ID_PARCELA IS NULL AND ESTORNO_VENDA IS NOT TRUE"));
-        q.AddSQL(QStringLiteral("ORDER BY ID"));
+        q.AddSQL(QStringLiteral("  AND ID_PARCELA + 0 IS NULL AND ESTORNO_VENDA IS NOT TRUE"));
+        q.AddSQL(QStringLiteral("ORDER BY ID + 0"));
         q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
