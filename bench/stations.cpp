@@ -361,6 +361,23 @@ struct TRodada {
     double NucleosOcupados = 0; // CPU das estações e do servidor / tempo da rodada
 };
 
+// A saída e a saída de erro da estação i numa rodada.
+QString SaidaDaEstacao(const QString& pastaRodada, int i)
+{
+    return pastaRodada + QStringLiteral("/estacao%1.saida").arg(i);
+}
+
+QString ErrosDaEstacao(const QString& pastaRodada, int i)
+{
+    return pastaRodada + QStringLiteral("/estacao%1.erros").arg(i);
+}
+
+QString LeArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 double Percentil(std::vector<double> v, double p)
 {
     if (v.empty()) return 0;
@@ -422,7 +439,12 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::SeparateChannels);
+        // A saída de cada estação vai para arquivos, lidos no fim: um cano
+        // que ninguém lê enquanto a medida espera a primeira estação enche
+        // (o aviso do DANFCe de cada venda vai para a saída de erro) e para
+        // as outras no meio das vendas.
+        p->setStandardOutputFile(SaidaDaEstacao(pastaLargada, i));
+        p->setStandardErrorFile(ErrosDaEstacao(pastaLargada, i));
         // A estação não sobrevive à medida (morta por um sinal que não se
         // trata, como o KILL).
         const pid_t pai = ::getpid();
@@ -445,7 +467,7 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
             if (espera.elapsed() > 300000 || filhos[size_t(i - 1)]->state() == QProcess::NotRunning)
                 Falha(QStringLiteral("a estação %1 não ficou pronta: %2")
                           .arg(i)
-                          .arg(QString::fromUtf8(filhos[size_t(i - 1)]->readAllStandardError())));
+                          .arg(LeArquivo(ErrosDaEstacao(pastaLargada, i))));
             ConfereSinal();
             QThread::msleep(5);
         }
@@ -479,7 +501,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     double cpuEstacoes = 0;
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
-    for (auto& p : filhos) {
+    for (size_t k = 0; k < filhos.size(); ++k) {
+        QProcess* p = filhos[k].get();
         QElapsedTimer vendendo;
         vendendo.start();
         while (!p->waitForFinished(200)) {
@@ -487,8 +510,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
             if (vendendo.elapsed() > 3600000 || p->state() == QProcess::NotRunning) break;
         }
         if (p->state() != QProcess::NotRunning) Falha(QStringLiteral("estação parada"));
-        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
-        const QString erros = QString::fromUtf8(p->readAllStandardError());
+        const QString saida = LeArquivo(SaidaDaEstacao(pastaLargada, int(k) + 1));
+        const QString erros = LeArquivo(ErrosDaEstacao(pastaLargada, int(k) + 1));
         if (p->exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p->exitCode()).arg(erros));
         mensagens += erros;
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
