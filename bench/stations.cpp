@@ -38,6 +38,9 @@
 // stations_<n>_prepares_per_sale e stations_<n>_attachments_per_sale
 // (comandos preparados no servidor e conexões abertas pelas estações);
 // stations_<n>_cores_busy (núcleos ocupados pelas estações e pelo servidor
+// durante a rodada); stations_<n>_late_to_early (a mediana do tempo de uma
+// venda no último quarto das vendas de cada estação sobre a do segundo
+// quarto: perto de 1 quando a venda não fica mais cara com o banco crescendo
 // durante a rodada); stations_8_to_1_ratio_pair_<k> de cada par e
 // stations_8_to_1_ratio, a mediana delas; do par sem gravação forçada,
 // stations_unforced_<n>_sales_per_second, stations_unforced_<n>_cores_busy,
@@ -359,6 +362,7 @@ struct TRodada {
     double PreparosPorVenda = 0; // comandos SQL preparados (no servidor) pelas estações
     double AnexosPorVenda = 0;   // conexões abertas pelas estações
     double NucleosOcupados = 0; // CPU das estações e do servidor / tempo da rodada
+    double FimSobreComeco = 0;  // tempo de uma venda no fim da rodada / no começo
 };
 
 // A saída e a saída de erro da estação i numa rodada.
@@ -497,6 +501,11 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
     }
     std::vector<double> tempos;
+    // De cada estação, as vendas do segundo quarto (o primeiro tem o
+    // aquecimento do processo) e as do último: com o banco crescendo na
+    // rodada, uma venda que fica mais cara a cada venda guardada aparece na
+    // razão das medianas.
+    std::vector<double> comeco, fim;
     quint64 pausas = 0, dormidos = 0, transacoes = 0, comandos = 0, preparos = 0, anexos = 0, idas = 0;
     double cpuEstacoes = 0;
     int autorizadas = 0;
@@ -514,9 +523,10 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
         const QString erros = LeArquivo(ErrosDaEstacao(pastaLargada, int(k) + 1));
         if (p->exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p->exitCode()).arg(erros));
         mensagens += erros;
+        std::vector<double> daEstacao;
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
             const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) tempos.push_back(c[2].toDouble());
+            if (c.size() == 3 && c[0] == QLatin1String("estacao_venda")) daEstacao.push_back(c[2].toDouble());
             if (c.size() >= 22 && c[0] == QLatin1String("estacao_fim")) {
                 idas += c[21].toULongLong();
                 preparos += c[17].toULongLong();
@@ -529,6 +539,13 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
                 comandos += c[15].toULongLong();
             }
         }
+        const size_t quarto = std::max<size_t>(1, daEstacao.size() / 4);
+        if (daEstacao.size() >= 2 * quarto) {
+            comeco.insert(comeco.end(), daEstacao.begin() + std::ptrdiff_t(quarto),
+                          daEstacao.begin() + std::ptrdiff_t(2 * quarto));
+            fim.insert(fim.end(), daEstacao.end() - std::ptrdiff_t(quarto), daEstacao.end());
+        }
+        tempos.insert(tempos.end(), daEstacao.begin(), daEstacao.end());
     }
     const double segundos = double(relogio.elapsed()) / 1000.0;
     const double cpuServidor = CpuDoProcessoMs(servidor.Pid()) - cpuServidorAntes;
@@ -576,6 +593,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     r.PreparosPorVenda = double(preparos) / total;
     r.AnexosPorVenda = double(anexos) / total;
     r.NucleosOcupados = segundos > 0 ? (cpuEstacoes + cpuServidor) / 1000.0 / segundos : 0;
+    const double medianaComeco = comeco.empty() ? 0 : bench::Mediana(comeco);
+    r.FimSobreComeco = medianaComeco > 0 ? bench::Mediana(fim) / medianaComeco : 0;
     return r;
 }
 
@@ -754,6 +773,7 @@ int main(int argc, char** argv)
         std::printf("stations_%d_prepares_per_sale %.1f per_sale\n", n, mediana(&TRodada::PreparosPorVenda));
         std::printf("stations_%d_attachments_per_sale %.2f per_sale\n", n, mediana(&TRodada::AnexosPorVenda));
         std::printf("stations_%d_cores_busy %.2f cores\n", n, mediana(&TRodada::NucleosOcupados));
+        std::printf("stations_%d_late_to_early %.2f x\n", n, mediana(&TRodada::FimSobreComeco));
     }
     std::vector<double> razoes;
     for (size_t k = 0; k < juntas.size(); ++k) {
