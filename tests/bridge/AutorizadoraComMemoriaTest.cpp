@@ -540,6 +540,20 @@ protected:
         return QStringLiteral("https://127.0.0.1:%1").arg(portaBuraco);
     }
 
+    // Fecha o carrinho do terminal 1 com a NFC-e pelo caminho da tela de
+    // fechamento, pago em dinheiro e sem CPF na nota.
+    bool FechaComNFCe(int tipoVenda, Currency pago, int& venda, bool& emitida)
+    {
+        dialogos.Limpa();
+        dialogos.Cancela(TTipoDialogo::InputDoc);
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        venda = 0;
+        emitida = false;
+        return FechaVendaComNF(*NovoVendaController(), 1, tipoVenda, {{1, 0, pago, Currency(), QString()}}, {}, nf,
+                               venda, emitida);
+    }
+
     // Venda de 10,00 ao consumidor, paga em dinheiro.
     int VendaAoConsumidor()
     {
@@ -1116,15 +1130,10 @@ TEST_F(BalcaoNoPrazo, VendaDeTresItensComANFCeCustaSoOsComandosQuePrecisa)
                                          "%2, 0, CURRENT_DATE, CURRENT_TIME)")
                               .arg(vendedor)
                               .arg(qtd));
-        dialogos.Limpa();
-        dialogos.Cancela(TTipoDialogo::InputDoc);
-        TNFDoFechamento nf;
-        nf.Modelo = 65;
         int venda = 0;
         bool emitida = false;
         const quint64 antes = ComandosExecutados();
-        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
-                                            {{1, 0, Currency(60), Currency(), QString()}}, {}, nf, venda, emitida);
+        const bool fechou = FechaComNFCe(tipoVenda, Currency(60), venda, emitida);
         const quint64 comandos = ComandosExecutados() - antes;
         ASSERT_TRUE(fechou) << Dialogos();
         EXPECT_TRUE(emitida) << Dialogos();
@@ -1191,15 +1200,10 @@ TEST_F(BalcaoNoPrazo, VendaComANFCeNaoFicaMaisCaraComAsNotasGuardadas)
                                      "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, %1, 500, 'CAFE MOIDO', 10, 1, 0, "
                                      "CURRENT_DATE, CURRENT_TIME)")
                           .arg(vendedor));
-        dialogos.Limpa();
-        dialogos.Cancela(TTipoDialogo::InputDoc);
-        TNFDoFechamento nf;
-        nf.Modelo = 65;
         int venda = 0;
         bool emitida = false;
         const int64_t antes = banco.Inteiro(paginasLidas);
-        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, tipoVenda,
-                                            {{1, 0, Currency(10), Currency(), QString()}}, {}, nf, venda, emitida);
+        const bool fechou = FechaComNFCe(tipoVenda, Currency(10), venda, emitida);
         paginas.push_back(banco.Inteiro(paginasLidas) - antes);
         ASSERT_TRUE(fechou) << Dialogos();
         EXPECT_TRUE(emitida) << Dialogos();
