@@ -1087,18 +1087,17 @@ void TQuorQuery::Executa(bool abrir)
         descarta(e);
         // O anexo reaproveitado da leitura que não respondeu: a mesma leitura
         // num outro (até um novo, cuja falha sobe como sempre).
-        bool outroAnexo = m_conexao.LargaAnexoQueNaoRespondeu(e);
-        while (outroAnexo) {
-            try {
-                Prepara();
-                ExecutaUmaVez();
-                return;
-            } catch (const std::exception& e2) {
-                descarta(e2);
-                outroAnexo = m_conexao.LargaAnexoQueNaoRespondeu(e2);
-                if (!outroAnexo) throw;
+        if (m_conexao.LargaAnexoQueNaoRespondeu(e))
+            for (;;) {
+                try {
+                    Prepara();
+                    ExecutaUmaVez();
+                    return;
+                } catch (const std::exception& e2) {
+                    descarta(e2);
+                    if (!m_conexao.LargaAnexoQueNaoRespondeu(e2)) throw;
+                }
             }
-        }
         // Um comando preparado antes pode ter a estrutura de antes de outra
         // estação mudar a tabela (coluna alargada, por exemplo): a falha dele
         // (que o Firebird desfaz sozinho) leva a uma nova preparação e a uma
@@ -1319,7 +1318,6 @@ void TQuorQuery::ExecutaUmaVez()
         st.Verifica();
         if (nSaida > 0) guardaLinha();
     }
-    m_afetadas = 0;
     if (m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
         m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure) {
         m_afetadasNoServidor = true;
