@@ -212,11 +212,15 @@ Currency TPagamentoModel::recebidos(int idVenda, int idParcela, int depoisDe, QS
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
+        // Só pelo índice da venda, em qualquer tamanho da tabela: com o
+        // "+ 0" o servidor não usa o índice das parcelas para o nulo (quase
+        // nenhum pagamento tem parcela: a busca passaria por todos) nem a
+        // leitura em ordem pela chave (por todas as chaves da tabela).
         q.SetSQL(QStringLiteral("SELECT ID, DESCR, VALOR FROM PAGAMENTOS\n"
                                 "WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
-                                "  AND ID > :DEPOIS AND ") +
-                 (idParcela > 0 ? QStringLiteral("ID_PARCELA = :IDPARCELA") : QStringLiteral("ID_PARCELA IS NULL")) +
-                 QStringLiteral("\nORDER BY ID"));
+                                "  AND ID + 0 > :DEPOIS AND ") +
+                 (idParcela > 0 ? QStringLiteral("ID_PARCELA = :IDPARCELA") : QStringLiteral("ID_PARCELA + 0 IS NULL")) +
+                 QStringLiteral("\nORDER BY ID + 0"));
         q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
         q.ParamByName(QStringLiteral("DEPOIS")).SetInteger(depoisDe);
         if (idParcela > 0) q.ParamByName(QStringLiteral("IDPARCELA")).SetInteger(idParcela);
