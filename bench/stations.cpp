@@ -25,6 +25,13 @@
 // por venda, e as páginas que o servidor gravou no arquivo do banco por
 // venda (cada uma, com a gravação forçada, uma espera do disco).
 //
+// O servidor sozinho, antes das rodadas: 1 e n processos (alternados, um
+// par por par de rodadas), cada um com a sua conexão, sem nada além de
+// perguntar: leituras de uma linha pela chave (uma ida cada) e transações que
+// gravam uma linha própria e confirmam (três idas cada). A razão de n para 1
+// das respostas por segundo diz quanto o servidor deixa crescer o que uma
+// venda espera dele (as idas de uma venda), na máquina de agora.
+//
 // Saída (NOME VALOR UNIDADE), para cada n, a mediana das rodadas de n:
 // stations_<n>_sales_per_second, stations_<n>_p95 (ms, do fechamento à NFC-e
 // autorizada, uma venda), stations_<n>_retries_per_sale (pausas por linha
@@ -47,6 +54,13 @@
 // stations_unforced_<n>_page_writes_per_sale e stations_unforced_8_to_1_ratio;
 // stations_machine_cores (nproc) e stations_machine_load (carga média de um
 // minuto da máquina no fim, de todos os programas dela);
+// do servidor sozinho, para leituras (reads) e gravações (writes) com 1 e n
+// processos: stations_server_alone_<tipo>_<n>_answers_per_second,
+// stations_server_alone_<tipo>_<n>_answer_wait (µs, a espera média de uma
+// resposta), stations_server_alone_<tipo>_<n>_answers_per_question,
+// stations_server_alone_<tipo>_<n>_server_cpu_per_answer (µs),
+// stations_server_alone_<tipo>_<n>_server_cores_busy e
+// stations_server_alone_<tipo>_<n>_to_1_ratio;
 // stations_machine_sync_writes_1 e stations_machine_sync_writes_<m> (o disco
 // sozinho, antes das rodadas: gravações forçadas de uma página de 8 KB por
 // segundo, com 1 e com m threads gravando ao mesmo tempo num arquivo da pasta
@@ -132,6 +146,7 @@ const char* const VarPFX = "BALVEX_ESTACOES_PFX";
 const char* const VarSenhaPFX = "BALVEX_ESTACOES_SENHA_PFX";
 const char* const VarChaveCifra = "BALVEX_ESTACOES_CHAVE_CIFRA";
 const char* const VarLargada = "BALVEX_ESTACOES_LARGADA";
+const char* const VarModo = "BALVEX_ESTACOES_MODO";
 
 using Relogio = std::chrono::steady_clock;
 
@@ -218,13 +233,9 @@ int Inteiro(TQuorDB& db, const QString& sql)
     return v;
 }
 
-// Uma estação (processo filho): abre o seu caixa, espera a largada, fecha as
-// suas vendas e imprime o tempo de cada uma e as pausas por linha presa.
-int Estacao()
+// Num filho: as conexões do programa vão ao servidor da medida.
+void ConectaAoServidorDaMedida()
 {
-    TPastaTemporaria pasta;
-    const int estacao = qEnvironmentVariableIntValue(VarEstacao);
-    const int vendas = qEnvironmentVariableIntValue(VarVendas);
     TParametrosConexao p;
     p.Tipo = TTipoConexao::tcRedeLinux;
     p.Servidor = QStringLiteral("127.0.0.1");
@@ -233,6 +244,33 @@ int Estacao()
     p.Usuario = QStringLiteral("SYSDBA");
     p.Senha = Env(VarSenha);
     DefineParametrosConexao(p);
+}
+
+// Num filho: diz que está pronto e espera a largada, que a medida dá quando
+// todos estão prontos.
+void EsperaLargada()
+{
+    const QString largada = Env(VarLargada);
+    {
+        QFile pronta(largada + QStringLiteral(".pronta%1").arg(qEnvironmentVariableIntValue(VarEstacao)));
+        if (!pronta.open(QIODevice::WriteOnly)) Falha(QStringLiteral("sem a pasta da largada"));
+    }
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(largada)) {
+        if (espera.elapsed() > 300000) Falha(QStringLiteral("a largada não veio"));
+        QThread::msleep(1);
+    }
+}
+
+// Uma estação (processo filho): abre o seu caixa, espera a largada, fecha as
+// suas vendas e imprime o tempo de cada uma e as pausas por linha presa.
+int Estacao()
+{
+    TPastaTemporaria pasta;
+    const int estacao = qEnvironmentVariableIntValue(VarEstacao);
+    const int vendas = qEnvironmentVariableIntValue(VarVendas);
+    ConectaAoServidorDaMedida();
     auto operador = std::make_shared<TOperador>();
     DefineApresentadorPadrao(nullptr);
     DefineApresentador(operador);
@@ -279,17 +317,7 @@ int Estacao()
         produtos.push_back(produto);
     }
 
-    const QString largada = Env(VarLargada);
-    {
-        QFile pronta(largada + QStringLiteral(".pronta%1").arg(estacao));
-        if (!pronta.open(QIODevice::WriteOnly)) Falha(QStringLiteral("sem a pasta da largada"));
-    }
-    QElapsedTimer espera;
-    espera.start();
-    while (!QFile::exists(largada)) {
-        if (espera.elapsed() > 300000) Falha(QStringLiteral("a largada não veio"));
-        QThread::msleep(2);
-    }
+    EsperaLargada();
 
     const quint64 pausasAntes = PausasPorConflito();
     const quint64 dormidosAntes = MsDormidosEmConflito();
@@ -348,6 +376,53 @@ int Estacao()
     return 0;
 }
 
+// O servidor sozinho (processo filho): faz `VarVendas` vezes, sem nada entre
+// uma vez e outra, uma leitura de uma linha do CONFIG pela chave (uma ida ao
+// servidor, como as leituras de uma venda) ou, com VarModo "gravacao", uma
+// transação que grava a linha própria desta estação no CONFIG e confirma
+// (começo, comando e confirmação, como as gravações de uma venda);
+// imprime o tempo e as respostas do servidor que esperou.
+int Perguntas()
+{
+    const int perguntas = qEnvironmentVariableIntValue(VarVendas);
+    const bool gravacao = Env(VarModo) == QLatin1String("gravacao");
+    const QString campo = QStringLiteral("MEDIDA_%1").arg(qEnvironmentVariableIntValue(VarEstacao));
+    ConectaAoServidorDaMedida();
+    IniciaQuor();
+    int vez = 0;
+    auto pergunta = [&] {
+        if (gravacao) {
+            TQuorDB db;
+            TTransacao transacao(db);
+            db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+            db.Query.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            db.Query.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(++vez));
+            db.Query.ExecSQL();
+            transacao.Confirma();
+            return;
+        }
+        TQuorDB db(SoLeitura);
+        db.Query.SetSQL(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO"));
+        db.Query.ParamByName(QStringLiteral("CAMPO")).SetString(QStringLiteral("NF_NUMERO_65"));
+        db.Query.Open();
+        if (db.Query.Eof()) Falha(QStringLiteral("a linha do CONFIG não foi lida"));
+        db.Query.Close();
+    };
+    pergunta(); // a conexão e o comando preparado, fora da conta
+    EsperaLargada();
+    const int porta = qEnvironmentVariableIntValue(VarPorta);
+    const quint64 idasAntes = IdasAoServidor(porta);
+    const auto inicio = Relogio::now();
+    for (int i = 0; i < perguntas; ++i) pergunta();
+    const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+    std::printf("perguntas_fim %.3f %llu\n", ms, static_cast<unsigned long long>(IdasAoServidor(porta) - idasAntes));
+    std::fflush(stdout);
+    Tools.reset();
+    DefineParametrosConexao(std::nullopt);
+    LiberaConexoesBanco();
+    return 0;
+}
+
 struct TRodada {
     double VendasPorSegundo = 0;
     double P95 = 0;
@@ -390,6 +465,135 @@ double Percentil(std::vector<double> v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
+// O ambiente de um filho: o banco da rodada no servidor da medida, quantas
+// vezes ele faz o que faz (vendas, perguntas) e a largada que ele espera.
+QProcessEnvironment AmbienteDoFilho(const TServidorFirebird& servidor, const TBancoTeste& banco, int vezes,
+                                    const QString& largada)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(VarVendas), QString::number(vezes));
+    env.insert(QString::fromLatin1(VarLargada), largada);
+    env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
+    env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
+    env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
+    return env;
+}
+
+// Um filho deste programa num modo (--estacao, --perguntas), com a saída e a
+// saída de erro em arquivos da pasta da largada, lidos no fim: um cano que
+// ninguém lê enquanto a medida espera o primeiro filho enche (o aviso do
+// DANFCe de cada venda vai para a saída de erro) e para os outros no meio.
+std::unique_ptr<QProcess> IniciaFilho(const QString& modo, QProcessEnvironment env, const QString& pastaLargada, int i)
+{
+    auto p = std::make_unique<QProcess>();
+    env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    FilhoSemBuscaDeVazamentos(env);
+    p->setProcessEnvironment(env);
+    p->setStandardOutputFile(SaidaDaEstacao(pastaLargada, i));
+    p->setStandardErrorFile(ErrosDaEstacao(pastaLargada, i));
+    // O filho não sobrevive à medida (morta por um sinal que não se trata,
+    // como o KILL).
+    const pid_t pai = ::getpid();
+    p->setChildProcessModifier([pai] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai) ::_exit(1);
+    });
+    // BALVEX_ESTACOES_ANTES: um programa (e os seus argumentos) que roda a
+    // estação, como o valgrind para contar as instruções de uma venda.
+    QStringList comando;
+    if (modo == QLatin1String("--estacao"))
+        comando = QString::fromLocal8Bit(qgetenv("BALVEX_ESTACOES_ANTES")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    comando << QCoreApplication::applicationFilePath() << modo;
+    const QString programa = comando.takeFirst();
+    p->start(programa, comando);
+    return p;
+}
+
+// Espera cada filho dizer que está pronto (o arquivo <largada>.pronta<i>).
+void EsperaProntos(const std::vector<std::unique_ptr<QProcess>>& filhos, const QString& pastaLargada,
+                   const QString& largada)
+{
+    QElapsedTimer espera;
+    espera.start();
+    for (int i = 1; i <= int(filhos.size()); ++i)
+        while (!QFile::exists(largada + QStringLiteral(".pronta%1").arg(i))) {
+            if (espera.elapsed() > 300000 || filhos[size_t(i - 1)]->state() == QProcess::NotRunning)
+                Falha(QStringLiteral("a estação %1 não ficou pronta: %2")
+                          .arg(i)
+                          .arg(LeArquivo(ErrosDaEstacao(pastaLargada, i))));
+            ConfereSinal();
+            QThread::msleep(5);
+        }
+}
+
+// Espera o filho i terminar; devolve a saída dele (e a de erro em `erros`).
+QString EsperaFim(QProcess& p, const QString& pastaLargada, int i, QString& erros)
+{
+    QElapsedTimer rodando;
+    rodando.start();
+    while (!p.waitForFinished(200)) {
+        ConfereSinal();
+        if (rodando.elapsed() > 3600000 || p.state() == QProcess::NotRunning) break;
+    }
+    if (p.state() != QProcess::NotRunning) Falha(QStringLiteral("estação parada"));
+    erros = LeArquivo(ErrosDaEstacao(pastaLargada, i));
+    if (p.exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p.exitCode()).arg(erros));
+    return LeArquivo(SaidaDaEstacao(pastaLargada, i));
+}
+
+// O servidor sozinho com n processos, cada um com a sua conexão perguntando
+// sem parar: respostas por segundo de todos juntos e o tempo médio de uma
+// resposta (o que cada ida custa a quem espera, sem o trabalho da venda).
+struct TServidorSozinho {
+    double RespostasPorSegundo = 0;
+    double MicrossegundosPorResposta = 0;
+    double RespostasPorPergunta = 0;
+    double CpuServidorPorResposta = 0; // µs
+    double NucleosServidor = 0;        // CPU do servidor / tempo
+};
+
+TServidorSozinho ServidorSozinho(TServidorFirebird& servidor, const TBancoTeste& banco, const TPastaTemporaria& pasta,
+                                 bool gravacao, int processos, int perguntas)
+{
+    static int vez = 0;
+    const QString pastaLargada = pasta.Arquivo(QStringLiteral("perguntas%1_%2").arg(processos).arg(++vez));
+    QDir().mkpath(pastaLargada);
+    const QString largada = pastaLargada + QStringLiteral("/largada");
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 1; i <= processos; ++i) {
+        QProcessEnvironment env = AmbienteDoFilho(servidor, banco, perguntas, largada);
+        env.insert(QString::fromLatin1(VarModo), gravacao ? QStringLiteral("gravacao") : QStringLiteral("leitura"));
+        filhos.push_back(IniciaFilho(QStringLiteral("--perguntas"), env, pastaLargada, i));
+    }
+    EsperaProntos(filhos, pastaLargada, largada);
+    const double cpuServidorAntes = CpuDoProcessoMs(servidor.Pid());
+    QElapsedTimer relogio;
+    relogio.start();
+    {
+        QFile f(largada);
+        if (!f.open(QIODevice::WriteOnly)) Falha(QStringLiteral("a largada não foi criada"));
+    }
+    quint64 respostas = 0;
+    double ms = 0;
+    for (size_t k = 0; k < filhos.size(); ++k) {
+        QString erros;
+        const QStringList c = EsperaFim(*filhos[k], pastaLargada, int(k) + 1, erros).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (c.size() != 3 || c[0] != QLatin1String("perguntas_fim")) Falha(QStringLiteral("as perguntas não terminaram: ") + erros);
+        ms += c[1].toDouble();
+        respostas += c[2].toULongLong();
+    }
+    const double segundos = double(relogio.elapsed()) / 1000.0;
+    const double cpuServidor = CpuDoProcessoMs(servidor.Pid()) - cpuServidorAntes;
+    TServidorSozinho r;
+    r.RespostasPorSegundo = segundos > 0 ? double(respostas) / segundos : 0;
+    r.MicrossegundosPorResposta = respostas ? ms * 1000.0 / double(respostas) : 0;
+    r.RespostasPorPergunta = double(respostas) / (double(processos) * perguntas);
+    r.CpuServidorPorResposta = respostas ? cpuServidor * 1000.0 / double(respostas) : 0;
+    r.NucleosServidor = segundos > 0 ? cpuServidor / 1000.0 / segundos : 0;
+    return r;
+}
+
 // Uma rodada de n estações num banco novo do servidor.
 TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, const TPastaTemporaria& pasta,
              int estacoes, int vendas, TGravacao gravacao)
@@ -427,54 +631,15 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     const QString largada = pastaLargada + QStringLiteral("/largada");
     std::vector<std::unique_ptr<QProcess>> filhos;
     for (int i = 1; i <= estacoes; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor.Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor.Senha());
-        env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
-        env.insert(QString::fromLatin1(VarVendas), QString::number(vendas));
+        QProcessEnvironment env = AmbienteDoFilho(servidor, banco, vendas, largada);
         env.insert(QString::fromLatin1(VarSefaz), sefaz.servidor.Endereco());
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
         env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
         env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QString::fromLatin1(VarLargada), largada);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        // A saída de cada estação vai para arquivos, lidos no fim: um cano
-        // que ninguém lê enquanto a medida espera a primeira estação enche
-        // (o aviso do DANFCe de cada venda vai para a saída de erro) e para
-        // as outras no meio das vendas.
-        p->setStandardOutputFile(SaidaDaEstacao(pastaLargada, i));
-        p->setStandardErrorFile(ErrosDaEstacao(pastaLargada, i));
-        // A estação não sobrevive à medida (morta por um sinal que não se
-        // trata, como o KILL).
-        const pid_t pai = ::getpid();
-        p->setChildProcessModifier([pai] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != pai) ::_exit(1);
-        });
-        // BALVEX_ESTACOES_ANTES: um programa (e os seus argumentos) que roda a
-        // estação, como o valgrind para contar as instruções de uma venda.
-        QStringList comando = QString::fromLocal8Bit(qgetenv("BALVEX_ESTACOES_ANTES")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        comando << QCoreApplication::applicationFilePath() << QStringLiteral("--estacao");
-        const QString programa = comando.takeFirst();
-        p->start(programa, comando);
-        filhos.push_back(std::move(p));
+        filhos.push_back(IniciaFilho(QStringLiteral("--estacao"), env, pastaLargada, i));
     }
-    QElapsedTimer espera;
-    espera.start();
-    for (int i = 1; i <= estacoes; ++i)
-        while (!QFile::exists(largada + QStringLiteral(".pronta%1").arg(i))) {
-            if (espera.elapsed() > 300000 || filhos[size_t(i - 1)]->state() == QProcess::NotRunning)
-                Falha(QStringLiteral("a estação %1 não ficou pronta: %2")
-                          .arg(i)
-                          .arg(LeArquivo(ErrosDaEstacao(pastaLargada, i))));
-            ConfereSinal();
-            QThread::msleep(5);
-        }
+    EsperaProntos(filhos, pastaLargada, largada);
     // As páginas gravadas no arquivo do banco (as do banco inteiro, de todas
     // as conexões), por um anexo só de consulta aberto durante a rodada.
     TAcessoBanco acessoMedida;
@@ -511,17 +676,8 @@ TRodada Roda(TServidorFirebird& servidor, SefazFalsa::TAutorizadora& sefaz, cons
     int autorizadas = 0;
     QString mensagens; // o que as estações disseram (as caixas do operador)
     for (size_t k = 0; k < filhos.size(); ++k) {
-        QProcess* p = filhos[k].get();
-        QElapsedTimer vendendo;
-        vendendo.start();
-        while (!p->waitForFinished(200)) {
-            ConfereSinal();
-            if (vendendo.elapsed() > 3600000 || p->state() == QProcess::NotRunning) break;
-        }
-        if (p->state() != QProcess::NotRunning) Falha(QStringLiteral("estação parada"));
-        const QString saida = LeArquivo(SaidaDaEstacao(pastaLargada, int(k) + 1));
-        const QString erros = LeArquivo(ErrosDaEstacao(pastaLargada, int(k) + 1));
-        if (p->exitCode() != 0) Falha(QStringLiteral("estação saiu com %1: %2").arg(p->exitCode()).arg(erros));
+        QString erros;
+        const QString saida = EsperaFim(*filhos[k], pastaLargada, int(k) + 1, erros);
         mensagens += erros;
         std::vector<double> daEstacao;
         for (const QString& linha : saida.split(QLatin1Char('\n'))) {
@@ -673,6 +829,14 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        if (a == "--perguntas") {
+            try {
+                return Perguntas();
+            } catch (const EFalhaMedida& f) {
+                std::fprintf(stderr, "stations: %s\n", f.Texto.toUtf8().constData());
+                return 1;
+            }
+        }
         if (a == "--vendas" && i + 1 < argc) vendas = std::atoi(argv[++i]);
         if (a == "--pares" && i + 1 < argc) pares = std::atoi(argv[++i]);
         if (a == "--muitas" && i + 1 < argc) muitas = std::atoi(argv[++i]);
@@ -705,6 +869,8 @@ int main(int argc, char** argv)
     std::map<int, std::vector<TRodada>> semForca; // as do par sem gravação forçada
     std::vector<TRodada> sozinhasSemForca, juntasSemForca;
     std::map<int, double> gravacoesForcadas; // do disco sozinho, por escritores
+    // O servidor só respondendo, por {gravação, processos}.
+    std::map<std::pair<bool, int>, std::vector<TServidorSozinho>> sozinho;
     try {
         TPastaTemporaria pasta;
         for (int n : {1, muitas}) gravacoesForcadas[n] = GravacoesForcadasPorSegundo(pasta.Caminho(), n);
@@ -721,6 +887,18 @@ int main(int argc, char** argv)
         if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
         sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
         IniciaQuor();
+        {
+            TBancoTeste banco(servidor, true, TGravacao::Forcada);
+            banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+            LiberaConexoesBanco();
+            for (int p = 0; p < pares; ++p)
+                for (const bool gravacao : {false, true})
+                    for (int n : {1, muitas}) {
+                        ConfereSinal();
+                        sozinho[{gravacao, n}].push_back(ServidorSozinho(
+                            servidor, banco, pasta, gravacao, n, bench::Tamanho(gravacao ? 1000 : 4000, 20)));
+                    }
+        }
         for (size_t i = 0; i < rodadas.size(); ++i) {
             ConfereSinal();
             const int n = rodadas[i];
@@ -799,6 +977,32 @@ int main(int argc, char** argv)
             razoesSemForca.push_back(juntasSemForca[k].VendasPorSegundo / sozinhasSemForca[k].VendasPorSegundo);
     if (!razoesSemForca.empty())
         std::printf("stations_unforced_%d_to_1_ratio %.2f x\n", muitas, bench::Mediana(razoesSemForca));
+    for (const auto& [chave, vezes] : sozinho) {
+        const char* modo = chave.first ? "writes" : "reads";
+        const int n = chave.second;
+        auto mediana = [&vezes = vezes](double TServidorSozinho::*campo) {
+            std::vector<double> v;
+            for (const TServidorSozinho& s : vezes) v.push_back(s.*campo);
+            return bench::Mediana(v);
+        };
+        std::printf("stations_server_alone_%s_%d_answers_per_second %.0f answers/s\n", modo, n,
+                    mediana(&TServidorSozinho::RespostasPorSegundo));
+        std::printf("stations_server_alone_%s_%d_answer_wait %.0f us\n", modo, n,
+                    mediana(&TServidorSozinho::MicrossegundosPorResposta));
+        std::printf("stations_server_alone_%s_%d_answers_per_question %.2f per_question\n", modo, n,
+                    mediana(&TServidorSozinho::RespostasPorPergunta));
+        std::printf("stations_server_alone_%s_%d_server_cpu_per_answer %.0f us\n", modo, n,
+                    mediana(&TServidorSozinho::CpuServidorPorResposta));
+        std::printf("stations_server_alone_%s_%d_server_cores_busy %.2f cores\n", modo, n,
+                    mediana(&TServidorSozinho::NucleosServidor));
+        if (n != muitas || !sozinho.count({chave.first, 1})) continue;
+        const std::vector<TServidorSozinho>& um = sozinho[{chave.first, 1}];
+        std::vector<double> razoesSozinho;
+        for (size_t k = 0; k < um.size() && k < vezes.size(); ++k)
+            if (um[k].RespostasPorSegundo > 0) razoesSozinho.push_back(vezes[k].RespostasPorSegundo / um[k].RespostasPorSegundo);
+        if (!razoesSozinho.empty())
+            std::printf("stations_server_alone_%s_%d_to_1_ratio %.2f x\n", modo, muitas, bench::Mediana(razoesSozinho));
+    }
     std::printf("stations_machine_cores %ld cores\n", ::sysconf(_SC_NPROCESSORS_ONLN));
     for (const auto& [n, porSegundo] : gravacoesForcadas)
         std::printf("stations_machine_sync_writes_%d %.0f writes/s\n", n, porSegundo);
