@@ -1415,9 +1415,9 @@ void TQuorConexao::Connect()
             m_saudavel = true;
         };
         if (m_leitura) {
-            // A leitura guardada com o anexo (o reaproveitado é testado antes).
-            // Sem conferir antes que um anexo reaproveitado vive: quando não
-            // responde ao primeiro comando, a leitura vai a outro.
+            // A leitura guardada com o anexo, sem conferir antes que um anexo
+            // reaproveitado vive: quando não responde ao primeiro comando, a
+            // leitura vai a outro.
             ITransaction* tx = nullptr;
             try {
                 tx = TransacaoDeLeitura(anexo);
