@@ -311,10 +311,28 @@ QString RecusaRestaurarPagamento(IPagamentoModel& pagamentos, IParcelaModel& par
                                  int idPagamento, int idVenda, const QString& descr)
 {
     TPagamentoLido p;
-    const bool paga = pagamentos.le(idPagamento, p) && !p.ATIVO && !p.ESTORNO && p.VALOR > Currency();
+    const bool lido = pagamentos.le(idPagamento, p) && !p.ATIVO;
+    const bool paga = lido && !p.ESTORNO && p.VALOR > Currency();
     TParcelaAberta parcela;
     const bool daParcela = paga && p.ID_PARCELA > 0 && parcelas.travaAberta(p.ID_PARCELA, parcela);
     vendas.trava(idVenda);
+    // Uma linha do estorno da venda volta enquanto cabe no que a venda
+    // recebeu e ainda não voltou: depois de excluída, o resto pode ter sido
+    // estornado de novo, e com ela de volta o cliente receberia duas vezes.
+    if (lido && p.ESTORNO && p.VALOR < Currency()) {
+        TEstornoDaVenda estorno;
+        vendas.dadosEstorno(idVenda, estorno);
+        if (-p.VALOR <= estorno.Resta()) return {};
+        return QStringLiteral("O estorno %1 (ID %2), de R$ %3, não foi restaurado: a Venda Nº %4 recebeu R$ %5 e já "
+                              "devolveu R$ %6 em outro estorno; com ele de volta, o cliente receberia duas vezes. Nada "
+                              "foi alterado.\r\nSe é este o estorno que vale, exclua antes o que entrou no lugar dele "
+                              "e restaure este de novo; senão, deixe-o excluído.")
+            .arg(descr)
+            .arg(idPagamento)
+            .arg((-p.VALOR).ParaTextoBR())
+            .arg(idVenda)
+            .arg(estorno.Recebido.ParaTextoBR(), estorno.Estornado.ParaTextoBR());
+    }
     if (!paga) return {};
     const QString fim = QStringLiteral(" Nada foi alterado.\r\nSe é este o pagamento que vale, exclua antes o que "
                                        "entrou no lugar dele e restaure este de novo; senão, deixe-o excluído.");
@@ -1173,6 +1191,40 @@ void AvisaEstornoSemCaixa(const QString& titulo, int idVenda, int pdv)
                              .arg(pdv));
 }
 
+// A nota em rascunho da venda: o texto da recusa do estorno (vazio sem
+// rascunho). Dito antes de qualquer pergunta do estorno, e de novo na
+// gravação.
+QString RecusaDoRascunho(const TFatosDaVenda& fatos, int idVenda)
+{
+    if (fatos.Nota.Rascunho <= 0) return {};
+    return QStringLiteral("A Venda Nº %1 tem a NF nº %2 em RASCUNHO, ainda não transmitida: o estorno e a nota não "
+                          "andam juntos. Nada foi estornado.\r\nExclua o rascunho na tela de NF (Excluir) e estorne "
+                          "a venda de novo; ou, se a venda vale, transmita a nota e deixe a venda como está.")
+        .arg(idVenda)
+        .arg(fatos.Nota.Rascunho);
+}
+
+// O valor do estorno, somadas as formas: o texto da recusa (vazio quando
+// cabe). Vai de R$ 0,01 ao que a venda recebeu e ainda não voltou; o estorno
+// de nada só cabe na venda que nada recebeu (as parcelas em aberto dela são
+// canceladas). Dito logo depois do valor digitado, antes da justificativa, e
+// de novo na gravação.
+QString RecusaDoValor(int idVenda, const TEstornoDaVenda& dados, const QList<TEstornoForma>& formas)
+{
+    Currency total;
+    bool negativo = false;
+    for (const TEstornoForma& f : formas) {
+        total += f.VALOR;
+        negativo = negativo || f.VALOR < Currency();
+    }
+    const bool semValor = total.EhZero() && dados.Resta().EhZero();
+    if (!negativo && total <= dados.Resta() && (total > Currency() || semValor)) return {};
+    return QStringLiteral("O estorno da Venda Nº %1 vai de R$ 0,01 a R$ %2 (o que ela recebeu e ainda não foi "
+                          "estornado), somadas as formas. Nada foi gravado.")
+        .arg(idVenda)
+        .arg(dados.Resta().ParaTextoBR());
+}
+
 } // namespace
 
 bool TVendaController::EstornarVenda(int idVenda, Currency valor, const QString& justificativa)
@@ -1222,13 +1274,8 @@ bool TVendaController::EstornarVendaNasFormas(int idVenda, const QList<TEstornoF
                                      SaidaComNotaECaixaFechado(fatos));
             return false;
         }
-        if (fatos.Nota.Rascunho > 0) {
-            Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a NF nº %2 em RASCUNHO, ainda não transmitida: o "
-                                                "estorno e a nota não andam juntos. Nada foi estornado.\r\nExclua o "
-                                                "rascunho na tela de NF (Excluir) e estorne a venda de novo; ou, se a "
-                                                "venda vale, transmita a nota e deixe a venda como está.")
-                                     .arg(idVenda)
-                                     .arg(fatos.Nota.Rascunho));
+        if (const QString rascunho = RecusaDoRascunho(fatos, idVenda); !rascunho.isEmpty()) {
+            Tools->Aviso(titulo, rascunho);
             return false;
         }
         vendas->dadosEstorno(idVenda, dados);
@@ -1239,30 +1286,21 @@ bool TVendaController::EstornarVendaNasFormas(int idVenda, const QList<TEstornoF
             return false;
         }
         formas = escolhidas.isEmpty() ? NasSuasFormas(dados, dados.Resta()) : escolhidas;
-        bool negativo = false;
-        for (const TEstornoForma& f : formas) {
-            total += f.VALOR;
-            negativo = negativo || f.VALOR < Currency();
-        }
-        // O estorno de nada só cabe na venda que nada recebeu (as parcelas
-        // em aberto dela são canceladas).
-        const bool semValor = total.EhZero() && dados.Resta().EhZero();
-        if (negativo || total > dados.Resta() || (total <= Currency() && !semValor)) {
-            Tools->Aviso(titulo, QStringLiteral("O estorno da Venda Nº %1 vai de R$ 0,01 a R$ %2 (o que ela recebeu e "
-                                                "ainda não foi estornado), somadas as formas. Nada foi gravado.")
-                                     .arg(idVenda)
-                                     .arg(dados.Resta().ParaTextoBR()));
+        if (const QString recusa = RecusaDoValor(idVenda, dados, formas); !recusa.isEmpty()) {
+            Tools->Aviso(titulo, recusa);
             return false;
         }
+        for (const TEstornoForma& f : formas) total += f.VALOR;
         inteiro = total == dados.Resta();
-        // As conferências vêm antes de qualquer pergunta.
-        int caixa = 0;
+        // As conferências vêm antes de qualquer pergunta. Todo estorno é uma
+        // linha no caixa aberto, também o de nada (o que só cancela as
+        // parcelas): é ela que diz que a venda foi devolvida.
+        const int caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
+        if (caixa == 0) {
+            AvisaEstornoSemCaixa(titulo, idVenda, pdv);
+            return false;
+        }
         if (total > Currency()) {
-            caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
-            if (caixa == 0) {
-                AvisaEstornoSemCaixa(titulo, idVenda, pdv);
-                return false;
-            }
             Currency dinheiro;
             for (const TEstornoForma& f : formas)
                 if (f.ID_FORMA_PAGAMENTO == FormasPagamento::Dinheiro) dinheiro += f.VALOR;
@@ -1315,14 +1353,23 @@ bool TVendaController::EstornarVendaNasFormas(int idVenda, const QList<TEstornoF
                     pagamentos->estornaVenda(idVenda, caixa, f.ID_FORMA_PAGAMENTO, usuario, f.ID_BANDEIRA, f.VALOR,
                                              descr, id);
                 }
+                if (total.EhZero()) {
+                    // Nada a devolver em dinheiro: a linha de 0,00 no
+                    // crediário é o estorno (sem ela a venda não seria lida
+                    // como devolvida).
+                    int id = 0;
+                    pagamentos->estornaVenda(idVenda, caixa, FormasPagamento::CreditoLoja, usuario, 0, Currency(),
+                                             descr, id);
+                }
                 if (inteiro) {
                     // O estorno inteiro desfaz a venda: o que estava em
                     // aberto nas parcelas não é mais devido.
                     for (const TParcelaAberta& p : canceladas) parcelas->ativo(p.ID, false);
-                    modelo->devolvida(idVenda);
                 } else {
                     canceladas.clear();
                 }
+                // A situação da venda (devolvida inteira, em parte) sai das
+                // linhas do estorno gravadas acima.
                 modelo->reanalisa(idVenda);
                 fim = TFim::Feito;
                 return true;
@@ -1402,10 +1449,14 @@ bool TVendaController::OfereceEstorno(int idVenda, const QString& titulo)
                                                                       "alterado.")));
             return true;
         }
-        // As conferências antes da pergunta: a devolução em dinheiro entra
-        // no caixa aberto deste terminal.
+        // As conferências antes da pergunta: a nota em rascunho recusa o
+        // estorno, e ele entra no caixa aberto deste terminal.
+        if (const QString rascunho = RecusaDoRascunho(fatos, idVenda); !rascunho.isEmpty()) {
+            Tools->Aviso(titulo, rascunho);
+            return true;
+        }
         const int pdv = Config->GetTerminal();
-        if (dados.Resta() > Currency() && NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv) == 0) {
+        if (NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv) == 0) {
             AvisaEstornoSemCaixa(titulo, idVenda, pdv);
             return true;
         }
@@ -1446,6 +1497,11 @@ bool TVendaController::OfereceEstorno(int idVenda, const QString& titulo)
                 }
                 if (valor > Currency()) formas << TEstornoForma{f.ID_FORMA_PAGAMENTO, f.ID_BANDEIRA, valor};
             }
+        }
+        // O valor fora do que cabe é dito antes da justificativa.
+        if (const QString recusa = RecusaDoValor(idVenda, dados, formas); !recusa.isEmpty()) {
+            Tools->Aviso(titulo, recusa);
+            return true;
         }
         QString justificativa;
         if (!Tools->InputTexto(QStringLiteral("Justificativa do Estorno"), justificativa, true, false, false))

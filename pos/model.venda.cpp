@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "data/QuorEstornoVenda.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "pos/model.pos_comum.h"
 
@@ -87,18 +88,20 @@ bool TVendaModel::reanalisa(int idVenda)
         q.SetSQL(QStringLiteral(
             "UPDATE VENDAS V SET\n"
             "  PAGA =\n"
-            "    (V.DEVOLVIDA IS NOT TRUE\n"
+            "    (NOT %6\n"
             "     AND COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0) > 0\n"
             "     AND COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
             "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE\n"
             "                     AND P.ESTORNO_VENDA IS NOT TRUE), 0) =\n"
             "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)),\n"
-            "  ESTORNADO = -COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
-            "                         WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE AND P.ESTORNO_VENDA = TRUE), 0),\n"
+            // As cópias do estorno, lidas das linhas dele (quem lê as
+            // colunas vê o mesmo que as expressões).
+            "  ESTORNADO = %7,\n"
+            "  DEVOLVIDA = %6,\n"
             "  ID_TIPO_VENDA = CASE\n"
             // A devolvida fica com o tipo que tinha: as parcelas canceladas
             // pelo estorno não a fazem irregular.
-            "    WHEN V.DEVOLVIDA IS TRUE THEN V.ID_TIPO_VENDA\n"
+            "    WHEN %6 THEN V.ID_TIPO_VENDA\n"
             "    WHEN COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I\n"
             "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN %1\n"
             "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
@@ -126,7 +129,8 @@ bool TVendaModel::reanalisa(int idVenda)
                      .arg(FormasPagamento::SemPagamento)
                      .arg(TiposVenda::Consignada)
                      .arg(TiposVenda::Parcelada)
-                     .arg(TiposVenda::AVista));
+                     .arg(TiposVenda::AVista)
+                     .arg(EstornoVendaSQL::Devolvida(QStringLiteral("V.ID")), EstornoVendaSQL::Estornado(QStringLiteral("V.ID"))));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.ExecSQL();
         uso.Confirma();
@@ -243,7 +247,8 @@ bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
                                 "       COALESCE(SUM(P.PAGO), 0) AS PAGO\n"
                                 "FROM VENDAS V\n") +
                  JuncaoItens + JuncaoPagos +
-                 QStringLiteral("WHERE V.ID_CLIENTE = :ID AND V.ATIVO = TRUE AND V.DEVOLVIDA IS NOT TRUE"));
+                 QStringLiteral("WHERE V.ID_CLIENTE = :ID AND V.ATIVO = TRUE AND NOT ") +
+                 EstornoVendaSQL::Devolvida(QStringLiteral("V.ID")));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idCliente);
         q.Open();
         valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
@@ -276,7 +281,7 @@ Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
                                            "AND V.ATIVO = TRUE")
                           : QStringLiteral("WHERE V.ID = :ID")) +
              // A venda devolvida inteira não tem mais nada a cobrir.
-             QStringLiteral(" AND V.DEVOLVIDA IS NOT TRUE"));
+             QStringLiteral(" AND NOT ") + EstornoVendaSQL::Devolvida(QStringLiteral("V.ID")));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
     q.Open();
     const Currency r = q.FieldByName(QStringLiteral("DESCOBERTO")).AsCurrency();
@@ -374,14 +379,15 @@ bool TVendaModel::dadosEstorno(int idVenda, TEstornoDaVenda& dados)
     TQuorQuery& q = uso.db().Query;
     try {
         q.SetSQL(QStringLiteral(
-            "SELECT V.DEVOLVIDA,\n"
+            "SELECT %1 AS DEVOLVIDA,\n"
             "       (SELECT COALESCE(SUM(PC.VALOR - COALESCE((SELECT SUM(G.VALOR) FROM PAGAMENTOS G\n"
             "                                                 WHERE G.ID_PARCELA = PC.ID AND G.ATIVO = TRUE), 0)), 0)\n"
             "        FROM PARCELAS PC WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE) AS ABERTO,\n"
             "       (SELECT COUNT(*) FROM PARCELAS PC WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE\n"
             "          AND PC.VALOR > COALESCE((SELECT SUM(G.VALOR) FROM PAGAMENTOS G\n"
             "                                   WHERE G.ID_PARCELA = PC.ID AND G.ATIVO = TRUE), 0)) AS ABERTAS\n"
-            "FROM VENDAS V WHERE V.ID = :ID"));
+            "FROM VENDAS V WHERE V.ID = :ID")
+                     .arg(EstornoVendaSQL::Devolvida(QStringLiteral("V.ID"))));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.Open();
         const bool achou = !q.IsEmpty();
@@ -467,60 +473,57 @@ bool TVendaModel::notaDaVenda(int idVenda, TNotaDaVenda& nota)
     }
 }
 
-bool TVendaModel::devolvida(int idVenda)
-{
-    if (idVenda <= 0) return false;
-    TUsoConexao uso(FConexao);
-    TQuorQuery& q = uso.db().Query;
-    try {
-        q.SetSQL(QStringLiteral("UPDATE VENDAS SET DEVOLVIDA = TRUE WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
-        q.ExecSQL();
-        const bool mudou = q.RowsAffected() > 0;
-        uso.Confirma();
-        return mudou;
-    } catch (const std::exception& e) {
-        LancaErroMetodo(ClasseVendaModel, QStringLiteral("devolvida"), __LINE__,
-                        QStringLiteral("Erro ao marcar a venda como devolvida!"), TextoErro(e));
-    }
-}
-
 void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
                       const QDate& inicio, const QDate& fim, bool ativo)
 {
     TUsoConexao uso(FConexao, SoLeitura);
     TQuorQuery& q = uso.db().Query;
     try {
+        // Cada venda pelo que ficou vendido: VALOR e PAGO já sem o que voltou
+        // ao cliente (a devolvida inteira vale 0), com o estornado na linha;
+        // VALOR_VENDA é o valor dos itens, como a venda foi feita.
         QString sql = QStringLiteral(
-            "SELECT V.ID, V.DATA, V.HORA, T.DESCR AS TIPO, C.RAZAO AS CLIENTE,\n"
-            "       COALESCE(I.VALOR, 0) AS VALOR,\n"
-            "       COALESCE(P.PAGO, 0) AS PAGO,\n"
-            "       COALESCE(P.TROCO, 0) AS TROCO,\n"
-            "       IIF(V.DEVOLVIDA, 0, COALESCE(I.VALOR, 0) - COALESCE(P.PAGO, 0)) AS RESTANTE,\n"
-            "       CASE WHEN V.DEVOLVIDA THEN 'ESTORNADA'\n"
-            "            WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA EM PARTE'\n"
-            "            WHEN V.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
-            "       COALESCE(V.ESTORNADO, 0) AS ESTORNADO,\n"
-            "       V.ID_CLIENTE, V.ID_TIPO_VENDA, V.ATIVO\n"
-            "FROM VENDAS V\n"
-            "JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
-            "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n");
+            "SELECT X.ID, X.DATA, X.HORA, X.TIPO, X.CLIENTE,\n"
+            "       IIF(X.DEVOLVIDA, 0, X.VALOR_VENDA - X.ESTORNADO) AS VALOR,\n"
+            "       X.RECEBIDO - X.ESTORNADO AS PAGO,\n"
+            "       X.TROCO,\n"
+            "       IIF(X.DEVOLVIDA, 0, X.VALOR_VENDA - X.RECEBIDO) AS RESTANTE,\n"
+            "       CASE WHEN X.DEVOLVIDA THEN 'ESTORNADA'\n"
+            "            WHEN X.ESTORNADO > 0 THEN 'ESTORNADA EM PARTE'\n"
+            "            WHEN X.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
+            "       X.ESTORNADO, X.VALOR_VENDA,\n"
+            "       X.ID_CLIENTE, X.ID_TIPO_VENDA, X.ATIVO\n"
+            "FROM (SELECT V.ID, V.DATA, V.HORA, T.DESCR AS TIPO, C.RAZAO AS CLIENTE,\n"
+            "             COALESCE(I.VALOR, 0) AS VALOR_VENDA,\n"
+            "             COALESCE(P.PAGO, 0) AS RECEBIDO,\n"
+            "             COALESCE(P.TROCO, 0) AS TROCO,\n"
+            "             %1 AS ESTORNADO,\n"
+            "             %2 AS DEVOLVIDA,\n"
+            "             V.PAGA, V.ID_CLIENTE, V.ID_TIPO_VENDA, V.ATIVO\n"
+            "      FROM VENDAS V\n"
+            "      JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
+            "      JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n")
+                          .arg(EstornoVendaSQL::Estornado(QStringLiteral("V.ID")),
+                               EstornoVendaSQL::Devolvida(QStringLiteral("V.ID")));
         sql += JuncaoItens;
         sql += QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO, SUM(TROCO) AS TROCO\n"
                               "           FROM PAGAMENTOS WHERE ATIVO = TRUE AND ESTORNO_VENDA IS NOT TRUE\n"
                               "           GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n"
-                              "WHERE V.ATIVO = :ATIVO\n"
-                              "  AND V.DATA BETWEEN :DTINI AND :DTFIM\n");
-        if (idTipoVenda >= 1) sql += QStringLiteral("  AND V.ID_TIPO_VENDA = :TIPO\n");
-        if (situacao == 1 || situacao == 2) sql += QStringLiteral("  AND V.PAGA = :PAGA\n");
-        // Pendente é o que ainda se deve: a devolvida inteira não é.
-        if (situacao == 2) sql += QStringLiteral("  AND V.DEVOLVIDA IS NOT TRUE\n");
-        if (idCliente >= 1) sql += QStringLiteral("  AND V.ID_CLIENTE = :IDCLIENTE\n");
+                              "      WHERE V.ATIVO = :ATIVO\n"
+                              "        AND V.DATA BETWEEN :DTINI AND :DTFIM\n");
+        if (idTipoVenda >= 1) sql += QStringLiteral("        AND V.ID_TIPO_VENDA = :TIPO\n");
+        if (situacao == 1 || situacao == 2) sql += QStringLiteral("        AND V.PAGA = :PAGA\n");
+        if (idCliente >= 1) sql += QStringLiteral("        AND V.ID_CLIENTE = :IDCLIENTE\n");
         if (idForma >= 1)
-            sql += QStringLiteral("  AND EXISTS(SELECT 1 FROM PAGAMENTOS PF\n"
-                                  "             WHERE PF.ID_VENDA = V.ID AND PF.ATIVO = TRUE\n"
-                                  "               AND PF.ID_FORMA_PAGAMENTO = :IDFORMA)\n");
-        sql += QStringLiteral("ORDER BY V.DATA DESC, V.HORA DESC, V.ID DESC");
+            sql += QStringLiteral("        AND EXISTS(SELECT 1 FROM PAGAMENTOS PF\n"
+                                  "                   WHERE PF.ID_VENDA = V.ID AND PF.ATIVO = TRUE\n"
+                                  "                     AND PF.ID_FORMA_PAGAMENTO = :IDFORMA)\n");
+        sql += QStringLiteral("     ) X\n");
+        // Pendente é o que ainda se deve: a devolvida inteira não é. Estornadas
+        // são as que devolveram alguma coisa (inteiras ou em parte).
+        if (situacao == 2) sql += QStringLiteral("WHERE X.DEVOLVIDA IS NOT TRUE\n");
+        if (situacao == 3) sql += QStringLiteral("WHERE X.DEVOLVIDA OR X.ESTORNADO > 0\n");
+        sql += QStringLiteral("ORDER BY X.DATA DESC, X.HORA DESC, X.ID DESC");
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(inicio);

@@ -35,7 +35,9 @@ struct TFormaEstornavel {
 struct TEstornoDaVenda {
     Currency Recebido;
     Currency Estornado;
-    bool Devolvida = false; // devolvida inteira: nem paga, nem devida
+    // Devolvida inteira (nem paga, nem devida), lida das linhas do estorno:
+    // deixa de ser quando uma delas é excluída.
+    bool Devolvida = false;
     QList<TFormaEstornavel> Formas;
     Currency AbertoEmParcelas;
     int ParcelasAbertas = 0;
@@ -105,11 +107,10 @@ public:
     virtual bool dadosEstorno(int idVenda, TEstornoDaVenda& dados) = 0;
     // A nota da venda (ver TNotaDaVenda); false quando não há nota em vigor.
     virtual bool notaDaVenda(int idVenda, TNotaDaVenda& nota) = 0;
-    // Marca a venda como devolvida inteira (o estorno dela cancelou o que
-    // estava em aberto): ela não conta mais no que o cliente deve.
-    virtual bool devolvida(int idVenda) = 0;
-    // Lista de vendas. tipo ≥ 1, situação 1 (paga) / 2 (pendente), cliente
-    // ≥ 1 e forma ≥ 1 filtram; outros valores não.
+    // Lista de vendas, cada uma pelo que ficou vendido (VALOR e PAGO sem o
+    // que voltou ao cliente; ESTORNADO na linha). tipo ≥ 1, situação 1 (paga)
+    // / 2 (pendente) / 3 (estornada, inteira ou em parte), cliente ≥ 1 e
+    // forma ≥ 1 filtram; outros valores não.
     virtual void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
                      const QDate& inicio, const QDate& fim, bool ativo) = 0;
 };
@@ -130,7 +131,6 @@ public:
     bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) override;
     bool dadosEstorno(int idVenda, TEstornoDaVenda& dados) override;
     bool notaDaVenda(int idVenda, TNotaDaVenda& nota) override;
-    bool devolvida(int idVenda) override;
     void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
              const QDate& inicio, const QDate& fim, bool ativo) override;
 

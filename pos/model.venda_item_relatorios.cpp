@@ -8,6 +8,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "data/QuorEstornoVenda.h"
 #include "data/QuorConfigPapel.h"
 #include "pos/model.pos_comum.h"
 
@@ -18,11 +19,38 @@ namespace {
 
 const QString ClasseVendaItemModelRelatorios = QStringLiteral("TVendaItemModel");
 
-// O estorno da venda na linha do relatório (V é a venda): "ESTORNADA" quando
-// devolvida inteira, "ESTORNADA EM PARTE" quando parte voltou, vazio senão.
-const QString SituacaoEstornoSQL = QStringLiteral("TRIM(CASE WHEN V.DEVOLVIDA THEN 'ESTORNADA'\n"
-                                                  "          WHEN COALESCE(V.ESTORNADO, 0) > 0 THEN 'ESTORNADA EM PARTE'\n"
+// O estorno de cada venda do período (E), lido das linhas dele: devolvida
+// inteira (1 ou 0: o Firebird 3 não aceita a coluna lógica de uma tabela
+// derivada juntada), o estornado e o valor dos itens. VE é a venda; o período e as
+// vendas ativas são os da consulta.
+QString JuncaoEstorno()
+{
+    return QStringLiteral("JOIN (SELECT VE.ID, IIF(%1, 1, 0) AS DEVOLVIDA, %2 AS ESTORNADO,\n"
+                          "             COALESCE((SELECT SUM(IE.TOTAL) FROM VENDA_ITENS IE\n"
+                          "                       WHERE IE.ID_VENDA = VE.ID), 0) AS VALOR_VENDA\n"
+                          "      FROM VENDAS VE\n"
+                          "      WHERE VE.ATIVO = TRUE AND VE.DATA BETWEEN :INICIO AND :FIM) E ON E.ID = V.ID\n")
+        .arg(EstornoVendaSQL::Devolvida(QStringLiteral("VE.ID")), EstornoVendaSQL::Estornado(QStringLiteral("VE.ID")));
+}
+
+// O estorno da venda na linha do relatório: "ESTORNADA" quando devolvida
+// inteira, "ESTORNADA EM PARTE" quando parte voltou, vazio senão.
+const QString SituacaoEstornoSQL = QStringLiteral("TRIM(CASE WHEN E.DEVOLVIDA = 1 THEN 'ESTORNADA'\n"
+                                                  "          WHEN E.ESTORNADO > 0 THEN 'ESTORNADA EM PARTE'\n"
                                                   "          ELSE '' END) AS SITUACAO,\n");
+
+// Cada item pelo que ficou vendido. Devolvida inteira, a venda foi desfeita:
+// quantidade e total 0. Em parte, voltou dinheiro, não mercadoria
+// identificada: a quantidade fica, e o total do item perde a parte dele no
+// estornado (na proporção do total da venda, em centavos).
+const QString QtdLiquidaSQL = QStringLiteral("IIF(E.DEVOLVIDA = 1, 0, I.QTD)");
+const QString TotalLiquidoSQL = QStringLiteral(
+    "IIF(E.DEVOLVIDA = 1, 0,\n"
+    "    IIF(E.ESTORNADO > 0 AND E.VALOR_VENDA > 0,\n"
+    "        CAST(ROUND(CAST(I.TOTAL AS NUMERIC(18,2))\n"
+    "                   * CAST(MAXVALUE(E.VALOR_VENDA - E.ESTORNADO, 0) AS NUMERIC(18,2))\n"
+    "                   / CAST(E.VALOR_VENDA AS NUMERIC(18,2)), 2) AS NUMERIC(15,4)),\n"
+    "        I.TOTAL))");
 
 // Como cada campo do relatório sai da consulta.
 enum class TFormato { Texto, Inteiro, Qtd, Dinheiro, Data, DataHora };
@@ -103,22 +131,26 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
 void TVendaItemModel::getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
                                              const QDate& fim)
 {
-    QString sql = QStringLiteral("SELECT VD.NOME AS VENDEDOR, I.ID_VENDA, V.DATA,\n       ") + SituacaoEstornoSQL +
-                  QStringLiteral("       P.CPROD AS CODIGO, I.DESCR, P.UCOM AS UNID,\n"
-                                 "       I.QTD, I.VALOR, I.DESCONTO, I.TOTAL,\n"
-                                 "       COUNT(*)     OVER (PARTITION BY I.ID_VENDEDOR) AS VEND_ITENS,\n"
-                                 "       SUM(I.QTD)   OVER (PARTITION BY I.ID_VENDEDOR) AS VEND_QTD,\n"
-                                 "       SUM(I.TOTAL) OVER (PARTITION BY I.ID_VENDEDOR) AS VEND_TOTAL,\n"
+    QString sql = QStringLiteral("SELECT X.*,\n"
+                                 "       COUNT(*)     OVER (PARTITION BY X.ID_VENDEDOR) AS VEND_ITENS,\n"
+                                 "       SUM(X.QTD)   OVER (PARTITION BY X.ID_VENDEDOR) AS VEND_QTD,\n"
+                                 "       SUM(X.TOTAL) OVER (PARTITION BY X.ID_VENDEDOR) AS VEND_TOTAL,\n"
                                  "       COUNT(*)     OVER () AS GERAL_ITENS,\n"
-                                 "       SUM(I.QTD)   OVER () AS GERAL_QTD,\n"
-                                 "       SUM(I.TOTAL) OVER () AS GERAL_TOTAL\n"
+                                 "       SUM(X.QTD)   OVER () AS GERAL_QTD,\n"
+                                 "       SUM(X.TOTAL) OVER () AS GERAL_TOTAL\n"
+                                 "FROM (SELECT VD.NOME AS VENDEDOR, I.ID_VENDEDOR, I.ID_VENDA, V.DATA, I.ID,\n       ") +
+                  SituacaoEstornoSQL +
+                  QStringLiteral("       P.CPROD AS CODIGO, I.DESCR, P.UCOM AS UNID,\n       ") + QtdLiquidaSQL +
+                  QStringLiteral(" AS QTD, I.VALOR, I.DESCONTO,\n       ") + TotalLiquidoSQL +
+                  QStringLiteral(" AS TOTAL\n"
                                  "FROM VENDA_ITENS I\n"
-                                 "JOIN VENDAS V ON V.ID = I.ID_VENDA\n"
-                                 "JOIN VENDEDORES VD ON VD.ID = I.ID_VENDEDOR\n"
+                                 "JOIN VENDAS V ON V.ID = I.ID_VENDA\n") +
+                  JuncaoEstorno() +
+                  QStringLiteral("JOIN VENDEDORES VD ON VD.ID = I.ID_VENDEDOR\n"
                                  "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
                                  "WHERE V.ATIVO = TRUE AND V.DATA BETWEEN :INICIO AND :FIM\n");
     if (idVendedor > 0) sql += QStringLiteral("  AND I.ID_VENDEDOR = :ID_VENDEDOR\n");
-    sql += QStringLiteral("ORDER BY VD.NOME, V.DATA, I.ID_VENDA, I.ID");
+    sql += QStringLiteral(") X\nORDER BY X.VENDEDOR, X.DATA, X.ID_VENDA, X.ID");
     EncheRelatorio(dados, QStringLiteral("getVendidosPorVendedor"),
                    QStringLiteral("Erro ao listar os itens vendidos por vendedor!"), sql, QStringLiteral("ID_VENDEDOR"),
                    idVendedor, inicio, fim, QStringLiteral("Itens Vendidos por Vendedor"),
@@ -148,22 +180,26 @@ void TVendaItemModel::getVendidosPorVendedor(QStandardItemModel& dados, int idVe
 void TVendaItemModel::getVendidosPorProduto(QStandardItemModel& dados, int idProduto, const QDate& inicio,
                                             const QDate& fim)
 {
-    QString sql = QStringLiteral("SELECT P.CPROD AS CODIGO, P.XPROD AS DESCR, P.UCOM AS UNID,\n"
-                                 "       V.DATA, V.HORA, V.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n       ") +
-                  SituacaoEstornoSQL + QStringLiteral("       I.QTD, I.VALOR, I.TOTAL,\n"
-                                 "       COUNT(*)     OVER (PARTITION BY I.ID_PRODUTO) AS PROD_ITENS,\n"
-                                 "       SUM(I.QTD)   OVER (PARTITION BY I.ID_PRODUTO) AS PROD_QTD,\n"
-                                 "       SUM(I.TOTAL) OVER (PARTITION BY I.ID_PRODUTO) AS PROD_TOTAL,\n"
+    QString sql = QStringLiteral("SELECT X.*,\n"
+                                 "       COUNT(*)     OVER (PARTITION BY X.ID_PRODUTO) AS PROD_ITENS,\n"
+                                 "       SUM(X.QTD)   OVER (PARTITION BY X.ID_PRODUTO) AS PROD_QTD,\n"
+                                 "       SUM(X.TOTAL) OVER (PARTITION BY X.ID_PRODUTO) AS PROD_TOTAL,\n"
                                  "       COUNT(*)     OVER () AS GERAL_ITENS,\n"
-                                 "       SUM(I.QTD)   OVER () AS GERAL_QTD,\n"
-                                 "       SUM(I.TOTAL) OVER () AS GERAL_TOTAL\n"
+                                 "       SUM(X.QTD)   OVER () AS GERAL_QTD,\n"
+                                 "       SUM(X.TOTAL) OVER () AS GERAL_TOTAL\n"
+                                 "FROM (SELECT P.CPROD AS CODIGO, P.XPROD AS DESCR, P.UCOM AS UNID, I.ID_PRODUTO, I.ID,\n"
+                                 "       V.DATA, V.HORA, V.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n       ") +
+                  SituacaoEstornoSQL + QStringLiteral("       ") + QtdLiquidaSQL +
+                  QStringLiteral(" AS QTD, I.VALOR,\n       ") + TotalLiquidoSQL +
+                  QStringLiteral(" AS TOTAL\n"
                                  "FROM VENDA_ITENS I\n"
-                                 "JOIN VENDAS V ON V.ID = I.ID_VENDA\n"
-                                 "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
+                                 "JOIN VENDAS V ON V.ID = I.ID_VENDA\n") +
+                  JuncaoEstorno() +
+                  QStringLiteral("JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
                                  "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
                                  "WHERE V.ATIVO = TRUE AND V.DATA BETWEEN :INICIO AND :FIM\n");
     if (idProduto > 0) sql += QStringLiteral("  AND I.ID_PRODUTO = :ID_PRODUTO\n");
-    sql += QStringLiteral("ORDER BY P.XPROD, P.CPROD, V.DATA, V.HORA, I.ID");
+    sql += QStringLiteral(") X\nORDER BY X.DESCR, X.CODIGO, X.DATA, X.HORA, X.ID");
     EncheRelatorio(dados, QStringLiteral("getVendidosPorProduto"),
                    QStringLiteral("Erro ao listar os produtos vendidos no período!"), sql, QStringLiteral("ID_PRODUTO"),
                    idProduto, inicio, fim, QStringLiteral("Produtos Vendidos por Período"),
@@ -202,17 +238,18 @@ void TVendaItemModel::getVendasDetalhadas(QStandardItemModel& dados, int idClien
                                  "       SUM(X.DESCONTO) OVER () AS GERAL_DESCONTO,\n"
                                  "       SUM(X.TOTAL)    OVER () AS GERAL_TOTAL\n"
                                  "FROM (SELECT I.ID, I.ID_VENDA, V.DATA, V.HORA,\n"
-                                 "             TRIM(TRIM(T.DESCR) || CASE WHEN V.DEVOLVIDA THEN ' - ESTORNADA'\n"
-                                 "                                        WHEN COALESCE(V.ESTORNADO, 0) > 0\n"
+                                 "             TRIM(TRIM(T.DESCR) || CASE WHEN E.DEVOLVIDA = 1 THEN ' - ESTORNADA'\n"
+                                 "                                        WHEN E.ESTORNADO > 0\n"
                                  "                                        THEN ' - ESTORNADA EM PARTE' ELSE '' END) AS TIPO,\n"
                                  "             V.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n"
                                  "             P.CPROD AS CODIGO, I.DESCR, P.UCOM AS UNID, VD.NOME AS VENDEDOR,\n"
-                                 "             I.QTD, I.VALOR, COALESCE(I.DESCONTO, 0) AS DESCONTO, I.TOTAL,\n"
+                                 "             ") + QtdLiquidaSQL + QStringLiteral(" AS QTD, I.VALOR, COALESCE(I.DESCONTO, 0) AS DESCONTO,\n"
+                                 "             ") + TotalLiquidoSQL + QStringLiteral(" AS TOTAL,\n"
                                  "             CASE WHEN ROW_NUMBER() OVER (PARTITION BY I.ID_VENDA ORDER BY I.ID) = 1\n"
                                  "                  THEN 1 ELSE 0 END AS PRIMEIRO\n"
                                  "      FROM VENDA_ITENS I\n"
-                                 "      JOIN VENDAS V ON V.ID = I.ID_VENDA\n"
-                                 "      JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
+                                 "      JOIN VENDAS V ON V.ID = I.ID_VENDA\n") + JuncaoEstorno() +
+                  QStringLiteral("      JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
                                  "      JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
                                  "      JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
                                  "      JOIN VENDEDORES VD ON VD.ID = I.ID_VENDEDOR\n"

@@ -54,7 +54,9 @@ const QList<TColunaGrade>& Colunas()
         {QStringLiteral("HORA"), QStringLiteral("Hora"), {}, 70, true},
         {QStringLiteral("TIPO"), QStringLiteral("Tipo"), {}, 0, true},
         {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), {}, 0, false},
+        // O que ficou vendido; o que voltou ao cliente, ao lado.
         {QStringLiteral("VALOR"), QStringLiteral("Valor"), QStringLiteral("#,##0.00"), 110, true},
+        {QStringLiteral("ESTORNADO"), QStringLiteral("Estornado"), QStringLiteral("#,##0.00"), 90, true},
         {QStringLiteral("TROCO"), QStringLiteral("Troco"), QStringLiteral("#,##0.00"), 90, true},
     };
     return colunas;
@@ -165,7 +167,7 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
     auto* gradeSituacao = new QGridLayout(gSituacao);
     FGrupoSituacao = new QButtonGroup(this);
     i = 0;
-    for (const char* t : {"Todas", "Pagas", "Pendentes"}) {
+    for (const char* t : {"Todas", "Pagas", "Pendentes", "Estornadas"}) {
         auto* r = new QRadioButton(QString::fromUtf8(t), gSituacao);
         RadioGroupSituacao << r;
         gradeSituacao->addWidget(r, i / 2, i % 2);
@@ -546,7 +548,7 @@ void TVendasView::btnExcluirVendaClick()
     const int linha = LinhaAtual(DBGridDados);
     const int id = Inteiro(BufDados, linha, QStringLiteral("ID"));
     const QString cliente = Texto(BufDados, linha, QStringLiteral("CLIENTE"));
-    const Currency valor = Valor(BufDados, linha, QStringLiteral("VALOR"));
+    const Currency valor = Valor(BufDados, linha, QStringLiteral("VALOR_VENDA"));
     // A nota em vigor e o caixa fechado recusam antes de perguntar qualquer
     // coisa ao usuário; a gravação confere de novo.
     auto controle = NovoVendaController();
@@ -616,7 +618,7 @@ QVariant TVendasView::ReportGetValue(const QString& nome)
     if (nome == QLatin1String("HoraVenda")) return Texto(BufDados, l, QStringLiteral("HORA"));
     if (nome == QLatin1String("TipoVenda")) return Texto(BufDados, l, QStringLiteral("TIPO"));
     if (nome == QLatin1String("Cliente")) return Texto(BufDados, l, QStringLiteral("CLIENTE"));
-    if (nome == QLatin1String("ValorTotal")) return Dinheiro(Valor(BufDados, l, QStringLiteral("VALOR")));
+    if (nome == QLatin1String("ValorTotal")) return Dinheiro(Valor(BufDados, l, QStringLiteral("VALOR_VENDA")));
     if (nome == QLatin1String("TotalPago")) return Dinheiro(Valor(BufDados, l, QStringLiteral("PAGO")));
     if (nome == QLatin1String("Restante")) return Dinheiro(Valor(BufDados, l, QStringLiteral("RESTANTE")));
     if (nome == QLatin1String("Troco")) return Dinheiro(Valor(BufDados, l, QStringLiteral("TROCO")));
@@ -862,7 +864,7 @@ void TVendasView::resizeEvent(QResizeEvent* evento)
 void TVendasView::FrameResize()
 {
     if (!Iniciado) return;
-    const int resto = std::max(DBGridDados->viewport()->width() - 443, 0);
+    const int resto = std::max(DBGridDados->viewport()->width() - 533, 0);
     QList<TColunaGrade> colunas = Colunas();
     for (TColunaGrade& c : colunas) {
         if (c.Campo == QLatin1String("TIPO")) c.Largura = std::max(int(resto * 0.3), 1);

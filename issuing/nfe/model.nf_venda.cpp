@@ -6,6 +6,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
+#include "data/QuorEstornoVenda.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
@@ -508,9 +509,17 @@ bool TNFVendaModel::refazDaVenda(int idNF)
 QString RecusaDaVendaEstornada(TQuorDB& db, int idVenda, bool travar)
 {
     TQuorQuery& q = db.Query;
-    q.SetSQL(QStringLiteral("SELECT COALESCE(ESTORNADO, 0) AS ESTORNADO, COALESCE(DEVOLVIDA, FALSE) AS DEVOLVIDA\n"
-                            "FROM VENDAS WHERE ID = :ID") +
-             (travar ? QStringLiteral(" WITH LOCK") : QString()));
+    if (travar) {
+        q.SetSQL(QStringLiteral("SELECT ID FROM VENDAS WHERE ID = :ID WITH LOCK"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        q.Close();
+    }
+    // O estorno lido das linhas dele (uma linha excluída devolve à venda o
+    // que ela tirou).
+    q.SetSQL(QStringLiteral("SELECT %1 AS ESTORNADO, %2 AS DEVOLVIDA FROM VENDAS V WHERE V.ID = :ID")
+                 .arg(EstornoVendaSQL::Estornado(QStringLiteral("V.ID")),
+                      EstornoVendaSQL::Devolvida(QStringLiteral("V.ID"))));
     q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
     q.Open();
     const Currency estornado = q.IsEmpty() ? Currency() : q.FieldByName(QStringLiteral("ESTORNADO")).AsCurrency();

@@ -297,6 +297,113 @@ TEST_F(EstornoVenda, NotaForaDoPrazoEstornaENomeiaANotaDeDevolucao)
     EXPECT_EQ(DividaDoCliente(1), "deve 0,00, parcelas em aberto 0,00");
 }
 
+
+// A situação do estorno sai das linhas dele a cada leitura: excluída a linha
+// do dinheiro de um estorno inteiro (pela tela de pagamentos), a venda volta
+// a ESTORNADA EM PARTE, o caixa aberto recebe de volta o que ela tirou e o
+// Excluir da lista oferece o resto, que é estornado de novo. A linha excluída
+// não volta depois disso (o cliente receberia duas vezes).
+TEST_F(EstornoVenda, ExcluirUmaLinhaDoEstornoDevolveOQueElaTirou)
+{
+    const int venda = Venda("104.91");
+    Pagamento(venda, FormasPagamento::CartaoDebito, "60");
+    Pagamento(venda, FormasPagamento::Dinheiro, "44.91");
+    const int hoje = FechaEAbreOutro();
+    const QStringList fechado = CaixaFechado();
+    const auto excluir = [&] {
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true).RespondeValor(C("44.91")).RespondeValor(C("60"));
+        dialogos.RespondeTexto(QStringLiteral("devolveu tudo"));
+        EXPECT_FALSE(NovoVendaController()->PodeExcluirRestaurarVenda(venda, true));
+    };
+
+    excluir();
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(SituacaoDaVenda(venda), "ESTORNADA resta 0,00 | false|104.91|true");
+    EXPECT_EQ(CaixaAberto(hoje),
+              QStringLiteral("estornos 104,91, gaveta 55,09, DINHEIRO: R$ -44,91, CARTÃO DE DÉBITO: R$ -60,00"));
+
+    // A linha do dinheiro sai, pela tela de pagamentos.
+    const int linhaDinheiro = banco.Inteiro(QStringLiteral("SELECT ID FROM PAGAMENTOS WHERE ID_VENDA = %1 AND "
+                                                           "ESTORNO_VENDA = TRUE AND ID_FORMA_PAGAMENTO = %2")
+                                                .arg(venda)
+                                                .arg(FormasPagamento::Dinheiro));
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaController()->ExcluirRestaurarPagamento(linhaDinheiro, venda, true, QStringLiteral("ESTORNO"),
+                                                                 C("-44.91"), QStringLiteral("lançado errado")));
+    EXPECT_EQ(SituacaoDaVenda(venda), "ESTORNADA EM PARTE resta 0,00 | true|60|false");
+    EXPECT_EQ(CaixaAberto(hoje), QStringLiteral("estornos 60,00, gaveta 100,00, CARTÃO DE DÉBITO: R$ -60,00"));
+    TEstornoDaVenda estorno;
+    ASSERT_TRUE(NovoVendaModel()->dadosEstorno(venda, estorno));
+    EXPECT_FALSE(estorno.Devolvida);
+    EXPECT_EQ(estorno.Resta().ParaTextoBR(), "44,91");
+
+    // O Excluir oferece o resto, no dinheiro, e a venda volta a inteira.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeValor(C("44.91")).RespondeTexto(QStringLiteral("o resto"));
+    EXPECT_FALSE(NovoVendaController()->PodeExcluirRestaurarVenda(venda, true));
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.contains(QStringLiteral("(até R$ 44,91)")))
+        << dialogos.DoTipo(TTipoDialogo::Confirma).at(0).Texto.toStdString();
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{QStringLiteral("Venda Nº %1 estornada: R$ 44,91 devolvidos no caixa aberto.").arg(venda)});
+    EXPECT_EQ(SituacaoDaVenda(venda), "ESTORNADA resta 0,00 | false|104.91|true");
+    EXPECT_EQ(CaixaAberto(hoje),
+              QStringLiteral("estornos 104,91, gaveta 55,09, DINHEIRO: R$ -44,91, CARTÃO DE DÉBITO: R$ -60,00"));
+
+    // A linha excluída não volta: o resto já foi devolvido por outra.
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoVendaController()->ExcluirRestaurarPagamento(linhaDinheiro, venda, false, QStringLiteral("ESTORNO"),
+                                                                  C("-44.91"), QStringLiteral("voltar")));
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().at(0).contains(QStringLiteral("o cliente receberia duas vezes")))
+        << dialogos.Avisos().at(0).toStdString();
+    EXPECT_EQ(CaixaAberto(hoje),
+              QStringLiteral("estornos 104,91, gaveta 55,09, DINHEIRO: R$ -44,91, CARTÃO DE DÉBITO: R$ -60,00"));
+    EXPECT_EQ(CaixaFechado(), fechado);
+}
+
+// As conferências que recusam o estorno vêm antes de qualquer pergunta: a
+// nota em RASCUNHO da venda antes da pergunta, do valor e da justificativa;
+// o valor fora do que cabe antes da justificativa. Nada é gravado.
+TEST_F(EstornoVenda, ConferenciasAntesDasPerguntas)
+{
+    const int comRascunho = Venda("52");
+    Pagamento(comRascunho, FormasPagamento::Dinheiro, "52");
+    banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (65, 1, 1, 0, %1)")
+                      .arg(comRascunho));
+    const int semNota = Venda("52");
+    Pagamento(semNota, FormasPagamento::Dinheiro, "52");
+    const int hoje = FechaEAbreOutro();
+    const QStringList fechado = CaixaFechado();
+    const struct {
+        const char* caso;
+        int venda;
+        const char* valor;
+        const char* aviso;
+        int perguntas; // Confirma e valores respondidos antes do aviso
+    } casos[] = {
+        {"rascunho", comRascunho, "52", "tem a NF nº 1 em RASCUNHO", 0},
+        {"valor acima", semNota, "60", "vai de R$ 0,01 a R$ 52,00", 2},
+        {"valor zero", semNota, "0", "vai de R$ 0,01 a R$ 52,00", 2},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        dialogos.Limpa();
+        // Só as respostas das perguntas que vêm antes da recusa.
+        if (k.perguntas > 0) dialogos.RespondeConfirma(true).RespondeValor(C(k.valor));
+        EXPECT_FALSE(NovoVendaController()->PodeExcluirRestaurarVenda(k.venda, true));
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        EXPECT_TRUE(dialogos.Avisos().at(0).contains(QString::fromUtf8(k.aviso))) << dialogos.Avisos().at(0).toStdString();
+        EXPECT_EQ(dialogos.Dialogos().size(), k.perguntas + 1);
+        EXPECT_EQ(dialogos.Dialogos().last().Tipo, TTipoDialogo::Aviso);
+        EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::InputTexto).isEmpty());
+    }
+    EXPECT_EQ(CaixaAberto(hoje), "estornos 0,00, gaveta 100,00, ");
+    EXPECT_EQ(CaixaFechado(), fechado);
+}
+
 } // namespace
 
 } // namespace estorno_venda_test

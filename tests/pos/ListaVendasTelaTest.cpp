@@ -27,6 +27,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace lista_vendas_tela_test {
 
 using namespace VendasTela;
@@ -150,6 +152,10 @@ TEST_F(TelaListaVendas, FiltroPadraoETotais)
     EXPECT_TRUE(IDs().isEmpty());
     Tecla(Qt::Key_F9);
     EXPECT_EQ(IDs(), (QList<int>{b, a}));
+    // F9 de novo: "Estornadas" (nenhuma), e de volta a "Todas".
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(lista->Situacao(), 3);
+    EXPECT_TRUE(IDs().isEmpty());
     Tecla(Qt::Key_F9);
     Tecla(Qt::Key_F8);
     EXPECT_EQ(IDs(), QList<int>{excluida});
@@ -679,6 +685,55 @@ TEST_F(TelaListaVendas, VendaEstornadaInteiraAVistaEm1024x768)
         captura(QStringLiteral("lista-") + QString::fromLatin1(c.nome));
     }
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A lista conta cada venda pelo que ficou vendido: a devolvida inteira vale
+// 0 e a estornada em parte perde o que voltou, na linha (com o estornado ao
+// lado) e nos totais; "Estornadas" (F9) mostra só as que devolveram alguma
+// coisa.
+TEST_F(TelaListaVendas, ListaETotaisSemOQueVoltouAoCliente)
+{
+    const int inteira = VendaEm(hoje, "100");
+    Pagamento(inteira, FormasPagamento::Dinheiro, "100");
+    const int emParte = VendaEm(hoje, "50");
+    Pagamento(emParte, FormasPagamento::Dinheiro, "50");
+    const int intacta = VendaEm(hoje, "30");
+    Pagamento(intacta, FormasPagamento::Dinheiro, "30");
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    AbreCaixa(3, Currency(200));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(inteira, Currency(100), QStringLiteral("devolvida")));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(emParte, Currency(20), QStringLiteral("um item")));
+
+    ASSERT_TRUE(AbreLista());
+    const auto linha = [&](int venda) {
+        const int l = LinhaDoID(lista->BufDados, venda);
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(VendasTela::Valor(lista->BufDados, l, "VALOR").ParaTextoBR(),
+                 VendasTela::Valor(lista->BufDados, l, "ESTORNADO").ParaTextoBR(),
+                 VendasTela::Valor(lista->BufDados, l, "PAGO").ParaTextoBR(),
+                 VendasTela::Texto(lista->BufDados, l, "SITUACAO"));
+    };
+    EXPECT_EQ(linha(inteira), "0,00 100,00 0,00 ESTORNADA");
+    EXPECT_EQ(linha(emParte), "30,00 20,00 30,00 ESTORNADA EM PARTE");
+    EXPECT_EQ(linha(intacta), "30,00 0,00 30,00 PAGA");
+    EXPECT_EQ(lista->LabelTotalVendas->text(), "R$ 60,00");
+    EXPECT_EQ(lista->LabelTotalPago->text(), "R$ 60,00");
+    EXPECT_EQ(lista->LabelTotalRestante->text(), "R$ 0,00");
+    // O estornado é uma coluna da grade.
+    const int coluna = VendasTela::Coluna(lista->BufDados, QStringLiteral("ESTORNADO"));
+    ASSERT_GE(coluna, 0);
+    EXPECT_FALSE(lista->DBGridDados->isColumnHidden(coluna));
+    EXPECT_EQ(lista->BufDados->headerData(coluna, Qt::Horizontal).toString(), "Estornado");
+
+    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_F9);
+    ASSERT_EQ(lista->Situacao(), 3);
+    QList<int> estornadas = IDs();
+    std::sort(estornadas.begin(), estornadas.end());
+    EXPECT_EQ(estornadas, (QList<int>{inteira, emParte}));
+    EXPECT_EQ(lista->LabelTotalVendas->text(), "R$ 30,00");
+    EXPECT_EQ(lista->LabelTotalPago->text(), "R$ 30,00");
 }
 
 // Impressão: lista vazia avisa; Cancelar não imprime; a folha A4 recebe as

@@ -4,6 +4,10 @@
 #include "widgets/QuorRelatorio.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
+#include "data/QuorCodigosVenda.h"
+#include "pos/controller.venda.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_movimento.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/model.venda_item.h"
 #include "pos/view.balanco.h"
@@ -156,17 +160,26 @@ TEST_F(RelatoriosA4, VendasPorVendedorProdutoEDetalhadas)
 
 // A venda estornada, inteira ou em parte, sai marcada nos relatórios que
 // listam vendas: itens por vendedor, produtos por período e vendas
-// detalhadas; a venda sem estorno sai sem marca.
+// detalhadas; a venda sem estorno sai sem marca. Cada item conta pelo que
+// ficou vendido, na linha e nos totais: o da devolvida inteira vale 0 (e a
+// quantidade também), o da estornada em parte perde a parte dele no que
+// voltou (20,00 com 5,00 estornados: 15,00).
 TEST_F(RelatoriosA4, VendaEstornadaMarcadaNosRelatorios)
 {
     const int inteira = NovaVenda();
     Item(inteira, "10", "1");
+    Pagamento(inteira, FormasPagamento::Dinheiro, "10");
     const int emParte = NovaVenda();
     Item(emParte, "20", "1");
+    Pagamento(emParte, FormasPagamento::Dinheiro, "20");
     const int intacta = NovaVenda();
     Item(intacta, "30", "1");
-    banco.Executa(QStringLiteral("UPDATE VENDAS SET ESTORNADO = 10, DEVOLVIDA = TRUE, PAGA = FALSE WHERE ID = %1").arg(inteira));
-    banco.Executa(QStringLiteral("UPDATE VENDAS SET ESTORNADO = 5 WHERE ID = %1").arg(emParte));
+    const TTotaisCaixa fechamento = TotaisCaixa(caixa);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(caixa, fechamento.Receitas - fechamento.Estornos,
+                                                 fechamento.Despesas, fechamento.EmCaixa()));
+    AbreCaixa(3, Currency(100));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(inteira, C("10"), QStringLiteral("devolvida")));
+    ASSERT_TRUE(NovoVendaController()->EstornarVenda(emParte, C("5"), QStringLiteral("um pouco")));
     const QDate hoje = HojeNoEstado();
     // Cada linha do conjunto traz o estorno da venda dela (pelo total do item).
     const auto situacoes = [](const QStandardItemModel& d, const char* chave) {
@@ -180,22 +193,24 @@ TEST_F(RelatoriosA4, VendaEstornadaMarcadaNosRelatorios)
         for (int l = 0; l < d.rowCount(); ++l) r[d.item(l, cChave)->text()] = d.item(l, cSit)->text();
         return r;
     };
-    const QMap<QString, QString> porTotal = {{"10,00", "ESTORNADA"}, {"20,00", "ESTORNADA EM PARTE"}, {"30,00", ""}};
+    const QMap<QString, QString> porTotal = {{"0,00", "ESTORNADA"}, {"15,00", "ESTORNADA EM PARTE"}, {"30,00", ""}};
     QStandardItemModel dados;
 
     NovoVendaItemModel()->getVendidosPorVendedor(dados, 0, hoje, hoje);
     EXPECT_EQ(situacoes(dados, "TOTAL_ITEM"), porTotal);
     QString t = Imprime(QStringLiteral("vendidos_vendedor.lrf"), dados);
-    Contem(t, {"ESTORNADA ITEM", "ESTORNADA EM PARTE ITEM"});
+    Contem(t, {"ESTORNADA ITEM", "ESTORNADA EM PARTE ITEM", "Quantidade: 2,0000", "Total do vendedor: R$ 45,00",
+               "Total: R$ 45,00"});
 
     NovoVendaItemModel()->getVendidosPorProduto(dados, 0, hoje, hoje);
     EXPECT_EQ(situacoes(dados, "TOTAL_ITEM"), porTotal);
     t = Imprime(QStringLiteral("vendidos_produto.lrf"), dados);
-    Contem(t, {"ESTORNADA", "ESTORNADA EM PARTE"});
+    Contem(t, {"ESTORNADA", "ESTORNADA EM PARTE", "Quantidade: 2,0000", "Total do produto: R$ 45,00"});
 
     NovoVendaItemModel()->getVendasDetalhadas(dados, 0, hoje, hoje);
     t = Imprime(QStringLiteral("vendas_detalhadas.lrf"), dados);
-    Contem(t, {"- ESTORNADA", "- ESTORNADA EM PARTE"});
+    Contem(t, {"- ESTORNADA", "- ESTORNADA EM PARTE", "Total da venda: R$ 0,00", "Total da venda: R$ 15,00",
+               "Total: R$ 45,00"});
 }
 
 // Lista de compras por fornecedor, lotes por validade e parcelas a receber
