@@ -210,6 +210,21 @@ bool TNFController::PerguntaEInutilizaNumeracao(int modelo, const QString& serie
 {
     const QString titulo = QStringLiteral("Inutilização de numeração");
     const QString faixa = inicio == fim ? QString::number(inicio) : QStringLiteral("%1 a %2").arg(inicio).arg(fim);
+    // A recusa vem antes da pergunta e da justificativa: o número que tem NF
+    // na lista (ou é de quem grava a nota agora, ou já foi inutilizado) não
+    // chega a ser perguntado. O pedido à SEFAZ confere de novo.
+    QString recusa;
+    try {
+        recusa = RecusaInutilizacaoSemNF(modelo, serie, inicio, fim);
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Não foi possível conferir a numeração. Nada foi inutilizado.\r\nErro: ") +
+                                TextoErro(e));
+        return false;
+    }
+    if (!recusa.isEmpty()) {
+        Tools->Aviso(titulo, recusa);
+        return false;
+    }
     QStringList linhas;
     if (!porque.isEmpty()) linhas << porque << QString();
     linhas << QStringLiteral("Inutilizar a numeração %1 (série %2, modelo %3) na SEFAZ?")

@@ -25,6 +25,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -34,6 +35,26 @@
 using namespace VendasTela;
 
 namespace {
+
+// O clique abaixo das linhas da grade tira a seleção: sem nenhuma NF
+// selecionada, o Inutilizar é o dos números que não têm NF na lista. (O
+// Ctrl+clique na linha marcada também tira, pela própria grade.)
+class TCliqueForaDasLinhas : public QObject {
+public:
+    explicit TCliqueForaDasLinhas(QTableView* grade) : QObject(grade), FGrade(grade) {}
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::MouseButtonPress) {
+            const auto* clique = static_cast<QMouseEvent*>(evento);
+            if (!FGrade->indexAt(clique->position().toPoint()).isValid() && FGrade->selectionModel())
+                FGrade->selectionModel()->clearSelection();
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    QTableView* FGrade;
+};
 
 const QString ClasseNFView = QStringLiteral("TNFView");
 
@@ -245,6 +266,11 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
                                 [this] { DataSourceDadosDataChange(); });
     connect(DBGridDados, &QTableView::doubleClicked, this, [this] { DBGridDadosDblClick(); });
+    DBGridDados->viewport()->installEventFilter(new TCliqueForaDasLinhas(DBGridDados));
+    btnInutilizar->setToolTip(QStringLiteral("Com uma NF em rascunho ou rejeitada selecionada, inutiliza o número "
+                                             "dela.\r\nSem nenhuma NF selecionada (clique abaixo das linhas, ou "
+                                             "Ctrl+clique na linha marcada), inutiliza números que não têm NF na "
+                                             "lista."));
     FIniciado = true;
 }
 
@@ -340,12 +366,18 @@ void TNFView::CarregaLista()
 
 int TNFView::Linha() const
 {
-    return DocLista::LinhaSelecionada(DBGridDados, BufDados);
+    const int l = DocLista::LinhaSelecionada(DBGridDados, BufDados);
+    // A linha atual sem a marca da seleção (tirada pelo usuário): nenhuma NF
+    // selecionada.
+    if (l >= 0 && DBGridDados->selectionModel() && !DBGridDados->selectionModel()->isRowSelected(l, QModelIndex()))
+        return -1;
+    return l;
 }
 
 int TNFView::IDSelecionado() const
 {
-    return DocLista::IDSelecionado(DBGridDados, BufDados);
+    const int l = Linha();
+    return l < 0 ? 0 : Inteiro(BufDados, l, QStringLiteral("ID"));
 }
 
 int TNFView::SituacaoNaLista(int linha) const
@@ -657,7 +689,9 @@ void TNFView::btnInutilizarClick()
     if (situacao != 0 && situacao != 3) {
         Tools->Aviso(TituloAviso("btnInutilizarClick"),
                      QStringLiteral("Só dá para inutilizar a numeração de NF em rascunho ou rejeitada!\r\n"
-                                    "Nota que já existe na SEFAZ se CANCELA, não se inutiliza."));
+                                    "Nota que já existe na SEFAZ se CANCELA, não se inutiliza.\r\n"
+                                    "Para inutilizar números que não têm NF na lista, tire a seleção (clique abaixo "
+                                    "das linhas) e use Inutilizar de novo."));
         return;
     }
     NovoNFController()->Inutiliza(Inteiro(BufDados, l, QStringLiteral("ID")));

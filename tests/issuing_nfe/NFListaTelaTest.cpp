@@ -211,6 +211,38 @@ TEST_F(NFListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
     EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
 }
 
+// Sem nenhuma NF selecionada (o clique abaixo das linhas tira a seleção),
+// o Inutilizar é o dos números que não têm NF na lista, também com notas na
+// lista; o número que tem NF é recusado antes da pergunta do "NUNCA MAIS" e
+// da justificativa, e nada vai à ponte.
+TEST_F(NFListaTela, InutilizarSemNFSelecionadaRecusaAntesDePerguntar)
+{
+    const int nota = Nota(55, 1, 2, "2026-04-04");
+    Nota(55, 2, 0, "2026-04-04");
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, nota);
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(tela->IDSelecionado(), nota);
+    QWidget* area = tela->DBGridDados->viewport();
+    for (const char* numero : {"1", "2"}) {
+        SCOPED_TRACE(numero);
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(5, area->height() - 3));
+        Processa();
+        ASSERT_EQ(tela->IDSelecionado(), 0);
+        dialogos.Limpa();
+        dialogos.RespondeTexto(QStringLiteral("1")).RespondeTexto(QString::fromLatin1(numero));
+        dialogos.RespondeTexto(QString::fromLatin1(numero));
+        Aperta(tela->btnInutilizar);
+        EXPECT_TRUE(dialogos.Dialogos().first().Titulo.startsWith(QStringLiteral("Série da numeração a inutilizar")));
+        EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        EXPECT_TRUE(dialogos.Avisos().at(0).startsWith(
+            QStringLiteral("O número %1 (série 1) tem NF na lista").arg(QString::fromLatin1(numero))))
+            << dialogos.Avisos().at(0).toStdString();
+        EXPECT_EQ(dialogos.Dialogos().size(), 4); // série, primeiro, último e a recusa
+    }
+    EXPECT_TRUE(ponte->Chamadas.isEmpty()) << ponte->Chamadas.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(NFListaTela, RecusasPelaSituacao)
 {
     const QString editar = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser editada!");
@@ -221,7 +253,9 @@ TEST_F(NFListaTela, RecusasPelaSituacao)
     const QString consultar = QStringLiteral("Só dá para consultar NF que já foi enviada à SEFAZ!");
     const QString cancelar = QStringLiteral("Somente NF AUTORIZADA pode ser cancelada!");
     const QString inutilizar = QStringLiteral("Só dá para inutilizar a numeração de NF em rascunho ou rejeitada!\r\n"
-                                              "Nota que já existe na SEFAZ se CANCELA, não se inutiliza.");
+                                              "Nota que já existe na SEFAZ se CANCELA, não se inutiliza.\r\n"
+                                              "Para inutilizar números que não têm NF na lista, tire a seleção "
+                                              "(clique abaixo das linhas) e use Inutilizar de novo.");
     const QString email = QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA!");
 
     QList<int> ids;
