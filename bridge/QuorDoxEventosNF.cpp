@@ -335,9 +335,14 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
     }
     // A versão enviada com a chave (a pendente, senão a mais nova): é ela que
     // se confere com a SEFAZ, nunca um documento refeito com os dados de hoje.
+    // A NF que já tem o veredito da SEFAZ (autorizada ou cancelada) guarda o
+    // documento autorizado: é ele que se confere, e não uma versão enviada
+    // daqui que a SEFAZ não autorizou (a que deixou a nota com outro conteúdo
+    // até o arquivo autorizado tomar o lugar dela).
+    const bool comAutorizado = (situacaoLinha == 2 || situacaoLinha == 4) && !Tools->TextoVazio(nf->GetXML());
     TEnvioNF versao;
     bool comVersao = false;
-    if (!ocupado && ValidaChave(chave, false)) {
+    if (!ocupado && !comAutorizado && ValidaChave(chave, false)) {
         TEnvioNF pendente;
         if (envios->pendente(id, pendente) && pendente.Chave == chave) {
             versao = pendente;

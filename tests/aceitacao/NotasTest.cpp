@@ -407,6 +407,64 @@ TEST_F(NotasNaInstalacaoNova, NFeComOutroConteudoSaiPeloArquivoAutorizado)
     EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o DANFE da nota autorizada não saiu: " << Dialogos();
 }
 
+// A NF-e tirada da situação de outro conteúdo pelo arquivo autorizado fica
+// autorizada nas consultas seguintes: cada Consultar confere a SEFAZ com o
+// documento autorizado guardado, e não com a versão enviada daqui que ele
+// substituiu (ainda no diário dos envios).
+TEST_F(NotasNaInstalacaoNova, NFeTiradaDoOutroConteudoNaoVoltaNaConsulta)
+{
+    const int venda = VendaFechada(cliente, 2);
+    ASSERT_GT(venda, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(venda, 55, QString())) << Dialogos();
+    const int id = NFDaVenda(venda);
+    ASSERT_GT(id, 0);
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoNFController()->Transmite(id)) << Dialogos();
+    const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM NF WHERE ID = %1").arg(id));
+    ASSERT_EQ(chave.size(), 44) << Dialogos();
+    const QString autorizado = Valor(QStringLiteral("SELECT XML FROM NF WHERE ID = %1").arg(id));
+    const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                               .match(autorizado)
+                               .captured(1);
+    ASSERT_FALSE(digest.isEmpty());
+    const QString arquivo = pasta.Arquivo(QStringLiteral("guardados/%1-nfe.xml").arg(chave));
+    pasta.Grava(QStringLiteral("guardados/%1-nfe.xml").arg(chave), autorizado.toUtf8());
+    ConfiaNaACDoCertificadoDeTeste();
+
+    // A versão guardada e a do diário dos envios passam a ser outra (a que
+    // esta instalação mandou e a SEFAZ não autorizou).
+    const QString outra = QString(autorizado).replace(QStringLiteral("<DigestValue>") + digest,
+                                                      QStringLiteral("<DigestValue>b3V0cmEgdmVyc2FvIGRhIG5vdGE="));
+    for (const char* sql : {"UPDATE NF SET XML = :XML WHERE ID = :ID",
+                            "UPDATE NF_ENVIOS SET XML = :XML, DIGEST = 'b3V0cmEgdmVyc2FvIGRhIG5vdGE=' WHERE ID_NF = :ID"}) {
+        TQuorDB db;
+        db.Query.SetSQL(QString::fromLatin1(sql));
+        db.Query.ParamByName(QStringLiteral("XML")).SetString(outra);
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    }
+    ASSERT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), QStringLiteral("1"));
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+    ASSERT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), QStringLiteral("7")) << Dialogos();
+
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({arquivo}).RespondeConfirma(true);
+    NovoNFController()->ImportaXML(55);
+    ASSERT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), QStringLiteral("2")) << Dialogos();
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        dialogos.Limpa();
+        EXPECT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), QStringLiteral("2"))
+            << Dialogos();
+        EXPECT_TRUE(Valor(QStringLiteral("SELECT XML FROM NF WHERE ID = %1").arg(id)).contains(digest));
+    }
+}
+
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
 {
     const int venda = VendaFechada(cliente, 1);
