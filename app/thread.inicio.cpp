@@ -85,7 +85,7 @@ QString TextoBancoDanificado(TQuorDB& db, const std::exception& e, int linha)
 struct TTabelaReferencia {
     const char* Tabela;
     bool (TQuorApi::*Baixa)();
-    bool (*Cria)(TQuorDB&);
+    bool (*Cria)(TQuorDB&, TQuorApi*);
     const char* ColunaExtra; // recarrega quando essa coluna não tem valor
     int Codigo;
     const char* Erro;
@@ -758,7 +758,9 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
                 recarrega = db.TabelaVazia(tabela) ||
                             (t.ColunaExtra && db.ColunaVazia(tabela, QString::fromLatin1(t.ColunaExtra)));
             }
-            if (recarrega) t.Cria(db);
+            // O arquivo que falta vai pelo serviço da partida: o prazo dela
+            // vale também para ele.
+            if (recarrega) t.Cria(db, &api);
         } catch (const std::exception& e) {
             // Uma leitura que achou o banco danificado para a partida: nenhuma
             // outra tabela, nem o login, num banco que não se lê inteiro.

@@ -165,13 +165,20 @@ bool OutraEstacaoGravando(const std::exception& e)
            texto.contains(QString::number(CodigoFirebird::ValorRepetido));
 }
 
-bool Carrega(TQuorDB& db, const TCarga& c)
+// O arquivo que falta é pedido ao serviço por quem chama (api): na partida,
+// o serviço dela, com o prazo único de todos os pedidos da partida (acabado
+// ele, nenhum pedido sai e a tabela fica vazia até a próxima carga); sem
+// ele, por um serviço só desta carga (a recarga pedida na tela, que a loja
+// espera de propósito).
+bool Carrega(TQuorDB& db, const TCarga& c, TQuorApi* servico)
 {
     const QString caminho = CaminhoPrograma(c.Arquivo);
     if (!QFileInfo::exists(caminho)) {
         Reporta(db, 100, 0, c.TituloFalta, QStringLiteral("Tentando baixar do servidor..."));
         bool baixou = false;
-        {
+        if (servico) {
+            baixou = (servico->*c.Baixa)();
+        } else {
             TQuorApi api;
             api.Progresso = db.Progresso;
             baixou = (api.*c.Baixa)();
@@ -337,9 +344,9 @@ QString VersaoDoPrograma(const TTabelaDoPrograma& t)
 }
 
 // Carregada do arquivo igual à tabela do programa: o banco já a tem toda.
-bool CarregaDoPrograma(TQuorDB& db, const TTabelaDoPrograma& t, const TCarga& c)
+bool CarregaDoPrograma(TQuorDB& db, const TTabelaDoPrograma& t, const TCarga& c, TQuorApi* api)
 {
-    if (!Carrega(db, c)) return false;
+    if (!Carrega(db, c, api)) return false;
     QFile f(CaminhoPrograma(t.Arquivo));
     if (f.open(QIODevice::ReadOnly) && f.readAll() == t.Dados()) db.setConfig(CampoVersao(t), VersaoDoPrograma(t));
     return true;
@@ -394,7 +401,7 @@ void AtualizaTabelasDoPrograma(TQuorDB& db)
 
 // ---------------------------------------------------------------------------
 
-bool CriaMunicipios(TQuorDB& db)
+bool CriaMunicipios(TQuorDB& db, TQuorApi* api)
 {
     const QString arquivo = MunicipiosDoPrograma().Arquivo;
     RenovaArquivoDoPrograma(MunicipiosDoPrograma());
@@ -408,10 +415,10 @@ bool CriaMunicipios(TQuorDB& db)
     c.SQL = QStringLiteral("INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(:CODIGO, :NOME, :UF)");
     c.Baixa = &TQuorApi::BaixaMunicipios;
     c.Prepara = &PreparaMunicipio;
-    return CarregaDoPrograma(db, MunicipiosDoPrograma(), c);
+    return CarregaDoPrograma(db, MunicipiosDoPrograma(), c, api);
 }
 
-bool CriaNCM(TQuorDB& db)
+bool CriaNCM(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaNCM");
@@ -441,10 +448,10 @@ bool CriaNCM(TQuorDB& db)
         p.Valores = {{QStringLiteral("COD"), Texto(cod)}, {QStringLiteral("DESCR"), Texto(descr)}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaIBPT(TQuorDB& db)
+bool CriaIBPT(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaIBPT");
@@ -470,10 +477,10 @@ bool CriaIBPT(TQuorDB& db)
                      {QStringLiteral("EST"), TValorBanco::DeCurrency(DecimalObrigatorio(ColunaCSV(l, 6), QStringLiteral("EST")))}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaCEST(TQuorDB& db)
+bool CriaCEST(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaCEST");
@@ -494,10 +501,10 @@ bool CriaCEST(TQuorDB& db)
                      {QStringLiteral("NCM"), Texto(Corta(Limpa(ColunaCSV(l, 2)), 100))}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaANP(TQuorDB& db)
+bool CriaANP(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaANP");
@@ -510,10 +517,10 @@ bool CriaANP(TQuorDB& db)
     c.Baixa = &TQuorApi::BaixaANP;
     // Mesmas colunas da CFOP: código e descrição.
     c.Prepara = PreparaCFOP;
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaCBENEF(TQuorDB& db)
+bool CriaCBENEF(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaCBENEF");
@@ -531,10 +538,10 @@ bool CriaCBENEF(TQuorDB& db)
         p.Valores = {{QStringLiteral("COD"), Texto(ColunaCSV(l, 0))}, {QStringLiteral("CSTS"), Texto(csts)}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaCFOP(TQuorDB& db)
+bool CriaCFOP(TQuorDB& db, TQuorApi* api)
 {
     // A tabela oficial vai com o programa: sem o arquivo (instalação nova,
     // sem rede) ou com um arquivo mais velho que o programa, a dela; o
@@ -551,10 +558,10 @@ bool CriaCFOP(TQuorDB& db)
     c.SQL = QStringLiteral("INSERT INTO CFOP(COD, DESCR) VALUES(:COD, :DESCR)");
     c.Baixa = &TQuorApi::BaixaCFOP;
     c.Prepara = &PreparaCFOP;
-    return CarregaDoPrograma(db, CFOPDoPrograma(), c);
+    return CarregaDoPrograma(db, CFOPDoPrograma(), c, api);
 }
 
-bool CriaCENQ_IPI(TQuorDB& db)
+bool CriaCENQ_IPI(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaCENQ_IPI");
@@ -576,10 +583,10 @@ bool CriaCENQ_IPI(TQuorDB& db)
                      {QStringLiteral("DESCR"), Texto(descr)}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaCCLASSTRIB(TQuorDB& db)
+bool CriaCCLASSTRIB(TQuorDB& db, TQuorApi* api)
 {
     // Colunas achadas pelo título no cabeçalho (-1 = não está).
     struct TColunas {
@@ -646,10 +653,10 @@ bool CriaCCLASSTRIB(TQuorDB& db)
                      {QStringLiteral("CTEOS"), TValorBanco::DeBooleano(sim(colunas->CTEOS, true))}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }
 
-bool CriaContabilidades(TQuorDB& db)
+bool CriaContabilidades(TQuorDB& db, TQuorApi* api)
 {
     TCarga c;
     c.Metodo = QStringLiteral("CriaContabilidades");
@@ -683,5 +690,5 @@ bool CriaContabilidades(TQuorDB& db)
                      {QStringLiteral("EMAIL"), Texto(email)}};
         return p;
     };
-    return Carrega(db, c);
+    return Carrega(db, c, api);
 }

@@ -5,25 +5,28 @@
 // Progresso); quando o arquivo falta, pedem o download ao serviço.
 //
 // Cada um devolve true quando a tabela foi carregada e false quando o
-// arquivo faltava e não pôde ser baixado. Erros levantam EQuor.
+// arquivo faltava e não pôde ser baixado. Erros levantam EQuor. O arquivo
+// que falta é pedido pelo serviço dado (o da partida, com o prazo único
+// dela); sem serviço, por um só daquela carga.
 //
 // A troca das linhas é uma transação só: apagar as antigas e inserir as do
 // arquivo. Uma linha com erro desfaz tudo e as linhas antigas ficam; sem
 // arquivo nada é apagado.
 #include <QByteArray>
 
+class TQuorApi;
 class TQuorDB;
 
-bool CriaMunicipios(TQuorDB& db);
-bool CriaNCM(TQuorDB& db);
-bool CriaIBPT(TQuorDB& db);
-bool CriaCEST(TQuorDB& db);
-bool CriaANP(TQuorDB& db);
-bool CriaCBENEF(TQuorDB& db);
-bool CriaCFOP(TQuorDB& db);
-bool CriaCENQ_IPI(TQuorDB& db);
-bool CriaCCLASSTRIB(TQuorDB& db);
-bool CriaContabilidades(TQuorDB& db);
+bool CriaMunicipios(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaNCM(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaIBPT(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaCEST(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaANP(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaCBENEF(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaCFOP(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaCENQ_IPI(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaCCLASSTRIB(TQuorDB& db, TQuorApi* api = nullptr);
+bool CriaContabilidades(TQuorDB& db, TQuorApi* api = nullptr);
 
 // As tabelas que vão dentro do programa (municípios e CFOP) chegam ao banco
 // de quem atualiza o programa: uma vez por versão de cada tabela (a marca

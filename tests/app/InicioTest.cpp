@@ -573,6 +573,14 @@ private:
     std::thread m_atende;
 };
 
+// O prazo único dos pedidos da partida ao serviço, enquanto vive.
+struct TPrazoDoServico {
+    explicit TPrazoDoServico(int ms) { TInicioThread::DefinePrazoServico(ms); }
+    ~TPrazoDoServico() { TInicioThread::DefinePrazoServico(0); }
+    TPrazoDoServico(const TPrazoDoServico&) = delete;
+    TPrazoDoServico& operator=(const TPrazoDoServico&) = delete;
+};
+
 } // namespace
 
 // A primeira partida do dia com o serviço do fornecedor mudo (aceita a
@@ -584,10 +592,7 @@ TEST_F(Inicio, ServicoMudoNaoSeguraOLogin)
     TServicoMudo mudo;
     ASSERT_GT(mudo.Porta(), 0);
     GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:%1").arg(mudo.Porta())}});
-    struct TPrazo {
-        TPrazo() { TInicioThread::DefinePrazoServico(1500); }
-        ~TPrazo() { TInicioThread::DefinePrazoServico(0); }
-    } prazo;
+    const TPrazoDoServico prazo(1500);
     Inicia();
     EXPECT_FALSE(terminou);
     QCoreApplication::processEvents();
@@ -597,6 +602,37 @@ TEST_F(Inicio, ServicoMudoNaoSeguraOLogin)
     {
         TQuorDB db;
         for (const char* t : {"MUNICIPIOS", "NCM", "CFOP"}) EXPECT_FALSE(db.TabelaVazia(QString::fromLatin1(t))) << t;
+    }
+}
+
+// A partida de uma loja atrás de um bloqueio que aceita a conexão e não
+// responde, com as tabelas que só o serviço tem vazias e sem os arquivos
+// delas ao lado do programa: o pedido de cada arquivo que falta sai pelo
+// serviço da partida, no mesmo prazo único; acabado ele, nenhum sai, e o login
+// fica pronto com as tabelas que o programa leva.
+TEST_F(Inicio, ServicoMudoETabelasSemArquivoNaoSeguramOLogin)
+{
+    TServicoMudo mudo;
+    ASSERT_GT(mudo.Porta(), 0);
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:%1").arg(mudo.Porta())}});
+    const TPrazoDoServico prazo(1500);
+    CriaBancoEFecha();
+    QDir(pasta.Arquivo("data")).removeRecursively();
+    {
+        TQuorDB db;
+        for (const char* t : {"NCM", "IBPT", "CEST", "ANP", "CBENEF", "CENQ_IPI", "CCLASSTRIB", "CONTABILIDADES"})
+            db.ExecuteSQL(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t), true);
+    }
+    LiberaConexoesBanco();
+    const int antes = mudo.Conexoes();
+    Partida();
+    EXPECT_FALSE(terminou);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
+    EXPECT_LE(mudo.Conexoes() - antes, 1) << "pedidos de arquivos fora do prazo da partida";
+    {
+        TQuorDB db;
+        for (const char* t : {"MUNICIPIOS", "CFOP"}) EXPECT_FALSE(db.TabelaVazia(QString::fromLatin1(t))) << t;
     }
 }
 

@@ -64,10 +64,10 @@ protected:
     void Grava(const QString& nome, const QByteArray& conteudo) { pasta.Grava(QStringLiteral("data/") + nome, conteudo); }
 };
 
-bool Carrega(bool (*carregador)(TQuorDB&))
+bool Carrega(bool (*carregador)(TQuorDB&, TQuorApi*))
 {
     TQuorDB db;
-    return carregador(db);
+    return carregador(db, nullptr);
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ TEST_F(CargaReferencia, ArquivoQueFaltaMantemAsLinhas)
 {
     struct TCaso {
         const char* tabela;
-        bool (*carregador)(TQuorDB&);
+        bool (*carregador)(TQuorDB&, TQuorApi*);
         const char* insere;
     };
     const TCaso casos[] = {
