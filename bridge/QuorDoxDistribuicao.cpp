@@ -20,7 +20,12 @@
 #include "platform/EstadosBR.h"
 #include "purchases/model.dfe_distribuicao.h"
 #include "data/QuorConfigPapel.h"
+#include "data/QuorDB.h"
+#include "platform/ArquivoPrivado.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <memory>
 
 namespace {
@@ -92,6 +97,38 @@ QString PreencheDocumento(const TdocZipCollectionItem& item, TDocumentoDFe& d, T
     if (chave.size() == 44) d.Modelo = chave.mid(20, 2).toInt();
     return QString();
 }
+
+// A marca do que conferiu os documentos recusados: a versão do programa e os
+// schemas dele (o nome e o tamanho de cada um). Marca diferente da gravada é
+// programa ou schemas novos desde a última conferência.
+QString MarcaDaConferencia(const QString& pastaSchemas)
+{
+    QStringList partes{Tools->VersaoSistema()};
+    const QFileInfoList arquivos =
+        QDir(pastaSchemas).entryInfoList({QStringLiteral("*.xsd")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : arquivos) partes << f.fileName() + QLatin1Char(':') + QString::number(f.size());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(partes.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// O documento do docZip guardado (base64 do gzip), lido na codificação que
+// ele declara; vazio quando não abre.
+QString XmlDoDocZip(const QString& docZip)
+{
+    QByteArray base64 = docZip.toLatin1().simplified();
+    base64.replace(' ', QByteArray());
+    const auto decodificado = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado) return QString();
+    QByteArray bytes;
+    if (!DescompactarGZip(decodificado.decoded, bytes)) return QString();
+    try {
+        return TextoXmlDeBytesDFe(bytes);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+const QString CampoMarcaRecusados = QStringLiteral("DFE RECUSADOS CONFERIDOS");
 
 TDoxTipoEvento TipoManifestacao(int manifestacao)
 {
@@ -178,6 +215,38 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
     }
 
     auto modelo = NovoDFeModel();
+    // Os recusados são conferidos de novo quando o programa ou os schemas
+    // dele mudaram (o documento que um schema mais velho que o da SEFAZ
+    // recusou passa com o novo): o que agora passa toma o lugar do recusado.
+    // A marca só vai depois de todos conferidos; uma falha no meio deixa a
+    // conferência para a próxima busca.
+    try {
+        const QString marca = MarcaDaConferencia(schemas);
+        QString gravada;
+        {
+            TQuorDB db;
+            db.getConfig(CampoMarcaRecusados, gravada);
+        }
+        if (gravada != marca) {
+            for (const TRecusadoDFe& recusado : modelo->recusados(ServicoNFe)) {
+                TdocZipCollectionItem item;
+                item.NSU = QString::number(recusado.NSU);
+                item.XML = XmlDoDocZip(recusado.DocZip);
+                if (item.XML.isEmpty()) continue;
+                TDocumentoDFe d;
+                modelo->limpa(d);
+                TRetornoDFe contagem;
+                if (!PreencheDocumento(item, d, contagem).isEmpty() || d.Tipo <= 0) continue;
+                if (modelo->promoveRecusado(ServicoNFe, d)) ++retorno.Novos;
+            }
+            TQuorDB db;
+            db.setConfig(CampoMarcaRecusados, marca);
+        }
+    } catch (const std::exception& e) {
+        // O banco que não respondeu agora: a busca segue, e a conferência
+        // fica para a próxima.
+        RegistraErrosLog(QStringLiteral("Conferência dos documentos recusados"), TextoErro(e));
+    }
     qint64 ult = 0, max = 0;
     QDateTime quando;
     int cStatGuardado = 0;
@@ -234,12 +303,31 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
                 QString recusa = item.Falha;
                 if (!recusa.isEmpty()) d.NSU = NumeroNSU(item.NSU);
                 else recusa = PreencheDocumento(item, d, retorno);
-                if (!recusa.isEmpty()) {
-                    // guardado como recusado (não como documento), e a fila segue
-                    retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(recusa);
-                    if (d.NSU > 0) modelo->adicionaRecusado(ServicoNFe, d.NSU, recusa, item.InfZip);
-                } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
-                    ++retorno.Novos;
+                // O documento (ou o recusado) que não pôde ser guardado para
+                // a fila nele: a posição fica no último guardado antes dele, e
+                // a próxima busca começa por ele. Nenhum NSU é pulado sem
+                // estar no banco.
+                try {
+                    if (!recusa.isEmpty()) {
+                        // guardado como recusado (não como documento), e a fila segue
+                        retorno.Recusas << QStringLiteral("NSU %1: %2.").arg(d.NSU).arg(recusa);
+                        if (d.NSU > 0) modelo->adicionaRecusado(ServicoNFe, d.NSU, recusa, item.InfZip);
+                    } else if (d.Tipo > 0 && d.NSU > 0 && modelo->adiciona(ServicoNFe, d)) {
+                        ++retorno.Novos;
+                    }
+                } catch (const std::exception& e) {
+                    if (ultimoGravado > ult) ult = ultimoGravado;
+                    modelo->gravaNSU(ServicoNFe, retorno.CStat, ult, max);
+                    retorno.UltNSU = ult;
+                    retorno.MaxNSU = max;
+                    retorno.Sucesso = false;
+                    retorno.Mensagem =
+                        Linhas({QStringLiteral("O documento do NSU %1 não pôde ser guardado no banco: %2")
+                                    .arg(d.NSU)
+                                    .arg(TextoErro(e)),
+                                QStringLiteral("A fila parou nele: os documentos antes dele estão guardados, e a "
+                                               "próxima busca começa por ele.")});
+                    return false;
                 }
                 if (d.NSU > 0) ultimoGravado = std::max(ultimoGravado, d.NSU);
             }

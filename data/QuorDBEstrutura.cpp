@@ -899,6 +899,42 @@ void TQuorDB::AtualizaEstrutura()
     CriaColunaQueFalta(*this, QStringLiteral("DFE"), QStringLiteral("MOTIVO_RECUSA"),
                        QStringLiteral("VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"));
     CriaColunaQueFalta(*this, QStringLiteral("DFE"), QStringLiteral("DOCZIP"), QStringLiteral("BLOB SUB_TYPE TEXT"));
+    // A situação única da chave de uma nota de compra: cancelada, uma vez
+    // sabido, para sempre. O banco de antes dela ganha a coluna com os
+    // cancelamentos que já guardava (a nota ou o resumo cancelado da
+    // distribuição, o evento de cancelamento do emitente da chave, a entrada
+    // que a consulta deu como cancelada). Se a partida cair entre a coluna e
+    // esta carga, o que já estava guardado segue valendo pela entrada (CSTAT)
+    // e pelas linhas da distribuição marcadas, e o próximo fato da chave a
+    // marca.
+    if (TabelaExiste(QStringLiteral("COMPRA_CHAVES")) &&
+        !ColunaExiste(QStringLiteral("COMPRA_CHAVES"), QStringLiteral("CANCELADA"))) {
+        CriaColunaQueFalta(*this, QStringLiteral("COMPRA_CHAVES"), QStringLiteral("CANCELADA"),
+                           QStringLiteral("BOOLEAN DEFAULT FALSE NOT NULL"));
+        if (ColunaExiste(QStringLiteral("COMPRA_CHAVES"), QStringLiteral("CANCELADA"))) {
+            try {
+                ExecuteSQL(QStringLiteral(
+                               "MERGE INTO COMPRA_CHAVES K\n"
+                               "USING (SELECT DISTINCT CHAVE FROM DFE\n"
+                               "       WHERE CHAR_LENGTH(CHAVE) = 44 AND ((TIPO IN (1, 2) AND SITUACAO = 3)\n"
+                               "          OR (TPEVENTO IN (110111, 110112)\n"
+                               "              AND LPAD(CNPJ_EMIT, 14, '0') = SUBSTRING(CHAVE FROM 7 FOR 14)))\n"
+                               "       UNION\n"
+                               "       SELECT CHAVE FROM ENTRADA_XML\n"
+                               "       WHERE CHAR_LENGTH(CHAVE) = 44 AND CSTAT IN (101, 151, 155)) C\n"
+                               "ON K.CHAVE = C.CHAVE\n"
+                               "WHEN MATCHED THEN UPDATE SET CANCELADA = TRUE\n"
+                               "WHEN NOT MATCHED THEN INSERT (CHAVE, ATUALIZACAO, CANCELADA)\n"
+                               "  VALUES (C.CHAVE, CURRENT_TIMESTAMP, TRUE)"),
+                           true);
+            } catch (const std::exception& e) {
+                DesfazTransacao(*this);
+                GravaLog(QStringLiteral("AtualizaEstrutura"),
+                         QStringLiteral("os cancelamentos guardados não foram levados às chaves de compra: ") +
+                             TextoErro(e));
+            }
+        }
+    }
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

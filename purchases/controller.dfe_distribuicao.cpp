@@ -420,6 +420,20 @@ bool TDFeController::Excluir(int id)
     return true;
 }
 
+// O documento recusado na conferência não tem nota para imprimir nem
+// exportar, e não se manifesta: o aviso diz isso, e não o caminho do resumo.
+bool RecusaORecusado(const QString& legenda, IDFeModel& modelo, int id, const QString& acao)
+{
+    TDocumentoDFe d;
+    if (!modelo.busca(id, d) || d.Tipo != 5) return false;
+    Tools->Aviso(legenda, Linhas({QStringLiteral("Este documento foi RECUSADO na conferência (%1): não há nota nele "
+                                                 "para %2.")
+                                      .arg(d.MotivoRecusa.trimmed(), acao),
+                                  QStringLiteral("Ele fica na lista com o NSU e o motivo, para o suporte conferir o "
+                                                 "que a SEFAZ entregou.")}));
+    return true;
+}
+
 void TDFeController::ImprimirDanfe(int id)
 {
     const QString legenda = QStringLiteral("DANFE");
@@ -427,6 +441,7 @@ void TDFeController::ImprimirDanfe(int id)
         Tools->Aviso(legenda, QStringLiteral("Selecione um documento."));
         return;
     }
+    if (RecusaORecusado(legenda, *NovoDFeModel(), id, QStringLiteral("imprimir"))) return;
     const QString xml = NovoDFeModel()->xml(id);
     if (xml.trimmed().isEmpty()) {
         Tools->Aviso(legenda, Linhas({QStringLiteral("Este documento não tem XML guardado — resumo não vira DANFE."),
@@ -451,6 +466,7 @@ bool TDFeController::Exportar(int id)
         Tools->Aviso(legenda, QStringLiteral("Documento não encontrado."));
         return false;
     }
+    if (RecusaORecusado(legenda, *modelo, id, QStringLiteral("exportar"))) return false;
     const QString xml = modelo->xml(id);
     if (xml.trimmed().isEmpty()) {
         Tools->Aviso(legenda, Linhas({QStringLiteral("Este documento não tem XML guardado — resumo não se exporta."),

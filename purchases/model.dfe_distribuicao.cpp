@@ -98,15 +98,27 @@ qint64 ProximoNSUManual(TQuorDB& db, int servico)
     return menor < 0 ? menor - 1 : -1;
 }
 
-void MarcaCanceladaPorChave(TQuorDB& db, int servico, const QString& chave)
+// A linha de nota da chave gravada agora segue a situação única da chave:
+// cancelada quando o cancelamento já chegou (por outro documento, noutro lote
+// ou por outro caminho), qualquer que seja o que este documento diz.
+void SegueACanceladaDaChave(TQuorDB& db, const QString& chave)
 {
     if (chave.isEmpty()) return;
     TQuorQuery& q = db.Query2;
-    q.SetSQL(QStringLiteral("UPDATE DFE SET SITUACAO = 3\n") + OndeNotaDaChave);
-    q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
+    q.SetSQL(QStringLiteral("UPDATE DFE SET SITUACAO = 3\n"
+                            "WHERE CHAVE = :CHAVE AND TIPO IN (1, 2) AND COALESCE(SITUACAO, 0) <> 3 AND ") +
+             EntradaXml::CondicaoChaveCancelada(QStringLiteral("DFE.CHAVE")));
     q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
     q.ExecSQL();
     q.Close();
+}
+
+// A situação de uma linha de nota como as listas e a importação a leem: a da
+// linha, ou cancelada quando a chave foi cancelada.
+QString SituacaoDerivada(const QString& alias)
+{
+    return QStringLiteral("CASE WHEN %1.TIPO IN (1, 2) AND (%1.SITUACAO = 3 OR %2) THEN 3 ELSE %1.SITUACAO END")
+        .arg(alias, EntradaXml::CondicaoChaveCancelada(alias + QStringLiteral(".CHAVE")));
 }
 
 // O documento cancela a nota da chave: o evento de cancelamento (ou o de
@@ -142,8 +154,13 @@ void PoeDocumento(TQuorQuery& q, const TDocumentoDFe& d)
 class TDFeModel final : public IDFeModel {
 public:
     void limpa(TDocumentoDFe& documento) override { documento = TDocumentoDFe(); }
-    bool adiciona(int servico, const TDocumentoDFe& documento) override;
+    bool adiciona(int servico, const TDocumentoDFe& documento) override { return grava(servico, documento, false); }
     bool adicionaRecusado(int servico, qint64 nsu, const QString& motivo, const QString& docZip) override;
+    QList<TRecusadoDFe> recusados(int servico) override;
+    bool promoveRecusado(int servico, const TDocumentoDFe& documento) override
+    {
+        return documento.NSU > 0 && grava(servico, documento, true);
+    }
     int adicionaPorChave(const QString& chave, bool& jaExistia) override;
     bool gravaCompleta(const QString& chave, const QString& xml) override;
     bool marcaManifestacao(int id, int manifestacao, const QString& xMotivo, int cStat, const QString& nProt,
@@ -158,9 +175,14 @@ public:
     bool excluir(int id) override;
     void lerNSU(int servico, qint64& ultNSU, qint64& maxNSU, QDateTime& dataHoraConsulta, int& cStatUltima) override;
     void gravaNSU(int servico, int cStat, qint64 ultNSU, qint64 maxNSU) override;
+
+private:
+    // A gravação de adiciona; no lugar do recusado do mesmo NSU (que sai na
+    // mesma transação) quando troca é true.
+    bool grava(int servico, const TDocumentoDFe& documento, bool troca);
 };
 
-bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
+bool TDFeModel::grava(int servico, const TDocumentoDFe& documento, bool troca)
 {
     if (servico <= 0) return Aviso(QStringLiteral("adiciona"), __LINE__, QStringLiteral("Informe o serviço de distribuição!"));
     const QString chave = Chave44(documento.Chave);
@@ -169,16 +191,38 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
     TQuorQuery& q = db.Query;
     // A nota cancelada e a compra dela seguem juntas: a compra da chave que
     // outra estação grava agora faz esta gravação esperar e refazer tudo.
+    // O cancelamento fica na linha da chave (COMPRA_CHAVES), de onde nada o
+    // tira: a nota completa que chega depois do resumo cancelado, o resumo
+    // que chega depois da nota, o evento que chega antes da nota, em qualquer
+    // ordem, no mesmo lote ou noutro, dão a mesma chave cancelada.
     auto cancelaACompra = [&]() {
-        if (!CancelaANota(documento, chave)) return;
-        MarcaCanceladaPorChave(db, servico, chave);
+        if (!CancelaANota(documento, chave)) return false;
         // A compra da nota segue a palavra da SEFAZ: não vai mais ao estoque.
         EntradaXml::MarcaCanceladaNaTransacao(db, chave, documento.NProt, documento.DataEmissao);
+        return true;
     };
     TEsperaConflito espera;
     for (;;) {
         try {
             TTransacao transacao(db);
+            // A linha da chave antes de qualquer leitura: o cancelamento (ou a
+            // compra) da chave que outra estação grava agora ou já está
+            // confirmado e é visto aqui, ou faz esta gravação refazer tudo.
+            if (!chave.isEmpty()) EntradaXml::TravaChaveNaTransacao(db, chave);
+            if (troca) {
+                // O recusado sai só com o documento entrando no lugar dele.
+                q.SetSQL(QStringLiteral("DELETE FROM DFE WHERE SERVICO = :SERVICO AND NSU = :NSU AND TIPO = 5\n"
+                                        "RETURNING ID"));
+                q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
+                q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
+                q.ExecSQL();
+                const bool saiu = Retornou(q);
+                q.Close();
+                if (!saiu) {
+                    transacao.Confirma();
+                    return false;
+                }
+            }
             if (IdPorNSU(db, servico, documento.NSU) > 0) {
                 transacao.Confirma();
                 return false;
@@ -188,9 +232,12 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
                 if (existente.ID > 0) {
                     // Só a nota completa toma o lugar do resumo (ou da linha sem XML);
                     // manifestação, vínculo com o estoque e data de cadastro ficam.
+                    // O que não toma o lugar ainda conta pelo que diz: o resumo
+                    // cancelado que chega depois da nota cancela a chave.
                     if (documento.Tipo != 2 || (existente.Tipo != 1 && existente.TemXML)) {
+                        const bool cancelou = cancelaACompra();
                         transacao.Confirma();
-                        return false;
+                        return cancelou;
                     }
                     q.SetSQL(QStringLiteral(
                         "UPDATE DFE SET\n"
@@ -204,8 +251,9 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
                     PoeDocumento(q, documento);
                     q.ExecSQL();
                     q.Close();
-                    // a nota completa que chega já cancelada no lugar do resumo
-                    cancelaACompra();
+                    // a nota completa que chega já cancelada no lugar do resumo;
+                    // a que chega sem dizer nada fica cancelada se a chave está
+                    if (!cancelaACompra()) SegueACanceladaDaChave(db, chave);
                     transacao.Confirma();
                     return true;
                 }
@@ -230,7 +278,7 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
             InteiroOuNulo(q.ParamByName(QStringLiteral("NSEQEVENTO")), documento.NSeqEvento);
             q.ExecSQL();
             q.Close();
-            cancelaACompra();
+            if (!cancelaACompra() && nota) SegueACanceladaDaChave(db, chave);
             transacao.Confirma();
             return true;
         } catch (const std::exception& e) {
@@ -297,6 +345,27 @@ bool TDFeModel::adicionaRecusado(int servico, qint64 nsu, const QString& motivo,
     return true;
 }
 
+QList<TRecusadoDFe> TDFeModel::recusados(int servico)
+{
+    QList<TRecusadoDFe> lista;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("SELECT NSU, DOCZIP FROM DFE WHERE SERVICO = :SERVICO AND TIPO = 5 AND DOCZIP IS NOT NULL\n"
+                                "ORDER BY NSU"));
+        q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) lista << TRecusadoDFe{q.Fields(0).AsInt64(), q.Fields(1).AsString()};
+        q.Close();
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("recusados"), __LINE__,
+                        QStringLiteral("Erro ao ler os documentos recusados da SEFAZ!"), TextoErro(e));
+    }
+    return lista;
+}
+
 int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
 {
     jaExistia = false;
@@ -310,6 +379,7 @@ int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
     int id = 0;
     try {
         TTransacao transacao(db);
+        EntradaXml::TravaChaveNaTransacao(db, c);
         // Só a linha da nota conta: um evento da chave não é a nota.
         const TNotaDaChave existente = DocumentoPorChave(db, 55, c);
         if (existente.ID > 0) {
@@ -332,6 +402,8 @@ int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
         q.ExecSQL();
         id = Retornou(q) ? q.Fields(0).AsInteger() : 0;
         q.Close();
+        // a chave digitada depois do cancelamento dela já entra cancelada
+        SegueACanceladaDaChave(db, c);
         transacao.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseDFeModel, QStringLiteral("adicionaPorChave"), __LINE__,
@@ -425,9 +497,9 @@ bool TDFeModel::busca(int id, TDocumentoDFe& documento)
         TTransacao transacao(db);
         q.SetSQL(QStringLiteral(
             "SELECT D.ID, D.NSU, D.TIPO, D.MODELO, D.CHAVE, D.CNPJ_EMIT, D.IE_EMIT,\n"
-            "  D.RAZAO_EMIT, D.DATA_EMISSAO, D.VNF, D.NPROT, D.SITUACAO, D.TPNF,\n"
+            "  D.RAZAO_EMIT, D.DATA_EMISSAO, D.VNF, D.NPROT, %1 AS SITUACAO, D.TPNF,\n"
             "  D.TPEVENTO, D.XEVENTO, D.NSEQEVENTO, D.MANIFESTACAO, D.ID_ENTRADA, D.MOTIVO_RECUSA\n"
-            "FROM DFE D WHERE D.ID = :ID"));
+            "FROM DFE D WHERE D.ID = :ID").arg(SituacaoDerivada(QStringLiteral("D"))));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (!q.IsEmpty()) {
@@ -494,7 +566,7 @@ int TDFeModel::naoManifestados()
         q.SetSQL(QStringLiteral("SELECT COUNT(D.ID) AS T FROM DFE D\n"
                                 "WHERE D.TIPO IN (1, 2)\n"
                                 "  AND COALESCE(D.MANIFESTACAO, 0) = 0\n"
-                                "  AND COALESCE(D.SITUACAO, 1) NOT IN (2, 3)"));
+                                "  AND COALESCE(%1, 1) NOT IN (2, 3)").arg(SituacaoDerivada(QStringLiteral("D"))));
         q.Open();
         total = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         q.Close();
@@ -513,34 +585,40 @@ void TDFeModel::get(QStandardItemModel& dados, int filtro, const QDate& dataInic
     const QString doc = Tools->LimpaDoc(busca);
     const bool temDoc = !doc.isEmpty() && doc.size() <= 44;
     const QString data = QStringLiteral("COALESCE(CAST(D.DATA_EMISSAO AS DATE), D.DATA_CADASTRO)");
+    // A situação e o que a importação fará, da situação única da chave: a
+    // nota cancelada diz "Cancelada" e não "A importar", como o Importar.
+    const QString situacao = SituacaoDerivada(QStringLiteral("D"));
     QString sql = QStringLiteral(
         "SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
         "  D.ID, D.NSU, D.TIPO, D.MODELO, D.CHAVE, D.CNPJ_EMIT, D.RAZAO_EMIT,\n"
         "  %1 AS DATA,\n"
         "  COALESCE(D.VNF, 0) AS VNF,\n"
         "  COALESCE(D.MANIFESTACAO, 0) AS MANIFESTACAO,\n"
-        "  COALESCE(D.SITUACAO, 0) AS SITUACAO,\n"
+        "  COALESCE(%3, 0) AS SITUACAO,\n"
         "  COALESCE(D.ID_ENTRADA, 0) AS ID_ENTRADA,\n"
         "  D.XEVENTO, D.XMOTIVO_MANIF,\n"
         "  TRIM(CAST(CASE D.TIPO WHEN 1 THEN 'Resumo' WHEN 2 THEN 'Nota completa' WHEN 5 THEN 'Recusado'"
         " ELSE '-' END AS VARCHAR(20))) AS TIPO_DESCR,\n"
-        "  TRIM(CAST(CASE WHEN D.TIPO = 5 THEN 'Recusado' WHEN D.SITUACAO = 1 THEN 'Autorizada'"
-        " WHEN D.SITUACAO = 2 THEN 'Denegada' WHEN D.SITUACAO = 3 THEN 'Cancelada'"
+        "  TRIM(CAST(CASE WHEN D.TIPO = 5 THEN 'Recusado' WHEN %3 = 3 THEN 'Cancelada'"
+        " WHEN D.SITUACAO = 1 THEN 'Autorizada' WHEN D.SITUACAO = 2 THEN 'Denegada'"
         " ELSE '-' END AS VARCHAR(15))) AS SITUACAO_DESCR,\n"
         "  D.MOTIVO_RECUSA,\n"
         "  CAST(CASE WHEN D.TIPO = 5 THEN 'NSU ' || D.NSU || ' recusado: ' || COALESCE(D.MOTIVO_RECUSA, '')"
         " ELSE D.CHAVE END AS VARCHAR(300)) AS DOCUMENTO,\n"
         "  TRIM(CAST(CASE D.MANIFESTACAO WHEN 200 THEN 'Confirmada' WHEN 210 THEN 'Ciência' WHEN 220 THEN"
         " 'Rejeitada' WHEN 240 THEN 'Não realizada' ELSE '-' END AS VARCHAR(15))) AS MANIF_DESCR,\n"
-        "  TRIM(CAST(CASE WHEN D.ID_ENTRADA IS NOT NULL THEN 'No estoque' WHEN D.TIPO = 2 THEN 'A importar'"
-        " ELSE '-' END AS VARCHAR(12))) AS ESTOQUE_DESCR\n"
+        "  TRIM(CAST(CASE WHEN D.ID_ENTRADA IS NOT NULL THEN 'No estoque' WHEN D.TIPO = 2 AND"
+        " COALESCE(%3, 0) NOT IN (2, 3) THEN 'A importar' ELSE '-' END AS VARCHAR(12))) AS ESTOQUE_DESCR\n"
         "FROM DFE D\n"
         "WHERE %1 BETWEEN :DTINI AND :DTFIM\n"
-        "  AND D.TIPO IN (1, 2%2)\n").arg(data, filtro == 0 ? QStringLiteral(", 5") : QString());
+        "  AND D.TIPO IN (1, 2%2)\n").arg(data, filtro == 0 ? QStringLiteral(", 5") : QString(), situacao);
     switch (filtro) {
     case 1: sql += QStringLiteral("  AND COALESCE(D.MANIFESTACAO, 0) = 0\n"); break;
     case 2: sql += QStringLiteral("  AND COALESCE(D.MANIFESTACAO, 0) > 0\n"); break;
-    case 3: sql += QStringLiteral("  AND D.TIPO = 2 AND D.ID_ENTRADA IS NULL\n"); break;
+    case 3:
+        sql += QStringLiteral("  AND D.TIPO = 2 AND D.ID_ENTRADA IS NULL AND COALESCE(%1, 0) NOT IN (2, 3)\n")
+                   .arg(situacao);
+        break;
     case 4: sql += QStringLiteral("  AND D.ID_ENTRADA IS NOT NULL\n"); break;
     default: break;
     }

@@ -7,6 +7,7 @@
 #include "platform/Currency.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -37,6 +38,13 @@ struct TDocumentoDFe {
     QString MotivoRecusa;       // do documento recusado (Tipo 5)
 };
 
+// Um documento recusado na conferência como está guardado: o NSU e o
+// docZip como a SEFAZ o entregou.
+struct TRecusadoDFe {
+    qint64 NSU = 0;
+    QString DocZip;
+};
+
 class IDFeModel {
 public:
     virtual ~IDFeModel() = default;
@@ -50,6 +58,13 @@ public:
     // como veio, para o suporte olhar. true quando a linha entrou; o NSU já
     // guardado não grava nada (false).
     virtual bool adicionaRecusado(int servico, qint64 nsu, const QString& motivo, const QString& docZip) = 0;
+    // Os recusados do serviço que guardam o docZip, para a conferência de
+    // novo depois que o programa ou os schemas dele mudam.
+    virtual QList<TRecusadoDFe> recusados(int servico) = 0;
+    // O documento que agora passa na conferência toma o lugar do recusado do
+    // mesmo NSU, numa transação só (como adiciona); false quando não havia o
+    // recusado ou nada foi gravado.
+    virtual bool promoveRecusado(int servico, const TDocumentoDFe& documento) = 0;
     // Linha de resumo sem XML para a chave (NSU negativo); o id, 0 na recusa.
     virtual int adicionaPorChave(const QString& chave, bool& jaExistia) = 0;
     // Guarda o XML completo na nota da chave que ainda não o tem; false

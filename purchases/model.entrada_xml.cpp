@@ -130,7 +130,8 @@ const QString ColunasEntrada = QStringLiteral(
     "  COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) AS DATA, E.DATA_ENTRADA, E.DATA_IMPORTACAO,\n"
     "  COALESCE(E.VNF, 0) AS VNF, COALESCE(E.IMPORTADO, FALSE) AS IMPORTADO,\n"
     "  COALESCE(E.CSTAT, 0) AS CSTAT,\n"
-    "  TRIM(CASE WHEN E.CSTAT IN (101, 151, 155) THEN 'Cancelada'\n"
+    "  TRIM(CASE WHEN E.CSTAT IN (101, 151, 155) OR EXISTS (SELECT 1 FROM COMPRA_CHAVES KC\n"
+    "              WHERE KC.CHAVE = E.CHAVE AND KC.CANCELADA = TRUE) THEN 'Cancelada'\n"
     "            WHEN E.CSTAT IN (110, 301, 302, 303) THEN 'Denegada'\n"
     "            WHEN E.DIGVAL_AUTORIZADO IS NOT NULL THEN 'Outro conteúdo'\n"
     "            WHEN E.CSTAT IN (100, 150) THEN 'Autorizada'\n"
@@ -323,11 +324,14 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, bool dis
     // Erro do banco aqui sobe ao chamador.
     if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
     // O cancelamento que a distribuição de DF-e já entregou (conferido lá) é
-    // a palavra seguinte da SEFAZ sobre esta chave.
+    // a palavra seguinte da SEFAZ sobre esta chave: a situação única da
+    // chave (e, de bancos de antes dela, as linhas da distribuição).
     auto canceladaNaDistribuicao = [&db, &retorno]() {
         TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE CHAVE = :CHAVE AND (TPEVENTO IN (110111, 110112)\n"
-                                "  OR (TIPO IN (1, 2) AND SITUACAO = 3))"));
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE ") +
+                 EntradaXml::CondicaoChaveCancelada(QStringLiteral("CAST(:CHAVE AS VARCHAR(44))")) +
+                 QStringLiteral("\n  OR EXISTS (SELECT 1 FROM DFE WHERE CHAVE = :CHAVE AND (TPEVENTO IN (110111, 110112)\n"
+                                "  OR (TIPO IN (1, 2) AND SITUACAO = 3)))"));
         q.ParamByName(QStringLiteral("CHAVE")).SetString(Tools->LimpaDoc(retorno.Chave));
         q.Open();
         const bool cancelada = q.Fields(0).AsInteger() > 0;
@@ -713,7 +717,10 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
         } else if (importado) {
             aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
             linhaAviso = __LINE__;
-        } else if (const int cStat = conta(QStringLiteral("SELECT COALESCE(CSTAT, 0) FROM ENTRADA_XML WHERE ID = :ID"));
+        } else if (const int cStat = conta(QStringLiteral("SELECT CASE WHEN ") +
+                                           EntradaXml::CondicaoChaveCancelada(QStringLiteral("E.CHAVE")) +
+                                           QStringLiteral(" THEN 101 ELSE COALESCE(E.CSTAT, 0) END\n"
+                                                          "FROM ENTRADA_XML E WHERE E.ID = :ID"));
                    NaoVale(cStat)) {
             aviso = QStringLiteral("A SEFAZ diz que esta nota está %1 (cStat %2): ela não dá entrada no estoque.")
                         .arg(EntradaXml::SituacaoSefaz(cStat).toUpper())
@@ -755,8 +762,9 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
                                     "  HORA_IMPORTACAO = :HORA_IMPORTACAO, ID_USUARIO = :ID_USUARIO\n"
                                     "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
                                     "  AND COALESCE(CSTAT, 0) NOT IN (101, 151, 155, 110, 301, 302, 303)\n"
-                                    "  AND DIGVAL_AUTORIZADO IS NULL\n"
-                                    "RETURNING ID"));
+                                    "  AND DIGVAL_AUTORIZADO IS NULL AND NOT ") +
+                     EntradaXml::CondicaoChaveCancelada(QStringLiteral("ENTRADA_XML.CHAVE")) +
+                     QStringLiteral("\nRETURNING ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             // O dia da entrada no estoque é o do estado da empresa.
@@ -764,8 +772,9 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
             const bool tomou = Toma(q);
             if (!tomou) {
                 const bool semValer =
-                    conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML WHERE ID = :ID AND (DIGVAL_AUTORIZADO IS "
-                                         "NOT NULL OR CSTAT IN (101, 151, 155, 110, 301, 302, 303))")) > 0;
+                    conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML E WHERE E.ID = :ID AND (E.DIGVAL_AUTORIZADO "
+                                         "IS NOT NULL OR E.CSTAT IN (101, 151, 155, 110, 301, 302, 303) OR ") +
+                          EntradaXml::CondicaoChaveCancelada(QStringLiteral("E.CHAVE")) + QStringLiteral(")")) > 0;
                 aviso = semValer ? QStringLiteral("A SEFAZ acabou de dizer que esta nota não vale (veja a coluna SEFAZ "
                                                   "da lista): ela não dá entrada no estoque.")
                                  : QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne "
@@ -1065,8 +1074,17 @@ bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, 
         return false;
     }
     if (!autorizada && !NaoVale(cStat)) {
-        mensagem = resposta + QStringLiteral("\r\nA SEFAZ não disse que a nota vale nem que deixou de valer: a entrada "
-                                             "continua A CONFIRMAR.");
+        // A entrada segue como estava: a lista diz como (a confirmar, ou a
+        // autorizada que uma consulta anterior confirmou).
+        QStandardItemModel cabecalho;
+        getCabecalho(cabecalho, id);
+        QString atual = QStringLiteral("A confirmar");
+        for (int c = 0; c < cabecalho.columnCount(); ++c)
+            if (cabecalho.headerData(c, Qt::Horizontal).toString() == QLatin1String("SEFAZ") && cabecalho.rowCount() > 0)
+                atual = cabecalho.index(0, c).data().toString().trimmed();
+        mensagem = resposta + QStringLiteral("\r\nA SEFAZ não disse que a nota vale nem que deixou de valer: nada mudou "
+                                             "nesta entrada, que continua %1.")
+                                  .arg(atual.toUpper());
         return false;
     }
     const QString digVal = situacao.DigVal.trimmed();
@@ -1083,8 +1101,11 @@ bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, 
     TQuorDB db;
     TQuorQuery& q = db.Query;
     bool noEstoque = false;
+    bool seguiuCancelada = false;
     try {
         TTransacao transacao(db);
+        // A linha da chave antes da entrada, como em todo caminho da compra.
+        EntradaXml::TravaChaveNaTransacao(db, chave);
         if (outroConteudo) {
             q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET DIGVAL_AUTORIZADO = :DIGVAL_AUTORIZADO\n"
                                     "WHERE ID = :ID\n"
@@ -1093,16 +1114,20 @@ bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, 
         } else {
             // O protocolo e o registro da autorização só vêm da resposta
             // ligada a esta versão; o que ela não traz fica como estava. O
-            // cancelamento tem os seus, à parte.
+            // cancelamento tem os seus, à parte. A nota cancelada não volta a
+            // autorizada: a resposta que diz menos (uma réplica atrasada da
+            // SEFAZ) não desfaz o cancelamento já sabido.
             q.SetSQL(QStringLiteral(
-                "UPDATE ENTRADA_XML SET CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,\n"
+                "UPDATE ENTRADA_XML SET\n"
+                "  CSTAT = CASE WHEN CSTAT IN (101, 151, 155) THEN CSTAT ELSE :CSTAT END,\n"
+                "  XMOTIVO = CASE WHEN CSTAT IN (101, 151, 155) THEN XMOTIVO ELSE :XMOTIVO END,\n"
                 "  NPROT = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT),\n"
                 "  DATA_AUTORIZACAO = COALESCE(CAST(:DATA_AUTORIZACAO AS TIMESTAMP), DATA_AUTORIZACAO),\n"
                 "  NPROT_CANCELAMENTO = COALESCE(CAST(:NPROT_CANCELAMENTO AS VARCHAR(60)), NPROT_CANCELAMENTO),\n"
                 "  DATA_CANCELAMENTO = COALESCE(CAST(:DATA_CANCELAMENTO AS TIMESTAMP), DATA_CANCELAMENTO),\n"
                 "  DIGVAL_AUTORIZADO = CASE WHEN :AUTORIZADA = 1 THEN NULL ELSE DIGVAL_AUTORIZADO END\n"
                 "WHERE ID = :ID\n"
-                "RETURNING COALESCE(IMPORTADO, FALSE)"));
+                "RETURNING COALESCE(IMPORTADO, FALSE), COALESCE(CSTAT, 0)"));
             q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
             TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO")), situacao.xMotivo.trimmed().left(255));
             const bool protocoloDestaVersao = mesmaVersao || (!autorizada && digVal.isEmpty());
@@ -1122,7 +1147,19 @@ bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, 
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
         noEstoque = Retornou(q) && q.Fields(0).AsBoolean();
+        seguiuCancelada = !outroConteudo && autorizada && Retornou(q) && Cancelada(q.Fields(1).AsInteger());
         q.Close();
+        // A resposta cancelada é um fato da chave, como o da distribuição.
+        if (Cancelada(cStat))
+            EntradaXml::MarcaCanceladaNaTransacao(db, chave, situacao.NProtCancelamento, situacao.RegistroCancelamento);
+        else if (autorizada && !seguiuCancelada) {
+            q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE ") +
+                     EntradaXml::CondicaoChaveCancelada(QStringLiteral("CAST(:CHAVE AS VARCHAR(44))")));
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(Tools->LimpaDoc(chave));
+            q.Open();
+            seguiuCancelada = q.Fields(0).AsInteger() > 0;
+            q.Close();
+        }
         transacao.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("gravaConsulta"), __LINE__,
@@ -1138,6 +1175,11 @@ bool TEntradaXmlModel::gravaConsulta(int id, const TSituacaoChaveNFe& situacao, 
             mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque com as quantidades que a SEFAZ não autorizou: "
                                        "antes de excluí-la, ") +
                         CaminhoDoEstorno + QLatin1Char('.');
+    } else if (seguiuCancelada) {
+        mensagem = resposta + QStringLiteral("\r\nO cancelamento desta nota já chegou antes desta resposta: ela continua "
+                                             "CANCELADA e não dá entrada no estoque.");
+        if (noEstoque)
+            mensagem += QStringLiteral(" Ela JÁ deu entrada no estoque: ") + CaminhoDoEstorno + QLatin1Char('.');
     } else if (autorizada) {
         mensagem = resposta + QStringLiteral("\r\nConfirmada: a SEFAZ autorizou esta nota, com este conteúdo.");
     } else {
@@ -1160,7 +1202,8 @@ QStringList TEntradaXmlModel::noEstoqueSemValer()
             "  E.NPROT_CANCELAMENTO\n"
             "FROM ENTRADA_XML E\n"
             "WHERE COALESCE(E.IMPORTADO, FALSE) = TRUE\n"
-            "  AND (E.CSTAT IN (101, 151, 155, 110, 301, 302, 303) OR E.DIGVAL_AUTORIZADO IS NOT NULL)\n"
+            "  AND (E.CSTAT IN (101, 151, 155, 110, 301, 302, 303) OR E.DIGVAL_AUTORIZADO IS NOT NULL OR\n"
+            "       EXISTS (SELECT 1 FROM COMPRA_CHAVES KC WHERE KC.CHAVE = E.CHAVE AND KC.CANCELADA = TRUE))\n"
             "ORDER BY E.ID"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
@@ -1219,6 +1262,12 @@ bool ConflitoNaChave(const std::exception& e)
            (banco && (banco->TemCodigo(CodigoFirebird::ViolacaoUnica) || banco->EhConflito()));
 }
 
+QString CondicaoChaveCancelada(const QString& colunaChave)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM COMPRA_CHAVES KC WHERE KC.CHAVE = %1 AND KC.CANCELADA = TRUE)")
+        .arg(colunaChave);
+}
+
 bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro)
 {
     const QString c = Tools->LimpaDoc(chave);
@@ -1227,6 +1276,18 @@ bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString&
     // depois na linha da chave refaz tudo.
     TravaChaveNaTransacao(db, c);
     TQuorQuery& q = db.Query2;
+    // O cancelamento fica na linha da chave: nenhuma gravação posterior (a
+    // nota completa sem situação, um resumo mais velho, a consulta) o desfaz,
+    // porque nada grava FALSE nesta coluna.
+    q.SetSQL(QStringLiteral("UPDATE COMPRA_CHAVES SET CANCELADA = TRUE WHERE CHAVE = :CHAVE"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+    q.ExecSQL();
+    q.Close();
+    q.SetSQL(QStringLiteral("UPDATE DFE SET SITUACAO = 3 WHERE CHAVE = :CHAVE AND TIPO IN (1, 2)\n"
+                            "  AND COALESCE(SITUACAO, 0) <> 3"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+    q.ExecSQL();
+    q.Close();
     // A autorização (protocolo e registro) fica; o cancelamento vai à parte.
     q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET CSTAT = 101, XMOTIVO = :XMOTIVO,\n"
                             "  NPROT_CANCELAMENTO = COALESCE(CAST(:NPROT AS VARCHAR(60)), NPROT_CANCELAMENTO),\n"

@@ -123,11 +123,18 @@ void TravaChaveNaTransacao(TQuorDB& db, const QString& chave);
 // A falha é a batida na linha da chave (ou noutra linha presa por outra
 // transação): refazer tudo.
 bool ConflitoNaChave(const std::exception& e);
-// Na transação de quem chama (sem confirmar nem desfazer), depois de
-// TravaChaveNaTransacao: a entrada da
-// chave passa a cancelada, com o protocolo e o registro do cancelamento à
+// Na transação de quem chama (sem confirmar nem desfazer): a chave passa a
+// cancelada na linha dela em COMPRA_CHAVES (tomada aqui primeiro), de onde
+// nada a tira; as linhas de nota da distribuição da chave ficam canceladas e
+// a entrada da chave também, com o protocolo e o registro do cancelamento à
 // parte dos da autorização. true quando havia entrada da chave.
 bool MarcaCanceladaNaTransacao(TQuorDB& db, const QString& chave, const QString& nProt, const QDateTime& registro);
+// A condição SQL "a SEFAZ cancelou a chave" para a coluna (ou o parâmetro)
+// dada: a situação única da chave, lida da linha dela em COMPRA_CHAVES, que
+// só vai de "não cancelada" a "cancelada". A importação, o lançamento no
+// estoque, a lista da distribuição, a lista das entradas e o aviso da
+// partida leem esta mesma condição.
+QString CondicaoChaveCancelada(const QString& colunaChave);
 // O aviso das entradas no estoque com nota que não vale (vazio sem elas):
 // o que houve e o que fazer com o estoque delas. Dito na hora em que a
 // SEFAZ fala e a cada partida até a entrada ser estornada.

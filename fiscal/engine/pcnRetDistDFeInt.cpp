@@ -1,6 +1,7 @@
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 
 #include "fiscal/engine/DoxDFe.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
@@ -188,7 +189,7 @@ void TRetDistDFeInt::LerDocZip(const TDoxXmlNode* dz, TdocZipCollectionItem& ite
     base64 = base64.simplified().replace(' ', QByteArray());
     const auto decodificado = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decodificado) {
-        item.Falha = QStringLiteral("o documento não é base64 válido");
+        item.Falha = QStringLiteral("o conteúdo do documento chegou danificado na resposta da SEFAZ e não pôde ser aberto");
         throw EFalhaLote{};
     }
     QByteArray documento;
@@ -207,7 +208,16 @@ void TRetDistDFeInt::LerDocZip(const TDoxXmlNode* dz, TdocZipCollectionItem& ite
     }
     restante -= documento.size();
 
-    XML = QString::fromUtf8(documento);
+    // O documento é lido na codificação que a declaração dele diz (um
+    // ISO-8859-1 lido como UTF-8 perderia os acentos e a assinatura não
+    // conferiria); a que o programa não lê é o motivo da recusa.
+    try {
+        XML = TextoXmlDeBytesDFe(documento);
+    } catch (const std::exception& e) {
+        item.Falha = QStringLiteral("o documento não pôde ser lido na codificação que ele declara (%1)")
+                         .arg(QString::fromUtf8(e.what()).trimmed());
+        throw EFalhaLote{};
+    }
     documento.clear();
     LerDocumento(item);
 

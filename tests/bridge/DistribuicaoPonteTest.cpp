@@ -69,6 +69,18 @@ QString ProcNFe(const QString& chave)
     return xml;
 }
 
+// O evento de cancelamento da chave assinado pelo emitente, como a
+// distribuição o entrega (sem a declaração XML).
+QString CancelamentoDoEmitente(const QString& chave)
+{
+    TEventoProcessadoTeste e;
+    e.Sufixo = QStringLiteral("NFe");
+    e.Chave = chave;
+    e.PFX = EmpresaDeTeste(QStringLiteral("45997418000153"));
+    const QString xml = e.Xml();
+    return xml.mid(xml.indexOf(QLatin1Char('<')));
+}
+
 QString DocZip(qint64 nsu, const QString& schema, const QString& documento)
 {
     return QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
@@ -384,6 +396,75 @@ TEST_F(DistribuicaoPonte, DocumentoIlegivelFicaDeForaEAFilaSegue)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE")), 5);
 }
 
+// O documento da fila declarado noutra codificação é lido por ela: o resumo
+// em ISO-8859-1 (ou ISO-8859-15) entra com os acentos do nome, sem recusa.
+TEST_F(DistribuicaoPonte, DocumentoNaCodificacaoQueDeclara)
+{
+    const struct {
+        const char* codificacao;
+        qint64 nsu;
+    } casos[] = {{"ISO-8859-1", 21}, {"ISO-8859-15", 22}};
+    QString lote;
+    for (const auto& c : casos) {
+        const QString resumo = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(c.codificacao))
+                               + ResNFe(ChaveFornecedor(int(c.nsu)))
+                                     .replace(QStringLiteral("Distribuidora Exemplo"),
+                                              QStringLiteral("Distribuidora São João"));
+        lote += QStringLiteral("<docZip NSU=\"%1\" schema=\"resNFe_v1.01.xsd\">%2</docZip>")
+                    .arg(QString::number(c.nsu).rightJustified(15, '0'),
+                         QString::fromLatin1(CompactarGZip(resumo.toLatin1()).toBase64()));
+    }
+    distribuicao = [&lote](int, const QString&) { return RetDist(138, 22, 22, lote); };
+    TRetornoDFe r;
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    EXPECT_TRUE(r.Recusas.isEmpty()) << qPrintable(r.Recusas.join(QLatin1Char('\n')));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codificacao);
+        const QString xml = Texto(QStringLiteral("SELECT XML FROM DFE WHERE NSU = %1 AND TIPO = 1").arg(c.nsu));
+        EXPECT_TRUE(xml.contains(QStringLiteral("Distribuidora São João"))) << qPrintable(xml);
+    }
+}
+
+// O recusado é conferido de novo na busca seguinte a um programa ou schemas
+// novos: o que agora passa (recusado antes por um schema mais velho que o da
+// SEFAZ) toma o lugar do recusado com o mesmo NSU; o que ainda não abre fica.
+TEST_F(DistribuicaoPonte, RecusadoQuePassaAgoraTomaOLugarDele)
+{
+    const QString valido = QString::fromLatin1(CompactarGZip(ResNFe(ChaveFornecedor(41)).toUtf8()).toBase64());
+    ASSERT_TRUE(NovoDFeModel()->adicionaRecusado(55, 41, QStringLiteral("o schema da SEFAZ é mais novo"), valido));
+    ASSERT_TRUE(NovoDFeModel()->adicionaRecusado(55, 42, QStringLiteral("danificado"), QStringLiteral("bm8gZ3ppcA==")));
+    distribuicao = [](int, const QString&) { return RetDist(137, 42, 42); };
+    EstadoNSU(138, 42, 43, 61);
+    TRetornoDFe r;
+    dox->ConsultaDistribuicao(r);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT TIPO || '/' || CHAVE FROM DFE WHERE NSU = 41")),
+              QStringLiteral("1/") + ChaveFornecedor(41));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT TIPO FROM DFE WHERE NSU = 42")), QStringLiteral("5"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE")), 2);
+}
+
+// O recusado que não pôde ser guardado (o banco recusou a linha) para a fila
+// nele: a posição fica no último guardado antes dele, o seguinte do lote não
+// entra, e a mensagem diz o NSU; a próxima busca começa por ele.
+TEST_F(DistribuicaoPonte, RecusadoQueNaoFoiGuardadoParaAFilaNele)
+{
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE_DFE 'linha recusada pelo teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE_DFE FOR DFE BEFORE INSERT AS BEGIN "
+                                 "IF (NEW.NSU = 9) THEN EXCEPTION E_TESTE_DFE; END"));
+    distribuicao = [](int, const QString&) {
+        return RetDist(138, 10, 10,
+                       DocZip(7, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(7)))
+                           + QStringLiteral("<docZip NSU=\"000000000000008\" schema=\"resNFe_v1.01.xsd\">bm8gZ3ppcA==</docZip>"
+                                            "<docZip NSU=\"000000000000009\" schema=\"resNFe_v1.01.xsd\">bm8gZ3ppcA==</docZip>")
+                           + DocZip(10, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(10))));
+    };
+    TRetornoDFe r;
+    EXPECT_FALSE(dox->ConsultaDistribuicao(r));
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("NSU 9"))) << qPrintable(r.Mensagem);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 8);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT LIST(NSU) FROM (SELECT NSU FROM DFE ORDER BY NSU)")), QStringLiteral("7,8"));
+}
+
 TEST_F(DistribuicaoPonte, SequenciaDaManifestacao)
 {
     const struct {
@@ -648,6 +729,23 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
         EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QString::fromUtf8(c.aviso)))
             << c.aviso << ": " << qPrintable(dialogos.Avisos().value(0));
     }
+    // O DANFE e o Exportar do recusado dizem que ele foi recusado (a Ciência
+    // não cabe nele), e não o caminho do resumo.
+    const struct {
+        const char* acao;
+        std::function<void()> faz;
+    } acoes[] = {{"imprimir", [&] { controle->ImprimirDanfe(recusado); }},
+                 {"exportar", [&] { EXPECT_FALSE(controle->Exportar(recusado)); }}};
+    for (const auto& a : acoes) {
+        dialogos.Limpa();
+        a.faz();
+        EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(
+            QStringLiteral("Este documento foi RECUSADO na conferência (o documento não é base64 válido): não há nota "
+                           "nele para %1.")
+                .arg(QLatin1String(a.acao))))
+            << qPrintable(dialogos.Avisos().value(0));
+        EXPECT_FALSE(dialogos.Avisos().value(0).contains(QStringLiteral("Ciência"))) << a.acao;
+    }
 
     // Pela chave: a que já está na lista é posicionada, não repetida.
     dialogos.Limpa();
@@ -810,8 +908,13 @@ TEST_F(DistribuicaoControle, CompraAConfirmarEAConsultaPelaChave)
          QStringLiteral("a SEFAZ autorizou OUTRO conteúdo com esta chave")},
         {"a SEFAZ autorizou esta versão", 100, digest, true, QStringLiteral("100/135260000000777"),
          QStringLiteral("Confirmada: a SEFAZ autorizou esta nota")},
+        {"a SEFAZ não tem a nota autorizada", 217, {}, false, QStringLiteral("100/135260000000777"),
+         QStringLiteral("continua AUTORIZADA")},
         {"depois, cancelada", 101, {}, true, QStringLiteral("101/135260000000777"),
          QStringLiteral("A nota está CANCELADA na SEFAZ")},
+        // a resposta atrasada que ainda diz autorizada não desfaz o cancelamento
+        {"depois, autorizada de novo", 100, digest, true, QStringLiteral("101/135260000000777"),
+         QStringLiteral("continua CANCELADA")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -855,16 +958,9 @@ TEST_F(DistribuicaoControle, CompraCanceladaPelaDistribuicaoNaoVaiAoEstoque)
                       .arg(idALancar));
 
     // depois, o emitente cancela as duas, e a distribuição entrega
-    auto cancelamento = [](const QString& chave) {
-        TEventoProcessadoTeste e;
-        e.Sufixo = QStringLiteral("NFe");
-        e.Chave = chave;
-        e.PFX = EmpresaDeTeste(QStringLiteral("45997418000153"));
-        const QString xml = e.Xml();
-        return xml.mid(xml.indexOf(QLatin1Char('<')));
-    };
     const QString procEvento = QStringLiteral("procEventoNFe_v1.00.xsd");
-    const QString lote = DocZip(2, procEvento, cancelamento(lancada)) + DocZip(3, procEvento, cancelamento(aLancar));
+    const QString lote =
+        DocZip(2, procEvento, CancelamentoDoEmitente(lancada)) + DocZip(3, procEvento, CancelamentoDoEmitente(aLancar));
     ASSERT_FALSE(lote.isEmpty());
     distribuicao = [&lote](int, const QString&) { return RetDist(138, 3, 3, lote); };
     EstadoNSU(138, 1, 1, 61);
@@ -909,6 +1005,125 @@ TEST_F(DistribuicaoControle, CompraCanceladaPelaDistribuicaoNaoVaiAoEstoque)
     EXPECT_TRUE(NovoEntradaXmlController()->EstornaEstoque(idLancada));
     EXPECT_EQ(Estoque(produto), 3);
     EXPECT_TRUE(EntradaXml::AvisoNoEstoqueSemValer().isEmpty());
+}
+
+// A chave que a SEFAZ deu como cancelada (o resumo com cSitNFe 3, o evento de
+// cancelamento do emitente) fica cancelada em qualquer ordem dos fatos, no
+// mesmo lote ou em lotes seguidos, também quando a nota completa chega depois
+// ou a chave é digitada depois: a lista diz "Cancelada" e não "A importar", o
+// Importar da lista e o arquivo do fornecedor recusam, e o estoque não muda.
+TEST_F(DistribuicaoControle, ChaveCanceladaEmQualquerOrdemNaoVaiAoEstoque)
+{
+    // Cada lote é uma lista de passos: R3 resumo cancelado, R1 resumo
+    // autorizado, N nota completa, C evento de cancelamento; K é a chave
+    // digitada na tela (F5), fora da fila.
+    const struct {
+        const char* caso;
+        QList<QStringList> lotes;
+    } casos[] = {
+        {"resumo cancelado e nota, um lote", {{"R3", "N"}}},
+        {"nota e resumo cancelado, um lote", {{"N", "R3"}}},
+        {"resumo cancelado, depois a nota", {{"R3"}, {"N"}}},
+        {"nota, depois o resumo cancelado", {{"N"}, {"R3"}}},
+        {"cancelamento e nota, um lote", {{"C", "N"}}},
+        {"cancelamento, depois a nota", {{"C"}, {"N"}}},
+        {"resumo, cancelamento, nota", {{"R1"}, {"C"}, {"N"}}},
+        {"cancelamento, chave digitada, nota", {{"C"}, {"K"}, {"N"}}},
+    };
+    const int produto = Produto();
+    qint64 nsu = 100;
+    int n = 600;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString chave = ChaveFornecedor(++n);
+        for (const QStringList& passos : c.lotes) {
+            if (passos == QStringList{QStringLiteral("K")}) {
+                dialogos.Limpa();
+                dialogos.RespondeTexto(chave);
+                int id = 0;
+                EXPECT_TRUE(controle->AdicionarPorChave(id));
+                continue;
+            }
+            QString lote;
+            for (const QString& p : passos) {
+                ++nsu;
+                if (p == QLatin1String("R3") || p == QLatin1String("R1"))
+                    lote += DocZip(nsu, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(chave, p == QLatin1String("R3") ? 3 : 1));
+                else if (p == QLatin1String("N"))
+                    lote += DocZip(nsu, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(chave));
+                else
+                    lote += DocZip(nsu, QStringLiteral("procEventoNFe_v1.00.xsd"), CancelamentoDoEmitente(chave));
+            }
+            distribuicao = [lote, nsu](int, const QString&) { return RetDist(138, nsu, nsu, lote); };
+            EstadoNSU(138, nsu - passos.size(), nsu - passos.size(), 61);
+            dialogos.Limpa();
+            dialogos.RespondeConfirma(true);
+            controle->Buscar();
+        }
+        // A lista diz o que a importação fará.
+        QStandardItemModel lista;
+        NovoDFeModel()->get(lista, 0, QDate(2000, 1, 1), QDate(2100, 12, 31), chave);
+        ASSERT_EQ(lista.rowCount(), 1);
+        const auto coluna = [&lista](const char* nome) {
+            for (int col = 0; col < lista.columnCount(); ++col)
+                if (lista.headerData(col, Qt::Horizontal).toString() == QLatin1String(nome))
+                    return lista.index(0, col).data().toString();
+            return QString();
+        };
+        EXPECT_EQ(coluna("SITUACAO_DESCR"), QStringLiteral("Cancelada"));
+        EXPECT_NE(coluna("ESTOQUE_DESCR"), QStringLiteral("A importar"));
+        // O Importar da lista e o arquivo do fornecedor recusam.
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true);
+        EXPECT_FALSE(controle->Importar(coluna("ID").toInt()));
+        TRetornoEntradaXml r;
+        EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(NotaDaChave(chave)), r));
+        EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("CANCELADA"))) << qPrintable(r.Mensagem);
+        // O estoque depois: a entrada que tivesse entrado seria lançada aqui.
+        const int entrada =
+            int(banco.Inteiro(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ENTRADA_XML WHERE CHAVE = '%1'").arg(chave)));
+        if (entrada > 0) {
+            banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET ID_PRODUTO = %1 WHERE ID_ENTRADA = %2")
+                              .arg(produto)
+                              .arg(entrada));
+            dialogos.Limpa();
+            dialogos.RespondeConfirma(true);
+            NovoEntradaXmlController()->AdicionaEstoque(entrada);
+        }
+        EXPECT_EQ(entrada, 0);
+        EXPECT_EQ(Estoque(produto), 3);
+    }
+
+    // A nota lançada no estoque antes do resumo cancelado: o resumo que chega
+    // depois a marca, e ela é dita na hora, na lista e na partida.
+    const QString lancada = ChaveFornecedor(++n);
+    distribuicao = [&](int, const QString&) {
+        return RetDist(138, nsu + 1, nsu + 1, DocZip(nsu + 1, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(lancada)));
+    };
+    EstadoNSU(138, nsu, nsu, 61);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(controle->Buscar());
+    ++nsu;
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(controle->Importar(
+        int(banco.Inteiro(QStringLiteral("SELECT ID FROM DFE WHERE CHAVE = '%1' AND TIPO = 2").arg(lancada)))));
+    const int idLancada =
+        int(banco.Inteiro(QStringLiteral("SELECT ID FROM ENTRADA_XML WHERE CHAVE = '%1'").arg(lancada)));
+    Lanca(idLancada, produto);
+    EXPECT_EQ(Estoque(produto), 4);
+    distribuicao = [&](int, const QString&) {
+        return RetDist(138, nsu + 1, nsu + 1, DocZip(nsu + 1, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(lancada, 3)));
+    };
+    EstadoNSU(138, nsu, nsu, 61);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(controle->Buscar());
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(QStringLiteral("Entrada nº %1 — nota %2").arg(idLancada).arg(n)))
+        << qPrintable(dialogos.Ultimo().Texto);
+    EXPECT_EQ(NaLista(idLancada), QStringLiteral("Cancelada"));
+    EXPECT_TRUE(EntradaXml::AvisoNoEstoqueSemValer().contains(QStringLiteral("Entrada nº %1").arg(idLancada)));
 }
 
 // A consulta (F6) segue a palavra da SEFAZ: outro conteúdo autorizado marca

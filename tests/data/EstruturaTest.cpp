@@ -588,6 +588,37 @@ TEST_F(EsquemaCompleto, BancoAntigoGanhaORecusadoDaDistribuicaoEAChaveDaCompra)
     banco.Executa(QStringLiteral("INSERT INTO COMPRA_CHAVES (CHAVE) VALUES ('35260345997418000153550010000000421123456787')"));
 }
 
+// O banco de antes ganha a situação única da chave da compra com os
+// cancelamentos que já guardava: o evento de cancelamento do emitente da
+// chave (também o que chegou antes da nota), a nota cancelada da
+// distribuição e a entrada que a consulta deu como cancelada; o evento de
+// outro autor não cancela nada.
+TEST_F(EsquemaCompleto, BancoAntigoGanhaAChaveCanceladaPelosFatosGuardados)
+{
+    const QString evento = QStringLiteral("35260345997418000153550010000000011123456780");
+    const QString nota = QStringLiteral("35260345997418000153550010000000021123456781");
+    const QString entrada = QStringLiteral("35260345997418000153550010000000031123456782");
+    const QString deOutro = QStringLiteral("35260345997418000153550010000000041123456783");
+    banco.Executa(QStringLiteral("INSERT INTO DFE (SERVICO, NSU, TIPO, CHAVE, CNPJ_EMIT, TPEVENTO) "
+                                 "VALUES (55, 1, 4, '%1', '45997418000153', 110111)").arg(evento));
+    banco.Executa(QStringLiteral("INSERT INTO DFE (SERVICO, NSU, TIPO, CHAVE, SITUACAO) VALUES (55, 2, 2, '%1', 3)")
+                      .arg(nota));
+    banco.Executa(QStringLiteral("INSERT INTO ENTRADA_XML (CHAVE, CSTAT) VALUES ('%1', 101)").arg(entrada));
+    banco.Executa(QStringLiteral("INSERT INTO DFE (SERVICO, NSU, TIPO, CHAVE, CNPJ_EMIT, TPEVENTO) "
+                                 "VALUES (55, 3, 4, '%1', '11222333000181', 110111)").arg(deOutro));
+    banco.Executa(QStringLiteral("INSERT INTO COMPRA_CHAVES (CHAVE) VALUES ('%1')").arg(nota));
+    banco.Executa(QStringLiteral("ALTER TABLE COMPRA_CHAVES DROP CANCELADA"));
+    {
+        TQuorDB db;
+        db.Colunas.reset();
+        db.CriaTabelas(); // como em cada partida
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM COMPRA_CHAVES WHERE CANCELADA AND CHAVE IN ('%1', '%2', '%3')")
+                        .arg(evento, nota, entrada)),
+              3);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM COMPRA_CHAVES WHERE CANCELADA")), 3);
+}
+
 // Os índices que nenhuma busca usa bem (um valor só em quase todas as linhas,
 // ou já atendidos por outro) não nascem no banco novo, e o banco de antes os
 // perde na partida; os outros índices das mesmas tabelas ficam.
