@@ -876,6 +876,9 @@ void TQuorDB::AtualizaEstrutura()
     // bancos de antes dela ficam sem dona, e a partida de uma estação só as
     // retoma quando a posse delas venceu pelo prazo.
     CriaColunaQueFalta(*this, QStringLiteral("NF"), QStringLiteral("ESTACAO"), QStringLiteral("VARCHAR(120)"));
+    // A ficha da última partida de cada estação: as linhas de antes dela
+    // ficam sem ficha, e a primeira pasta que parte com ela fica com a linha.
+    CriaColunaQueFalta(*this, QStringLiteral("ESTACOES"), QStringLiteral("FICHA"), QStringLiteral("VARCHAR(40)"));
     // A situação da nota de compra na SEFAZ só pela palavra dela (a resposta
     // assinada, a consulta ou a distribuição): DIGVAL é o digest da
     // assinatura conferida do fornecedor, a que a resposta se liga; CSTAT

@@ -14,7 +14,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <QSysInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <chrono>
@@ -24,20 +24,21 @@ namespace {
 
 const QString NomeArquivo = QStringLiteral("Estacao.id");
 
-// Quantos arranques do computador a pasta guarda (os mais recentes).
-constexpr int ArranquesGuardados = 32;
-
 struct TEstacaoGravada {
     QString Id;
     TIdentidadeMaquina Maquina;
-    // Os arranques do computador (boot_id) em que um processo desta pasta
-    // se anunciou no servidor, do mais antigo ao mais novo. Uma conexão viva
-    // com outro arranque que não está aqui nunca foi de um processo desta
-    // pasta.
-    QStringList Arranques;
+    // A ficha da história desta pasta: a que a linha da estação no banco
+    // tinha quando a última partida dela terminou a troca. FichaNova é a da
+    // troca em curso: gravada aqui antes de ir ao banco, de modo que uma
+    // partida cortada entre o banco e a pasta é terminada pela seguinte.
+    QString Ficha;
+    QString FichaNova;
+    // A estação que pôs uma marca (linha "ESTACAO=" das marcas da pasta).
+    QString Estacao;
 };
 
-// "ID=...", "MAQUINA=...", "REDE=a,b" e "ARRANQUES=a,b" (uma por linha).
+// "ID=...", "MAQUINA=...", "REDE=a,b", "FICHA=...", "FICHA_NOVA=..." (uma por
+// linha). A linha "ARRANQUES=" das versões anteriores não conta mais.
 TEstacaoGravada LeTexto(const QByteArray& texto)
 {
     TEstacaoGravada g;
@@ -51,8 +52,9 @@ TEstacaoGravada LeTexto(const QByteArray& texto)
         else if (chave == QLatin1String("MAQUINA")) g.Maquina.Maquina = valor.toLower();
         else if (chave == QLatin1String("REDE") && !valor.isEmpty())
             g.Maquina.Rede = valor.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        else if (chave == QLatin1String("ARRANQUES") && !valor.isEmpty())
-            g.Arranques = valor.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (chave == QLatin1String("FICHA")) g.Ficha = valor;
+        else if (chave == QLatin1String("FICHA_NOVA")) g.FichaNova = valor;
+        else if (chave == QLatin1String("ESTACAO")) g.Estacao = valor;
     }
     return g;
 }
@@ -77,25 +79,28 @@ QByteArray TextoDaMaquina(const TIdentidadeMaquina& m)
 
 QByteArray Texto(const TEstacaoGravada& g)
 {
-    return (QStringLiteral("ID=") + g.Id + QLatin1Char('\n')).toUtf8() + TextoDaMaquina(g.Maquina) +
-           (QStringLiteral("ARRANQUES=") + g.Arranques.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
+    QByteArray texto = (QStringLiteral("ID=") + g.Id + QLatin1Char('\n')).toUtf8() + TextoDaMaquina(g.Maquina);
+    if (!g.Ficha.isEmpty()) texto += (QStringLiteral("FICHA=") + g.Ficha + QLatin1Char('\n')).toUtf8();
+    if (!g.FichaNova.isEmpty()) texto += (QStringLiteral("FICHA_NOVA=") + g.FichaNova + QLatin1Char('\n')).toUtf8();
+    return texto;
 }
 
-// Grava o arquivo inteiro com outro nome e só então o põe no lugar: uma
-// partida cortada no meio deixa o arquivo velho (ou nenhum), nunca um pela
-// metade. "" quando gravou.
+// Grava o arquivo inteiro com outro nome, no disco, e só então o põe no
+// lugar do antigo numa troca só: uma partida cortada em qualquer ponto deixa
+// o arquivo velho ou o novo, nunca um pela metade nem nenhum. "" quando gravou.
 QString GravaInteiro(const QString& pasta, const QString& caminho, const TEstacaoGravada& g)
 {
-    QTemporaryFile temp(QDir(pasta).filePath(NomeArquivo + QStringLiteral(".XXXXXX")));
-    temp.setAutoRemove(true);
-    if (!temp.open()) return temp.errorString();
+    Q_UNUSED(pasta);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly)) return arquivo.errorString();
     const QByteArray dados = Texto(g);
-    if (temp.write(dados) != dados.size() || !temp.flush()) return temp.errorString();
-    temp.setPermissions(PermissoesArquivoPrivado);
-    temp.close();
-    QFile::remove(caminho);
-    if (!temp.rename(caminho)) return temp.errorString();
-    temp.setAutoRemove(false);
+    if (arquivo.write(dados) != dados.size()) {
+        arquivo.cancelWriting();
+        return arquivo.errorString();
+    }
+    arquivo.setPermissions(PermissoesArquivoPrivado);
+    // commit: os dados no disco e a troca de nome.
+    if (!arquivo.commit()) return arquivo.errorString();
     return QString();
 }
 
@@ -128,8 +133,7 @@ QString IdDaPasta(const QString& pasta, const TIdentidadeMaquina& atual, bool ou
         return gravada.Id;
     }
 
-    // A identidade nova não herda os arranques da outra: nenhum processo
-    // dela rodou antes deste.
+    // A identidade nova nasce sem ficha: a primeira partida dela a cria.
     TEstacaoGravada nova;
     nova.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     nova.Maquina = atual;
@@ -196,72 +200,40 @@ namespace {
 const QString VarPosse = QStringLiteral("BALVEX_POSSE");
 const QString VarLugar = QStringLiteral("BALVEX_LUGAR");
 
-// Onde este processo roda: "<nome da máquina>|<pasta do programa>|<arranque
-// do computador>". Dois processos vivos da mesma identidade em pastas
-// diferentes são duas instalações (uma é clone da outra). Na mesma pasta
-// (o caminho de um clone do disco é o mesmo), o arranque diz o computador:
-// o mesmo, o mesmo computador ligado; outro, outro computador, ou um
-// arranque anterior deste cuja conexão o servidor ainda não viu cair
-// (ConexaoDeOutroComputador). O nome da máquina só decide com um processo
-// que não diz o arranque (de uma versão anterior do programa, ou onde o
-// sistema não o dá): máquinas clonadas o repetem.
+// Onde este processo roda: "<nome da máquina>|<pasta do programa>". Dois
+// processos vivos da mesma identidade em pastas diferentes são duas
+// instalações: a pasta copiada para outro lugar enquanto o caixa dela está
+// aberto. O nome da máquina só vai para os textos.
 QString LugarDoProcesso()
 {
     const QByteArray pasta = QDir::cleanPath(QDir(PastaPrograma()).absolutePath()).toUtf8();
     return (NomeDaEstacao().left(120) + QLatin1Char('|') +
-            QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex()) +
-            QLatin1Char('|') + ArranqueDaMaquina().left(64));
+            QString::fromLatin1(QCryptographicHash::hash(pasta, QCryptographicHash::Sha1).toHex()));
 }
 
-// Folga na comparação da hora em que a outra conexão entrou com a hora em
-// que este computador ligou (as duas pelo relógio do servidor): a leitura do
-// tempo desde o arranque antes da consulta, a precisão das horas do
-// servidor e um ajuste pequeno do relógio dele.
-constexpr qint64 FolgaArranqueMs = 3000;
-
-// A conexão viva desta identidade, posta por um processo em "dele", que o
-// servidor diz ter entrado há idadeMs, é de outro computador (ou de outra
-// pasta)? "arranques" são os da pasta deste processo (os arranques em que um
-// processo dela se anunciou) e desdeArranqueMs o tempo desde que este
-// computador ligou.
-// Com outro arranque, ela só pode ser de um processo deste computador antes
-// de religado (a conexão que o servidor não viu cair: falta de energia,
-// cabo solto) quando a pasta anotou esse arranque e a conexão entrou antes
-// deste computador ligar. Fora disso é de outro computador. Sobra um caso
-// que nada aqui separa: o clone de uma imagem feita com o outro caixa
-// ligado, naquele mesmo arranque, com o programa dele aberto desde antes
-// deste computador ligar; ele conta como deste computador (a identidade
-// fica), e a posse viva dele nunca é solta daqui: só o fim da conexão a
-// solta.
-bool ConexaoDeOutroComputador(const QString& dele, qint64 idadeMs, const QString& meu, const QStringList& arranques,
-                              qint64 desdeArranqueMs)
+// O lugar "dele" (de outra conexão viva) é outra pasta? Só quando os dois
+// dizem a pasta: o lugar sem ela (de uma versão bem antiga) não decide nada.
+bool OutraPasta(const QString& dele, const QString& meu)
 {
     const QStringList d = dele.split(QLatin1Char('|'));
     const QStringList m = meu.split(QLatin1Char('|'));
-    if (d.size() < 2 || m.size() < 3) return dele != meu;
-    if (d.at(1) != m.at(1)) return true;
-    const QString arranqueDele = d.size() > 2 ? d.at(2).trimmed() : QString();
-    const QString arranqueMeu = m.at(2).trimmed();
-    if (arranqueDele.isEmpty() || arranqueMeu.isEmpty()) return d.at(0) != m.at(0);
-    if (arranqueDele == arranqueMeu) return false;
-    if (!arranques.contains(arranqueDele)) return true;
-    return desdeArranqueMs >= 0 && idadeMs >= 0 && idadeMs + FolgaArranqueMs < desdeArranqueMs;
+    if (d.size() < 2 || m.size() < 2 || d.at(1).trimmed().isEmpty()) return false;
+    return d.at(1).trimmed() != m.at(1).trimmed();
 }
 
 // Outra conexão viva no servidor, de um processo desta identidade que roda
-// em outro computador ou em outra pasta? (A deste processo está neste lugar.)
+// em outra pasta? É a cópia da pasta feita e aberta noutro lugar enquanto o
+// caixa dela está aberto: a ficha sozinha não a separa ainda (o caixa aberto
+// só troca a ficha na próxima partida dele). Assume que o usuário do banco
+// desta estação vê as conexões das outras; onde não vê, nada é dito daqui, e
+// a ficha decide na próxima partida de um dos dois. Uma cópia no mesmo
+// caminho (o disco clonado) nunca é separada aqui: só pela ficha.
 bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
 {
-    const QStringList arranques = LeArquivo(QDir(PastaPrograma()).filePath(NomeArquivo)).Arranques;
     const QString lugar = LugarDoProcesso();
-    // Lido antes da consulta: a hora do servidor nela é depois desta leitura,
-    // e o arranque calculado com ela fica, no máximo, mais cedo que o real.
-    const qint64 desdeArranqueMs = MsDesdeOArranque();
     TQuorQuery& q = db.Query;
-    q.SetSQL(QStringLiteral("SELECT COALESCE(L.MON$VARIABLE_VALUE, ''), "
-                            "CAST(DATEDIFF(MILLISECOND FROM A.MON$TIMESTAMP TO CURRENT_TIMESTAMP) AS BIGINT) "
+    q.SetSQL(QStringLiteral("SELECT COALESCE(L.MON$VARIABLE_VALUE, '') "
                             "FROM MON$CONTEXT_VARIABLES P "
-                            "JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = P.MON$ATTACHMENT_ID "
                             "LEFT JOIN MON$CONTEXT_VARIABLES L ON L.MON$ATTACHMENT_ID = P.MON$ATTACHMENT_ID AND "
                             "L.MON$VARIABLE_NAME = :LUGAR_VAR "
                             "WHERE P.MON$VARIABLE_NAME = :POSSE_VAR AND P.MON$VARIABLE_VALUE STARTING WITH :PREFIXO "
@@ -271,51 +243,9 @@ bool VivaEmOutroLugar(TQuorDB& db, const QString& id)
     q.ParamByName(QStringLiteral("PREFIXO")).SetString(id + QLatin1Char('/'));
     q.Open();
     bool outro = false;
-    for (; !q.Eof() && !outro; q.Next())
-        outro = ConexaoDeOutroComputador(q.Fields(0).AsString().trimmed(), q.Fields(1).AsInt64(), lugar, arranques,
-                                         desdeArranqueMs);
+    for (; !q.Eof() && !outro; q.Next()) outro = OutraPasta(q.Fields(0).AsString().trimmed(), lugar);
     q.Close();
     return outro;
-}
-
-// Anota na pasta o arranque de agora antes de um processo dela se anunciar
-// com ele (uma conexão com um arranque que a pasta não tem nunca é de um
-// processo dela). Uma vez por processo, pasta e identidade (a posse de cada
-// coisa tomada passa aqui); sem gravar, o motivo fica no log e a próxima
-// partida tenta de novo.
-void AnotaArranqueNaPasta(const QString& id)
-{
-    const QString arranque = ArranqueDaMaquina();
-    if (arranque.isEmpty()) return;
-    const QString pasta = PastaPrograma();
-    static std::mutex trava;
-    static QSet<QString> anotados;
-    const QString chave = pasta + QLatin1Char('\n') + id + QLatin1Char('\n') + arranque;
-    const std::lock_guard<std::mutex> g(trava);
-    if (anotados.contains(chave)) return;
-    const QString caminho = QDir(pasta).filePath(NomeArquivo);
-    QLockFile travaArquivo(caminho + QStringLiteral(".trava"));
-    travaArquivo.setStaleLockTime(30000);
-    anotados.insert(chave);
-    if (!travaArquivo.tryLock(15000)) {
-        RegistraErrosLog(QStringLiteral("Identidade da estação"),
-                         QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
-                             QStringLiteral(": a pasta do programa está travada por outro processo"));
-        return;
-    }
-    TEstacaoGravada gravada = LeArquivo(caminho);
-    // A identidade só deste processo (o arquivo não pôde ser gravado) não
-    // tem arranques a anotar.
-    if (gravada.Id != id) return;
-    if (!gravada.Arranques.contains(arranque)) {
-        gravada.Arranques.append(arranque);
-        while (gravada.Arranques.size() > ArranquesGuardados) gravada.Arranques.removeFirst();
-        const QString falha = GravaInteiro(pasta, caminho, gravada);
-        if (!falha.isEmpty())
-            RegistraErrosLog(QStringLiteral("Identidade da estação"),
-                             QStringLiteral("Não foi possível anotar o arranque do computador em ") + caminho +
-                                 QStringLiteral(": ") + falha);
-    }
 }
 
 std::mutex& TravaVida()
@@ -346,7 +276,6 @@ QString BaseDaPosse(const QString& id)
 // posse que o servidor nunca lista).
 QString AnunciaNaVida(const QString& id)
 {
-    AnotaArranqueNaPasta(id);
     const QString base = BaseDaPosse(id);
     QString erro;
     QString marca;
@@ -415,42 +344,198 @@ QSet<QString> PossesMortasNoServidor(TQuorQuery& q, const QStringList& posses)
     return mortas;
 }
 
-QString RegistraEstacao(TQuorDB& db)
+namespace {
+
+// Copia: a ficha da pasta não é mais a da linha; AbertaEmOutraPasta: a
+// mesma identidade viva agora em outra pasta.
+enum class TVeredito { Original, Copia, AbertaEmOutraPasta };
+
+QString NovaFicha()
 {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A linha da estação no banco passa da ficha da pasta à nova, por
+// comparação e troca (numa transação aberta por quem chama, que a confirma):
+// a pasta cuja ficha a linha não tem mais é a cópia. A linha sem ficha (de
+// uma versão anterior do programa) fica com a primeira pasta que parte com
+// esta versão; a linha que falta nasce com a ficha nova (a chave primária
+// deixa uma só nascer: a outra partida bate nela e tenta de novo).
+TVeredito TrocaFichaNoBanco(TQuorQuery& q, const QString& id, const TIdentidadeMaquina& maquina,
+                            const QString& velha, const QString& nova)
+{
+    q.SetSQL(QStringLiteral("UPDATE ESTACOES SET NOME = :NOME, MAQUINA = :MAQUINA, REDE = :REDE, "
+                            "ULTIMA_VEZ = CURRENT_TIMESTAMP, FICHA = :NOVA WHERE ID = :ID AND "
+                            "(FICHA IS NULL OR FICHA = :VELHA OR FICHA = :NOVA) RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID")).SetString(id);
+    q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
+    q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
+    q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
+    q.ParamByName(QStringLiteral("VELHA")).SetString(velha);
+    q.ParamByName(QStringLiteral("NOVA")).SetString(nova);
+    // Sem linha trocada, o RETURNING devolve uma linha de nulos.
+    q.Open();
+    const bool trocou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (trocou) return TVeredito::Original;
+    q.SetSQL(QStringLiteral("SELECT 1 FROM ESTACOES WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetString(id);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    if (existe) return TVeredito::Copia;
+    q.SetSQL(QStringLiteral("INSERT INTO ESTACOES (ID, NOME, MAQUINA, REDE, ULTIMA_VEZ, FICHA) "
+                            "VALUES (:ID, :NOME, :MAQUINA, :REDE, CURRENT_TIMESTAMP, :NOVA)"));
+    q.ParamByName(QStringLiteral("ID")).SetString(id);
+    q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
+    q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
+    q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
+    q.ParamByName(QStringLiteral("NOVA")).SetString(nova);
+    q.ExecSQL();
+    return TVeredito::Original;
+}
+
+// Só atualiza o que a estação é (sem ficha): a partida que não pôde ler nem
+// gravar a pasta não dá veredito nenhum.
+void AtualizaSemFicha(TQuorQuery& q, const QString& id, const TIdentidadeMaquina& maquina)
+{
+    q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO ESTACOES (ID, NOME, MAQUINA, REDE, ULTIMA_VEZ) "
+                            "VALUES (:ID, :NOME, :MAQUINA, :REDE, CURRENT_TIMESTAMP) MATCHING (ID)"));
+    q.ParamByName(QStringLiteral("ID")).SetString(id);
+    q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
+    q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
+    q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
+    q.ExecSQLRelativo();
+}
+
+void RegistraFalhaDaFicha(const QString& texto)
+{
+    RegistraErrosLog(QStringLiteral("Identidade da estação"), texto);
+}
+
+// Uma partida da identidade `id` nesta pasta: a troca da ficha, com a trava
+// da pasta do começo ao fim (dois processos da mesma pasta partindo juntos
+// passam um de cada vez, e o segundo parte da ficha que o primeiro gravou).
+// Sem a trava ou sem gravar a ficha nova na pasta, a partida segue sem
+// veredito (o "não sei" nunca faz desta pasta uma cópia).
+TVeredito PartidaDaIdentidade(TQuorDB& db, const QString& id, bool conferirOutroLugar)
+{
+    const QString pasta = PastaPrograma();
+    const QString caminho = QDir(pasta).filePath(NomeArquivo);
+    const TIdentidadeMaquina maquina = IdentidadeDaMaquina();
+    QLockFile trava(caminho + QStringLiteral(".trava"));
+    trava.setStaleLockTime(30000);
+    TEstacaoGravada gravada;
+    bool comFicha = trava.tryLock(15000);
+    if (!comFicha) {
+        RegistraFalhaDaFicha(QStringLiteral("A ficha da estação não foi trocada: a pasta do programa está travada "
+                                            "por outro processo."));
+    } else {
+        gravada = LeArquivo(caminho);
+        // O arquivo com outra identidade (não pôde ser gravado, ou outro
+        // processo desta pasta a trocou agora): esta partida não decide.
+        comFicha = gravada.Id == id;
+        if (comFicha && gravada.FichaNova.isEmpty()) {
+            // A próxima ficha vai para a pasta antes do banco.
+            gravada.FichaNova = NovaFicha();
+            if (const QString falha = GravaInteiro(pasta, caminho, gravada); !falha.isEmpty()) {
+                RegistraFalhaDaFicha(QStringLiteral("A ficha nova da estação não foi gravada em ") + caminho +
+                                     QStringLiteral(": ") + falha);
+                comFicha = false;
+            }
+        }
+    }
+
+    TVeredito veredito = TVeredito::Original;
+    TEsperaConflito espera;
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            TTransacao transacao(db);
+            TQuorQuery& q = db.Query;
+            if (conferirOutroLugar && VivaEmOutroLugar(db, id)) {
+                veredito = TVeredito::AbertaEmOutraPasta;
+            } else if (comFicha) {
+                veredito = TrocaFichaNoBanco(q, id, maquina, gravada.Ficha, gravada.FichaNova);
+            } else {
+                AtualizaSemFicha(q, id, maquina);
+            }
+            if (veredito != TVeredito::Original) {
+                transacao.Desfaz();
+                return veredito;
+            }
+            {
+                // Este processo se anuncia antes de soltar a linha.
+                const std::lock_guard<std::mutex> g(TravaVida());
+                AnunciaNaVida(id);
+            }
+            transacao.Confirma();
+            break;
+        } catch (const std::exception& e) {
+            // A linha presa por outra partida (a cópia que parte junto), ou a
+            // linha que ela criou agora (a chave primária, uma vez): tudo de
+            // novo, do começo.
+            DesfazTransacao(db);
+            if (!espera.TentaDeNovo(e) && tentativa > 0) throw;
+            espera.Pausa();
+        }
+    }
+    if (comFicha) {
+        // A troca vale no banco: a pasta passa a ter só a ficha nova. Cortada
+        // antes daqui, a próxima partida acha a ficha nova no banco e termina.
+        TEstacaoGravada trocada = gravada;
+        trocada.Ficha = gravada.FichaNova;
+        trocada.FichaNova.clear();
+        if (const QString falha = GravaInteiro(pasta, caminho, trocada); !falha.isEmpty())
+            RegistraFalhaDaFicha(QStringLiteral("A ficha da estação não foi gravada em ") + caminho +
+                                 QStringLiteral(" (a próxima partida termina a troca): ") + falha);
+    }
+    return veredito;
+}
+
+} // namespace
+
+QString RegistraEstacao(TQuorDB& db, QString* idAnterior)
+{
+    // Qual das cópias de uma instalação é a original decide a história dela,
+    // não a ordem das partidas, o computador, o nome nem o relógio: a cada
+    // partida a instalação troca a ficha da linha dela no banco pela próxima,
+    // e só a pasta que tem a ficha que a linha tem consegue trocá-la. A cópia
+    // do disco feita antes da última partida do caixa original leva uma
+    // ficha velha e é dita cópia, parta ela antes ou depois dele.
+    // O que isto assume, e onde não vale:
+    // - a cópia feita com o caixa aberto, depois da última partida dele, tem
+    //   a mesma ficha: a primeira das duas que partir fica com a identidade.
+    //   Aberta em outra pasta com ele ainda aberto, a conexão viva dele a diz
+    //   cópia (VivaEmOutroLugar); no mesmo caminho (o disco clonado), nada a
+    //   separa antes de uma das duas partir;
+    // - um caixa que fica ligado não troca a ficha até partir de novo: a
+    //   cópia feita e aberta nesse meio tempo pode ficar com a identidade, e
+    //   o caixa ligado só sabe que é a cópia na próxima partida;
+    // - duas cópias partindo no mesmo instante: a linha presa deixa uma
+    //   trocar; a outra tenta de novo e é a cópia;
+    // - a pasta restaurada de um backup antigo tem uma ficha velha: é dita
+    //   cópia e ganha outra identidade (as marcas dela ficam com a antiga);
+    // - a linha sem ficha (de antes desta versão) fica com a primeira pasta
+    //   que parte com esta versão.
     QString aviso;
     for (int volta = 0; volta < 2; ++volta) {
         const QString id = IdDaEstacao();
-        const TIdentidadeMaquina maquina = IdentidadeDaMaquina();
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        // A primeira vez que foi vista fica como está; o resto é de agora. A
-        // linha fica presa até este processo se anunciar: dois clones que
-        // partem juntos passam aqui um de cada vez, e o segundo vê o primeiro.
-        q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO ESTACOES (ID, NOME, MAQUINA, REDE, ULTIMA_VEZ) "
-                                "VALUES (:ID, :NOME, :MAQUINA, :REDE, CURRENT_TIMESTAMP) MATCHING (ID)"));
-        q.ParamByName(QStringLiteral("ID")).SetString(id);
-        q.ParamByName(QStringLiteral("NOME")).SetString(NomeDaEstacao().left(120));
-        q.ParamByName(QStringLiteral("MAQUINA")).SetString(maquina.Maquina.left(120));
-        q.ParamByName(QStringLiteral("REDE")).SetString(maquina.Rede.join(QLatin1Char(',')).left(255));
-        q.ExecSQLRelativo();
-        if (volta == 0 && VivaEmOutroLugar(db, id)) {
-            transacao.Desfaz();
-            TrocaIdDaEstacao();
-            const QString CR = QStringLiteral("\r\n");
-            aviso = QStringLiteral("Esta instalação do Balvex é uma cópia (clone) da de outro caixa que está aberto "
-                                   "agora: a mesma identidade de estação em uso em outro computador.") + CR + CR +
-                    QStringLiteral("Esta estação (%1) passa a ter uma identidade só dela: as notas, os números "
-                                   "anotados e os DANFCe a entregar do outro caixa ficam com ele, e nada dele é "
-                                   "mexido daqui.").arg(NomeDaEstacao());
-            continue;
-        }
-        {
-            // Este processo se anuncia antes de soltar a linha.
-            const std::lock_guard<std::mutex> g(TravaVida());
-            AnunciaNaVida(id);
-        }
-        transacao.Confirma();
-        break;
+        const TVeredito veredito = PartidaDaIdentidade(db, id, volta == 0);
+        if (veredito == TVeredito::Original) break;
+        if (idAnterior) *idAnterior = id;
+        TrocaIdDaEstacao();
+        const QString CR = QStringLiteral("\r\n");
+        aviso = (veredito == TVeredito::AbertaEmOutraPasta
+                     ? QStringLiteral("Esta instalação do Balvex é uma cópia (clone) da de outro caixa que está aberto "
+                                      "agora: a mesma identidade de estação em uso em outra pasta.")
+                     : QStringLiteral("Esta instalação do Balvex é uma cópia (clone) da de outro caixa: a identidade "
+                                      "de estação desta pasta já seguiu na outra instalação, que partiu depois de a "
+                                      "cópia ser feita.")) +
+                CR + CR +
+                QStringLiteral("Esta estação (%1) passa a ter uma identidade só dela: as notas, os números "
+                               "anotados e os DANFCe a entregar do outro caixa ficam com ele, e nada dele é "
+                               "mexido daqui.")
+                    .arg(NomeDaEstacao());
     }
     return aviso;
 }
@@ -484,4 +569,21 @@ bool MarcaDestaMaquinaNoTexto(const QByteArray& texto)
     const TEstacaoGravada g = LeTexto(texto);
     if (g.Maquina.Maquina.isEmpty() && g.Maquina.Rede.isEmpty()) return false;
     return MesmaMaquina(g.Maquina, IdentidadeDaMaquina());
+}
+
+QByteArray MarcaDestaEstacao()
+{
+    return (QStringLiteral("ESTACAO=") + IdDaEstacao() + QLatin1Char('\n')).toUtf8() + MarcaDestaMaquina();
+}
+
+QString EstacaoDaMarca(const QByteArray& texto)
+{
+    return LeTexto(texto).Estacao;
+}
+
+bool MarcaDeOutraEstacao(const QByteArray& texto)
+{
+    const QString estacao = EstacaoDaMarca(texto);
+    if (!estacao.isEmpty()) return estacao != IdDaEstacao();
+    return MarcaDeOutraMaquina(texto);
 }

@@ -5,9 +5,11 @@
 //
 // A identidade é um identificador aleatório feito na primeira partida e
 // guardado no arquivo ".\Estacao.id" da pasta do programa, junto com a
-// identidade do computador em que foi feito. A pasta copiada ou clonada para
-// outro computador (outra identidade) faz e grava o seu na primeira partida
-// lá: duas estações vivas nunca têm o mesmo.
+// identidade do computador em que foi feito e a ficha da última partida (a
+// que a linha da estação no banco tem). A pasta copiada para outro
+// computador (outra identidade) faz e grava o seu na primeira partida lá; a
+// cópia no mesmo computador ou na imagem do disco de outro caixa é separada
+// pela ficha (RegistraEstacao).
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -25,15 +27,15 @@ QString NomeDaEstacao();
 // textos, a identidade do computador e a hora em que foi vista, e anuncia
 // este processo no servidor (PosseDoProcesso). Roda na partida, depois da
 // estrutura do banco; lança a falha do banco.
-// Quando o servidor já tem viva a conexão de um processo com esta mesma
-// identidade em outro computador (ou em outra pasta), esta pasta é um clone
-// (a imagem do disco de outro caixa): ela ganha uma identidade sua e nada
-// da outra fica com ela. O computador é dito pelo arranque do sistema de
-// cada processo, não pelo nome nem pela placa de rede (que a imagem
-// repete); a conexão de um arranque anterior deste computador que o
-// servidor ainda não viu cair não faz dele um clone. Devolve então o aviso para a loja (uma vez, nesta
-// partida); "" no caso de sempre.
-QString RegistraEstacao(TQuorDB& db);
+// Qual cópia de uma instalação é a original decide a história dela: a cada
+// partida a pasta troca a ficha da linha da estação pela próxima, por
+// comparação e troca; a pasta cuja ficha a linha não tem mais é a cópia
+// (parta ela antes ou depois da outra), e também a pasta aberta enquanto
+// outra pasta com a mesma identidade está aberta no servidor. A cópia ganha
+// uma identidade sua, e nada da outra fica com ela. Devolve então o aviso
+// para a loja (uma vez, nesta partida), com a identidade que a pasta tinha
+// em idAnterior; "" no caso de sempre.
+QString RegistraEstacao(TQuorDB& db, QString* idAnterior = nullptr);
 
 // A posse deste processo ("<estação>/<pid>@<conexão>"): o que fica gravado
 // numa coisa que ele toma (uma nota em transmissão). Vale enquanto a
@@ -71,3 +73,13 @@ QByteArray MarcaDestaMaquina();
 bool MarcaDeOutraMaquina(const QByteArray& texto);
 // A marca diz que foi posta neste computador? (A que não diz: false.)
 bool MarcaDestaMaquinaNoTexto(const QByteArray& texto);
+
+// As marcas dizem também a estação que as pôs (linha "ESTACAO="): uma cópia
+// da pasta leva as marcas da estação de lá, que não são desta.
+// O texto que identifica esta estação e este computador numa marca.
+QByteArray MarcaDestaEstacao();
+// A estação que pôs a marca ("" quando ela não diz: de uma versão anterior).
+QString EstacaoDaMarca(const QByteArray& texto);
+// A marca é de outra estação? A que não diz a estação segue a regra do
+// computador (MarcaDeOutraMaquina).
+bool MarcaDeOutraEstacao(const QByteArray& texto);

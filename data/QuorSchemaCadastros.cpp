@@ -137,14 +137,17 @@ std::vector<TTabelaSchema> TabelasCadastros()
 
     // As estações (instalações do programa) que usam o banco: o dono de uma
     // nota é o ID daqui; o nome da máquina é só para os textos. MAQUINA e
-    // REDE são a identidade do computador em que o ID foi feito.
+    // REDE são a identidade do computador em que o ID foi feito. FICHA é a
+    // da última partida da instalação (trocada a cada partida): a pasta que
+    // não a tem é uma cópia.
     t.push_back(Tabela(QStringLiteral("ESTACOES"), QStringLiteral(R"(
   ID VARCHAR(40) NOT NULL PRIMARY KEY,
   NOME VARCHAR(120) CI,
   MAQUINA VARCHAR(120),
   REDE VARCHAR(255),
   PRIMEIRA_VEZ TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  ULTIMA_VEZ TIMESTAMP
+  ULTIMA_VEZ TIMESTAMP,
+  FICHA VARCHAR(40)
 )")));
 
     t.push_back(Tabela(QStringLiteral("USUARIOS"), QStringLiteral(R"(

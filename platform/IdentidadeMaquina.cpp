@@ -146,25 +146,3 @@ void SubstituiFonteDaMaquina(const std::optional<TFonteMaquina>& fonte)
     const std::lock_guard<std::mutex> g(Trava());
     Substituta() = fonte;
 }
-
-QString ArranqueDaMaquina()
-{
-#ifdef Q_OS_WIN
-    return QString();
-#else
-    // Lido a cada vez: é o do sistema de agora (um processo não muda de
-    // arranque, e a leitura é de memória do kernel).
-    return PrimeiraLinha(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-#endif
-}
-
-qint64 MsDesdeOArranque()
-{
-#ifdef Q_OS_WIN
-    return qint64(GetTickCount64());
-#else
-    timespec t{};
-    if (clock_gettime(CLOCK_BOOTTIME, &t) != 0) return -1;
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-#endif
-}

@@ -52,13 +52,3 @@ bool MesmaMaquina(const TIdentidadeMaquina& gravada, const TIdentidadeMaquina& a
 // Troca a fonte do que o sistema diz (nullopt volta à verdadeira): os testes
 // fazem o processo se ver com outra placa ou em outro computador.
 void SubstituiFonteDaMaquina(const std::optional<TFonteMaquina>& fonte);
-
-// O arranque do sistema em que este processo roda: no Linux o boot_id do
-// kernel, sorteado a cada vez que o computador liga (dois computadores de
-// uma mesma imagem nunca têm o mesmo; o mesmo computador religado tem
-// outro). "" onde o sistema não o dá.
-QString ArranqueDaMaquina();
-// Quanto tempo faz que este computador ligou, pelo relógio que só anda para
-// a frente (o da hora local, certa ou errada, não entra); conta o tempo de
-// suspensão.
-qint64 MsDesdeOArranque();

@@ -2,6 +2,8 @@
 
 #include "data/QuorEstacao.h"
 
+#include <QSaveFile>
+
 namespace ControleNF {
 
 // O DANFCe de uma NFC-e "a entregar": uma marca nesta máquina (a estação que
@@ -30,10 +32,10 @@ void PoeMarcaDANFCe(int idNF)
     if (!QDir().mkpath(PastaDANFCeAEntregar())) {
         falha = QStringLiteral("a pasta %1 não pôde ser criada").arg(PastaDANFCeAEntregar());
     } else {
-        // O ID e o computador em que a venda foi feita: a pasta copiada para
-        // outro computador leva a marca, e lá ela não é daquele caixa.
+        // O ID, a estação e o computador em que a venda foi feita: a pasta
+        // copiada leva a marca, e na cópia ela não é daquele caixa.
         QFile marca(MarcaDANFCe(idNF));
-        const QByteArray texto = QByteArray::number(idNF) + '\n' + MarcaDestaMaquina();
+        const QByteArray texto = QByteArray::number(idNF) + '\n' + MarcaDestaEstacao();
         if (!marca.open(QIODevice::WriteOnly) || marca.write(texto) < 0 || !marca.flush())
             falha = marca.errorString();
         marca.close();
@@ -51,17 +53,28 @@ void TiraMarcaDANFCe(int idNF)
 
 namespace {
 
+QByteArray TextoDoArquivo(const QString& caminho)
+{
+    QFile marca(caminho);
+    return marca.open(QIODevice::ReadOnly) ? marca.read(4096) : QByteArray();
+}
+
 QByteArray TextoDaMarcaDANFCe(int idNF)
 {
-    QFile marca(MarcaDANFCe(idNF));
-    return marca.open(QIODevice::ReadOnly) ? marca.read(4096) : QByteArray();
+    return TextoDoArquivo(MarcaDANFCe(idNF));
+}
+
+// As pastas de marcas desta instalação (o que o consumidor ainda não recebeu).
+QStringList PastasDeMarcas()
+{
+    return {PastaDANFCeAEntregar(), PastaVendasSemNFCe(), PastaSubstitutasNaoGeradas()};
 }
 
 } // namespace
 
-bool MarcaDANFCeDeOutraMaquina(int idNF)
+bool MarcaDANFCeDeOutraEstacao(int idNF)
 {
-    return MarcaDeOutraMaquina(TextoDaMarcaDANFCe(idNF));
+    return MarcaDeOutraEstacao(TextoDaMarcaDANFCe(idNF));
 }
 
 bool MarcaDANFCeDestaMaquina(int idNF)
@@ -69,11 +82,40 @@ bool MarcaDANFCeDestaMaquina(int idNF)
     return MarcaDestaMaquinaNoTexto(TextoDaMarcaDANFCe(idNF));
 }
 
-void EsqueceMarcasDaPasta()
+QString PastaMarcasDeOutrasEstacoes()
 {
-    for (const QString& pasta : {PastaDANFCeAEntregar(), PastaVendasSemNFCe()}) {
-        QDir d(pasta);
-        for (const QString& nome : d.entryList(QDir::Files)) QFile::remove(d.filePath(nome));
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/de-outras-estacoes"));
+}
+
+bool GuardaMarcaDANFCeDeOutraEstacao(int idNF)
+{
+    const QString pasta = PastaMarcasDeOutrasEstacoes();
+    if (!QDir().mkpath(pasta)) return false;
+    const QString destino = QDir(pasta).filePath(QString::number(idNF));
+    // Uma guardada antes com o mesmo ID fica como está: esta fica onde está.
+    return !QFile::exists(destino) && QFile::rename(MarcaDANFCe(idNF), destino);
+}
+
+void CarimbaMarcasDaPasta(const QString& idAnterior)
+{
+    if (idAnterior.trimmed().isEmpty()) return;
+    // A marca que não diz a estação é da identidade que a pasta tinha até
+    // agora (a pasta as trouxe com ela): ela passa a dizê-lo, e esta
+    // instalação, com a identidade nova, não a toma por sua.
+    for (const QString& pasta : PastasDeMarcas()) {
+        const QDir d(pasta);
+        for (const QString& nome : d.entryList(QDir::Files)) {
+            const QString caminho = d.filePath(nome);
+            QByteArray texto = TextoDoArquivo(caminho);
+            if (!EstacaoDaMarca(texto).isEmpty()) continue;
+            if (!texto.isEmpty() && !texto.endsWith('\n')) texto += '\n';
+            texto += (QStringLiteral("ESTACAO=") + idAnterior.trimmed() + QLatin1Char('\n')).toUtf8();
+            QSaveFile arquivo(caminho);
+            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() || !arquivo.commit())
+                RegistraErrosLog(QStringLiteral("Marcas da pasta"),
+                                 QStringLiteral("A marca %1 não recebeu a estação dela (%2): %3")
+                                     .arg(caminho, idAnterior, arquivo.errorString()));
+        }
     }
 }
 
@@ -101,7 +143,10 @@ void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento)
 {
     if (idVenda <= 0 || !QDir().mkpath(PastaVendasSemNFCe())) return;
     QFile marca(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
-    if (marca.open(QIODevice::WriteOnly)) marca.write(Tools->LimpaDoc(documento).toUtf8());
+    // O documento na primeira linha; depois, a estação que fechou a venda.
+    if (marca.open(QIODevice::WriteOnly))
+        marca.write(Tools->LimpaDoc(documento).toUtf8() + '\n' +
+                    (QStringLiteral("ESTACAO=") + IdDaEstacao() + QLatin1Char('\n')).toUtf8());
 }
 
 void TiraMarcaVendaSemNFCe(int idVenda)
@@ -134,8 +179,11 @@ std::vector<std::pair<int, QString>> MarcasVendasSemNFCe()
         bool ok = false;
         const int id = n.toInt(&ok);
         if (!ok || id <= 0) continue;
-        QFile f(pasta.filePath(n));
-        const QString documento = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        const QByteArray texto = TextoDoArquivo(pasta.filePath(n));
+        // A venda de outra estação (a pasta copiada de lá) fica com ela.
+        if (MarcaDeOutraEstacao(texto)) continue;
+        QString documento = QString::fromUtf8(texto).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (documento.contains(QLatin1Char('='))) documento.clear();
         vendas.emplace_back(id, documento);
     }
     std::sort(vendas.begin(), vendas.end());
@@ -156,9 +204,14 @@ std::vector<int> IdsDasMarcas(const QString& pasta)
     return ids;
 }
 
+// Só as desta estação: a marca de outra (a pasta copiada de lá) nunca é
+// tomada, impressa nem apagada daqui.
 std::vector<int> MarcasDANFCe()
 {
-    return IdsDasMarcas(PastaDANFCeAEntregar());
+    std::vector<int> ids;
+    for (const int id : IdsDasMarcas(PastaDANFCeAEntregar()))
+        if (!MarcaDANFCeDeOutraEstacao(id)) ids.push_back(id);
+    return ids;
 }
 
 // A venda do caixa cuja NFC-e substituta não pôde ser gerada: uma marca nesta
@@ -174,7 +227,9 @@ bool PoeMarcaSubstitutaNaoGerada(int idPrimeira)
 {
     if (idPrimeira <= 0 || !QDir().mkpath(PastaSubstitutasNaoGeradas())) return false;
     QFile marca(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(idPrimeira)));
-    return marca.open(QIODevice::WriteOnly) && marca.flush();
+    return marca.open(QIODevice::WriteOnly) &&
+           marca.write((QStringLiteral("ESTACAO=") + IdDaEstacao() + QLatin1Char('\n')).toUtf8()) >= 0 &&
+           marca.flush();
 }
 
 void TiraMarcaSubstitutaNaoGerada(int idPrimeira)
@@ -184,14 +239,22 @@ void TiraMarcaSubstitutaNaoGerada(int idPrimeira)
 
 std::vector<int> MarcasSubstitutasNaoGeradas()
 {
-    return IdsDasMarcas(PastaSubstitutasNaoGeradas());
+    std::vector<int> ids;
+    for (const int id : IdsDasMarcas(PastaSubstitutasNaoGeradas()))
+        if (!MarcaDeOutraEstacao(
+                TextoDoArquivo(QDir(PastaSubstitutasNaoGeradas()).filePath(QString::number(id)))))
+            ids.push_back(id);
+    return ids;
 }
 
 } // namespace ControleNF
 
 QString RegistraEstacaoNaPartida(TQuorDB& db)
 {
-    const QString aviso = RegistraEstacao(db);
-    if (!aviso.isEmpty()) ControleNF::EsqueceMarcasDaPasta();
+    QString anterior;
+    const QString aviso = RegistraEstacao(db, &anterior);
+    // A pasta é uma cópia: as marcas que ela trouxe são da outra estação e
+    // ficam na pasta, com a estação delas, sem que esta as tome.
+    if (!aviso.isEmpty()) ControleNF::CarimbaMarcasDaPasta(anterior);
     return aviso;
 }

@@ -63,15 +63,20 @@ QString PastaDANFCeAEntregar();
 QString MarcaDANFCe(int idNF);
 void PoeMarcaDANFCe(int idNF);
 void TiraMarcaDANFCe(int idNF);
-// A marca do DANFCe foi posta em outro computador (veio com a pasta do
-// programa copiada)? A de uma versão anterior, que não diz o computador, é
-// desta pasta.
-bool MarcaDANFCeDeOutraMaquina(int idNF);
+// A marca do DANFCe foi posta por outra estação (veio com a pasta do
+// programa copiada)? A que não diz a estação segue a regra do computador; a
+// de uma versão anterior, que não diz nem o computador, é desta pasta.
+bool MarcaDANFCeDeOutraEstacao(int idNF);
+// Tira a marca de outra estação da fila desta, sem apagá-la: ela vai para
+// PastaMarcasDeOutrasEstacoes. false quando ficou onde estava.
+bool GuardaMarcaDANFCeDeOutraEstacao(int idNF);
+QString PastaMarcasDeOutrasEstacoes();
 // A marca diz que foi posta neste computador (a de uma versão anterior não diz)?
 bool MarcaDANFCeDestaMaquina(int idNF);
-// A pasta é o clone de outro caixa vivo: as marcas dela (DANFCe a entregar,
-// vendas sem NFC-e) são daquele caixa e saem daqui.
-void EsqueceMarcasDaPasta();
+// A pasta é a cópia de outro caixa: as marcas dela que não dizem a estação
+// (DANFCe a entregar, vendas sem NFC-e, substitutas) passam a dizer a
+// identidade que a pasta tinha, a daquele caixa; nenhuma é apagada.
+void CarimbaMarcasDaPasta(const QString& idAnterior);
 bool NotaSemDesfecho(int idNF);
 QString PastaVendasSemNFCe();
 void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento);

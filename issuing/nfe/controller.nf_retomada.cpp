@@ -123,21 +123,23 @@ void RetomaVendasInterrompidasNFCe(int pdv)
 {
     const QString titulo = QStringLiteral("Venda interrompida");
     TNFController controlador;
-    // As marcas de DANFCe a entregar desta pasta são das vendas deste caixa,
+    // As marcas de DANFCe a entregar desta estação são das vendas deste caixa,
     // seja qual for a identidade com que a nota foi feita (a de antes de uma
     // troca de placa de rede, a de uma versão anterior): a nota passa a ser
-    // desta estação, e a retomada abaixo a trata como tal. A marca trazida de
-    // outro computador com a pasta copiada não é deste caixa.
-    for (const int id : MarcasDANFCe()) {
-        if (MarcaDANFCeDeOutraMaquina(id)) {
-            TiraMarcaDANFCe(id);
-            Tools->Aviso(titulo, Linhas({QStringLiteral("A marca de um DANFCe a entregar (nota de registro %1) veio de "
-                                                        "outro computador, com a pasta do programa copiada: a venda não "
-                                                        "foi feita neste caixa, e o DANFCe não sai aqui. A marca foi "
-                                                        "apagada.")
-                                             .arg(id),
-                                         QStringLiteral("Se a venda foi feita neste caixa antes da troca do computador, "
-                                                        "imprima o DANFCe pela tela de NFC-e.")}));
+    // desta estação, e a retomada abaixo a trata como tal. A marca de outra
+    // estação (trazida com a pasta copiada de outro caixa) não é deste caixa:
+    // o DANFCe dela não sai aqui, e ela é guardada à parte, nunca apagada.
+    for (const int id : IdsDasMarcas(PastaDANFCeAEntregar())) {
+        if (MarcaDANFCeDeOutraEstacao(id)) {
+            if (!GuardaMarcaDANFCeDeOutraEstacao(id)) continue;
+            Tools->Aviso(titulo, Linhas({QStringLiteral("A marca de um DANFCe a entregar (nota de registro %1) é de "
+                                                        "outra estação, ou veio de outro computador, com a pasta do "
+                                                        "programa copiada: a venda não foi feita neste caixa, e o "
+                                                        "DANFCe não sai aqui. A marca foi guardada em %2.")
+                                             .arg(id)
+                                             .arg(QDir::toNativeSeparators(PastaMarcasDeOutrasEstacoes())),
+                                         QStringLiteral("Se a venda foi feita neste caixa, imprima o DANFCe pela tela "
+                                                        "de NFC-e.")}));
             continue;
         }
         try {

@@ -16,6 +16,7 @@
 #include "issuing/nfe/dbo.nf_retorno.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_fluxos.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_substituicao.h"
 #include "issuing/documento/model.documento_comum.h"
@@ -133,6 +134,30 @@ TEST_F(PosseDaEstacao, Estacao)
             QStringLiteral("posse_tomou %1\nposse_posse %2\n").arg(TomaEnvioPendente(id) ? 1 : 0).arg(PosseDoProcesso()).toUtf8();
         TOutraEstacao::AvisaPai(QStringLiteral("tomou"), tomou);
         TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+    } else if (papel == QLatin1String("marca") || papel == QLatin1String("balcao") ||
+               papel == QLatin1String("balcaoAberto")) {
+        QString saida = QStringLiteral("posse_estacao %1\nposse_aviso %2\n")
+                            .arg(IdDaEstacao(), QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        if (papel == QLatin1String("marca")) {
+            // Uma venda deste caixa cujo DANFCe ainda não saiu.
+            ControleNF::PoeMarcaDANFCe(id);
+        } else {
+            // A abertura do balcão: a retomada das vendas interrompidas, que
+            // oferece o DANFCe que não saiu (respondido com Não).
+            for (int i = 0; i < 6; ++i) dialogos.RespondeConfirma(false);
+            RetomaVendasInterrompidasNFCe(1);
+            for (const TDialogoRegistrado& d : dialogos.Dialogos())
+                saida += QStringLiteral("posse_dialogo ") + QString(d.Texto).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                         QLatin1Char('\n');
+            dialogos.Limpa();
+        }
+        if (papel == QLatin1String("balcaoAberto")) {
+            // Segue aberto até o pai mandar parar.
+            TOutraEstacao::AvisaPai(QStringLiteral("aberto"), saida.toUtf8());
+            TOutraEstacao::EsperaPai(QStringLiteral("fim"));
+        } else {
+            std::printf("%s", qPrintable(saida));
+        }
     } else if (papel == QLatin1String("instala")) {
         // Só a partida: a pasta fica com a identidade da estação.
     } else if (papel == QLatin1String("tomaDoc")) {
@@ -535,7 +560,7 @@ TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
         ASSERT_FALSE(estacaoB.isEmpty()) << saidaB.toStdString();
         EXPECT_EQ(estacaoB != estacaoA, c.clone) << saidaB.toStdString();
         const QString aviso = Valor(saidaB, QStringLiteral("posse_aviso"));
-        EXPECT_EQ(aviso.contains(QStringLiteral("cópia (clone) da de outro caixa que está aberto agora")), c.clone)
+        EXPECT_EQ(aviso.contains(QStringLiteral("cópia (clone) da de outro caixa")), c.clone)
             << aviso.toStdString();
         if (!c.matarA) {
             // A nota segue com A, vivo no servidor.
@@ -556,7 +581,11 @@ TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
         EXPECT_TRUE(QFile::exists(pastaA.filePath(marca)));
         if (c.clone) {
             EXPECT_TRUE(idNoArquivo(imagem.path()).contains(QStringLiteral("ID=") + estacaoB));
-            EXPECT_FALSE(QFile::exists(imagem.filePath(marca)));
+            // A marca que veio na imagem fica nela, dizendo que é de A: o
+            // clone não a toma por sua (nem a apaga).
+            QFile copiada(imagem.filePath(marca));
+            ASSERT_TRUE(copiada.open(QIODevice::ReadOnly));
+            EXPECT_EQ(EstacaoDaMarca(copiada.readAll()), estacaoA);
             // A partida seguinte de B, com A ainda aberto: a identidade dele,
             // sem aviso (o aviso é uma vez).
             const QString saidaDepois = rodaB();
@@ -570,6 +599,143 @@ TEST_F(PosseDaEstacao, CloneComOMesmoNomeDeMaquinaEhOutraEstacao)
             EXPECT_TRUE(a.Termina(bruta, 120000)) << bruta.toStdString();
         }
     }
+}
+
+// Os diálogos da saída de uma estação que dizem que o DANFCe da nota de
+// número nnf não saiu (a oferta de imprimi-lo).
+bool OfereceuDANFCe(const QString& saida, int nnf)
+{
+    for (const QString& linha : saida.split(QLatin1Char('\n')))
+        if (linha.startsWith(QLatin1String("posse_dialogo ")) &&
+            linha.contains(QStringLiteral("NFC-e nº %1 NÃO chegou a sair").arg(nnf)))
+            return true;
+    return false;
+}
+
+// Dois caixas de uma imagem do disco de A (o mesmo caminho, o mesmo nome de
+// máquina, o mesmo machine-id). A imagem foi feita com A fechado; A abriu
+// depois dela e vendeu. A cai; B, ligado da imagem, abre com A fora do ar:
+// B é a cópia (a ficha dele é a de antes da última partida de A), diz isso,
+// ganha outra identidade e não imprime nem apaga o DANFCe de A que veio na
+// imagem. A volta com B aberto: segue a mesma estação, sem aviso, e oferece
+// os DANFCe das vendas dele. A próxima partida de B segue com a identidade
+// dele e não oferece o de A. Também a partida cortada entre o banco e a
+// pasta (a ficha nova só na pasta) é terminada pela seguinte.
+TEST_F(PosseDaEstacao, OriginalQueVoltaComACopiaAbertaSegueOriginal)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    ASSERT_TRUE(TOutraEstacao::OutroComputadorDisponivel(motivo)) << motivo.toStdString();
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    LiberaConexoesBanco();
+    // Duas NFC-e autorizadas de A cujo DANFCe não saiu: a de antes da imagem
+    // e a de depois.
+    const auto autorizada = [&](int nnf) {
+        banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', %1, 2)").arg(nnf));
+        return int(banco.Inteiro(QStringLiteral("SELECT ID FROM NF WHERE MODELO = 65 AND NNF = %1").arg(nnf)));
+    };
+    const int antes = autorizada(301), depois = autorizada(302);
+    QTemporaryDir pastaA, imagem;
+    ASSERT_TRUE(pastaA.isValid() && imagem.isValid());
+    const QString nomeMaquina = QSysInfo::machineHostName();
+    // Roda a estação: A no disco dele; B no computador da imagem (o mesmo
+    // caminho, o conteúdo da imagem).
+    const auto inicia = [&](TOutraEstacao& e, bool b, const char* papel, int idNF) {
+        e.Variavel(QStringLiteral("PASTA_PROGRAMA"), pastaA.path());
+        e.Variavel(QStringLiteral("NF"), idNF);
+        e.Variavel(QStringLiteral("PAPEL"), QString::fromLatin1(papel));
+        TOutraEstacao::TComputador computador;
+        computador.NomeMaquina = nomeMaquina;
+        computador.Arranque = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (b) {
+            computador.Caminho = pastaA.path();
+            computador.PastaPosta = imagem.path();
+        }
+        return e.IniciaEmOutroComputador(QStringLiteral("PosseDaEstacao.Estacao"), computador);
+    };
+    const auto roda = [&](bool b, const char* papel, int idNF) {
+        TOutraEstacao e(*servidor, banco.Parametros().LocalBanco);
+        EXPECT_TRUE(inicia(e, b, papel, idNF));
+        QByteArray bruta;
+        EXPECT_TRUE(e.Termina(bruta, 120000)) << bruta.toStdString();
+        return QString::fromUtf8(bruta);
+    };
+    const QString marcaAntes = QStringLiteral("Documentos/DANFCe/a-entregar/%1").arg(antes);
+    const QString guardadaAntes = QStringLiteral("Documentos/DANFCe/de-outras-estacoes/%1").arg(antes);
+
+    const QString estacaoA = Valor(roda(false, "instala", 0), QStringLiteral("posse_estacao"));
+    ASSERT_FALSE(estacaoA.isEmpty());
+    ASSERT_EQ(Valor(roda(false, "marca", antes), QStringLiteral("posse_estacao")), estacaoA);
+    ASSERT_TRUE(QFile::exists(pastaA.filePath(marcaAntes)));
+    // A imagem do disco de A, fechado.
+    for (QDirIterator it(pastaA.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString relativo = QDir(pastaA.path()).relativeFilePath(it.next());
+        ASSERT_TRUE(QDir(imagem.path()).mkpath(QFileInfo(imagem.filePath(relativo)).path()));
+        ASSERT_TRUE(QFile::copy(pastaA.filePath(relativo), imagem.filePath(relativo))) << relativo.toStdString();
+    }
+    // A abre depois da imagem, vende e cai.
+    ASSERT_EQ(Valor(roda(false, "marca", depois), QStringLiteral("posse_estacao")), estacaoA);
+
+    // B, da imagem, abre com A fora do ar e segue aberto.
+    TOutraEstacao b(*servidor, banco.Parametros().LocalBanco);
+    ASSERT_TRUE(inicia(b, true, "balcaoAberto", 0));
+    ASSERT_TRUE(b.Espera(QStringLiteral("aberto"))) << b.Processo().readAll().toStdString();
+    const QString saidaB = QString::fromUtf8(b.Le(QStringLiteral("aberto")));
+    const QString estacaoB = Valor(saidaB, QStringLiteral("posse_estacao"));
+    EXPECT_NE(estacaoB, estacaoA) << saidaB.toStdString();
+    EXPECT_TRUE(Valor(saidaB, QStringLiteral("posse_aviso")).contains(QStringLiteral("cópia (clone) da de outro caixa")))
+        << saidaB.toStdString();
+    EXPECT_FALSE(OfereceuDANFCe(saidaB, 301)) << saidaB.toStdString();
+    // A marca de A que veio na imagem não é apagada: fica guardada à parte.
+    EXPECT_TRUE(QFile::exists(imagem.filePath(marcaAntes)) || QFile::exists(imagem.filePath(guardadaAntes)))
+        << saidaB.toStdString();
+
+    // A volta com B aberto: a mesma estação, os DANFCe dele oferecidos.
+    const QString saidaA = roda(false, "balcao", 0);
+    EXPECT_EQ(Valor(saidaA, QStringLiteral("posse_estacao")), estacaoA) << saidaA.toStdString();
+    EXPECT_EQ(Valor(saidaA, QStringLiteral("posse_aviso")), QString()) << saidaA.toStdString();
+    EXPECT_TRUE(OfereceuDANFCe(saidaA, 301)) << saidaA.toStdString();
+    EXPECT_TRUE(OfereceuDANFCe(saidaA, 302)) << saidaA.toStdString();
+
+    b.Avisa(QStringLiteral("fim"));
+    QByteArray bruta;
+    EXPECT_TRUE(b.Termina(bruta, 120000)) << bruta.toStdString();
+    // B de novo: a identidade dele, sem aviso, e nada de A.
+    const QString saidaB2 = roda(true, "balcao", 0);
+    EXPECT_EQ(Valor(saidaB2, QStringLiteral("posse_estacao")), estacaoB) << saidaB2.toStdString();
+    EXPECT_EQ(Valor(saidaB2, QStringLiteral("posse_aviso")), QString()) << saidaB2.toStdString();
+    EXPECT_FALSE(OfereceuDANFCe(saidaB2, 301)) << saidaB2.toStdString();
+    EXPECT_TRUE(QFile::exists(imagem.filePath(marcaAntes)) || QFile::exists(imagem.filePath(guardadaAntes)));
+
+    // A partida de A cortada depois da troca no banco e antes da pasta: a
+    // pasta fica com a ficha de antes e a nova a caminho; a seguinte termina
+    // a troca e segue a mesma estação.
+    QFile arquivo(pastaA.filePath(QStringLiteral("Estacao.id")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(arquivo.readAll());
+    arquivo.close();
+    const QString ficha = QRegularExpression(QStringLiteral("(?m)^FICHA=(.*)$")).match(texto).captured(1).trimmed();
+    ASSERT_FALSE(ficha.isEmpty()) << texto.toStdString();
+    const QString cortada = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    banco.Executa(QStringLiteral("UPDATE ESTACOES SET FICHA = '%1' WHERE ID = '%2'").arg(cortada, estacaoA));
+    ASSERT_TRUE(QFile::remove(pastaA.filePath(QStringLiteral("Estacao.id"))));
+    TOutraEstacao::CriaArquivo(pastaA.filePath(QStringLiteral("Estacao.id")),
+                               (texto.trimmed() + QStringLiteral("\nFICHA_NOVA=") + cortada + QLatin1Char('\n')).toUtf8());
+    const QString saidaA2 = roda(false, "instala", 0);
+    EXPECT_EQ(Valor(saidaA2, QStringLiteral("posse_estacao")), estacaoA) << saidaA2.toStdString();
+    EXPECT_EQ(Valor(saidaA2, QStringLiteral("posse_aviso")), QString()) << saidaA2.toStdString();
+    QFile terminada(pastaA.filePath(QStringLiteral("Estacao.id")));
+    ASSERT_TRUE(terminada.open(QIODevice::ReadOnly));
+    const QString arquivoDepois = QString::fromUtf8(terminada.readAll());
+    const QString ficha2 = QRegularExpression(QStringLiteral("(?m)^FICHA=(.*)$")).match(arquivoDepois).captured(1).trimmed();
+    EXPECT_FALSE(arquivoDepois.contains(QStringLiteral("FICHA_NOVA"))) << arquivoDepois.toStdString();
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ESTACOES WHERE ID = '%1' AND FICHA = '%2'")
+                                .arg(estacaoA, ficha2)),
+              1)
+        << arquivoDepois.toStdString();
 }
 
 // A versão sem desfecho de um CT-e ou de um MDF-e tomada por um processo
