@@ -833,6 +833,7 @@ void TPrincipalView::AtualizaLogin(bool logado)
         PainelStatus[1]->setText(QStringLiteral("Usuário: ") + Config->GetUsuarioNome());
         PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + NomeVendedor(Config->GetUltimoVendedor()));
         QMetaObject::invokeMethod(this, [this] { VerificaContabilidade(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { OfereceInutilizacaoSemNota(); }, Qt::QueuedConnection);
     } else {
         AbreTela(TTelaId::Nenhuma);
         PainelStatus[0]->setText(QStringLiteral("Estado: Deslogado"));
@@ -1014,8 +1015,8 @@ QString TPrincipalView::TextoSemNota(int modelo, const QString& serie, const QSt
                                              .arg(serie, serieEmUso)
                                        : QStringLiteral("o modelo está desligado");
     return QStringLiteral("%1 da %2 (modelo %3, série %4) sem nota: %5. Quem %6 parou antes de gravar a nota e %7, "
-                          "então nenhuma nota %8. A SEFAZ espera que todo número pulado seja inutilizado: a seguir o "
-                          "sistema oferece a inutilização agora (ela também se faz depois, na lista de %2, com "
+                          "então nenhuma nota %8. A SEFAZ espera que todo número pulado seja inutilizado: depois do "
+                          "login o sistema oferece a inutilização (ela também se faz depois, na lista de %2, com "
                           "Inutilizar sem nenhuma nota selecionada).")
         .arg(um ? QStringLiteral("Número") : QStringLiteral("Números"), doc)
         .arg(modelo)
@@ -1028,8 +1029,8 @@ void TPrincipalView::AvisaNFPendentes()
     AtualizaPendentes();
     // O número tomado por quem parou é do próximo documento do modelo na
     // mesma série; com o modelo desligado, ou numa série que não é mais a
-    // usada, não haverá próximo: a partida diz quais são e oferece a
-    // inutilização.
+    // usada, não haverá próximo: a partida diz quais são (e depois do login
+    // oferece a inutilização: OfereceInutilizacaoSemNota).
     std::vector<TFaixaSemNota> faixas;
     QStringList semNota;
     const std::shared_ptr<IConfig> c = Config;
@@ -1052,8 +1053,24 @@ void TPrincipalView::AvisaNFPendentes()
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
                  MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia,
                                      MDFTransmitindo, semNota));
+}
+
+void TPrincipalView::OfereceInutilizacaoSemNota()
+{
+    // A oferta é de quem entrou (a inutilização é um ato fiscal que não se
+    // desfaz, e fica na auditoria com o usuário), uma vez por partida, depois
+    // do primeiro login; as faixas são lidas de novo agora (outra estação
+    // pode ter usado ou inutilizado algum número desde o aviso).
+    if (!Logado || InutilizacaoOferecida) return;
+    InutilizacaoOferecida = true;
     // A oferta, faixa a faixa, pelo mesmo caminho do Inutilizar da lista (o
     // pedido à SEFAZ sai fora da janela); a inutilizada não volta ao aviso.
+    std::vector<TFaixaSemNota> faixas;
+    const std::shared_ptr<IConfig> c = Config;
+    for (const int modelo : {55, 65}) {
+        const QString emUso = c ? QString::number(modelo == 55 ? c->GetNFSerie55() : c->GetNFSerie65()) : QString();
+        for (const TFaixaSemNota& f : FaixasSemNotaNF(modelo, ModeloAtivo(modelo), emUso)) faixas.push_back(f);
+    }
     for (const TFaixaSemNota& f : faixas) {
         const QString doc = f.Modelo == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
         const QString numeros = f.Inicio == f.Fim ? QStringLiteral("O número %1").arg(f.Inicio)

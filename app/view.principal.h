@@ -100,6 +100,7 @@ public:
     QString UltimoErro;
     QString TituloBase;
     bool ContabilidadeVerificada = false;
+    bool InutilizacaoOferecida = false;
     int PendentesNF55 = 0;
     int PendentesNF65 = 0;
     // Das NFC-e pendentes, as emitidas em contingência à espera do envio automático.
@@ -136,6 +137,10 @@ public:
     void AtualizaMenusFiscais();
     void AtualizaPendentes();
     void AvisaNFPendentes();
+    // Depois do primeiro login da partida: oferece ao usuário a inutilização
+    // dos números sem nota que nenhuma nota vai usar (os do aviso dos
+    // pendentes), faixa a faixa.
+    void OfereceInutilizacaoSemNota();
     void AvisaMDFNaoEncerrados();
     void AvisaComprasSemValer();
     void IniciaTimerSuporte();

@@ -853,6 +853,15 @@ bool TDoxTools::InutilizaNumeracaoNF(int modelo, const QString& serie, int inici
     try {
         mensagem = RecusaInutilizacaoSemNF(modelo, serie, inicio, fim);
         if (!mensagem.isEmpty()) return false;
+        // A faixa fica fora da numeração antes de o pedido sair: a venda
+        // feita enquanto a SEFAZ responde não toma um número dela.
+        mensagem = ReservaFaixaParaInutilizar(modelo, serie, inicio, fim);
+        if (!mensagem.isEmpty()) return false;
+        struct TSolta {
+            int modelo, inicio, fim;
+            const QString& serie;
+            ~TSolta() { SoltaFaixaReservada(modelo, serie, inicio, fim); }
+        } solta{modelo, inicio, fim, serie};
         const int ano = NFComum::AgoraNaUFDaEmpresa().date().year();
         TInutilizacaoNF r;
         if (!PedeInutilizacao(modelo, NormalizaSerieNF(serie).toInt(), ano, inicio, fim, just, r, mensagem))

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <atomic>
@@ -252,6 +253,76 @@ void CriaColunaQueFalta(TQuorDB& db, const QString& tabela, const QString& colun
                      QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
     }
     db.Colunas.reset();
+}
+
+// Os números tomados que versões anteriores do programa anotavam na CONFIG
+// passam para NUMEROS_TOMADOS, numa transação só (a partida cortada no meio
+// deixa tudo na CONFIG, e a próxima passa): "<contador>#S:<série>#..." e
+// "<contador>#..." (esta sem a série: a série em uso do modelo) com o valor
+// "<número> <posse>", e "<contador>_<estação>" só com o número. A posse sem a
+// conexão com o banco (de antes dela) e a forma só com o número ficam sem
+// dono: o próximo documento da série toma o número.
+void PassaNumerosAnotados(TQuorDB& db)
+{
+    if (!db.TabelaExiste(QStringLiteral("NUMEROS_TOMADOS"))) return;
+    static const QRegularExpression forma(
+        QStringLiteral("^(NF_NUMERO_(55|57|58|65|67))(?:#S:([^#]*)#.*|#.*|_.+)$"));
+    try {
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT ID, CAMPO, VALOR FROM CONFIG WHERE CAMPO STARTING WITH 'NF_NUMERO_'"));
+        q.Open();
+        struct TAnotado {
+            int Id;
+            QString Campo, Serie, Posse;
+            int Numero;
+            bool SemSerie;
+        };
+        std::vector<TAnotado> anotados;
+        QHash<QString, QString> seriesEmUso;
+        for (; !q.Eof(); q.Next()) {
+            const QRegularExpressionMatch m = forma.match(q.Fields(1).AsString().trimmed().toUpper());
+            if (!m.hasMatch()) continue;
+            const QString valor = q.Fields(2).IsNull() ? QString() : q.Fields(2).AsString().trimmed();
+            bool ok = false;
+            const int numero = valor.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+            const QString posse = valor.section(QLatin1Char(' '), 1).trimmed();
+            anotados.push_back({q.Fields(0).AsInteger(), m.captured(1), m.captured(3), posse.contains(QLatin1Char('@')) ? posse : QString(),
+                                ok ? numero : 0, !m.hasCaptured(3)});
+            if (!m.hasCaptured(3)) seriesEmUso.insert(m.captured(2), QString());
+        }
+        q.Close();
+        for (auto it = seriesEmUso.begin(); it != seriesEmUso.end(); ++it) {
+            QString v;
+            db.getConfig(QStringLiteral("NF_SERIE_") + it.key(), v);
+            bool ok = false;
+            const int serie = v.trimmed().toInt(&ok);
+            it.value() = ok ? QString::number(serie) : v.trimmed();
+        }
+        for (const TAnotado& a : anotados) {
+            if (a.Numero > 0) {
+                q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) "
+                                        "VALUES (:CAMPO, :SERIE, :NUMERO, :POSSE) MATCHING (CAMPO, SERIE, NUMERO)"));
+                q.ParamByName(QStringLiteral("CAMPO")).SetString(a.Campo);
+                const QString serie = a.SemSerie ? seriesEmUso.value(a.Campo.right(2)) : a.Serie.trimmed();
+                q.ParamByName(QStringLiteral("SERIE")).SetString(serie.left(10));
+                q.ParamByName(QStringLiteral("NUMERO")).SetInteger(a.Numero);
+                if (a.Posse.isEmpty()) q.ParamByName(QStringLiteral("POSSE")).Clear();
+                else q.ParamByName(QStringLiteral("POSSE")).SetString(a.Posse.left(120));
+                q.ExecSQL();
+            }
+            q.SetSQL(QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(a.Id);
+            q.ExecSQL();
+        }
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        // Outra estação passando ao mesmo tempo (a linha presa): a próxima
+        // partida passa o que ficou.
+        DesfazTransacao(db);
+        db.GravaLog(QStringLiteral("PassaNumerosAnotados"),
+                    QStringLiteral("os números anotados ficam para a próxima partida: ") + TextoErro(e));
+    }
 }
 
 // Marca, na descrição da tabela, de que as linhas de fábrica ainda não
@@ -964,6 +1035,7 @@ void TQuorDB::AtualizaEstrutura()
         ExecuteSQL(QStringLiteral("UPDATE FORMAS_PAGAMENTO SET DESCR = 'TRANSFERÊNCIA BANCÁRIA' "
                                   "WHERE ID = 18 AND DESCR = 'TRANFERÊNCIA BANCÁRIA'"),
                    true);
+    PassaNumerosAnotados(*this);
     RemoveIndicesRepetidos();
     RemoveIndicesAposentados(*this);
     ConfereReferenciasSemIndices(*this);

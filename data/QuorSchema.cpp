@@ -117,6 +117,7 @@ const QStringList& OrdemDeCriacao()
         QStringLiteral("NF_EVENTOS"),
         QStringLiteral("NF_ENVIOS"),
         QStringLiteral("NF_SUBSTITUICOES"),
+        QStringLiteral("NUMEROS_TOMADOS"),
         QStringLiteral("CONTABILIDADES"),
         QStringLiteral("NF_CONTABILIDADE"),
         QStringLiteral("CTE"),

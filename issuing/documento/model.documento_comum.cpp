@@ -13,12 +13,12 @@
 #include "issuing/documento/model.documento_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include "data/QuorConfigPapel.h"
 #include "data/QuorConfigFiscal.h"
 
@@ -167,120 +167,108 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // ---------------------------------------------------------------------------
 // Numeração
 
-QString PrefixoAnotado(const QString& campo, const QString& serie)
-{
-    return campo + QStringLiteral("#S:") + serie.trimmed() + QLatin1Char('#');
-}
-
-std::optional<QString> SerieDoAnotado(const QString& campoAnotado, const QString& campo)
-{
-    const QString prefixo = campo + QStringLiteral("#S:");
-    if (!campoAnotado.startsWith(prefixo)) return std::nullopt;
-    const qsizetype fim = campoAnotado.indexOf(QLatin1Char('#'), prefixo.size());
-    if (fim < 0) return std::nullopt;
-    return campoAnotado.mid(prefixo.size(), fim - prefixo.size());
-}
-
-QString CondicaoAnotadoNaSerie(const QString& coluna)
-{
-    return QStringLiteral("(%1 STARTING WITH :ANOTADO_NA_SERIE OR (%1 STARTING WITH :ANOTADO AND NOT %1 STARTING "
-                          "WITH :ANOTADO_COM_SERIE))")
-        .arg(coluna);
-}
-
-void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie)
-{
-    q.ParamByName(QStringLiteral("ANOTADO_NA_SERIE")).SetString(PrefixoAnotado(campo, serie));
-    q.ParamByName(QStringLiteral("ANOTADO")).SetString(campo + QLatin1Char('#'));
-    q.ParamByName(QStringLiteral("ANOTADO_COM_SERIE")).SetString(campo + QStringLiteral("#S:"));
-}
-
 namespace {
 
 // Reserva do número: quantos números já existentes se pulam no máximo (a
 // espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
-// Linha da CONFIG com o último número que este processo tomou do contador
-// numa série (uma por contador, série, processo e thread):
-// "<campo>#S:<série>#<resumo da posse>", com o número e a posse do processo
-// (PosseDoProcesso) no valor. Cada processo tem a sua, também dois da mesma
-// estação (um clone, uma segunda cópia): um nunca pega o número anotado por
-// outro vivo, que pode estar gravando o documento dele agora sem ter
-// confirmado. Outra thread do mesmo processo gravando ao mesmo tempo tem a
-// sua (senão as duas pegariam o mesmo número anotado, cada uma sem ver o
-// documento ainda aberto da outra). A série fica no nome: o número tomado
-// numa série só serve a um documento dela (a série trocada nas configurações
-// não leva o número para a nova, e a antiga fica com o buraco).
-QString CampoTomado(const QString& campo, const QString& serie, const QString& posse)
+// O número que a reserva deu à transação aberta de quem chama (a conexão e a
+// transação dela, nesta thread). A gravação repetida na mesma transação
+// emprestada (o último comando esbarrou noutra estação e a tentativa começa
+// de novo) recebe o mesmo número: a linha dele já saiu nesta transação, e
+// outro número deixaria este sem documento nem linha. A conferência de que a
+// linha não está visível nesta transação cobre a transação nova que o
+// servidor desse no mesmo endereço da anterior.
+struct TDadoNaTransacao {
+    const void* Conexao = nullptr;
+    const void* Transacao = nullptr;
+    QString Campo;
+    QString Serie;
+    int Numero = 0;
+};
+thread_local TDadoNaTransacao DadoNaTransacao;
+
+// Faixas que este processo está inutilizando agora (o pedido à SEFAZ fora):
+// os números delas, com a linha em nome deste processo, não vão para uma
+// reserva dele enquanto a resposta não chega (a linha não está presa por
+// uma transação: nenhuma fica aberta à espera da rede).
+struct TFaixaEmInutilizacao {
+    QString Campo;
+    QString Serie;
+    int Inicio = 0;
+    int Fim = 0;
+};
+std::mutex TravaEmInutilizacao;
+std::vector<TFaixaEmInutilizacao> FaixasEmInutilizacao;
+
+bool EmInutilizacao(const QString& campo, const QString& serie, int numero)
 {
-    static std::atomic<int> proxima{0};
-    thread_local const int vaga = proxima++;
-    const QByteArray resumo =
-        QCryptographicHash::hash((posse + QLatin1Char('/') + QString::number(vaga)).toUtf8(), QCryptographicHash::Sha1)
-            .toHex();
-    const QString prefixo = PrefixoAnotado(campo, serie);
-    const int cabe = std::max(16, 60 - int(prefixo.size()));
-    return prefixo + QString::fromLatin1(resumo.left(cabe));
+    const std::lock_guard<std::mutex> g(TravaEmInutilizacao);
+    for (const TFaixaEmInutilizacao& f : FaixasEmInutilizacao)
+        if (f.Campo == campo && f.Serie == serie && numero >= f.Inicio && numero <= f.Fim) return true;
+    return false;
 }
 
-// A anotação de antes desta forma: uma por estação e thread, só o número.
-QString CampoTomadoPelaEstacao(const QString& campo)
+// O número de um valor lido: nulo, vazio, negativo ou não numérico é 0.
+int NumeroLido(TQuorQuery& r, int coluna = 0)
 {
-    return campo + QLatin1Char('_') + IdDaEstacao();
-}
-
-// O número de um texto anotado ("<número> <posse>", ou só o número): vazio,
-// negativo ou não numérico é 0 (ler só os algarismos faria do "-1" o número 1).
-int NumeroDoTexto(const QString& texto)
-{
+    if (r.Eof() || r.Fields(coluna).IsNull()) return 0;
     bool ok = false;
-    const int numero = texto.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    const int numero = r.Fields(coluna).AsString().trimmed().toInt(&ok);
     return ok && numero > 0 ? numero : 0;
 }
 
-// O número da primeira coluna: sem linha ou nulo é 0.
-int NumeroLido(TQuorQuery& r)
+// Tira, na transação de quem chama, a linha do número tomado que ainda é de
+// `posse` (nula: de ninguém): a linha some junto com a gravação do
+// documento, e volta se ela for desfeita. Até lá fica presa por esta
+// transação: nenhuma outra (outra thread, outro processo, outra estação, com
+// qualquer usuário do banco) a tira, e a que tentar esbarra e passa adiante.
+// false quando a linha já não é de `posse` ou está presa por outra transação.
+bool TiraNaTransacao(TQuorDB& db, const QString& campo, const QString& serie, int numero, const QString& posse)
 {
-    return r.Eof() || r.Fields(0).IsNull() ? 0 : NumeroDoTexto(r.Fields(0).AsString());
-}
-
-// Uma anotação de outro processo na série (ou da forma antiga desta
-// estação), com a posse que vem depois do número, no valor.
-struct TAnotacao {
-    int id;
-    bool antiga;
-    QString posse;
-};
-
-// Um número anotado nesta série por um processo que já não tem conexão com o
-// banco (em qualquer estação: a que caiu entre o número e o documento, a
-// reinstalada, a que nunca mais abriu), ou pela forma antiga desta estação,
-// ainda sem documento: a anotação sai (presa nesta transação: dois processos
-// não pegam o mesmo) e o número é o de quem reserva agora. O de outra série
-// fica: é dela (a partida o mostra para inutilizar quando a série não é mais
-// a usada). 0 quando não há. `anotacoes`: as dos outros processos na série,
-// lidas na transação de r.
-int NumeroDeQuemSaiu(TQuorQuery& r, const std::vector<TAnotacao>& anotacoes,
-                     const std::function<bool(int numero)>& tomado)
-{
-    QStringList posses;
-    for (const TAnotacao& a : anotacoes)
-        if (!a.antiga) posses << a.posse;
-    // Quase sempre as anotações são de processos vivos (as outras estações
-    // vendendo): o servidor só é perguntado pela posse que não confirmou há pouco.
-    const QSet<QString> mortas = posses.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, posses);
-    for (const TAnotacao& a : anotacoes) {
-        if (!a.antiga && !mortas.contains(a.posse.trimmed())) continue;
-        PoeSQL(r, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID RETURNING VALOR")});
-        r.ParamByName(QStringLiteral("ID")).SetInteger(a.id);
-        r.Open();
-        const int numero = NumeroLido(r);
-        r.Close();
-        if (numero > 0 && !tomado(numero)) return numero;
+    TQuorQuery& q = db.Query2;
+    PoeSQL(q, {QStringLiteral("DELETE FROM NUMEROS_TOMADOS WHERE CAMPO = :CAMPO AND SERIE = :SERIE AND NUMERO = :NUMERO"),
+               QStringLiteral("  AND POSSE IS NOT DISTINCT FROM :POSSE RETURNING NUMERO")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    if (posse.isEmpty()) q.ParamByName(QStringLiteral("POSSE")).Clear();
+    else q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
+    try {
+        q.Open();
+    } catch (const std::exception& e) {
+        // Presa por outra transação (a de quem grava o documento com ele):
+        // o comando que falhou o servidor já desfez, e a transação de quem
+        // chama segue como estava.
+        q.Close();
+        if (TQuorDB::ConflitoDeBloqueio(e)) return false;
+        throw;
     }
-    return 0;
+    const bool tirou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    return tirou;
 }
+
+// A linha do número está visível na transação de quem chama?
+bool LinhaVisivel(TQuorDB& db, const QString& campo, const QString& serie, int numero)
+{
+    TQuorQuery& q = db.Query2;
+    PoeSQL(q, {QStringLiteral("SELECT 1 FROM NUMEROS_TOMADOS WHERE CAMPO = :CAMPO AND SERIE = :SERIE AND NUMERO = :NUMERO")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.Open();
+    const bool visivel = !q.Eof();
+    q.Close();
+    return visivel;
+}
+
+// Um número tomado na série, lido com quem o tem.
+struct TTomado {
+    int Numero = 0;
+    QString Posse;
+};
 
 } // namespace
 
@@ -294,118 +282,158 @@ void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEm
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
                   const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta)
 {
-    // O número sai do contador numa transação própria e curta: a linha do
-    // contador fica presa só no incremento, e nenhuma estação espera outra
-    // terminar de gravar um documento (uma venda inteira). Na mesma transação
-    // fica anotado que esta estação o tomou; o documento que o usa é gravado
-    // depois, na transação de quem chama. Se ela não chega ao fim (uma falha,
-    // um conflito, o programa derrubado no meio), o número anotado segue sem
-    // documento e é o desta estação na próxima reserva: todo número do
-    // contador acaba num documento.
-    // O número anotado por um processo que parou (de qualquer estação) é
-    // do próximo documento do contador na mesma série, em qualquer estação.
+    // Todo número tomado é uma linha de NUMEROS_TOMADOS (contador, série,
+    // número: a chave) com quem o tomou, da reserva até o documento que o usa
+    // ou a inutilização dele: o banco recusa um segundo dono. O número novo
+    // sai do contador numa transação própria e curta (a linha do contador
+    // fica presa só no incremento, e nenhuma estação espera outra terminar de
+    // gravar um documento), na qual a linha dele é criada. Depois a linha é
+    // tirada na transação de quem chama, que grava o documento: confirmada,
+    // o número está no documento e a linha sumiu; desfeita (uma falha, um
+    // conflito, o programa derrubado no meio), a linha volta, e o número é de
+    // novo de quem o tomou. Todo número do contador acaba num documento.
+    // O número com linha de quem o tomou e sem documento é de quem reserva
+    // agora, quando é deste processo (outra thread que não chegou ao fim) ou
+    // de ninguém, ou de um processo que o servidor diz que parou (de qualquer
+    // estação). Quem decide se o processo vive é PossesMortasNoServidor; o
+    // que garante o número único não é isso, é a linha presa: enquanto a
+    // transação de um documento a tem, a tirada por outra esbarra e passa ao
+    // número seguinte, mesmo quando o servidor não mostra a ela a conexão do
+    // dono (outro usuário do banco).
     const QString posse = PosseDoProcesso();
-    const QString anotacao = CampoTomado(campo, serie, posse);
+    const void* conexao = &db.Conexao;
+    const void* transacao = db.Conexao.InTransaction() ? static_cast<const void*>(db.Conexao.Transacao()) : nullptr;
+    TDadoNaTransacao& dado = DadoNaTransacao;
+    if (transacao && dado.Conexao == conexao && dado.Transacao == transacao && dado.Campo == campo &&
+        dado.Serie == serie && dado.Numero > 0 && !tomado(dado.Numero) &&
+        !LinhaVisivel(db, campo, serie, dado.Numero))
+        return dado.Numero;
+    dado = TDadoNaTransacao();
+    const auto deu = [&](int numero) {
+        dado = {conexao, transacao, campo, serie, numero};
+        return numero;
+    };
+
     TQuorDB proprio(db.Conexao.Parametros());
-    return RepeteNoConflito([&] {
-        TTransacao transacao(proprio);
-        TQuorQuery& r = proprio.Query;
-        // Numa leitura só: a anotação deste processo, o contador e as
-        // anotações dos outros processos na série (e as da forma antiga desta
-        // estação).
-        // (A comparação dos nomes é a do banco, como nas leituras de cada um.)
-        PoeSQL(r, {QStringLiteral("SELECT C.ID, IIF(C.CAMPO = :MINHA, 1, IIF(C.CAMPO = :CONTADOR, 2, 0)), C.VALOR,"),
-                   QStringLiteral("  C.CAMPO STARTING WITH :ANTIGA FROM CONFIG C"),
-                   QStringLiteral("WHERE C.CAMPO IN (:MINHA, :CONTADOR) OR (") +
-                       CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
-                       QStringLiteral(" AND C.CAMPO <> :MINHA) OR C.CAMPO STARTING WITH :ANTIGA"),
-                   QStringLiteral("ORDER BY C.ID")});
-        PoeAnotadoNaSerie(r, campo, serie);
-        r.ParamByName(QStringLiteral("MINHA")).SetString(anotacao);
-        r.ParamByName(QStringLiteral("CONTADOR")).SetString(campo);
-        r.ParamByName(QStringLiteral("ANTIGA")).SetString(CampoTomadoPelaEstacao(campo));
-        r.Open();
-        int anotado = 0;
-        bool lidaAnotacao = false, lidoContador = false, contadorEmBranco = true;
-        std::vector<TAnotacao> outras;
-        for (; !r.Eof(); r.Next()) {
-            const int tipo = r.Fields(1).AsInteger();
-            const QString valor = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString();
-            if (tipo == 1) {
-                if (!lidaAnotacao) anotado = NumeroDoTexto(valor);
-                lidaAnotacao = true;
-            } else if (tipo == 2) {
-                if (!lidoContador) contadorEmBranco = valor.trimmed().isEmpty();
-                lidoContador = true;
-            } else {
-                // "<número> <posse>" (sem espaço, o valor inteiro).
-                outras.push_back({r.Fields(0).AsInteger(), r.Fields(3).AsBoolean(),
-                                  valor.mid(valor.indexOf(QLatin1Char(' ')) + 1)});
-            }
-        }
-        r.Close();
-        // O contador sem linha (ou em branco) é criado como em
-        // GaranteContador, antes do incremento.
-        if (falta && contadorEmBranco)
-            CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
-        // O tomado antes e ainda sem documento (tomado olha na transação de
-        // quem chama, que vê os documentos já gravados de todas as estações).
-        if (anotado > 0 && !tomado(anotado)) {
-            transacao.Confirma();
-            return anotado;
-        }
-        int numero = NumeroDeQuemSaiu(r, outras, tomado);
-        // O número de quem saiu ainda não está anotado como deste processo;
-        // o do contador é anotado no mesmo comando do incremento.
-        bool anotar = numero > 0;
-        for (int pulados = 0; numero <= 0 && pulados <= MaximoNumerosPulados; ++pulados) {
-            // (numero volta a 0 quando o do contador já está num documento.)
-            // O incremento e a anotação do número tomado numa ida ao servidor:
-            // o número pulado (já num documento) tem a anotação trocada pelo
-            // seguinte, e a transação desfeita (sem número válido) leva as
-            // duas coisas.
-            PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN CONFIG.CAMPO = :CAMPO,"),
-                       QStringLiteral("  ANOTACAO TYPE OF COLUMN CONFIG.CAMPO = :ANOTACAO,"),
-                       QStringLiteral("  POSSE VARCHAR(1000) CHARACTER SET UTF8 = :POSSE)"),
-                       QStringLiteral("RETURNS (ANTERIOR TYPE OF COLUMN CONFIG.VALOR)"),
-                       QStringLiteral("AS"),
-                       QStringLiteral("DECLARE NUMERO INTEGER;"),
-                       QStringLiteral("BEGIN"),
-                       QStringLiteral("  UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
-                       QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
-                       QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
-                       QStringLiteral("  NUMERO = CAST(ANTERIOR AS INTEGER);"),
-                       QStringLiteral("  IF (NUMERO > 0) THEN"),
-                       QStringLiteral("    UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR)"),
-                       QStringLiteral("      VALUES (:\"ANOTACAO\", LEFT(:\"NUMERO\" || ' ' || :\"POSSE\", 255)) MATCHING (CAMPO);"),
-                       QStringLiteral("  SUSPEND;"),
-                       QStringLiteral("END")});
+    // A linha nova, entre a confirmação da transação própria e a tirada na
+    // de quem chama, pode ser tirada por outra thread deste processo (é
+    // dele): mais uma volta, com outro número.
+    for (int volta = 0; volta < 20; ++volta) {
+        const int numero = RepeteNoConflito([&] {
+            TTransacao transacao(proprio);
+            TQuorQuery& r = proprio.Query;
+            // Numa leitura só: o contador e os números tomados na série.
+            PoeSQL(r, {QStringLiteral("SELECT (SELECT FIRST 1 C.VALOR FROM CONFIG C WHERE C.CAMPO = :CAMPO ORDER BY C.ID),"),
+                       QStringLiteral("  T.NUMERO, T.POSSE FROM RDB$DATABASE"),
+                       QStringLiteral("  LEFT JOIN NUMEROS_TOMADOS T ON T.CAMPO = :CAMPO AND T.SERIE = :SERIE"),
+                       QStringLiteral("ORDER BY T.NUMERO")});
             r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-            r.ParamByName(QStringLiteral("ANOTACAO")).SetString(anotacao);
-            r.ParamByName(QStringLiteral("POSSE")).SetString(posse);
+            r.ParamByName(QStringLiteral("SERIE")).SetString(serie);
             r.Open();
-            // Sem a linha (o bloco devolve nulo) ou sem um número válido:
-            // 0, e quem chama recusa o documento.
-            numero = NumeroLido(r);
+            bool contadorEmBranco = true;
+            std::vector<TTomado> tomados;
+            QStringList outras;
+            for (bool primeira = true; !r.Eof(); r.Next(), primeira = false) {
+                if (primeira) contadorEmBranco = r.Fields(0).IsNull() || r.Fields(0).AsString().trimmed().isEmpty();
+                if (r.Fields(1).IsNull()) continue;
+                const QString dono = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString().trimmed();
+                tomados.push_back({r.Fields(1).AsInteger(), dono});
+                if (!dono.isEmpty() && dono != posse && !outras.contains(dono)) outras << dono;
+            }
             r.Close();
-            if (numero <= 0) break;
-            if (tomado(numero)) numero = 0;
-        }
-        // Sem número válido o contador fica como estava (quem chama recusa).
-        if (numero <= 0) {
+            // O contador sem linha (ou em branco) é criado como em
+            // GaranteContador, antes do incremento.
+            if (falta && contadorEmBranco)
+                CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
+            // Quase sempre os números são de processos vivos (as outras
+            // estações vendendo): o servidor só é perguntado pela posse que
+            // não confirmou há pouco.
+            const QSet<QString> mortas = outras.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, outras);
+            for (const TTomado& t : tomados) {
+                if (!t.Posse.isEmpty() && t.Posse != posse && !mortas.contains(t.Posse)) continue;
+                if (EmInutilizacao(campo, serie, t.Numero)) continue;
+                if (!TiraNaTransacao(db, campo, serie, t.Numero, t.Posse)) continue;
+                // A linha de um número que já está num documento (ou
+                // inutilizado) sai junto com a transação de quem chama.
+                if (!tomado(t.Numero)) {
+                    transacao.Confirma();
+                    return -t.Numero;
+                }
+            }
+            // Um número novo do contador. O incremento e a linha do número
+            // numa ida ao servidor; o número pulado (já num documento, ou com
+            // a linha de outro dono) não fica com linha deste processo, e a
+            // transação desfeita (sem número válido) leva tudo.
+            int solta = 0;
+            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+                PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN NUMEROS_TOMADOS.CAMPO = :CAMPO,"),
+                           QStringLiteral("  SERIE TYPE OF COLUMN NUMEROS_TOMADOS.SERIE = :SERIE,"),
+                           QStringLiteral("  POSSE TYPE OF COLUMN NUMEROS_TOMADOS.POSSE = :POSSE,"),
+                           QStringLiteral("  SOLTA INTEGER = :SOLTA)"),
+                           QStringLiteral("RETURNS (NUMERO INTEGER, LIVRE SMALLINT)"),
+                           QStringLiteral("AS"),
+                           QStringLiteral("DECLARE ANTERIOR TYPE OF COLUMN CONFIG.VALOR;"),
+                           QStringLiteral("BEGIN"),
+                           QStringLiteral("  IF (SOLTA > 0) THEN"),
+                           QStringLiteral("    DELETE FROM NUMEROS_TOMADOS WHERE CAMPO = :\"CAMPO\" AND SERIE = :\"SERIE\" AND NUMERO = :\"SOLTA\";"),
+                           QStringLiteral("  UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                           QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
+                           QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
+                           QStringLiteral("  NUMERO = CAST(ANTERIOR AS INTEGER);"),
+                           QStringLiteral("  LIVRE = 0;"),
+                           QStringLiteral("  IF (NUMERO > 0 AND NOT EXISTS (SELECT 1 FROM NUMEROS_TOMADOS T WHERE T.CAMPO = :\"CAMPO\""),
+                           QStringLiteral("      AND T.SERIE = :\"SERIE\" AND T.NUMERO = :\"NUMERO\")) THEN"),
+                           QStringLiteral("  BEGIN"),
+                           QStringLiteral("    INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES (:\"CAMPO\", :\"SERIE\", :\"NUMERO\", :\"POSSE\");"),
+                           QStringLiteral("    LIVRE = 1;"),
+                           QStringLiteral("  END"),
+                           QStringLiteral("  SUSPEND;"),
+                           QStringLiteral("END")});
+                r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+                r.ParamByName(QStringLiteral("SERIE")).SetString(serie);
+                r.ParamByName(QStringLiteral("POSSE")).SetString(posse);
+                r.ParamByName(QStringLiteral("SOLTA")).SetInteger(solta);
+                r.Open();
+                // Sem a linha do contador (o bloco devolve nulo) ou sem um
+                // número válido: 0, e quem chama recusa o documento.
+                const int novo = NumeroLido(r);
+                const bool livre = novo > 0 && r.Fields(1).AsInteger() == 1;
+                r.Close();
+                if (novo <= 0) break;
+                solta = 0;
+                if (!livre) continue;
+                if (!tomado(novo)) {
+                    transacao.Confirma();
+                    return novo;
+                }
+                solta = novo;
+            }
+            // Sem número válido o contador fica como estava (quem chama recusa).
             transacao.Desfaz();
             return 0;
+        });
+        if (numero == 0) return 0;
+        // Negativo: o de uma linha já tirada na transação de quem chama.
+        if (numero < 0) return deu(-numero);
+        if (TiraNaTransacao(db, campo, serie, numero, posse)) return deu(numero);
+    }
+    throw EQuor(QStringLiteral("Não foi possível reservar um número da numeração (%1, série %2): outras estações "
+                               "tomaram cada número oferecido. Nada foi gravado; tente de novo.")
+                    .arg(campo, serie));
+}
+
+void MarcaFaixaEmInutilizacao(const QString& campo, const QString& serie, int inicio, int fim, bool marca)
+{
+    const std::lock_guard<std::mutex> g(TravaEmInutilizacao);
+    if (marca) {
+        FaixasEmInutilizacao.push_back({campo, serie, inicio, fim});
+        return;
+    }
+    for (auto it = FaixasEmInutilizacao.begin(); it != FaixasEmInutilizacao.end(); ++it)
+        if (it->Campo == campo && it->Serie == serie && it->Inicio == inicio && it->Fim == fim) {
+            FaixasEmInutilizacao.erase(it);
+            return;
         }
-        if (anotar) {
-            PoeSQL(r, {QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)")});
-            r.ParamByName(QStringLiteral("CAMPO")).SetString(anotacao);
-            r.ParamByName(QStringLiteral("VALOR")).SetString((QString::number(numero) + QLatin1Char(' ') + posse).left(255));
-            r.ExecSQL();
-            r.Close();
-        }
-        transacao.Confirma();
-        return numero;
-    });
 }
 
 bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero,

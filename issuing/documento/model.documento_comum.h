@@ -78,28 +78,20 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
 // -modelo. Confirma a transação do db: chame antes de gravar qualquer coisa nela.
 void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria);
 
-// Anotações dos números tomados (CONFIG): "<campo>#S:<série>#..." com o
-// valor "<número> <posse>"; a forma de antes, sem a série, é "<campo>#...".
-// O prefixo das de uma série:
-QString PrefixoAnotado(const QString& campo, const QString& serie);
-// A série de uma anotação do contador; nenhuma na forma sem a série.
-std::optional<QString> SerieDoAnotado(const QString& campoAnotado, const QString& campo);
-// Condição SQL das anotações do contador na série (e das sem série, que
-// servem a qualquer uma), sobre a coluna do CAMPO; os parâmetros vêm de
-// PoeAnotadoNaSerie.
-QString CondicaoAnotadoNaSerie(const QString& coluna);
-void PoeAnotadoNaSerie(TQuorQuery& q, const QString& campo, const QString& serie);
-
-// Reserva o próximo número do contador na série para esta estação, numa
-// transação própria e curta (a linha do contador fica presa só no
-// incremento), que também anota o número, com a série, como tomado por ela;
-// quem chama grava o documento com ele na sua transação. Um número anotado
-// na série e ainda sem documento (a gravação anterior desta estação falhou ou
-// foi cortada, ou o processo que o tomou saiu) é devolvido de novo antes de
-// tomar outro. Um número que `tomado` diz já existir na série
-// (documento importado ou renumerado à mão em cima do contador) é pulado, até
-// 1000 seguidos. 0 quando o contador não existe ou não tem número. `tomado`
-// usa a conexão do db (na transação de quem chama).
+// Reserva o próximo número do contador na série para quem chama. Cada
+// número tomado é uma linha de NUMEROS_TOMADOS (contador, série e número são
+// a chave, com a posse de quem o tomou), criada numa transação própria e
+// curta junto com o incremento do contador (a linha do contador fica presa só
+// no incremento), e tirada na transação do db, que grava o documento com o
+// número: confirmada, o número está no documento; desfeita, a linha volta e o
+// número é de novo de quem o tomou. Um número com linha e sem documento
+// (a gravação anterior deste processo falhou ou foi cortada, ou o processo
+// que o tomou parou) é devolvido antes de tomar outro. Um número que
+// `tomado` diz já existir na série (documento importado, renumerado à mão
+// em cima do contador, ou inutilizado) é pulado, até 1000 seguidos. 0 quando
+// o contador não existe ou não tem número. `tomado` usa a conexão do db (na
+// transação de quem chama). O db tem de estar numa transação (a do
+// documento).
 // Com `falta`, o contador sem linha (ou em branco) é criado como em
 // GaranteContador, na leitura que a reserva já faz (quem chama não precisa
 // de GaranteContador antes).
@@ -109,6 +101,10 @@ struct TContadorQueFalta {
 };
 int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
                   const std::function<bool(int numero)>& tomado, const TContadorQueFalta* falta = nullptr);
+// Liga (marca) ou desliga a faixa que este processo está inutilizando agora:
+// enquanto ligada, os números dela com linha deste processo não vão para uma
+// reserva dele.
+void MarcaFaixaEmInutilizacao(const QString& campo, const QString& serie, int inicio, int fim, bool marca);
 
 // Já existe outro documento da tabela com o modelo, a série e o número (fora o
 // ID idIgnorado)? Usa db.Query2.

@@ -6,6 +6,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "data/model.auditoria.h"
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
@@ -126,12 +127,38 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 // um número positivo, lança: a transação de quem chama é desfeita e nenhuma
 // nota sai com número 0. Com criaContador, o contador sem linha (ou em
 // branco) começa no número em memória, na mesma leitura da reserva.
+// O número já está numa nota da série, ou numa faixa inutilizada sem nota
+// (NF_EVENTOS sem ID_NF, com a faixa na CHAVE: FaixaInutilizada)? Um
+// comando só (a reserva pergunta a cada número).
+bool NumeroIndisponivel(TQuorDB& db, int modelo, const QString& serieNormalizada, int nnf)
+{
+    int valorSerie = 0;
+    NormalizaSerieNF(serieNormalizada, &valorSerie);
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM NF WHERE ") +
+             CondicaoNumeroNaSerie(serieNormalizada, QStringLiteral("NNF = :NNF")) + QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("  OR EXISTS (SELECT 1 FROM NF_EVENTOS E WHERE E.ID_NF IS NULL AND E.TIPO = 3"));
+    q.AddSQL(QStringLiteral("    AND E.CHAVE STARTING WITH :FAIXA AND SUBSTRING(E.CHAVE FROM 6 FOR 9) <= :NNF9"));
+    q.AddSQL(QStringLiteral("    AND SUBSTRING(E.CHAVE FROM 15 FOR 9) >= :NNF9)"));
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    PoeSerie(q, serieNormalizada);
+    q.ParamByName(QStringLiteral("NNF")).SetInteger(nnf);
+    q.ParamByName(QStringLiteral("FAIXA"))
+        .SetString(QStringLiteral("%1%2").arg(modelo, 2, 10, QLatin1Char('0')).arg(std::max(0, valorSerie), 3, 10, QLatin1Char('0')));
+    q.ParamByName(QStringLiteral("NNF9")).SetString(QStringLiteral("%1").arg(nnf, 9, 10, QLatin1Char('0')));
+    q.Open();
+    const bool indisponivel = !q.Eof();
+    q.Close();
+    return indisponivel;
+}
+
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie, bool criaContador = false)
 {
     const DocumentoComum::TContadorQueFalta falta{modelo, NumeroEmMemoria(modelo)};
+    const QString s = NormalizaSerieNF(serie);
     const int numero = DocumentoComum::ReservaNumero(
-        db, campo, NormalizaSerieNF(serie), [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); },
-        criaContador ? &falta : nullptr);
+        db, campo, s, [&](int n) { return NumeroIndisponivel(db, modelo, s, n); }, criaContador ? &falta : nullptr);
     if (numero <= 0)
         throw EQuor(QStringLiteral("O contador da numeração (%1) não foi encontrado no banco ou não tem um número "
                                    "válido. Nenhuma nota foi gravada: confira o próximo número nas configurações e "
@@ -1704,27 +1731,97 @@ QString FaixaInutilizada(int modelo, int serie, int inicio, int fim)
         .arg(fim, 9, 10, QLatin1Char('0'));
 }
 
-// Os números anotados (CONFIG, DocumentoComum::PrefixoAnotado) na série e
-// na faixa, com a posse viva no servidor ou não (os números dos vivos, os IDs
-// das linhas dos outros).
-std::vector<int> AnotadosNaFaixa(TQuorQuery& q, int modelo, const QString& serie, int inicio, int fim, bool vivos)
+// Quantos números a faixa pode começar depois do próximo do contador (os
+// do meio ficam para os próximos documentos, um a um).
+constexpr int MaximoNumerosAntesDaFaixa = 100000;
+
+// O contador do modelo passa do fim da faixa (na transação de q, que o
+// prende até o fim) quando a série é a em uso: um número inutilizado nunca
+// sai dele. Os números entre o contador e o começo da faixa (a faixa pedida
+// adiante dele) ficam tomados sem dono: os próximos documentos da série os
+// usam. O contador de outra série não é este (a reserva pula os
+// inutilizados dela se ela voltar a ser a em uso). Vazio, ou o motivo da
+// recusa (a faixa longe demais do contador).
+QString PassaContadorDaFaixa(TQuorQuery& q, int modelo, const QString& serieNormalizada, int inicio, int fim)
 {
-    const QString vivo = PosseVivaNoServidor(QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)"));
-    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.ID, C.VALOR FROM CONFIG C WHERE ") +
-                                   DocumentoComum::CondicaoAnotadoNaSerie(QStringLiteral("C.CAMPO")) +
-                                   QStringLiteral(" AND ") + (vivos ? vivo : QStringLiteral("NOT ") + vivo)});
-    DocumentoComum::PoeAnotadoNaSerie(q, CampoContador(modelo), NormalizaSerieNF(serie));
+    const QString campo = CampoContador(modelo);
+    // A série em uso é a das configurações deste processo (a mesma que a
+    // venda dele põe na nota).
+    const TConfigPapeis<IConfigNumeracao> Config;
+    const QString emUso = QString::number(modelo == 55 ? Config->GetNFSerie55() : Config->GetNFSerie65());
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 C.VALOR FROM CONFIG C WHERE C.CAMPO = :CAMPO ORDER BY C.ID")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.Open();
+    const int contador = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsString().trimmed().toInt();
+    q.Close();
+    if (emUso != serieNormalizada || contador <= 0 || contador > fim) return QString();
+    if (qint64(inicio) - contador > MaximoNumerosAntesDaFaixa)
+        return QStringList({QStringLiteral("A faixa começa no número %1, e o próximo número da série %2 é o %3: os "
+                                           "%4 números do meio ficariam sem uso.")
+                                .arg(inicio)
+                                .arg(serieNormalizada)
+                                .arg(contador)
+                                .arg(inicio - contador),
+                            QStringLiteral("Confira o primeiro e o último número da faixa.")})
+            .join(QStringLiteral("\r\n"));
+    DocumentoComum::PoeSQL(q, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN NUMEROS_TOMADOS.CAMPO = :CAMPO,"),
+                               QStringLiteral("  SERIE TYPE OF COLUMN NUMEROS_TOMADOS.SERIE = :SERIE,"),
+                               QStringLiteral("  INICIO INTEGER = :INICIO, FIM INTEGER = :FIM)"),
+                               QStringLiteral("AS"),
+                               QStringLiteral("DECLARE ANTERIOR TYPE OF COLUMN CONFIG.VALOR;"),
+                               QStringLiteral("DECLARE N INTEGER;"),
+                               QStringLiteral("BEGIN"),
+                               QStringLiteral("  UPDATE CONFIG SET VALOR = :\"FIM\" + 1"),
+                               QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
+                               QStringLiteral("     AND TRIM(VALOR) SIMILAR TO '[0-9]{1,9}' AND CAST(VALOR AS INTEGER) <= :\"FIM\""),
+                               QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
+                               QStringLiteral("  N = CAST(ANTERIOR AS INTEGER);"),
+                               QStringLiteral("  WHILE (N IS NOT NULL AND N < INICIO) DO"),
+                               QStringLiteral("  BEGIN"),
+                               QStringLiteral("    IF (NOT EXISTS (SELECT 1 FROM NUMEROS_TOMADOS T WHERE T.CAMPO = :\"CAMPO\""),
+                               QStringLiteral("        AND T.SERIE = :\"SERIE\" AND T.NUMERO = :\"N\")) THEN"),
+                               QStringLiteral("      INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO) VALUES (:\"CAMPO\", :\"SERIE\", :\"N\");"),
+                               QStringLiteral("    N = N + 1;"),
+                               QStringLiteral("  END"),
+                               QStringLiteral("END")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("SERIE")).SetString(serieNormalizada);
+    q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+    q.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+    q.ExecSQL();
+    q.Close();
+    return QString();
+}
+
+// Os números tomados (NUMEROS_TOMADOS) do contador do modelo na série e na
+// faixa que têm dono vivo no servidor (vivos) ou não (os outros: sem dono,
+// ou de um processo que parou).
+std::vector<int> TomadosNaFaixa(TQuorQuery& q, int modelo, const QString& serie, int inicio, int fim, bool vivos,
+                                const QString& ignorada = QString())
+{
+    const QString vivo = QStringLiteral("(T.POSSE IS NOT NULL AND T.POSSE <> :IGNORADA AND ") +
+                         PosseVivaNoServidor(QStringLiteral("T.POSSE")) + QStringLiteral(")");
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT T.NUMERO FROM NUMEROS_TOMADOS T"),
+                               QStringLiteral("WHERE T.CAMPO = :CAMPO AND T.SERIE = :SERIE AND T.NUMERO BETWEEN :INICIO AND :FIM"),
+                               QStringLiteral("  AND ") + (vivos ? vivo : QStringLiteral("NOT ") + vivo),
+                               QStringLiteral("ORDER BY T.NUMERO")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoContador(modelo));
+    q.ParamByName(QStringLiteral("SERIE")).SetString(NormalizaSerieNF(serie));
+    q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+    q.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+    q.ParamByName(QStringLiteral("IGNORADA")).SetString(ignorada);
     q.Open();
     std::vector<int> achados;
-    for (; !q.Eof(); q.Next()) {
-        bool ok = false;
-        const int numero = q.Fields(1).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        if (ok && numero >= inicio && numero <= fim) achados.push_back(vivos ? numero : q.Fields(0).AsInteger());
-    }
+    for (; !q.Eof(); q.Next()) achados.push_back(q.Fields(0).AsInteger());
     q.Close();
     return achados;
 }
 
+} // namespace
+
+namespace {
+QString RecusaDaFaixa(TQuorQuery& q, int modelo, const QString& s, int valorSerie, int inicio, int fim,
+                      const QString& ignorada = QString());
 } // namespace
 
 QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim)
@@ -1737,7 +1834,17 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
         return QStringLiteral("Informe o primeiro e o último número da faixa (de 1 a 999999999, o último não menor "
                               "que o primeiro).");
     TQuorDB db;
-    TQuorQuery& q = db.Query;
+    return RecusaDaFaixa(db.Query, modelo, s, valorSerie, inicio, fim);
+}
+
+namespace {
+
+// A faixa conferida na transação de q: vazio quando pode ser inutilizada.
+// O número tomado pela posse `ignorada` (a de quem reserva a faixa) não é
+// recusado.
+QString RecusaDaFaixa(TQuorQuery& q, int modelo, const QString& s, int valorSerie, int inicio, int fim,
+                      const QString& ignorada)
+{
     DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT FIRST 1 NNF FROM NF WHERE ") +
                                    CondicaoNumeroNaSerie(s, QStringLiteral("NNF BETWEEN :INICIO AND :FIM")) +
                                    QStringLiteral(" ORDER BY NNF")});
@@ -1754,7 +1861,7 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
                                       "selecionada; a autorizada se CANCELA.")}).join(QStringLiteral("\r\n"));
     }
     q.Close();
-    const std::vector<int> vivos = AnotadosNaFaixa(q, modelo, s, inicio, fim, true);
+    const std::vector<int> vivos = TomadosNaFaixa(q, modelo, s, inicio, fim, true, ignorada);
     if (!vivos.empty())
         return QStringList({QStringLiteral("O número %1 foi tomado por um computador que está com o programa aberto e "
                                       "grava a nota dele agora: não pode ser inutilizado.")
@@ -1781,26 +1888,89 @@ QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, in
     return QString();
 }
 
+// A validação dos valores da faixa: vazio quando valem (a série normalizada
+// e o valor dela saem em s e valorSerie).
+QString FaixaInvalida(int modelo, const QString& serie, int inicio, int fim, QString& s, int& valorSerie)
+{
+    if (modelo != 55 && modelo != 65) return QStringLiteral("A inutilização de numeração é da NF-e (55) e da NFC-e (65).");
+    valorSerie = -1;
+    s = NormalizaSerieNF(serie, &valorSerie);
+    if (s.isEmpty() || valorSerie < 0 || valorSerie > 999) return QStringLiteral("Informe a série (de 0 a 999).");
+    if (inicio <= 0 || fim < inicio || fim > 999999999)
+        return QStringLiteral("Informe o primeiro e o último número da faixa (de 1 a 999999999, o último não menor "
+                              "que o primeiro).");
+    return QString();
+}
+
+} // namespace
+
+QString ReservaFaixaParaInutilizar(int modelo, const QString& serie, int inicio, int fim)
+{
+    QString s;
+    int valorSerie = -1;
+    if (const QString invalida = FaixaInvalida(modelo, serie, inicio, fim, s, valorSerie); !invalida.isEmpty())
+        return invalida;
+    const QString posse = PosseDoProcesso();
+    QString recusa;
+    TQuorDB db;
+    DocumentoComum::RepeteNoConflito([&] {
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        // Primeiro o contador, preso até o fim: nenhuma reserva dá agora um
+        // número da faixa, e o da série em uso passa do último dela.
+        recusa = PassaContadorDaFaixa(q, modelo, s, inicio, fim);
+        if (!recusa.isEmpty()) {
+            transacao.Desfaz();
+            return 0;
+        }
+        // As linhas da faixa sem dono vivo (ou deste processo) passam a ser
+        // deste: presa a de um documento sendo gravado (a linha tirada na
+        // transação dele), o comando esbarra e a tentativa espera a nota
+        // aparecer (e então a recusa pela nota).
+        DocumentoComum::PoeSQL(q, {QStringLiteral("UPDATE NUMEROS_TOMADOS T SET T.POSSE = :POSSE"),
+                                   QStringLiteral("WHERE T.CAMPO = :CAMPO AND T.SERIE = :SERIE AND T.NUMERO BETWEEN :INICIO AND :FIM"),
+                                   QStringLiteral("  AND (T.POSSE IS NULL OR T.POSSE = :POSSE OR NOT ") +
+                                       PosseVivaNoServidor(QStringLiteral("T.POSSE")) + QStringLiteral(")")});
+        q.ParamByName(QStringLiteral("POSSE")).SetString(posse);
+        q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoContador(modelo));
+        q.ParamByName(QStringLiteral("SERIE")).SetString(s);
+        q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+        q.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+        q.ExecSQL();
+        q.Close();
+        recusa = RecusaDaFaixa(q, modelo, s, valorSerie, inicio, fim, posse);
+        if (!recusa.isEmpty()) {
+            transacao.Desfaz();
+            return 0;
+        }
+        transacao.Confirma();
+        return 0;
+    });
+    if (recusa.isEmpty()) DocumentoComum::MarcaFaixaEmInutilizacao(CampoContador(modelo), s, inicio, fim, true);
+    return recusa;
+}
+
+void SoltaFaixaReservada(int modelo, const QString& serie, int inicio, int fim)
+{
+    DocumentoComum::MarcaFaixaEmInutilizacao(CampoContador(modelo), NormalizaSerieNF(serie), inicio, fim, false);
+}
+
 std::vector<TFaixaSemNota> FaixasSemNotaNF(int modelo, bool ativo, const QString& serieEmUso)
 {
     const QString campo = CampoContador(modelo);
     const QString emUso = NormalizaSerieNF(serieEmUso);
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT C.CAMPO, C.VALOR FROM CONFIG C WHERE C.CAMPO STARTING WITH :PREFIXO "
-                                              "AND NOT ") +
-                                   PosseVivaNoServidor(
-                                       QStringLiteral("SUBSTRING(C.VALOR FROM POSITION(' ' IN C.VALOR) + 1)"))});
-    q.ParamByName(QStringLiteral("PREFIXO")).SetString(campo + QLatin1Char('#'));
+    DocumentoComum::PoeSQL(q, {QStringLiteral("SELECT T.SERIE, T.NUMERO FROM NUMEROS_TOMADOS T WHERE T.CAMPO = :CAMPO"),
+                               QStringLiteral("  AND NOT (T.POSSE IS NOT NULL AND ") +
+                                   PosseVivaNoServidor(QStringLiteral("T.POSSE")) + QStringLiteral(")")});
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
     q.Open();
     std::vector<std::pair<QString, int>> anotados;
     for (; !q.Eof(); q.Next()) {
-        bool ok = false;
-        const int numero = q.Fields(1).AsString().trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        if (!ok || numero <= 0) continue;
-        // A anotação sem série é da série em uso (a próxima nota dela a toma).
-        const QString serie =
-            NormalizaSerieNF(DocumentoComum::SerieDoAnotado(q.Fields(0).AsString(), campo).value_or(emUso));
+        const int numero = q.Fields(1).AsInteger();
+        if (numero <= 0) continue;
+        const QString serie = NormalizaSerieNF(q.Fields(0).AsString());
         if (ativo && serie == emUso) continue;
         anotados.emplace_back(serie, numero);
     }
@@ -1850,13 +2020,28 @@ void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inici
         q.ParamByName(QStringLiteral("XML")).SetString(xml);
         q.ExecSQL();
         q.Close();
-        for (const int id : AnotadosNaFaixa(q, modelo, s, inicio, fim, false)) {
-            DocumentoComum::PoeSQL(q, {QStringLiteral("DELETE FROM CONFIG WHERE ID = :ID")});
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            q.Close();
-        }
+        // Os números da faixa não vão para nenhum documento: as linhas deles
+        // saem, e o contador passa do último (também quando a faixa foi
+        // pedida fora de ReservaFaixaParaInutilizar).
+        DocumentoComum::PoeSQL(q, {QStringLiteral("DELETE FROM NUMEROS_TOMADOS WHERE CAMPO = :CAMPO AND SERIE = :SERIE"),
+                                   QStringLiteral("  AND NUMERO BETWEEN :INICIO AND :FIM")});
+        q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoContador(modelo));
+        q.ParamByName(QStringLiteral("SERIE")).SetString(s);
+        q.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+        q.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+        q.ExecSQL();
+        q.Close();
+        PassaContadorDaFaixa(q, modelo, s, inicio, fim);
         transacao.Confirma();
         return 0;
     });
+    // Quem inutilizou (pela lista ou pela oferta depois do login) fica na
+    // auditoria, com o usuário.
+    NovoAuditoriaModel()->registra(
+        QStringLiteral("NF_EVENTOS"), QStringLiteral("INUTILIZACAO"), QString(),
+        inicio == fim ? QString::number(inicio) : QStringLiteral("%1 a %2").arg(inicio).arg(fim),
+        QStringLiteral("Inutilização da numeração %1 (série %2, modelo %3) sem NF - protocolo %4")
+            .arg(inicio == fim ? QString::number(inicio) : QStringLiteral("%1 a %2").arg(inicio).arg(fim), s)
+            .arg(modelo)
+            .arg(nProt.isEmpty() ? QStringLiteral("cStat %1").arg(cStat) : nProt));
 }

@@ -209,6 +209,18 @@ void DefineAntesDeConfirmarNaNF(std::function<void(int idNF)> chamada);
 // tem o Inutilizar ou o Cancelar dela), tomado agora por um processo vivo
 // (a nota dele está sendo gravada) ou já inutilizado antes.
 QString RecusaInutilizacaoSemNF(int modelo, const QString& serie, int inicio, int fim);
+// Antes do pedido à SEFAZ: as mesmas conferências, numa transação que
+// também passa o contador da série em uso para depois do último número da
+// faixa e põe em nome deste processo as linhas dos números tomados da faixa
+// sem dono vivo (a de uma nota sendo gravada agora faz esperar a nota). Assim
+// nenhum documento toma um número da faixa enquanto o pedido está fora, nem
+// depois. Vazio quando a faixa ficou reservada (solte-a com
+// SoltaFaixaReservada depois da resposta, qualquer que seja); senão o motivo.
+// Se a SEFAZ não inutilizar, os números seguem com linha deste processo e
+// são dos próximos documentos dele (o contador não volta: o número que ele
+// pulou não tem linha e fica para uma nova inutilização).
+QString ReservaFaixaParaInutilizar(int modelo, const QString& serie, int inicio, int fim);
+void SoltaFaixaReservada(int modelo, const QString& serie, int inicio, int fim);
 // Números seguidos de uma série sem NF (de Inicio a Fim).
 struct TFaixaSemNota {
     int Modelo = 0;
@@ -216,15 +228,15 @@ struct TFaixaSemNota {
     int Inicio = 0;
     int Fim = 0;
 };
-// Números anotados por processos que já não têm conexão com o banco, sem NF
+// Números tomados (NUMEROS_TOMADOS) sem dono ou de processos que já não têm conexão com o banco, sem NF
 // do modelo na série com o número, que nenhuma nota vai tomar: todos com o
 // modelo desligado; com ele ativo, os de uma série que não é a em uso (a
 // próxima nota da série em uso toma os dela; a anotação sem a série é dela).
 // Em faixas de números seguidos, por série e número.
 std::vector<TFaixaSemNota> FaixasSemNotaNF(int modelo, bool ativo, const QString& serieEmUso);
-// Grava a inutilização aceita pela SEFAZ como evento sem NF e tira as
-// anotações (de processos que saíram) com números da faixa: nenhum documento
-// os toma depois.
+// Grava a inutilização aceita pela SEFAZ como evento sem NF, tira as linhas
+// dos números tomados da faixa e passa o contador da série em uso para
+// depois dela, na mesma transação: nenhum documento os toma depois.
 void GravaInutilizacaoSemNF(int modelo, const QString& serie, int ano, int inicio, int fim, int tpAmb,
                             const QString& justificativa, const QString& nProt, int cStat, const QString& xMotivo,
                             const QString& xml);

@@ -452,30 +452,36 @@ TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
 // das configurações): o aviso da partida diz quais são, por série, e oferece a
 // inutilização de cada faixa (aqui recusada). O de processo vivo, o que tem
 // nota na mesma série e o da série em uso de um modelo ativo (o próximo
-// documento o toma) ficam fora; a anotação sem série é da série em uso.
+// documento o toma) ficam fora; o número sem dono conta como o de quem saiu.
 TEST_F(PrincipalPendentes, NumerosDeQuemSaiuSemNotaPossivelEntramNoAvisoComAOferta)
 {
     Config->SetNFAtiva55(true);
     Config->SetNFSerie55(2);
     Config->SetNFAtiva65(false);
     Config->SetNFSerie65(1);
-    auto anota = [this](const QString& campo, int numero, const QString& posse) {
-        banco->Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('%1', '%2 %3')").arg(campo).arg(numero).arg(posse));
+    auto anota = [this](const QString& campo, const QString& serie, int numero, const QString& posse) {
+        banco->Executa(QStringLiteral("INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES ('%1', '%2', %3, %4)")
+                           .arg(campo, serie)
+                           .arg(numero)
+                           .arg(posse.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + posse + QLatin1Char('\'')));
     };
     const QString sumida = QStringLiteral("estacao-velha/4242@999999");
-    anota(QStringLiteral("NF_NUMERO_65#a"), 8, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S:1#b"), 3, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S:1#c"), 5, sumida);
-    anota(QStringLiteral("NF_NUMERO_65#S:1#d"), 9, PosseDoProcesso());
-    anota(QStringLiteral("NF_NUMERO_55#S:1#a"), 4, sumida);
-    anota(QStringLiteral("NF_NUMERO_55#S:1#b"), 5, sumida);
-    anota(QStringLiteral("NF_NUMERO_55#S:2#c"), 7, sumida);
+    anota(QStringLiteral("NF_NUMERO_65"), QStringLiteral("1"), 8, QString());
+    anota(QStringLiteral("NF_NUMERO_65"), QStringLiteral("1"), 3, sumida);
+    anota(QStringLiteral("NF_NUMERO_65"), QStringLiteral("1"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_65"), QStringLiteral("1"), 9, PosseDoProcesso());
+    anota(QStringLiteral("NF_NUMERO_55"), QStringLiteral("1"), 4, sumida);
+    anota(QStringLiteral("NF_NUMERO_55"), QStringLiteral("1"), 5, sumida);
+    anota(QStringLiteral("NF_NUMERO_55"), QStringLiteral("2"), 7, sumida);
     banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', 5, 2)"));
     // A nota de outra série com o mesmo número não usa o da série 1.
     banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '2', 4, 2)"));
     for (int i = 0; i < 3; ++i) dialogos.RespondeConfirma(false);
 
+    // A partida só avisa: ninguém entrou ainda, e a oferta espera o login.
     janela->AvisaNFPendentes();
+    janela->OfereceInutilizacaoSemNota();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty()) << dialogos.Mensagens().join('|').toStdString();
     ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
     const QString aviso = dialogos.Avisos().front();
     EXPECT_EQ(aviso, TPrincipalView::MensagemNFPendentes(
@@ -488,10 +494,15 @@ TEST_F(PrincipalPendentes, NumerosDeQuemSaiuSemNotaPossivelEntramNoAvisoComAOfer
          {QStringLiteral("Números da NF-e (modelo 55, série 1) sem nota: 4, 5."),
           QStringLiteral("a série 1 não é mais a usada (a das configurações agora é a 2)"),
           QStringLiteral("Números da NFC-e (modelo 65, série 1) sem nota: 3, 8."),
-          QStringLiteral("o modelo está desligado"), QStringLiteral("o sistema oferece a inutilização agora")})
+          QStringLiteral("o modelo está desligado"), QStringLiteral("depois do login o sistema oferece a inutilização")})
         EXPECT_TRUE(aviso.contains(trecho)) << trecho.toStdString() << "\n" << aviso.toStdString();
     EXPECT_FALSE(aviso.contains(QStringLiteral("série 2) sem nota"))) << aviso.toStdString();
-    // A oferta: uma pergunta por faixa de números seguidos, com a série.
+    // A oferta, depois do login (uma vez por partida): uma pergunta por faixa
+    // de números seguidos, com a série.
+    Config->SetUsuarioID(1);
+    janela->AtualizaLogin(true);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    janela->OfereceInutilizacaoSemNota();
     const QList<TDialogoRegistrado> perguntas = dialogos.DoTipo(TTipoDialogo::Confirma);
     ASSERT_EQ(perguntas.size(), 3);
     EXPECT_TRUE(perguntas[0].Texto.contains(QStringLiteral("Inutilizar a numeração 4 a 5 (série 1, modelo 55) na SEFAZ?")))

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <thread>
+
 namespace eventos_nf_test {
 
 using namespace SefazFalsa;
@@ -500,8 +502,8 @@ TEST_F(EventosNFTeste, InutilizacaoDeNumeroSemNFPelaLista)
     auto anota = [](const QString& sufixo, int numero, const QString& posse) {
         TQuorDB db;
         TTransacao t(db);
-        db.Query.SetSQL(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#%1', '%2 %3')")
-                            .arg(sufixo)
+        Q_UNUSED(sufixo);
+        db.Query.SetSQL(QStringLiteral("INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES ('NF_NUMERO_65', '1', %1, '%2')")
                             .arg(numero)
                             .arg(posse));
         db.Query.ExecSQL();
@@ -515,7 +517,7 @@ TEST_F(EventosNFTeste, InutilizacaoDeNumeroSemNFPelaLista)
     };
     anota(QStringLiteral("sumida"), nnf + 3, QStringLiteral("estacao-velha/4242@999999"));
     anota(QStringLiteral("viva"), nnf + 5, PosseDoProcesso());
-    ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO STARTING WITH 'NF_NUMERO_65#'")), 2);
+    ASSERT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE CAMPO = 'NF_NUMERO_65'")), 2);
     sefaz.inutilizacao = [](const QString& p) { return RetInut(p, 102); };
     RegistraPonteNF();
     auto controller = NovoNFController();
@@ -541,7 +543,7 @@ TEST_F(EventosNFTeste, InutilizacaoDeNumeroSemNFPelaLista)
         EXPECT_TRUE(db.Query.Fields(3).AsString().contains(QStringLiteral("<ProcInutNFe")));
     }
     // A anotação de quem sumiu saiu: nenhum documento toma o número inutilizado.
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#sumida'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE NUMERO = %1").arg(nnf + 3)), 0);
 
     struct TCaso {
         const char* nome;
@@ -563,6 +565,108 @@ TEST_F(EventosNFTeste, InutilizacaoDeNumeroSemNFPelaLista)
     }
     EXPECT_EQ(sefaz.pedidosInutilizacao.size(), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS WHERE ID_NF IS NULL")), 1);
+    DefinePonteNF(nullptr);
+}
+
+// Inutilizar sem nota selecionada com a faixa no próximo número do contador
+// ou adiante dele (um engano no último número): o contador passa da faixa
+// na mesma transação, e a venda seguinte nunca toma um número inutilizado
+// (a SEFAZ a recusaria com 206 e o cliente ficaria sem documento). Os
+// números antes da faixa que o contador ainda não deu ficam para as
+// próximas notas; o número que uma estação parada deixou dentro da faixa é
+// inutilizado com ela. A venda feita enquanto a SEFAZ responde o pedido já
+// não toma um número da faixa, e o contador posto de volta à mão num número
+// inutilizado o pula.
+TEST_F(EventosNFTeste, InutilizacaoNoContadorOuAdianteNuncaDaNumeroInutilizadoAVenda)
+{
+    const QString just = QStringLiteral("Numero pulado pelo caixa na venda de hoje");
+    // Uma venda de outro caixa deste programa enquanto a SEFAZ responde o
+    // pedido (a nota gravada pelo mesmo caminho da venda, noutra thread).
+    bool vendeDuranteOPedido = false;
+    int vendidaDuranteOPedido = 0;
+    sefaz.inutilizacao = [&](const QString& p) {
+        if (vendeDuranteOPedido) {
+            std::thread venda([&] {
+                std::shared_ptr<INF> nf;
+                NovoNFModel()->novaNF(65, nf);
+                nf->SetSERIE(QStringLiteral("1"));
+                TQuorDB db;
+                TTransacao transacao(db);
+                int numero = 0;
+                if (InsereNFNaTransacao(db, nf, numero) > 0) {
+                    transacao.Confirma();
+                    vendidaDuranteOPedido = numero;
+                }
+            });
+            venda.join();
+        }
+        return RetInut(p, 102);
+    };
+    RegistraPonteNF();
+    auto controller = NovoNFController();
+    Config->LembraNFNumero(65, 1);
+    Config->SetNFSerie65(1);
+    struct TCaso {
+        const char* nome;
+        int inicio, fim;           // a faixa, a partir do contador
+        bool parado;               // uma estação parada deixou sem nota o número anterior ao contador
+        bool durante;              // uma venda enquanto a SEFAZ responde (o número dela é o primeiro de proximas)
+        bool contadorDeVolta;      // depois, o próximo número posto de volta no começo da faixa (à mão)
+        std::vector<int> proximas; // os números das vendas seguintes, a partir do contador
+    };
+    const TCaso casos[] = {
+        {"o próximo número do contador", 0, 0, false, false, false, {1, 2}},
+        {"faixa adiante do contador", 2, 3, false, false, false, {0, 1, 4}},
+        {"engano no último número", -1, 6, true, false, false, {7}},
+        {"número de estação parada na faixa", -1, 0, true, false, false, {1}},
+        {"venda enquanto a SEFAZ responde", 0, 2, false, true, false, {3, 4}},
+        {"contador posto de volta na faixa", 0, 2, false, false, true, {3}},
+    };
+    int base = 1000;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        base += 100;
+        banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '%1') MATCHING (CAMPO)")
+                          .arg(base));
+        if (c.parado)
+            banco.Executa(QStringLiteral("INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES "
+                                     "('NF_NUMERO_65', '1', %1, 'estacao-velha/4242@999999')")
+                          .arg(base - 1));
+        dialogos.Limpa();
+        vendeDuranteOPedido = c.durante;
+        vendidaDuranteOPedido = 0;
+        ASSERT_TRUE(controller->InutilizaNumeracao(65, QStringLiteral("1"), base + c.inicio, base + c.fim, just))
+            << dialogos.Mensagens().join('|').toStdString();
+        std::vector<int> proximas = c.proximas;
+        if (c.durante) {
+            EXPECT_EQ(vendidaDuranteOPedido, base + proximas.front());
+            proximas.erase(proximas.begin());
+        }
+        if (c.contadorDeVolta)
+            banco.Executa(QStringLiteral("UPDATE CONFIG SET VALOR = '%1' WHERE CAMPO = 'NF_NUMERO_65'").arg(base + c.inicio));
+        for (const int proxima : proximas) {
+            std::shared_ptr<INF> nf;
+            NovoNFModel()->novaNF(65, nf);
+            nf->SetSERIE(QStringLiteral("1"));
+            ASSERT_TRUE(NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar()) << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_EQ(nf->GetNNF(), base + proxima);
+        }
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65 AND NNF BETWEEN %1 AND %2")
+                                    .arg(base + c.inicio)
+                                    .arg(base + c.fim)),
+                  0);
+        // Nenhum número da faixa fica tomado (nada o levaria a um documento).
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE NUMERO BETWEEN %1 AND %2")
+                                    .arg(base + c.inicio)
+                                    .arg(base + c.fim)),
+                  0);
+        banco.Executa(QStringLiteral("DELETE FROM NUMEROS_TOMADOS"));
+    }
+    // Cada inutilização fica na auditoria, com quem a fez.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA WHERE TABELA = 'NF_EVENTOS' AND "
+                                           "CAMPO = 'INUTILIZACAO' AND ID_USUARIO = %1")
+                                .arg(Config->GetUsuarioID())),
+              int64_t(std::size(casos)));
     DefinePonteNF(nullptr);
 }
 

@@ -36,7 +36,7 @@ const TEsperado kEsperado[] = {
     {"NF_ITEM_PIS", 0, 0}, {"NF_ITEM_COFINS", 0, 0}, {"NF_ITEM_IBSCBS", 0, 0},
     {"NF_ITEM_COMB", 1, 0}, {"NF_ITEM_COMB_ORIG", 1, 0}, {"NF_PAG", 0, 0},
     {"NF_DUP", 1, 0}, {"NF_REBOQUE", 1, 0}, {"NF_VOL", 1, 0},
-    {"NF_VOL_LACRE", 1, 0}, {"NF_EVENTOS", 1, 0}, {"NF_ENVIOS", 1, 0}, {"NF_SUBSTITUICOES", 1, 0}, {"CONTABILIDADES", 0, 0},
+    {"NF_VOL_LACRE", 1, 0}, {"NF_EVENTOS", 1, 0}, {"NF_ENVIOS", 1, 0}, {"NF_SUBSTITUICOES", 1, 0}, {"NUMEROS_TOMADOS", 0, 0}, {"CONTABILIDADES", 0, 0},
     {"NF_CONTABILIDADE", 1, 0}, {"CTE", 4, 0}, {"CTE_COMP", 1, 0},
     {"CTE_CARGA", 1, 0}, {"CTE_DOC", 1, 0}, {"CTE_DOC_ANT", 1, 0},
     {"CTE_IBSCBS", 1, 0}, {"CTE_EVENTOS", 1, 0}, {"MDFE", 4, 0},

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <latch>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -258,6 +260,195 @@ TEST_F(NumeracaoConcorrente, NumeroDoCaixaQueParouOuDoCloneVivo)
               contador - 1);
 }
 
+// Os usuários do banco de uma loja que dá a cada caixa o seu login (o
+// "Usuário do banco" das configurações): criados no servidor do teste, com
+// acesso às tabelas e aos geradores, sem ser donos do banco nem
+// administradores (o servidor mostra a cada um só as próprias conexões).
+void CriaUsuariosDeCaixa(TBancoTeste& banco, const QStringList& usuarios)
+{
+    QStringList tabelas, geradores;
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) tabelas << db.Query.Fields(0).AsString();
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) IN (0, 6)"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) geradores << db.Query.Fields(0).AsString();
+        db.Query.Close();
+    }
+    for (const QString& u : usuarios) {
+        banco.Executa(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(u, u.toLower()));
+        for (const QString& t : tabelas) banco.Executa(QStringLiteral("GRANT ALL ON \"%1\" TO USER %2").arg(t, u));
+        for (const QString& g : geradores) banco.Executa(QStringLiteral("GRANT USAGE ON GENERATOR \"%1\" TO USER %2").arg(g, u));
+    }
+}
+
+// Duas estações, cada uma com o seu usuário do banco (CAIXA1 e CAIXA2),
+// tomam o número da venda ao mesmo tempo e gravam a nota sem confirmar (o
+// caixa no meio da venda): cada uma fica com o seu número, sem esperar a
+// outra, e as duas notas ficam. O servidor não mostra a uma a conexão da
+// outra: quem garante o número é a linha dele presa pela transação da nota,
+// não o que cada uma vê das outras.
+TEST_F(NumeracaoConcorrente, EstacoesComUsuariosDiferentesNuncaTomamOMesmoNumero)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste banco(*servidor, true);
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '100') MATCHING (CAMPO)"));
+    CriaUsuariosDeCaixa(banco, {QStringLiteral("CAIXA1"), QStringLiteral("CAIXA2")});
+    LiberaConexoesBanco();
+    QTemporaryDir pasta1, pasta2;
+    ASSERT_TRUE(pasta1.isValid() && pasta2.isValid());
+
+    struct TCaixa {
+        QString usuario;
+        QString pasta;
+        std::unique_ptr<TOutraEstacao> estacao;
+        int numero = 0;
+    };
+    TCaixa caixas[] = {{QStringLiteral("CAIXA1"), pasta1.path(), nullptr, 0},
+                       {QStringLiteral("CAIXA2"), pasta2.path(), nullptr, 0}};
+    for (TCaixa& c : caixas) {
+        SCOPED_TRACE(c.usuario.toStdString());
+        c.estacao = std::make_unique<TOutraEstacao>(*servidor, banco.Parametros().LocalBanco);
+        c.estacao->Variavel(QStringLiteral("USUARIO"), c.usuario);
+        c.estacao->Variavel(QStringLiteral("SENHA"), c.usuario.toLower());
+        c.estacao->Variavel(QStringLiteral("PASTA_PROGRAMA"), c.pasta);
+        c.estacao->Variavel(QStringLiteral("PAPEL"), QStringLiteral("segura"));
+        ASSERT_TRUE(c.estacao->Inicia(QStringLiteral("NumeracaoConcorrente.EstacaoNaPasta")));
+        // Uma de cada vez: a segunda toma o número com a primeira segurando o dela.
+        ASSERT_TRUE(c.estacao->Espera(QStringLiteral("segurando"), 60000)) << c.estacao->Processo().readAll().toStdString();
+        c.numero = Valor(QString::fromUtf8(c.estacao->Le(QStringLiteral("segurando"))), QStringLiteral("numero")).toInt();
+        EXPECT_GT(c.numero, 0) << c.estacao->Processo().readAll().toStdString();
+    }
+    EXPECT_NE(caixas[0].numero, caixas[1].numero);
+    for (TCaixa& c : caixas) {
+        c.estacao->Avisa(QStringLiteral("confirma"));
+        QByteArray saida;
+        EXPECT_TRUE(c.estacao->Termina(saida, 120000)) << saida.toStdString();
+    }
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(DISTINCT NNF) FROM NF WHERE MODELO = 65 AND NNF IN (100, 101)")), 2);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS")), 0);
+}
+
+// Um processo que grava notas de muitas threads curtas (duas de cada vez,
+// cada uma com a sua conexão): as duas de uma rodada nunca têm o mesmo
+// número; a que desfaz deixa o número dela para a próxima. O processo tem
+// no máximo uma linha de número tomado no fim (o número que a última
+// desfez), não uma por thread, e nada na CONFIG além do contador.
+TEST_F(NumeracaoConcorrente, ThreadsCurtasDeUmProcessoDeixamUmaLinhaSo)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    TBancoTeste banco(true);
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    IniciaConfig();
+    Config->SetUsuarioID(1);
+    Config->LembraNFNumero(65, 1);
+    constexpr int Rodadas = 20;
+    std::set<int> confirmados;
+    for (int rodada = 0; rodada < Rodadas; ++rodada) {
+        SCOPED_TRACE(rodada);
+        std::latch gravaram(2);
+        int numeros[2] = {0, 0};
+        QString erros[2];
+        auto thread = [&](int i) {
+            try {
+                std::shared_ptr<INF> nf;
+                NovoNFModel()->novaNF(65, nf);
+                nf->SetSERIE(QStringLiteral("1"));
+                TQuorDB db;
+                TTransacao transacao(db);
+                const int id = InsereNFNaTransacao(db, nf, numeros[i]);
+                if (id <= 0) numeros[i] = 0;
+                gravaram.arrive_and_wait();
+                if (i == 0) transacao.Confirma();
+            } catch (const std::exception& e) {
+                erros[i] = TextoErro(e);
+                gravaram.count_down();
+            }
+        };
+        std::thread a(thread, 0), b(thread, 1);
+        a.join();
+        b.join();
+        ASSERT_TRUE(erros[0].isEmpty() && erros[1].isEmpty()) << erros[0].toStdString() << erros[1].toStdString();
+        ASSERT_GT(numeros[0], 0);
+        ASSERT_GT(numeros[1], 0);
+        EXPECT_NE(numeros[0], numeros[1]);
+        EXPECT_TRUE(confirmados.insert(numeros[0]).second) << numeros[0];
+    }
+    // Todo número que o contador deu está numa nota confirmada ou é o que
+    // ficou tomado (no máximo um).
+    const int contador =
+        int(banco.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")));
+    const int sobras = int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS")));
+    EXPECT_LE(sobras, 1);
+    EXPECT_EQ(contador - 1, Rodadas + sobras);
+    for (int n = 1; n < contador; ++n)
+        EXPECT_TRUE(confirmados.count(n) ||
+                    banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE NUMERO = %1").arg(n)) == 1)
+            << "número " << n << " sem nota e sem linha";
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO STARTING WITH 'NF_NUMERO_65'")), 1);
+    Config.reset();
+    LiberaConexoesBanco();
+}
+
+// O banco de uma versão anterior, com os números tomados anotados na
+// CONFIG: a partida os passa para NUMEROS_TOMADOS (com a série, o número e a
+// posse com a conexão; a forma sem a série fica com a série em uso; a posse
+// sem a conexão e a forma só com o número ficam sem dono) e tira as
+// anotações; o contador fica. A partida seguinte não muda nada.
+TEST_F(NumeracaoConcorrente, NumerosAnotadosNaConfigPassamNaPartida)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    TBancoTeste banco(true);
+    const struct {
+        const char* campo;
+        const char* valor;
+    } anotacoes[] = {
+        {"NF_NUMERO_65", "50"},
+        {"NF_SERIE_65", "3"},
+        {"NF_SERIE_57", "001"},
+        {"NF_NUMERO_65#S:2#abc", "7 EST/1@55"},
+        {"NF_NUMERO_65#xyz", "8 EST/2@56"},
+        {"NF_NUMERO_57_ESTACAO-A", "9"},
+        {"NF_NUMERO_58#S:1#q", "10 velha/12"},
+        {"NF_NUMERO_55#S:1#z", "abc"},
+    };
+    for (const auto& a : anotacoes)
+        banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('%1', '%2') MATCHING (CAMPO)")
+                          .arg(QLatin1String(a.campo), QLatin1String(a.valor)));
+    const auto linhas = [&] {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT CAMPO, SERIE, NUMERO, COALESCE(POSSE, '-') FROM NUMEROS_TOMADOS ORDER BY CAMPO, NUMERO"));
+        db.Query.Open();
+        QStringList l;
+        for (; !db.Query.Eof(); db.Query.Next())
+            l << QStringLiteral("%1/%2/%3/%4")
+                     .arg(db.Query.Fields(0).AsString().trimmed(), db.Query.Fields(1).AsString().trimmed())
+                     .arg(db.Query.Fields(2).AsInteger())
+                     .arg(db.Query.Fields(3).AsString().trimmed());
+        return l;
+    };
+    const QStringList esperadas = {QStringLiteral("NF_NUMERO_57/1/9/-"), QStringLiteral("NF_NUMERO_58/1/10/-"),
+                                   QStringLiteral("NF_NUMERO_65/2/7/EST/1@55"), QStringLiteral("NF_NUMERO_65/3/8/EST/2@56")};
+    for (int partida = 0; partida < 2; ++partida) {
+        SCOPED_TRACE(partida);
+        {
+            TQuorDB db;
+            db.AtualizaEstrutura();
+        }
+        EXPECT_EQ(linhas(), esperadas);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO STARTING WITH 'NF_NUMERO_'")), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 50);
+    }
+    LiberaConexoesBanco();
+}
+
 // Cada estação viva deixa a sua anotação do último número na série. A
 // reserva do número pergunta ao servidor pelas conexões vivas (o que o faz
 // fotografar todas as conexões do banco, e custa mais a cada estação a
@@ -277,8 +468,8 @@ TEST_F(NumeracaoConcorrente, AnotacaoDeEstacaoVivaNaoFazPerguntarAoServidorACada
     viva.OpenSQL(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'BALVEX_POSSE', 'OUTRA/77@viva') FROM RDB$DATABASE"));
     viva.Query.Close();
     // A anotação dela (o número 40, ainda sem nota) e a de uma que morreu (41).
-    banco.Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#S:1#viva', '40 OUTRA/77@viva')"));
-    banco.Executa(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65#S:1#morta', '41 OUTRA/78@morta')"));
+    banco.Executa(QStringLiteral("INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES ('NF_NUMERO_65', '1', 40, 'OUTRA/77@viva')"));
+    banco.Executa(QStringLiteral("INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES ('NF_NUMERO_65', '1', 41, 'OUTRA/78@morta')"));
 
     const struct {
         int numero;
@@ -294,9 +485,9 @@ TEST_F(NumeracaoConcorrente, AnotacaoDeEstacaoVivaNaoFazPerguntarAoServidorACada
         EXPECT_EQ(nf->GetNNF(), n.numero);
         EXPECT_EQ(ConsultasAoMonitoramento() - antes, n.consultas);
     }
-    // A anotação da viva fica, com o número dela; a da morta saiu.
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#S:1#viva' AND VALOR STARTING WITH '40 '")), 1);
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65#S:1#morta'")), 0);
+    // O número da viva fica com ela; o da morta saiu (está na nota).
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE NUMERO = 40 AND POSSE = 'OUTRA/77@viva'")), 1);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NUMEROS_TOMADOS WHERE NUMERO = 41")), 0);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE MODELO = 65 AND NNF = 40")), 0);
     viva.Conexao.Rollback();
     Config.reset();
