@@ -1352,6 +1352,12 @@ void TQuorConexao::Desregistra(TQuorQuery* q)
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
 }
 
+uint64_t TQuorConexao::ProximaIdentidade()
+{
+    static std::atomic<uint64_t> proxima{0};
+    return ++proxima;
+}
+
 void TQuorConexao::MarcaErro(const std::exception& e)
 {
     if (ErroDeRede(e)) m_saudavel = false;

@@ -320,6 +320,11 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transacao != nullptr; }
+    // Quem é esta conexão no processo (único enquanto ele vive, também para
+    // a conexão criada no endereço de outra que já saiu) e quantas
+    // transações ela já abriu: juntos dizem qual é a transação aberta agora.
+    uint64_t Identidade() const { return m_identidade; }
+    uint64_t TransacoesAbertas() const { return m_transacoes; }
     bool SoLeitura() const { return m_leitura; }
     // Um escopo TTransacao é dono da transação desta conexão (ou um escopo
     // emprestado está aberto): quem recebeu a conexão não a encerra.
@@ -368,6 +373,8 @@ private:
     int m_emprestimos = 0;                  // escopos emprestados abertos
     uint64_t m_desfeitas = 0;               // transações desfeitas nesta conexão
     uint64_t m_transacoes = 0;              // transações já abertas nesta conexão
+    const uint64_t m_identidade = ProximaIdentidade();
+    static uint64_t ProximaIdentidade();
     bool m_desfazerPedido = false;          // DesfazTransacao dentro de um escopo (já no log)
     QString m_erroSenha;
     QString m_detalheErroSenha;

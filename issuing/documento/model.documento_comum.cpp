@@ -178,11 +178,10 @@ constexpr int MaximoNumerosPulados = 1000;
 // emprestada (o último comando esbarrou noutra estação e a tentativa começa
 // de novo) recebe o mesmo número: a linha dele já saiu nesta transação, e
 // outro número deixaria este sem documento nem linha. A conferência de que a
-// linha não está visível nesta transação cobre a transação nova que o
-// servidor desse no mesmo endereço da anterior.
+// linha não está visível nesta transação é a última palavra.
 struct TDadoNaTransacao {
-    const void* Conexao = nullptr;
-    const void* Transacao = nullptr;
+    uint64_t Conexao = 0;
+    uint64_t Transacao = 0;
     QString Campo;
     QString Serie;
     int Numero = 0;
@@ -301,8 +300,8 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
     // número seguinte, mesmo quando o servidor não mostra a ela a conexão do
     // dono (outro usuário do banco).
     const QString posse = PosseDoProcesso();
-    const void* conexao = &db.Conexao;
-    const void* transacao = db.Conexao.InTransaction() ? static_cast<const void*>(db.Conexao.Transacao()) : nullptr;
+    const uint64_t conexao = db.Conexao.Identidade();
+    const uint64_t transacao = db.Conexao.InTransaction() ? db.Conexao.TransacoesAbertas() : 0;
     TDadoNaTransacao& dado = DadoNaTransacao;
     if (transacao && dado.Conexao == conexao && dado.Transacao == transacao && dado.Campo == campo &&
         dado.Serie == serie && dado.Numero > 0 && !tomado(dado.Numero) &&
@@ -322,70 +321,48 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
         const int numero = RepeteNoConflito([&] {
             TTransacao transacao(proprio);
             TQuorQuery& r = proprio.Query;
-            // Numa leitura só: o contador e os números tomados na série.
-            PoeSQL(r, {QStringLiteral("SELECT (SELECT FIRST 1 C.VALOR FROM CONFIG C WHERE C.CAMPO = :CAMPO ORDER BY C.ID),"),
-                       QStringLiteral("  T.NUMERO, T.POSSE FROM RDB$DATABASE"),
-                       QStringLiteral("  LEFT JOIN NUMEROS_TOMADOS T ON T.CAMPO = :CAMPO AND T.SERIE = :SERIE"),
-                       QStringLiteral("ORDER BY T.NUMERO")});
-            r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-            r.ParamByName(QStringLiteral("SERIE")).SetString(serie);
-            r.Open();
-            bool contadorEmBranco = true;
+            // Numa ida ao servidor: os números tomados na série (TIPO 1) e,
+            // quando nenhum é deste processo nem está sem dono, o número novo
+            // do contador (TIPO 2 com a linha dele criada; TIPO 3 quando o
+            // número já tem linha de outro dono e é pulado; nulo sem o
+            // contador ou com ele em branco). O incremento fica preso até o
+            // fim desta transação; `solta` tira a linha do número pulado
+            // (já num documento), e `forca` vai direto ao contador.
             std::vector<TTomado> tomados;
-            QStringList outras;
-            for (bool primeira = true; !r.Eof(); r.Next(), primeira = false) {
-                if (primeira) contadorEmBranco = r.Fields(0).IsNull() || r.Fields(0).AsString().trimmed().isEmpty();
-                if (r.Fields(1).IsNull()) continue;
-                const QString dono = r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString().trimmed();
-                tomados.push_back({r.Fields(1).AsInteger(), dono});
-                if (!dono.isEmpty() && dono != posse && !outras.contains(dono)) outras << dono;
-            }
-            r.Close();
-            // O contador sem linha (ou em branco) é criado como em
-            // GaranteContador, antes do incremento.
-            if (falta && contadorEmBranco)
-                CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
-            // Quase sempre os números são de processos vivos (as outras
-            // estações vendendo): o servidor só é perguntado pela posse que
-            // não confirmou há pouco.
-            const QSet<QString> mortas = outras.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, outras);
-            for (const TTomado& t : tomados) {
-                if (!t.Posse.isEmpty() && t.Posse != posse && !mortas.contains(t.Posse)) continue;
-                if (EmInutilizacao(campo, serie, t.Numero)) continue;
-                if (!TiraNaTransacao(db, campo, serie, t.Numero, t.Posse)) continue;
-                // A linha de um número que já está num documento (ou
-                // inutilizado) sai junto com a transação de quem chama.
-                if (!tomado(t.Numero)) {
-                    transacao.Confirma();
-                    return -t.Numero;
-                }
-            }
-            // Um número novo do contador. O incremento e a linha do número
-            // numa ida ao servidor; o número pulado (já num documento, ou com
-            // a linha de outro dono) não fica com linha deste processo, e a
-            // transação desfeita (sem número válido) leva tudo.
-            int solta = 0;
-            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+            int novo = -1; // -1: o contador não andou
+            bool novoLivre = false;
+            const auto roda = [&](int solta, bool forca) {
                 PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN NUMEROS_TOMADOS.CAMPO = :CAMPO,"),
                            QStringLiteral("  SERIE TYPE OF COLUMN NUMEROS_TOMADOS.SERIE = :SERIE,"),
                            QStringLiteral("  POSSE TYPE OF COLUMN NUMEROS_TOMADOS.POSSE = :POSSE,"),
-                           QStringLiteral("  SOLTA INTEGER = :SOLTA)"),
-                           QStringLiteral("RETURNS (NUMERO INTEGER, LIVRE SMALLINT)"),
+                           QStringLiteral("  SOLTA INTEGER = :SOLTA, FORCA SMALLINT = :FORCA)"),
+                           QStringLiteral("RETURNS (TIPO SMALLINT, NUMERO INTEGER, DONO TYPE OF COLUMN NUMEROS_TOMADOS.POSSE)"),
                            QStringLiteral("AS"),
                            QStringLiteral("DECLARE ANTERIOR TYPE OF COLUMN CONFIG.VALOR;"),
+                           QStringLiteral("DECLARE LIVRE SMALLINT = 0;"),
                            QStringLiteral("BEGIN"),
                            QStringLiteral("  IF (SOLTA > 0) THEN"),
                            QStringLiteral("    DELETE FROM NUMEROS_TOMADOS WHERE CAMPO = :\"CAMPO\" AND SERIE = :\"SERIE\" AND NUMERO = :\"SOLTA\";"),
+                           QStringLiteral("  IF (FORCA = 0) THEN"),
+                           QStringLiteral("    FOR SELECT T.NUMERO, T.POSSE FROM NUMEROS_TOMADOS T WHERE T.CAMPO = :\"CAMPO\" AND T.SERIE = :\"SERIE\""),
+                           QStringLiteral("      ORDER BY T.NUMERO INTO :\"NUMERO\", :\"DONO\" DO"),
+                           QStringLiteral("    BEGIN"),
+                           QStringLiteral("      TIPO = 1;"),
+                           QStringLiteral("      SUSPEND;"),
+                           QStringLiteral("      IF (DONO IS NULL OR DONO = POSSE) THEN LIVRE = 1;"),
+                           QStringLiteral("    END"),
+                           QStringLiteral("  IF (LIVRE = 1) THEN EXIT;"),
+                           QStringLiteral("  DONO = NULL;"),
                            QStringLiteral("  UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
-                           QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\")"),
+                           QStringLiteral("   WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :\"CAMPO\") AND TRIM(VALOR) <> ''"),
                            QStringLiteral("   RETURNING OLD.VALOR INTO :\"ANTERIOR\";"),
                            QStringLiteral("  NUMERO = CAST(ANTERIOR AS INTEGER);"),
-                           QStringLiteral("  LIVRE = 0;"),
+                           QStringLiteral("  TIPO = 3;"),
                            QStringLiteral("  IF (NUMERO > 0 AND NOT EXISTS (SELECT 1 FROM NUMEROS_TOMADOS T WHERE T.CAMPO = :\"CAMPO\""),
                            QStringLiteral("      AND T.SERIE = :\"SERIE\" AND T.NUMERO = :\"NUMERO\")) THEN"),
                            QStringLiteral("  BEGIN"),
                            QStringLiteral("    INSERT INTO NUMEROS_TOMADOS (CAMPO, SERIE, NUMERO, POSSE) VALUES (:\"CAMPO\", :\"SERIE\", :\"NUMERO\", :\"POSSE\");"),
-                           QStringLiteral("    LIVRE = 1;"),
+                           QStringLiteral("    TIPO = 2;"),
                            QStringLiteral("  END"),
                            QStringLiteral("  SUSPEND;"),
                            QStringLiteral("END")});
@@ -393,20 +370,71 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
                 r.ParamByName(QStringLiteral("SERIE")).SetString(serie);
                 r.ParamByName(QStringLiteral("POSSE")).SetString(posse);
                 r.ParamByName(QStringLiteral("SOLTA")).SetInteger(solta);
+                r.ParamByName(QStringLiteral("FORCA")).SetInteger(forca ? 1 : 0);
                 r.Open();
-                // Sem a linha do contador (o bloco devolve nulo) ou sem um
-                // número válido: 0, e quem chama recusa o documento.
-                const int novo = NumeroLido(r);
-                const bool livre = novo > 0 && r.Fields(1).AsInteger() == 1;
+                novo = -1;
+                novoLivre = false;
+                for (; !r.Eof(); r.Next()) {
+                    const int tipo = r.Fields(0).AsInteger();
+                    if (tipo == 1) {
+                        tomados.push_back({r.Fields(1).AsInteger(),
+                                           r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString().trimmed()});
+                    } else {
+                        // Sem a linha do contador, ou sem um número válido: 0.
+                        novo = NumeroLido(r, 1);
+                        novoLivre = novo > 0 && tipo == 2;
+                    }
+                }
                 r.Close();
-                if (novo <= 0) break;
-                solta = 0;
-                if (!livre) continue;
+            };
+            roda(0, false);
+            QStringList outras;
+            for (const TTomado& t : tomados)
+                if (!t.Posse.isEmpty() && t.Posse != posse && !outras.contains(t.Posse)) outras << t.Posse;
+            // Quase sempre os números são de processos vivos (as outras
+            // estações vendendo): o servidor só é perguntado pela posse que
+            // não confirmou há pouco.
+            const QSet<QString> mortas = outras.isEmpty() ? QSet<QString>() : PossesMortasNoServidor(r, outras);
+            for (const TTomado& t : tomados) {
+                if (t.Numero == novo) continue;
+                if (!t.Posse.isEmpty() && t.Posse != posse && !mortas.contains(t.Posse)) continue;
+                if (EmInutilizacao(campo, serie, t.Numero)) continue;
+                if (!TiraNaTransacao(db, campo, serie, t.Numero, t.Posse)) continue;
+                // A linha de um número que já está num documento (ou
+                // inutilizado) sai junto com a transação de quem chama.
+                if (!tomado(t.Numero)) {
+                    // O incremento que o contador tenha feito nesta ida (e a
+                    // linha do número dele) volta: nenhum número fica para trás.
+                    if (novo >= 0) transacao.Desfaz();
+                    else transacao.Confirma();
+                    return -t.Numero;
+                }
+            }
+            // Um número novo do contador; o pulado (já num documento, ou com
+            // a linha de outro dono) não fica com linha deste processo, e a
+            // transação desfeita (sem número válido) leva tudo.
+            bool criouContador = false;
+            for (int pulados = 0; pulados <= MaximoNumerosPulados + 1; ++pulados) {
+                if (novo < 0) roda(0, true);
+                if (novo == 0) {
+                    // O contador sem linha (ou em branco) é criado como em
+                    // GaranteContador, e o incremento vai de novo.
+                    if (!falta || criouContador) break;
+                    CriaContadorSeFalta(db, campo, -falta->Modelo, std::max(1, falta->NumeroEmMemoria));
+                    criouContador = true;
+                    novo = -1;
+                    continue;
+                }
+                if (!novoLivre) {
+                    novo = -1;
+                    continue;
+                }
                 if (!tomado(novo)) {
                     transacao.Confirma();
                     return novo;
                 }
-                solta = novo;
+                const int solta = novo;
+                roda(solta, true);
             }
             // Sem número válido o contador fica como estava (quem chama recusa).
             transacao.Desfaz();

@@ -1140,7 +1140,7 @@ TEST_F(BalcaoNoPrazo, VendaDeTresItensComANFCeCustaSoOsComandosQuePrecisa)
         const QList<int> daVenda = NFsDaVenda(venda);
         ASSERT_EQ(daVenda.size(), 1);
         EXPECT_EQ(Situacao(daVenda.front()), 2) << Dialogos();
-        if (n > 0) { EXPECT_EQ(comandos, 35u); }
+        if (n > 0) { EXPECT_EQ(comandos, 34u); }
         const QString itens = QStringLiteral("SELECT I.ID FROM NF_ITENS I WHERE I.ID_NF = %1").arg(daVenda.front());
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(daVenda.front())), 3);
         for (const char* tabela : {"NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS"}) {
