@@ -560,13 +560,9 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
     } else if (QDir::cleanPath(v.Banco) != QDir::cleanPath(TextoConexao(p))) {
         return true;
     }
-    if (v.Situacao == TSituacaoVerificacao::Avisos) {
-        // Avisos não impedem o uso: a caixa diz o que houve, e a partida segue.
-        TituloErro = QStringLiteral("Verificação do banco de dados");
-        Falha(26, MensagemVerificacaoBanco(v));
-        TituloErro.clear();
-        return true;
-    }
+    // Avisos (as páginas soltas que uma queda deixa) não são danos nem pedem
+    // nada de quem abre: a saída seguinte as libera, e o Backup.log as conta.
+    if (v.Situacao == TSituacaoVerificacao::Avisos) return true;
     // Uma verificação que não terminou não é veredito: o arquivo é conferido
     // de novo agora, com o mesmo limite. O arquivo em que uma verificação que
     // terminou achou danos, do jeito que ela o deixou, não é aberto;
@@ -625,6 +621,7 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         const bool lido = m_vereditoLido && (m_vereditoLido->Leitura == TLeituraVeredito::SemVeredito ||
                                              m_vereditoLido->Leitura == TLeituraVeredito::Danos);
         v.VersaoNoServidor = lido ? m_vereditoLido->Versao : -1;
+        if (m_vereditoLido) v.Identidade = m_vereditoLido->Identidade;
         QString erro;
         GuardaVerificacao(p, v, &erro);
         if (v.PendenteNoServidor)
@@ -651,6 +648,10 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
         RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
                          QStringLiteral("verificação do banco não executou: ") + r.Saida);
     }
+    // O relatório do Firebird fica só no Erros.log; a caixa leva o resumo.
+    if (agora == TSituacaoVerificacao::Danos || agora == TSituacaoVerificacao::Avisos)
+        RegistraErrosLog(QStringLiteral("TInicioThread - ConfereBancoAntesDeAbrir"),
+                         QStringLiteral("verificação do banco na partida: ") + r.Saida.simplified());
     // O arquivo recusado volta a ser o que era antes de o resultado ser
     // anotado: o veredito guarda o tamanho e a data do arquivo como fica.
     const bool recusa = agora == TSituacaoVerificacao::Danos || (agora == TSituacaoVerificacao::NaoExecutou && !naoSabido);
@@ -674,7 +675,9 @@ bool TInicioThread::ConfereBancoAntesDeAbrir(TQuorDB& db, const QString& arquivo
             Falha(26, antes + CR + QStringLiteral("O sistema conferiu o banco agora, em ") + TextoDuracao(levou) +
                           QStringLiteral(", e não achou danos: ele segue normalmente."));
     } else if (agora == TSituacaoVerificacao::Avisos) {
-        Falha(26, MensagemVerificacaoBanco(v));
+        if (naoSabido)
+            Falha(26, antes + CR + QStringLiteral("O sistema conferiu o banco agora, em ") + TextoDuracao(levou) +
+                          QStringLiteral(", e não achou danos: ele segue normalmente."));
     } else if (agora == TSituacaoVerificacao::NaoTerminou) {
         Falha(26, antes + CR + QStringLiteral("A conferência feita agora também não terminou em ") +
                       TextoDuracao(limite) +
@@ -803,7 +806,9 @@ void TInicioThread::ExecutaBackup()
             // O que a verificação deste backup achou no banco, também quando
             // a cópia falhou depois dela.
             const TVerificacaoBanco v = LeVerificacaoBanco();
-            if (v.Quando >= inicio && (VerificacaoAchouDanos(v.Situacao) || v.Situacao == TSituacaoVerificacao::Avisos))
+            // Avisos (páginas soltas de uma queda) não pedem nada da loja: ficam
+            // no Backup.log.
+            if (v.Quando >= inicio && VerificacaoAchouDanos(v.Situacao))
                 avisoVerificacao = MensagemVerificacaoBanco(v);
             avisoBackup = db.AvisoBackup;
             if (online && okLocal) {

@@ -34,7 +34,8 @@ QString MensagemBancoDanificado(const TParametrosConexao& p, const std::exceptio
 // Antes de o Firebird abrir um banco local (a abertura já grava no cabeçalho
 // do arquivo): o arquivo tem o cabeçalho de um banco que o Firebird deste
 // programa abre, páginas inteiras, e nele estão as páginas que o próprio banco
-// diz usar (o inventário de páginas e a tabela das páginas no lugar)? Vazio
+// diz usar (o inventário de páginas, a tabela das páginas, e onde ela diz,
+// o inventário de transações e as páginas dos geradores no lugar)? Vazio
 // quando sim (ou quando o arquivo não se lê daqui, como o de um servidor em
 // outro computador ou o do serviço do Firebird de outro usuário: aí quem
 // decide é o servidor, na conexão); senão a mensagem para o usuário, com o
@@ -64,7 +65,12 @@ TCausaAbertura CausaFalhaAbertura(const TParametrosConexao& p, const std::except
 // termina nele (uma página estragada pode prender o gfix por muitos minutos)
 // é encerrada (NaoTerminou): não se sabe se o banco tem danos, e a partida
 // seguinte o confere de novo. Só uma verificação que terminou dá o veredito.
-enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou, NaoTerminou };
+// A verificação feita pelo servidor com outras estações conectadas é parcial
+// (Parcial): ela não lê os inventários de páginas e de transações nem as
+// páginas dos geradores, e pula as tabelas que outra estação grava. Os danos
+// que ela acha são danos; do que ela não achou nada se sabe: não tira um
+// veredito de danos nem faz da cópia a última cópia boa.
+enum class TSituacaoVerificacao { NuncaFeita, SemDanos, Avisos, Danos, NaoExecutou, NaoTerminou, Parcial };
 struct TVerificacaoBanco {
     TSituacaoVerificacao Situacao = TSituacaoVerificacao::NuncaFeita;
     QDateTime Quando;       // quando a verificação rodou
@@ -84,6 +90,12 @@ struct TVerificacaoBanco {
     // servidor mudado desde então é mais novo e fica.
     bool PendenteNoServidor = false;
     qint64 VersaoNoServidor = -1;
+    // O banco pelo que ele mesmo é, não pelo nome que a estação dá ao
+    // servidor (o IP num dia, o nome do computador no outro): o arquivo que o
+    // servidor diz ser o dele e a data em que o banco foi criado (que a cópia
+    // do arquivo guarda, e que um banco restaurado tem nova). Vazio no banco
+    // embarcado e quando o servidor não disse.
+    QString Identidade;
 };
 // A situação pela saída do gfix -v (ele termina com 0 também quando acha
 // danos: o que diz é o "Summary of validation errors").
@@ -181,21 +193,29 @@ struct TVereditoServidor {
     QString Motivo;  // em português, para a caixa
     QString Detalhe; // o texto do servidor, para o Erros.log
     qint64 Versao = 0; // a versão do veredito guardado (0: nenhum)
+    QString Identidade; // a do banco, quando o servidor a disse
 };
 TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p);
 // Grava o resultado de uma verificação que terminou: danos ficam (o banco do
 // veredito é criado quando falta); sem danos ou só avisos, o veredito sai.
-// As outras situações não mudam nada. Com versaoEsperada >= 0 só grava se o
-// veredito do servidor ainda é aquele (senão *superado fica true: um mais novo
-// fica, e nada é gravado). false na falha, com o motivo em `erro`.
+// As outras situações não mudam nada. Só grava se o veredito do servidor ainda
+// é o da versão esperada, lida antes da verificação (senão *superado fica
+// true: um mais novo fica, e nada é gravado). Sem a versão lida (-1), só danos
+// são gravados: um "sem danos" não tira o que não se sabe se existe. false na
+// falha, com o motivo em `erro`.
 bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanco& v, QString* erro = nullptr,
                              qint64 versaoEsperada = -1, bool* superado = nullptr);
 // Guarda o resultado de uma verificação (a da saída, ou a da partida que
 // confere de novo) nos dois lugares: no arquivo da estação e, num servidor,
 // no banco do veredito. O arquivo fica com o veredito pendente até o
-// servidor recebê-lo. false quando o arquivo da estação não pôde ser gravado;
-// `erroServidor` recebe o motivo quando o servidor não recebeu o veredito.
-bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor = nullptr);
+// servidor recebê-lo. A gravação no servidor é a mesma de sempre: só sobre a
+// versão lida antes da verificação (v.VersaoNoServidor); um veredito mais
+// novo fica (*superado). Uma verificação sem veredito (parcial, que não
+// terminou) não cobre no arquivo da estação os danos ainda não entregues.
+// false quando o arquivo da estação não pôde ser gravado; `erroServidor`
+// recebe o motivo quando o servidor não recebeu o veredito.
+bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor = nullptr,
+                       bool* superado = nullptr);
 // O veredito do servidor lido na partida (ou antes da verificação da saída):
 // primeiro o veredito pendente desta estação vai ao servidor (se o do
 // servidor não mudou desde a verificação dele), depois o do servidor é lido.

@@ -175,12 +175,72 @@ TBackupNaoFeito BackupSemEspaco(qint64 livreMB, const QString& pasta)
                                "backup é refeito na saída. Se não souber fazer isso, chame o suporte.")};
 }
 
+// A pasta de backup que não aceita gravação (sem permissão, disco só de
+// leitura) ou sem espaço, conferida com um arquivo de prova antes da cópia:
+// o gbak só diria que não abriu o arquivo.
+TBackupNaoFeito PastaSemGravacao(const QString& pasta, int erro)
+{
+    const QString pastaNativa = QDir::toNativeSeparators(pasta);
+    if (erro == ENOSPC)
+        return {QStringLiteral("o disco da pasta de backup está cheio."),
+                QStringLiteral("Libere espaço no disco da pasta \"") + pastaNativa +
+                    QStringLiteral("\" (ou escolha outra pasta de backup em Configurações) e saia do sistema de "
+                                   "novo: o backup é refeito na saída. Se não souber fazer isso, chame o suporte.")};
+    return {QStringLiteral("a pasta de backup não aceita gravação (sem permissão, ou num disco somente leitura)."),
+            QStringLiteral("Dê permissão de gravação na pasta \"") + pastaNativa +
+                QStringLiteral("\" ao usuário que usa o sistema (ou escolha outra pasta de backup em "
+                               "Configurações) e saia do sistema de novo. Se não souber fazer isso, chame o suporte.")};
+}
+
+// A pasta de backup sumiu durante a cópia (o disco dela desconectado): o que
+// o gbak gravou caiu no disco do computador, no lugar em que a pasta estava.
+TBackupNaoFeito PastaSumiu(const QString& pasta)
+{
+    return {QStringLiteral("o disco da pasta de backup foi desconectado durante a cópia (a cópia feita sem ele foi "
+                           "descartada)."),
+            QStringLiteral("Conecte de novo o disco da pasta \"") + QDir::toNativeSeparators(pasta) +
+                QStringLiteral("\" e saia do sistema de novo: o backup é refeito na saída. Se não souber fazer isso, "
+                               "chame o suporte.")};
+}
+
+// O aparelho (disco) em que a pasta está; -1 quando ela não se lê.
+qint64 DiscoDaPasta(const QString& pasta)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(pasta).constData(), &st) != 0) return -1;
+    return qint64(st.st_dev);
+}
+
+qint64 ProcessoAtual();
+
+// Por que a pasta não aceita um arquivo novo (errno); 0 quando aceita.
+int ProvaGravacaoNaPasta(const QString& pasta)
+{
+#ifdef __linux__
+    const QByteArray nome = QFile::encodeName(pasta + QStringLiteral("/.prova-gravacao-") + QString::number(ProcessoAtual()));
+    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    const char bloco[4096] = {};
+    int erro = 0;
+    if (::write(fd, bloco, sizeof bloco) != ssize_t(sizeof bloco)) erro = errno ? errno : ENOSPC;
+    else if (::fsync(fd) != 0) erro = errno;
+    ::close(fd);
+    ::unlink(nome.constData());
+    return erro;
+#else
+    Q_UNUSED(pasta);
+    return 0;
+#endif
+}
+
 TBackupNaoFeito BackupNaoFeito(bool copiaGerada, const QString& saidaGbak, const QString& pasta)
 {
     const QString pastaNativa = QDir::toNativeSeparators(pasta);
     const auto tem = [&](const char* texto) { return saidaGbak.contains(QLatin1String(texto), Qt::CaseInsensitive); };
     if (tem("No space left") || tem("disk full") || tem("ENOSPC"))
-        return {QStringLiteral("o disco da pasta de backup ficou cheio durante a cópia."),
+        return {copiaGerada ? QStringLiteral("o disco ficou cheio na restauração de teste da cópia (ela é um banco "
+                                             "inteiro, criado na pasta de backup).")
+                            : QStringLiteral("o disco da pasta de backup ficou cheio durante a cópia."),
                 QStringLiteral("Libere espaço no disco da pasta \"") + pastaNativa +
                     QStringLiteral("\" (ou escolha outra pasta de backup em Configurações) e saia do sistema de "
                                    "novo: o backup é refeito na saída. Se não souber fazer isso, chame o suporte.")};
@@ -568,7 +628,7 @@ QString CaminhoVerificacao()
     return CaminhoPrograma(QStringLiteral(".\\VerificacaoBanco.txt"));
 }
 
-const char* const NomesSituacao[] = {"NUNCA", "SEM_DANOS", "AVISOS", "DANOS", "NAO_EXECUTOU", "NAO_TERMINOU"};
+const char* const NomesSituacao[] = {"NUNCA", "SEM_DANOS", "AVISOS", "DANOS", "NAO_EXECUTOU", "NAO_TERMINOU", "PARCIAL"};
 
 // Tempo limite da verificação: a base (a abertura e as páginas do sistema,
 // numa máquina ocupada) mais um tanto por MB do arquivo. Um banco de um ano
@@ -610,12 +670,56 @@ TSituacaoVerificacao SituacaoDaVerificacao(const QString& saidaGfix)
     return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::Danos;
 }
 
+namespace {
+
+// O que o gfix conta no resumo ("Number of <tipo> errors"), em palavras do
+// usuário.
+QString ParteDoBanco(const QString& tipo)
+{
+    static const struct {
+        const char* Ingles;
+        const char* Portugues;
+    } partes[] = {{"record", "registros"},
+                  {"pointer page", "páginas de ponteiros"},
+                  {"data page", "páginas de dados"},
+                  {"index page", "páginas de índice"},
+                  {"blob page", "páginas de textos longos"},
+                  {"transaction page", "inventário de transações"},
+                  {"tip", "inventário de transações"},
+                  {"page inventory", "inventário de páginas"},
+                  {"pip", "inventário de páginas"},
+                  {"generator", "páginas dos geradores"},
+                  {"database page", "páginas soltas"}};
+    for (const auto& p : partes)
+        if (tipo.contains(QLatin1String(p.Ingles), Qt::CaseInsensitive)) return QString::fromUtf8(p.Portugues);
+    return QStringLiteral("outras partes do arquivo");
+}
+
+} // namespace
+
 QString ResumoDaVerificacao(const QString& saidaGfix)
 {
-    QStringList linhas;
-    for (const QString& l : saidaGfix.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-        if (!l.trimmed().isEmpty()) linhas << l.simplified();
-    return linhas.join(QStringLiteral("; "));
+    // "Number of data page errors : 2" e "Number of database page warnings : 1714".
+    static const QRegularExpression contagem(QStringLiteral("Number of (.*?)\\s*(errors|warnings)\\s*:\\s*(\\d+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList erros, avisos;
+    auto it = contagem.globalMatch(saidaGfix);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const qint64 n = m.captured(3).toLongLong();
+        if (n <= 0) continue;
+        const bool erro = m.captured(2).compare(QLatin1String("errors"), Qt::CaseInsensitive) == 0;
+        (erro ? erros : avisos) << QString::number(n) + QStringLiteral(" em ") + ParteDoBanco(m.captured(1));
+    }
+    QStringList partes;
+    if (!erros.isEmpty()) partes << QStringLiteral("erros: ") + erros.join(QStringLiteral(", "));
+    if (!avisos.isEmpty()) partes << QStringLiteral("avisos: ") + avisos.join(QStringLiteral(", "));
+    if (!partes.isEmpty()) return partes.join(QStringLiteral("; ")) + QStringLiteral(" (o relatório completo está no Backup.log)");
+    if (saidaGfix.contains(QLatin1String("Summary of validation errors"), Qt::CaseInsensitive))
+        return QStringLiteral("a verificação achou problemas que não soube contar (o relatório completo está no Backup.log)");
+    if (saidaGfix.trimmed().isEmpty()) return QString();
+    return QStringLiteral("a verificação parou sem conseguir ler o banco até o fim (o relatório completo está no "
+                          "Backup.log)");
 }
 
 TVerificacaoBanco LeVerificacaoBanco()
@@ -645,6 +749,8 @@ TVerificacaoBanco LeVerificacaoBanco()
             v.Estacao = valor;
         } else if (chave == QLatin1String("PendenteNoServidor")) {
             v.PendenteNoServidor = valor == QLatin1String("1");
+        } else if (chave == QLatin1String("Identidade")) {
+            v.Identidade = valor;
         } else if (chave == QLatin1String("VersaoNoServidor")) {
             bool ok = false;
             const qint64 n = valor.toLongLong(&ok);
@@ -671,6 +777,7 @@ bool GravaVerificacaoBanco(const TVerificacaoBanco& v)
     linha("Estacao", v.Estacao);
     linha("PendenteNoServidor", v.PendenteNoServidor ? QStringLiteral("1") : QStringLiteral("0"));
     linha("VersaoNoServidor", QString::number(v.VersaoNoServidor));
+    linha("Identidade", v.Identidade);
     const QString provisorio = caminho + QLatin1Char('.') + QString::number(ProcessoAtual());
     {
         QFile f(provisorio);
@@ -719,7 +826,12 @@ QString TextoDuracao(qint64 ms)
         const qint64 s = (ms + 999) / 1000;
         return QString::number(s) + (s == 1 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
     }
-    return QString::number((ms + 59999) / 60000) + QStringLiteral(" minutos");
+    // Minutos e segundos inteiros: um limite de 181 s é "3 minutos e 1 segundo".
+    const qint64 s = (ms + 999) / 1000;
+    const qint64 min = s / 60, seg = s % 60;
+    QString t = QString::number(min) + QStringLiteral(" minutos");
+    if (seg > 0) t += QStringLiteral(" e ") + QString::number(seg) + (seg == 1 ? QStringLiteral(" segundo") : QStringLiteral(" segundos"));
+    return t;
 }
 
 QString ResumoVerificacaoNaoTerminou(qint64 limiteMs)
@@ -886,8 +998,13 @@ namespace {
 // A situação pela saída da validação feita pelo servidor. A tabela que ela
 // não pôde travar (outra estação grava nela) sai como "1 ERRORS found"
 // depois de "Acquire relation lock failed": não foi conferida, não tem
-// danos achados; o nome dela vai para `naoConferidas`.
-TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStringList* naoConferidas = nullptr)
+// danos achados; o nome dela vai para `naoConferidas`. Erros nas tabelas que
+// ela conferiu são danos (os nomes e as contas vão para `comErros`); sem
+// eles, a situação é Parcial: essa validação nunca lê os inventários de
+// páginas e de transações nem as páginas dos geradores, e o que ela não leu
+// não se sabe.
+TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStringList* naoConferidas = nullptr,
+                                                     QStringList* comErros = nullptr)
 {
     // "Relation 128 (VENDAS) : 2 ERRORS found" e "... : 1 WARNINGS found".
     static const QRegularExpression achados(
@@ -912,11 +1029,18 @@ TSituacaoVerificacao SituacaoDaValidacaoPeloServidor(const QString& saida, QStri
             if (naoConferidas) *naoConferidas << m.captured(1);
         } else if (n > 0) {
             (erros ? danos : avisos) = true;
+            if (erros && comErros) *comErros << m.captured(1) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
         }
         semTrava = false;
     }
-    if (danos) return TSituacaoVerificacao::Danos;
-    return avisos ? TSituacaoVerificacao::Avisos : TSituacaoVerificacao::SemDanos;
+    // Um erro fora das tabelas (numa página do sistema) também é dano.
+    static const QRegularExpression total(QStringLiteral("Validation finished:\\s*(\\d+)\\s+errors"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = total.match(saida); m.hasMatch() && naoConferidas &&
+                                           m.captured(1).toLongLong() > qint64(naoConferidas->size()))
+        danos = true;
+    Q_UNUSED(avisos);
+    return danos ? TSituacaoVerificacao::Danos : TSituacaoVerificacao::Parcial;
 }
 
 // Um serviço do gerenciador de serviços do servidor (a ação e o banco dela),
@@ -1168,14 +1292,22 @@ bool TextoDeServidorQueNaoAtendeu(const QString& texto)
 // gerenciador de serviços (o gstat -h), que diz o arquivo também de um
 // apelido, sem abrir o banco (nada é gravado nele). Vazio quando o servidor
 // não diz; `erro` recebe o texto dele.
-QString ArquivoSegundoOServidor(const TParametrosConexao& p, QString* erro)
+QString ArquivoSegundoOServidor(const TParametrosConexao& p, QString* erro, QString* identidade = nullptr)
 {
     const TResultadoFerramenta r = ExecutaServicoNoServidor(p, isc_action_svc_db_stats, p.LocalBanco.trimmed(),
                                                             isc_spb_sts_hdr_pages, nullptr, 30000);
     static const QRegularExpression nome(QStringLiteral("^\\s*Database\\s+\"(.+)\"\\s*$"),
                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression criado(QStringLiteral("^\\s*Creation date\\s+(.+?)\\s*$"),
+                                           QRegularExpression::MultilineOption);
     const auto m = nome.match(r.Saida);
-    if (m.hasMatch()) return m.captured(1).trimmed();
+    if (m.hasMatch()) {
+        // O banco pelo que ele é: o arquivo no servidor e o momento em que foi
+        // criado (o mesmo em qualquer nome que a estação dê ao servidor).
+        if (const auto c = criado.match(r.Saida); identidade && c.hasMatch())
+            *identidade = m.captured(1).trimmed() + QLatin1Char('|') + c.captured(1);
+        return m.captured(1).trimmed();
+    }
     if (erro) *erro = r.Saida.trimmed();
     return QString();
 }
@@ -1185,6 +1317,7 @@ QString ArquivoSegundoOServidor(const TParametrosConexao& p, QString* erro)
 // do que ele disse da última vez ou do caminho configurado.
 struct TLocalDoVeredito {
     QString Lado;
+    QString Identidade;        // a do banco, quando o servidor a disse
     QString Erro;              // o texto do servidor quando ele não disse o arquivo
     bool NaoAtendeu = false;   // o servidor não respondeu ou recusou o usuário
 };
@@ -1192,7 +1325,7 @@ TLocalDoVeredito LocalizaVeredito(const TParametrosConexao& p)
 {
     TLocalDoVeredito r;
     if (p.Tipo == TTipoConexao::tcEmbarcado || p.LocalBanco.trimmed().isEmpty()) return r;
-    const QString arquivo = ArquivoSegundoOServidor(p, &r.Erro);
+    const QString arquivo = ArquivoSegundoOServidor(p, &r.Erro, &r.Identidade);
     if (!arquivo.isEmpty()) {
         AnotaArquivoNoServidor(p, arquivo);
         r.Lado = LadoDoArquivo(arquivo);
@@ -1249,6 +1382,7 @@ TVereditoServidor LeVereditoNoServidor(const TParametrosConexao& p)
     TVereditoServidor r;
     if (p.Tipo == TTipoConexao::tcEmbarcado || p.LocalBanco.trimmed().isEmpty()) return r;
     const TLocalDoVeredito local = LocalizaVeredito(p);
+    r.Identidade = local.Identidade;
     if (local.NaoAtendeu) {
         r.Leitura = TLeituraVeredito::NaoConsultado;
         r.Detalhe = LocalQuorDB(QStringLiteral("LeVereditoNoServidor"), __LINE__) + QStringLiteral(" / ") + local.Erro;
@@ -1323,6 +1457,10 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
     const bool semDanos = v.Situacao == TSituacaoVerificacao::SemDanos || v.Situacao == TSituacaoVerificacao::Avisos;
     if (!danos && !semDanos) return true;
     if (p.Tipo == TTipoConexao::tcEmbarcado) return true;
+    // Sem a versão lida antes da verificação não se sabe o que o "sem danos"
+    // tiraria: um veredito de danos gravado depois (por outra estação) ficaria
+    // coberto por uma verificação mais velha que ele.
+    if (!danos && versaoEsperada < 0) return true;
     const TLocalDoVeredito local = LocalizaVeredito(p);
     const QString lado = local.Lado;
     if (lado.isEmpty() || local.NaoAtendeu) {
@@ -1375,12 +1513,16 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
                 c.Commit();
             }
         }
-        // A linha do veredito presa até o fim desta gravação: duas estações
-        // gravando juntas não passam uma pela outra.
+        // A versão do veredito agora, e a gravação só sobre ela (compare e
+        // troque no próprio comando: a linha mudada por outra estação desde a
+        // leitura não é coberta, e a que outra estação grava agora faz este
+        // comando esperar e falhar). A trava (SELECT ... WITH LOCK) não serve
+        // para ler a versão: a linha travada já tem a versão da transação que
+        // a travou.
         qint64 atual = 0;
         {
             TQuorQuery l(c);
-            l.SetSQL(QStringLiteral("SELECT RDB$RECORD_VERSION FROM VEREDITO WHERE ID = 1 FOR UPDATE WITH LOCK"));
+            l.SetSQL(QStringLiteral("SELECT RDB$RECORD_VERSION FROM VEREDITO WHERE ID = 1"));
             l.Open();
             if (!l.Eof()) atual = l.Fields(0).AsInt64();
             l.Close();
@@ -1390,19 +1532,45 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
             c.Disconnect();
             return true;
         }
+        const auto preenche = [&](TQuorQuery& g) {
+            g.ParamByName(QStringLiteral("SITUACAO")).SetString(danos ? QStringLiteral("DANOS") : QStringLiteral("SEM_DANOS"));
+            g.ParamByName(QStringLiteral("QUANDO")).SetString(v.Quando.toString(Qt::ISODate));
+            g.ParamByName(QStringLiteral("ESTACAO")).SetString(v.Estacao.left(200));
+            g.ParamByName(QStringLiteral("BANCO")).SetString(v.Banco.left(1000));
+            g.ParamByName(QStringLiteral("COPIA")).SetString(v.UltimaCopiaBoa.left(1000));
+            g.ParamByName(QStringLiteral("RESUMO")).SetString(v.Resumo.left(4000));
+        };
         // Sem danos, a linha fica com a situação nova (e uma versão nova): um
         // veredito pendente mais velho que ela não volta.
         TQuorQuery g(c);
-        g.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VEREDITO (ID, SITUACAO, QUANDO, ESTACAO, BANCO, "
-                                "ULTIMA_COPIA_BOA, RESUMO) VALUES (1, :SITUACAO, :QUANDO, :ESTACAO, :BANCO, "
-                                ":COPIA, :RESUMO) MATCHING (ID)"));
-        g.ParamByName(QStringLiteral("SITUACAO")).SetString(danos ? QStringLiteral("DANOS") : QStringLiteral("SEM_DANOS"));
-        g.ParamByName(QStringLiteral("QUANDO")).SetString(v.Quando.toString(Qt::ISODate));
-        g.ParamByName(QStringLiteral("ESTACAO")).SetString(v.Estacao.left(200));
-        g.ParamByName(QStringLiteral("BANCO")).SetString(v.Banco.left(1000));
-        g.ParamByName(QStringLiteral("COPIA")).SetString(v.UltimaCopiaBoa.left(1000));
-        g.ParamByName(QStringLiteral("RESUMO")).SetString(v.Resumo.left(4000));
-        g.ExecSQL();
+        if (atual == 0) {
+            g.SetSQL(QStringLiteral("INSERT INTO VEREDITO (ID, SITUACAO, QUANDO, ESTACAO, BANCO, ULTIMA_COPIA_BOA, "
+                                    "RESUMO) VALUES (1, :SITUACAO, :QUANDO, :ESTACAO, :BANCO, :COPIA, :RESUMO)"));
+            preenche(g);
+            try {
+                g.ExecSQL();
+            } catch (const EBanco& e) {
+                // Outra estação gravou o primeiro veredito no meio: o dela fica.
+                if (!e.TemCodigo(335544665) /* unique_key_violation */ && !e.TemCodigo(335544349) /* no_dup */) throw;
+                c.Rollback();
+                c.Disconnect();
+                if (superado) *superado = true;
+                return true;
+            }
+        } else {
+            g.SetSQL(QStringLiteral("UPDATE VEREDITO SET SITUACAO = :SITUACAO, QUANDO = :QUANDO, ESTACAO = :ESTACAO, "
+                                    "BANCO = :BANCO, ULTIMA_COPIA_BOA = :COPIA, RESUMO = :RESUMO "
+                                    "WHERE ID = 1 AND RDB$RECORD_VERSION = :VERSAO"));
+            preenche(g);
+            g.ParamByName(QStringLiteral("VERSAO")).SetInt64(atual);
+            g.ExecSQL();
+            if (g.RowsAffected() == 0) {
+                c.Rollback();
+                c.Disconnect();
+                if (superado) *superado = true;
+                return true;
+            }
+        }
         c.Commit();
         c.Disconnect();
         return true;
@@ -1412,16 +1580,39 @@ bool GravaVereditoNoServidor(const TParametrosConexao& p, const TVerificacaoBanc
     }
 }
 
-bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor)
+namespace {
+
+// A nota da estação é deste banco? Pela identidade quando as duas a têm
+// (o nome do servidor pode ter mudado); senão pelo texto da conexão.
+bool MesmoBanco(const TVerificacaoBanco& local, const TParametrosConexao& p, const QString& identidade)
 {
+    if (!local.Identidade.isEmpty() && !identidade.isEmpty()) return local.Identidade == identidade;
+    return QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p));
+}
+
+} // namespace
+
+bool GuardaVerificacao(const TParametrosConexao& p, TVerificacaoBanco& v, QString* erroServidor, bool* superado)
+{
+    if (superado) *superado = false;
     const bool terminou = v.Situacao == TSituacaoVerificacao::Danos || v.Situacao == TSituacaoVerificacao::SemDanos ||
                           v.Situacao == TSituacaoVerificacao::Avisos;
+    // Uma verificação sem veredito não cobre os danos que esta estação achou e
+    // o servidor ainda não recebeu: eles seguem esperando a entrega.
+    if (!terminou) {
+        const TVerificacaoBanco guardada = LeVerificacaoBanco();
+        if (guardada.PendenteNoServidor && VerificacaoAchouDanos(guardada.Situacao) &&
+            MesmoBanco(guardada, p, v.Identidade))
+            return true;
+    }
     v.PendenteNoServidor = terminou && p.Tipo != TTipoConexao::tcEmbarcado;
     // Primeiro o arquivo da estação, com o veredito pendente: a saída cortada
     // entre os dois passos deixa o veredito para a próxima partida entregar.
     const bool local = GravaVerificacaoBanco(v);
     if (!v.PendenteNoServidor) return local;
-    if (!GravaVereditoNoServidor(p, v, erroServidor)) return local;
+    // Só sobre a versão lida antes da verificação: um veredito gravado no
+    // meio dela por outra estação é mais novo e fica.
+    if (!GravaVereditoNoServidor(p, v, erroServidor, v.VersaoNoServidor, superado)) return local;
     v.PendenteNoServidor = false;
     return GravaVerificacaoBanco(v) && local;
 }
@@ -1430,7 +1621,8 @@ TVereditoServidor LeVereditoEntregandoOPendente(const TParametrosConexao& p)
 {
     if (p.Tipo == TTipoConexao::tcEmbarcado) return {};
     TVerificacaoBanco local = LeVerificacaoBanco();
-    if (local.PendenteNoServidor && QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p))) {
+    if (local.PendenteNoServidor &&
+        MesmoBanco(local, p, local.Identidade.isEmpty() ? QString() : LocalizaVeredito(p).Identidade)) {
         QString erro;
         bool superado = false;
         if (GravaVereditoNoServidor(p, local, &erro, local.VersaoNoServidor, &superado)) {
@@ -1448,7 +1640,7 @@ TVereditoServidor LeVereditoEntregandoOPendente(const TParametrosConexao& p)
 TVerificacaoBanco VerificacaoQueVale(const TParametrosConexao& p, const TVerificacaoBanco& local,
                                      const TVereditoServidor& servidor)
 {
-    const bool desteBanco = QDir::cleanPath(local.Banco) == QDir::cleanPath(TextoConexao(p));
+    const bool desteBanco = MesmoBanco(local, p, servidor.Identidade);
     if (servidor.Leitura == TLeituraVeredito::Danos) {
         TVerificacaoBanco v = servidor.Verificacao;
         // O arquivo como estava no veredito só é sabido pela estação que o
@@ -1934,11 +2126,33 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // pendente desta estação entregue antes): o resultado desta, se não
     // chegar ao servidor agora, só é entregue depois se ninguém gravou outro.
     verificacao.VersaoNoServidor = -1;
+    verificacao.Identidade.clear();
+    // O veredito de danos lido antes desta verificação (o do servidor, ou o
+    // desta estação no banco embarcado): esta saída não grava no banco (nem
+    // transações em limbo, nem mend) e não faz cópia, qualquer que seja o
+    // resultado da verificação dela; uma verificação inteira sem danos tira o
+    // veredito, e a saída seguinte volta a fazer a cópia.
+    std::optional<TVerificacaoBanco> danosAntes;
     if (p.Tipo != TTipoConexao::tcEmbarcado && !interrompido) {
         const TVereditoServidor antes = LeVereditoEntregandoOPendente(p);
+        verificacao.Identidade = antes.Identidade;
         if (antes.Leitura == TLeituraVeredito::SemVeredito || antes.Leitura == TLeituraVeredito::Danos)
             verificacao.VersaoNoServidor = antes.Versao;
+        if (antes.Leitura == TLeituraVeredito::Danos) danosAntes = antes.Verificacao;
+    } else if (p.Tipo == TTipoConexao::tcEmbarcado) {
+        const TVerificacaoBanco anterior = LeVerificacaoBanco();
+        if (VerificacaoAchouDanos(anterior.Situacao) && QDir::cleanPath(anterior.Banco) == QDir::cleanPath(banco))
+            danosAntes = anterior;
     }
+    if (danosAntes)
+        log.Add(QStringLiteral("[INFO] Veredito de danos guardado antes desta saída (verificação de ") +
+                DataHoraVerificacao(danosAntes->Quando) +
+                (danosAntes->Estacao.isEmpty() ? QString() : QStringLiteral(", estação ") + danosAntes->Estacao) +
+                QStringLiteral("): nenhuma transação em limbo é desfeita, nenhum mend e nenhuma cópia nesta saída; "
+                               "o banco só é conferido."));
+    // A verificação parcial (pelo servidor, com outras estações conectadas):
+    // os danos dela valem; o resto não é sabido.
+    bool verificacaoParcial = false;
     // Danos achados por uma verificação que terminou: daqui em diante nada
     // abre o banco para gravar (nem gfix, nem gbak), e nenhuma cópia dele tem
     // nome de backup.
@@ -1997,21 +2211,36 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                 log.Add(QStringLiteral("[AVISO] A verificação do banco não pôde ser feita: ") + texto);
                 verificacao.Situacao = TSituacaoVerificacao::NaoExecutou;
             } else {
-                QStringList naoConferidas;
-                verificacao.Situacao = SituacaoDaValidacaoPeloServidor(texto, &naoConferidas);
+                QStringList naoConferidas, comErros;
+                verificacao.Situacao = SituacaoDaValidacaoPeloServidor(texto, &naoConferidas, &comErros);
                 if (!naoConferidas.isEmpty())
                     log.Add(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: ") +
                             naoConferidas.join(QStringLiteral(", ")));
-                if (verificacao.Situacao == TSituacaoVerificacao::SemDanos) {
-                    log.Add(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado"));
-                } else {
-                    verificacao.Resumo = ResumoDaVerificacao(texto);
-                    log.Add(verificacao.Situacao == TSituacaoVerificacao::Danos
-                                ? QStringLiteral("[ERRO] Verificação do banco (pelo servidor): DANOS ENCONTRADOS! "
-                                                 "Chame o suporte antes de usar o sistema.")
-                                : QStringLiteral("[AVISO] Verificação do banco (pelo servidor): avisos encontrados"));
+                if (verificacao.Situacao == TSituacaoVerificacao::Parcial) {
+                    verificacaoParcial = true;
+                    verificacao.Resumo =
+                        QStringLiteral("verificação parcial, com outras estações conectadas: ") +
+                        (naoConferidas.isEmpty() ? QString()
+                                                 : QStringLiteral("tabelas não conferidas: ") +
+                                                       naoConferidas.join(QStringLiteral(", ")) + QStringLiteral("; ")) +
+                        QStringLiteral("os inventários de páginas e de transações e as páginas dos geradores não são "
+                                       "lidos por ela");
+                    log.Add(QStringLiteral("[INFO] Verificação do banco (pelo servidor): nenhum dano nas partes "
+                                           "conferidas, mas a verificação foi parcial (") +
+                            verificacao.Resumo +
+                            QStringLiteral("). Ela não tira um veredito de danos e a cópia desta saída não passa a "
+                                           "ser a última cópia boa; a verificação completa roda na primeira saída "
+                                           "sem outra estação conectada."));
                     log.Add(texto);
-                    bancoComProblema = verificacao.Situacao == TSituacaoVerificacao::Danos;
+                } else {
+                    verificacao.Resumo = QStringLiteral("erros nas tabelas ") +
+                                         (comErros.isEmpty() ? QStringLiteral("(páginas do sistema)")
+                                                             : comErros.join(QStringLiteral(", "))) +
+                                         QStringLiteral(" (o relatório completo está no Backup.log)");
+                    log.Add(QStringLiteral("[ERRO] Verificação do banco (pelo servidor): DANOS ENCONTRADOS! "
+                                           "Chame o suporte antes de usar o sistema."));
+                    log.Add(texto);
+                    bancoComProblema = true;
                 }
             }
         } else if (!r.Executou) {
@@ -2067,8 +2296,11 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     else if (bancoComProblema && !interrompido)
         log.Add(QStringLiteral("[INFO] Transações em limbo, mend, cópia e liberação não executados: nenhuma "
                                "ferramenta grava num banco com danos (o conserto fica com o suporte)."));
+    else if (danosAntes && !interrompido)
+        log.Add(QStringLiteral("[INFO] Transações em limbo, mend, cópia e rodízio não executados: o veredito "
+                               "guardado é de danos."));
     // 7. Transações em limbo
-    if (!interrompido && !bancoComProblema && !semEspaco) {
+    if (!interrompido && !bancoComProblema && !semEspaco && !danosAntes) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p,
                                                  &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
@@ -2079,7 +2311,12 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     // 8. Mend (num banco com danos o conserto é do suporte: o mend apagaria
     // os registros estragados, e o dano deixaria de aparecer).
-    if (!bancoComProblema && !semEspaco && !pedidoDeParada()) {
+    // O mend pede o banco só para si: com outras estações conectadas ele não
+    // entra, e fica para a saída sem elas.
+    if (peloServidor && !bancoComProblema && !semEspaco && !danosAntes && !interrompido)
+        log.Add(QStringLiteral("[INFO] Mend não executado: outras estações estão conectadas ao banco (ele precisa do "
+                               "banco só para si); fica para a primeira saída sem outra estação conectada."));
+    if (!bancoComProblema && !semEspaco && !danosAntes && !peloServidor && !pedidoDeParada()) {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (r.Interrompida) registraInterrupcao();
@@ -2119,7 +2356,21 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
 
     // 9. Tentativas do backup (no arquivo provisório)
     QString saidaFalhaGbak;
-    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !bancoComProblema && !semEspaco; ++n) {
+    QString saidaFalhaRestauracao;
+    // A pasta aceita um arquivo novo? Sem isso não há cópia, e o banco ainda
+    // é conferido; o disco da pasta agora, para ver se ele sumiu no meio.
+    std::optional<TBackupNaoFeito> pastaRecusou;
+    const qint64 discoDaPasta = DiscoDaPasta(pasta);
+    if (!semEspaco && !bancoComProblema && !danosAntes && !interrompido) {
+        if (const int erro = ProvaGravacaoNaPasta(pasta); erro != 0) {
+            pastaRecusou = PastaSemGravacao(pasta, erro);
+            log.Add(QStringLiteral("[ERRO] A pasta de backup não aceitou um arquivo de prova (") +
+                    QString::fromLocal8Bit(std::strerror(erro)) + QStringLiteral("): nenhuma cópia será feita."));
+        }
+    }
+    for (int n = 1; n <= TentativasBackup && !gerado && !interrompido && !bancoComProblema && !semEspaco && !danosAntes &&
+                    !pastaRecusou;
+         ++n) {
         if (pedidoDeParada()) break;
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
@@ -2203,6 +2454,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
             registraInterrupcao();
         } else if (!r.Executou) {
             log.Add(QStringLiteral("[ERRO] gbak restore-teste não executou: ") + saida);
+            saidaFalhaRestauracao = saida;
         } else if (fi.exists() && fi.size() > TamanhoMinimo) {
             log.Add(QStringLiteral("[OK] Verificação de integridade: BACKUP ÍNTEGRO!"));
             log.Add(QStringLiteral("[OK] Banco temporário criado com ") + Milhar(fi.size()) + QStringLiteral(" bytes"));
@@ -2210,6 +2462,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         } else {
             log.Add(QStringLiteral("[ERRO] Restore-teste falhou! O backup pode estar corrompido!"));
             log.Add(QStringLiteral("Retorno: ") + saida);
+            saidaFalhaRestauracao = saida;
         }
         progresso(QStringLiteral("Apagando arquivo Temporário..."));
         const bool existia = QFileInfo::exists(teste);
@@ -2217,6 +2470,16 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
             if (existia) log.Add(QStringLiteral("[OK] Banco temporário de teste removido"));
         } else {
             log.Add(QStringLiteral("[AVISO] Não foi possível remover o banco temporário: ") + teste);
+        }
+        // A cópia tem de estar no disco em que a pasta estava no começo: o
+        // disco desconectado no meio deixa a pasta vazia no disco do
+        // computador, e o que foi gravado ali não é a cópia pedida.
+        if (verificado && discoDaPasta >= 0 &&
+            (DiscoDaPasta(pasta) != discoDaPasta || DiscoDaPasta(parcial) != discoDaPasta)) {
+            log.Add(QStringLiteral("[ERRO] A pasta de backup mudou de disco durante a cópia (o disco dela foi "
+                                   "desconectado?): a cópia não é guardada."));
+            pastaRecusou = PastaSumiu(pasta);
+            verificado = false;
         }
         // Só a cópia verificada recebe o nome de backup (sem sobrescrever).
         if (verificado && !SincronizaNoDisco(parcial)) {
@@ -2243,6 +2506,10 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.Add(QStringLiteral("[INFO] Nenhuma cópia de backup nova: o banco tem danos."));
     } else if (semEspaco) {
         log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: espaço em disco insuficiente."));
+    } else if (danosAntes) {
+        log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: o veredito guardado é de danos."));
+    } else if (pastaRecusou) {
+        log.Add(QStringLiteral("[INFO] Nenhuma cópia nova: ") + pastaRecusou->Causa);
     } else {
         log.Add(QStringLiteral("[ERRO] Backup falhou após ") + QString::number(TentativasBackup) +
                 QStringLiteral(" tentativas! Verificação de integridade ignorada."));
@@ -2258,7 +2525,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     } else if (bancoComProblema) {
         log.Add(QStringLiteral("[INFO] gfix -online não executado: nenhum passo tirou o banco do ar, e nenhuma "
                                "ferramenta abre um banco com danos ou que prendeu a verificação."));
-    } else if (semEspaco) {
+    } else if (semEspaco || danosAntes) {
         log.Add(QStringLiteral("[INFO] gfix -online não executado: nenhuma ferramenta mexeu no banco."));
     } else {
         const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p, &g_backupInterrompido);
@@ -2277,10 +2544,10 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     // 12. Rodízio (suspenso enquanto o banco tiver danos ou sem veredito: a
     // última cópia boa fica até outra cópia boa a substituir). A cópia
     // recém-feita e a última cópia boa nunca saem.
-    if (bancoComProblema) {
+    if (bancoComProblema || danosAntes) {
         log.Add(QStringLiteral("[INFO] Rodízio suspenso: nenhuma cópia é apagada enquanto o banco não for conferido "
                                "pelo suporte."));
-    } else if (semEspaco) {
+    } else if (semEspaco || pastaRecusou) {
         log.Add(QStringLiteral("[INFO] Rodízio não executado: nenhuma cópia nova foi feita."));
     } else {
         try {
@@ -2295,7 +2562,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
 
     // O resultado da verificação fica para a próxima partida; a cópia de um
     // banco sem danos, conferida, passa a ser a última cópia boa.
+    bool superado = false;
     if (verificacao.Situacao != TSituacaoVerificacao::NaoExecutou) {
+        const QString copiaBoaAntes = verificacao.UltimaCopiaBoa;
         // Avisos que ficaram depois de liberar as páginas não são danos.
         if ((verificacao.Situacao == TSituacaoVerificacao::SemDanos ||
              verificacao.Situacao == TSituacaoVerificacao::Avisos) &&
@@ -2307,8 +2576,23 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         // Num servidor o veredito fica ao lado do banco, onde toda estação o
         // lê; o arquivo desta estação o guarda até o servidor recebê-lo.
         QString erroVeredito;
-        if (!GuardaVerificacao(p, verificacao, &erroVeredito))
+        if (!GuardaVerificacao(p, verificacao, &erroVeredito, &superado))
             log.Add(QStringLiteral("[AVISO] O resultado da verificação do banco não pôde ser gravado em ") + CaminhoVerificacao());
+        if (superado) {
+            log.Add(QStringLiteral("[INFO] O resultado desta verificação não foi gravado no servidor: outra "
+                                   "verificação gravou um veredito depois da leitura feita antes desta, e ele fica."));
+            // O veredito mais novo pode ser de danos: a cópia desta saída não
+            // passa a ser a última cópia boa.
+            if (verificacao.UltimaCopiaBoa != copiaBoaAntes) {
+                verificacao.UltimaCopiaBoa = copiaBoaAntes;
+                GravaVerificacaoBanco(verificacao);
+            }
+            if (LeVereditoNoServidor(p).Leitura == TLeituraVeredito::Danos)
+                AvisoBackup += (AvisoBackup.isEmpty() ? QString() : QuebraMensagem) +
+                               QStringLiteral("Durante esta saída outra estação anotou danos no banco de dados: não use "
+                                              "o sistema em nenhuma estação e chame o suporte. A cópia desta saída não "
+                                              "conta como cópia de um banco sem danos.");
+        }
         if (p.Tipo != TTipoConexao::tcEmbarcado) {
             const bool danos = verificacao.Situacao == TSituacaoVerificacao::Danos;
             if (verificacao.PendenteNoServidor) {
@@ -2332,7 +2616,19 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         }
     }
 
+    // A verificação parcial não prova nada do que não leu: a loja fica
+    // sabendo quando a completa vai rodar.
+    const QString textoParcial =
+        QStringLiteral("A conferência do banco nesta saída foi parcial: outras estações estavam conectadas, e a "
+                       "conferência feita assim não lê todas as partes do arquivo (nem as tabelas que elas gravavam "
+                       "no momento).") + QuebraMensagem +
+        QStringLiteral("A conferência completa é feita na primeira saída desta estação sem nenhuma outra estação "
+                       "conectada: no fim do dia, saia primeiro do sistema nas outras estações e por último nesta.");
     // 13/14. Resultado
+    if (gerado && verificado && verificacaoParcial)
+        AvisoBackup += (AvisoBackup.isEmpty() ? QString() : QuebraMensagem) + textoParcial + QuebraMensagem +
+                       QStringLiteral("A cópia desta saída foi feita e conferida pela restauração de teste, mas não "
+                                      "conta como cópia de um banco sem danos até a conferência completa.");
     if (gerado && verificado) {
         progresso(QStringLiteral("Backup Local concluído com sucesso!"));
         OperacaoOK = true;
@@ -2371,10 +2667,38 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     // Por que não há cópia nova e o que fazer, em palavras de quem usa; a
     // saída das ferramentas fica acima, no próprio log.
-    const TBackupNaoFeito motivo = semEspaco ? BackupSemEspaco(livreMB, pasta)
-                                             : BackupNaoFeito(gerado, saidaFalhaGbak, pasta);
+    const TBackupNaoFeito motivo =
+        semEspaco ? BackupSemEspaco(livreMB, pasta)
+        : pastaRecusou ? *pastaRecusou
+                       : BackupNaoFeito(gerado, gerado ? saidaFalhaRestauracao : saidaFalhaGbak, pasta);
     const QString intactas = QStringLiteral("As cópias anteriores estão intactas na pasta \"") +
                              QDir::toNativeSeparators(pasta) + QStringLiteral("\".");
+    if (danosAntes && !bancoComProblema) {
+        // O veredito lido antes desta saída é de danos: ela não gravou nada no
+        // banco nem fez cópia, e diz o que a verificação dela mudou.
+        const bool tirou = (verificacao.Situacao == TSituacaoVerificacao::SemDanos ||
+                            verificacao.Situacao == TSituacaoVerificacao::Avisos) &&
+                           !superado && !verificacao.PendenteNoServidor;
+        TVerificacaoBanco anterior = *danosAntes;
+        if (anterior.Banco.isEmpty()) anterior.Banco = banco;
+        log.Add(tirou ? QStringLiteral("[INFO] A verificação completa desta saída não achou danos: o veredito de danos "
+                                       "foi retirado; a próxima saída faz a cópia.")
+                      : QStringLiteral("[INFO] O veredito de danos continua valendo."));
+        log.Add(QStringLiteral("=== BACKUP NÃO REALIZADO: ") + Agora() + QStringLiteral(" ==="));
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__,
+                     tirou ? QStringLiteral("Uma verificação anterior tinha achado danos no banco de dados; a "
+                                            "verificação completa desta saída não achou nenhum, e o aviso de danos foi "
+                                            "retirado.") +
+                                 QuebraMensagem +
+                                 QStringLiteral("Nesta saída nenhuma cópia foi feita e nada foi gravado no banco: a "
+                                                "próxima saída faz a cópia. ") + intactas
+                           : MensagemVerificacaoBanco(anterior) + QuebraMensagem +
+                                 QStringLiteral("Nesta saída nenhuma cópia de backup foi feita e nada foi gravado no "
+                                                "banco (nem transações desfeitas, nem conserto), por causa desses "
+                                                "danos. ") + intactas +
+                                 (verificacaoParcial ? QuebraMensagem + textoParcial : QString()));
+    }
     if (bancoComProblema) {
         // Os danos vêm primeiro: com eles nenhuma cópia de backup é tentada,
         // e o disco sem espaço (quando é o caso) vem depois, com o que fazer.

@@ -660,6 +660,88 @@ bool BancoEmVariosArquivos(const QByteArray& cabecalho)
     return false;
 }
 
+unsigned Le16(const QByteArray& b, qsizetype i)
+{
+    return unsigned(uchar(b[i])) | (unsigned(uchar(b[i + 1])) << 8);
+}
+
+// Um registro comprimido como o Firebird 3 o grava (um byte de controle com
+// sinal: n > 0 são n bytes como estão; n < 0, o byte seguinte repetido -n
+// vezes), até `quantos` bytes.
+QByteArray Descomprime(const QByteArray& b, qsizetype quantos)
+{
+    QByteArray r;
+    qsizetype i = 0;
+    while (i < b.size() && r.size() < quantos) {
+        const int n = int(static_cast<signed char>(b[i++]));
+        if (n > 0) {
+            r += b.mid(i, n);
+            i += n;
+        } else if (n < 0 && i < b.size()) {
+            r += QByteArray(-n, b[i++]);
+        } else {
+            break;
+        }
+    }
+    return r;
+}
+
+// As páginas do inventário de transações e dos geradores, que a abertura lê
+// antes de tudo: onde a tabela das páginas do banco (a relação 0, achada pela
+// página de ponteiros que o cabeçalho aponta) diz que elas estão, a página
+// tem de ser do tipo e do número delas. Só registros inteiros e sem marca
+// são lidos; o que não se lê assim não é prova de nada. O formato é o da
+// estrutura do Firebird 3 (a compressão dos registros muda na do 4).
+QString ConfereInventarioDeTransacoes(QFile& f, unsigned pagina, quint32 ponteiros, bool variosArquivos,
+                                      const QString& cortado)
+{
+    constexpr uchar PaginaTransacoes = 3, PaginaDados = 5, PaginaGeradores = 9;
+    struct TListada {
+        quint32 Numero;
+        uchar Tipo;
+    };
+    QList<TListada> listadas;
+    QList<quint32> vistas;
+    for (quint32 pp = ponteiros; pp != 0 && !vistas.contains(pp) && vistas.size() < 1000;) {
+        vistas << pp;
+        const QByteArray ptr = LePagina(f, pagina, pp);
+        if (ptr.isEmpty() || uchar(ptr[0]) != PaginaPonteiros || Le16(ptr, 26) != 0) break;
+        const unsigned quantas = Le16(ptr, 24);
+        for (unsigned i = 0; i < quantas && 32 + 4 * qsizetype(i) + 4 <= ptr.size(); ++i) {
+            const quint32 dp = Le32(ptr, 32 + 4 * i);
+            if (dp == 0) continue;
+            const QByteArray dados = LePagina(f, pagina, dp);
+            if (dados.isEmpty() || uchar(dados[0]) != PaginaDados || Le16(dados, 20) != 0) continue;
+            const unsigned registros = Le16(dados, 22);
+            for (unsigned r = 0; r < registros && 24 + 4 * qsizetype(r) + 4 <= dados.size(); ++r) {
+                const unsigned inicio = Le16(dados, 24 + 4 * r), tamanho = Le16(dados, 26 + 4 * r);
+                if (inicio == 0 || tamanho < 14 || qsizetype(inicio) + tamanho > dados.size()) continue;
+                if (Le16(dados, inicio + 10) != 0) continue; // só o registro inteiro, sem marca
+                const QByteArray reg = Descomprime(dados.mid(inicio + 13, tamanho - 13), 18);
+                if (reg.size() < 18 || (uchar(reg[0]) & 0x0F) != 0) continue; // algum campo nulo
+                const quint32 numero = Le32(reg, 4);
+                const unsigned relacao = Le16(reg, 8), tipo = Le16(reg, 16);
+                if (relacao == 0 && (tipo == PaginaTransacoes || tipo == PaginaGeradores))
+                    listadas.append({numero, uchar(tipo)});
+            }
+        }
+        pp = Le32(ptr, 20);
+    }
+    for (const TListada& l : listadas) {
+        const QByteArray conteudo = LePagina(f, pagina, l.Numero);
+        if (conteudo.isEmpty()) {
+            if (variosArquivos) continue;
+            return cortado;
+        }
+        if (uchar(conteudo[0]) != l.Tipo || Le32(conteudo, 12) != l.Numero)
+            return QStringLiteral("a página ") + QString::number(l.Numero) + QStringLiteral(" do arquivo não é ") +
+                   (l.Tipo == PaginaTransacoes ? QStringLiteral("o inventário de transações")
+                                               : QStringLiteral("a página dos geradores")) +
+                   QStringLiteral(" que o banco tem nesse lugar (zerada ou estragada)");
+    }
+    return {};
+}
+
 // As páginas que o próprio banco diz usar, lidas sem abri-lo: o inventário de
 // páginas (um a cada tantas páginas, o primeiro na página 1, cada um marcando
 // as suas com o bit 1 para livre) e a primeira página de ponteiros da tabela
@@ -668,7 +750,7 @@ bool BancoEmVariosArquivos(const QByteArray& cabecalho)
 // do que o usado (o espaço que o servidor reserva ao crescer) é normal. O
 // tamanho é lido depois do inventário: com um servidor gravando, o que o
 // inventário marca já está no arquivo.
-QString ConferePaginasDoBanco(QFile& f, const QByteArray& cabecalho, unsigned pagina)
+QString ConferePaginasDoBanco(QFile& f, const QByteArray& cabecalho, unsigned pagina, bool estruturaDo3)
 {
     const bool variosArquivos = BancoEmVariosArquivos(cabecalho);
     const QString cortado = QStringLiteral("o arquivo acaba antes das páginas que o banco diz usar (ficou cortado)");
@@ -709,6 +791,10 @@ QString ConferePaginasDoBanco(QFile& f, const QByteArray& cabecalho, unsigned pa
     QByteArray pag;
     const QString erro = confere(ponteiros, PaginaPonteiros, QStringLiteral("a página de ponteiros"), pag);
     if (!erro.isEmpty()) return erro;
+    if (estruturaDo3) {
+        const QString transacoes = ConfereInventarioDeTransacoes(f, pagina, ponteiros, variosArquivos, cortado);
+        if (!transacoes.isEmpty()) return transacoes;
+    }
     const qint64 paginasNoArquivo = QFileInfo(f.fileName()).size() / pagina;
     if (!variosArquivos && maiorUsada >= paginasNoArquivo) return cortado;
     return {};
@@ -759,7 +845,7 @@ QString ConfereCabecalhoBanco(const TParametrosConexao& p)
     if (u16(42) & CabecalhoCopiaIncremental) return {};
     cabecalho += f.read(qint64(pagina) - cabecalho.size());
     if (cabecalho.size() < qsizetype(pagina)) return danificado(QStringLiteral("o arquivo acaba na primeira página"));
-    const QString paginas = ConferePaginasDoBanco(f, cabecalho, pagina);
+    const QString paginas = ConferePaginasDoBanco(f, cabecalho, pagina, maior == 12);
     if (!paginas.isEmpty()) return danificado(paginas);
     return {};
 }

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -1356,6 +1357,25 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         b.replace(numero * pagina, pagina, QByteArray(pagina, '\0'));
         return b;
     };
+    // As páginas que só a tabela das páginas do banco aponta: o inventário de
+    // transações (tipo 3) e a dos geradores (tipo 9), trocadas por bytes ao
+    // acaso atrás de um cabeçalho intacto.
+    const auto primeiraDoTipo = [&](uchar tipo) {
+        for (qsizetype i = 1; i < paginas; ++i)
+            if (uchar(inteiro[i * pagina]) == tipo) return i;
+        return qsizetype(-1);
+    };
+    const qsizetype transacoes = primeiraDoTipo(3), geradores = primeiraDoTipo(9);
+    ASSERT_GT(transacoes, 0);
+    ASSERT_GT(geradores, 0);
+    const auto aoAcaso = [&](qsizetype numero) {
+        QByteArray b = inteiro;
+        QRandomGenerator gerador{quint32(numero)};
+        for (qsizetype i = 0; i < pagina; ++i) b[numero * pagina + i] = char(gerador.generate() & 0xFF);
+        return b;
+    };
+    ASSERT_NE(aoAcaso(transacoes)[transacoes * pagina], char(3));
+    ASSERT_NE(aoAcaso(geradores)[geradores * pagina], char(9));
     const struct {
         const char* nome;
         QByteArray conteudo;
@@ -1369,6 +1389,8 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         {"inventário de páginas zerado", zera(1)},
         {"primeira página de ponteiros zerada", zera(ponteiros)},
         {"cabeçalho zerado", zera(0)},
+        {"inventário de transações estragado", aoAcaso(transacoes)},
+        {"página dos geradores estragada", aoAcaso(geradores)},
     };
     const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0));
     for (const auto& caso : casos) {
@@ -2018,6 +2040,96 @@ TEST_F(InicioBackupSaida, DataDoComputadorAntesDaVersaoDoProgramaEDitaNaSaida)
     EXPECT_TRUE(log.contains(QStringLiteral("[AVISO] A data do computador (01/01/2000 10:00) é anterior ao dia em que "
                                             "esta versão do programa foi feita (") + montagem))
         << log.toStdString();
+}
+
+// A pasta de backup que não aceita gravação e o disco que enche na
+// restauração de teste: a caixa da saída diz a causa e o passo, e o que
+// fazer; nunca só que falhou e que se tente de novo.
+TEST_F(InicioBackupSaida, PastaSemGravacaoEDiscoCheioNaRestauracaoDizemACausa)
+{
+    Ferramenta(QStringLiteral("gfix"), "exit 0");
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    const QString bkp = pasta.Arquivo("bkp");
+    ASSERT_TRUE(QDir().mkpath(bkp));
+    // Só leitura: sem permissão, e imutável para quem a permissão não barra.
+    const auto somenteLeitura = [&](bool liga) {
+        QFile::setPermissions(bkp, liga ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#ifdef __linux__
+        if (::geteuid() == 0)
+            return QProcess::execute(QStringLiteral("chattr"), {liga ? QStringLiteral("+i") : QStringLiteral("-i"), bkp}) == 0;
+#endif
+        return true;
+    };
+    const struct {
+        const char* nome;
+        bool pastaSoLeitura;
+        QByteArray gbak;
+        const char* causa;
+    } casos[] = {
+        {"pasta somente leitura", true,
+         "case \"$1\" in -b) : > \"$8\" || { echo \"gbak: ERROR:cannot open backup file $8\"; exit 1; }; "
+         "head -c 4000 /dev/zero > \"$8\";; -c) head -c 3000 /dev/zero > \"$4\";; esac\nexit 0",
+         "a pasta de backup não aceita gravação"},
+        {"disco cheio na restauração de teste", false,
+         "case \"$1\" in -b) head -c 4000 /dev/zero > \"$8\"; echo 'gbak: copia';; "
+         "-c) echo 'gbak: ERROR:No space left on device'; echo 'gbak: ERROR:Exiting before completion due to "
+         "errors'; exit 1;; esac\nexit 0",
+         "o disco ficou cheio na restauração de teste"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dialogos.Limpa();
+        Ferramenta(QStringLiteral("gbak"), caso.gbak);
+        if (caso.pastaSoLeitura) {
+            ASSERT_TRUE(somenteLeitura(true)) << "chattr indisponível";
+        }
+        LiberaConexoesBanco();
+        TInicioThread t(1);
+        t.Execute();
+        if (caso.pastaSoLeitura) somenteLeitura(false);
+        EXPECT_TRUE(t.BackupConcluido);
+        ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Dialogos().size();
+        const QString texto = dialogos.Erros().first();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(caso.causa))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Saia do sistema de novo para tentar outra vez"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("ERROR"))) << texto.toStdString();
+        EXPECT_TRUE(QDir(bkp).entryList({QStringLiteral("*.fbk")}, QDir::Files).isEmpty());
+    }
+    DefineLeituraEspacoLivre({});
+}
+
+// Uma loja que caiu com uma gravação no meio: a verificação acha só avisos
+// (páginas soltas), que a liberação da saída não tira. Não é dano: a cópia é
+// feita e é a última cópia boa, e nem esta saída nem a seguinte mostram caixa
+// de aviso; o relatório fica no Backup.log.
+TEST_F(InicioBackupSaida, AvisosDeUmaQuedaNaoViramCaixaNaSaida)
+{
+    Ferramenta(QStringLiteral("gfix"), "case \"$1\" in -v) echo 'Summary of validation errors'; "
+                                       "echo '        Number of database page warnings    : 1714';; esac\nexit 0");
+    Ferramenta(QStringLiteral("gbak"), "case \"$1\" in\n"
+                                       " -b) head -c 4000 /dev/zero > \"$8\"; echo 'gbak: copia';;\n"
+                                       " -c) head -c 3000 /dev/zero > \"$4\"; echo 'gbak: restaurada';;\n"
+                                       "esac\nexit 0");
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (int saida = 1; saida <= 2; ++saida) {
+        SCOPED_TRACE(saida);
+        // Uma saída por dia, cada uma com a sua cópia.
+        DefineRelogioBackup([agora, saida] { return agora.addDays(saida); });
+        dialogos.Limpa();
+        LiberaConexoesBanco();
+        TInicioThread t(1);
+        t.Execute();
+        EXPECT_TRUE(t.BackupConcluido);
+        EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(" | ").toStdString();
+        EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Erros().join(" | ").toStdString();
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Avisos);
+        EXPECT_FALSE(LeVerificacaoBanco().UltimaCopiaBoa.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(pasta.Le("Backup.log")).contains(QStringLiteral("database page warnings")));
+    }
+    DefineRelogioBackup({});
+    DefineLeituraEspacoLivre({});
 }
 
 TEST_F(InicioMensagens, PerguntaDeAtualizacao)

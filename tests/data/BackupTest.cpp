@@ -5,10 +5,12 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/BancoDanificado.h"
+#include "data/QuorEstacao.h"
 #include "platform/PastaPrograma.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Ferramentas.h"
+#include "tests/support/OutraEstacao.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -1114,6 +1117,62 @@ TEST_F(Backup, RodizioMantemOsSeteMaisNovosPeloNome)
     EXPECT_EQ(log.last(), QStringLiteral("[OK] Nenhum backup antigo para remover"));
 }
 
+// O rodízio segue a sequência das cópias, não o nome: com o relógio mexido,
+// a cópia mais nova pode ter o nome que vem primeiro. Nove cópias cuja ordem
+// pelo nome é a inversa da sequência: saem as duas primeiras da sequência
+// (as de nome mais alto).
+TEST_F(Backup, RodizioSegueASequenciaENaoONome)
+{
+    const QString dir = pasta.Arquivo(QStringLiteral("rodizio"));
+    QDir().mkpath(dir);
+    QByteArray sequencia;
+    for (int i = 1; i <= 9; ++i) {
+        const QString nome = QStringLiteral("20%1.01.01_10.00.00.fbk").arg(30 - i, 2, 10, QLatin1Char('0'));
+        pasta.Grava(QStringLiteral("rodizio/") + nome, "x");
+        sequencia += QByteArray::number(i) + "\t2026-12-18T10:0" + QByteArray::number(i) + ":00\t" + nome.toUtf8() + '\n';
+    }
+    pasta.Grava(QStringLiteral("rodizio/.sequencia-copias"), sequencia);
+    QStringList log;
+    TQuorDB db;
+    db.RotacionaBackups(dir, 7, log);
+    EXPECT_EQ(log.filter(QStringLiteral("Backup antigo removido")),
+              (QStringList{"[OK] Backup antigo removido: 2029.01.01_10.00.00.fbk",
+                           "[OK] Backup antigo removido: 2028.01.01_10.00.00.fbk"}));
+    const QStringList restam = QDir(dir).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(restam.size(), 7);
+    EXPECT_EQ(restam.first(), QStringLiteral("2021.01.01_10.00.00.fbk"));
+    EXPECT_EQ(restam.last(), QStringLiteral("2027.01.01_10.00.00.fbk"));
+}
+
+// O que vai para a caixa: o resumo da verificação em português, sem o
+// relatório do Firebird, e o tempo limite exato.
+TEST(VerificacaoTextos, ResumoEDuracaoEmPortugues)
+{
+    const struct {
+        const char* saida;
+        const char* resumo;
+    } resumos[] = {
+        {"Summary of validation errors\n\tNumber of record level errors\t: 2\n\tNumber of data page errors\t: 1\n",
+         "erros: 2 em registros, 1 em páginas de dados (o relatório completo está no Backup.log)"},
+        {"Summary of validation errors\n\tNumber of database page warnings\t: 1714\n",
+         "avisos: 1714 em páginas soltas (o relatório completo está no Backup.log)"},
+        {"Summary of validation errors\n\tNumber of transaction page errors\t: 1\n"
+         "\tNumber of database page warnings\t: 3\n",
+         "erros: 1 em inventário de transações; avisos: 3 em páginas soltas (o relatório completo está no Backup.log)"},
+        {"", ""},
+    };
+    for (const auto& c : resumos)
+        EXPECT_EQ(ResumoDaVerificacao(QString::fromUtf8(c.saida)), QString::fromUtf8(c.resumo)) << c.saida;
+    const struct {
+        qint64 ms;
+        const char* texto;
+    } duracoes[] = {{15000, "15 segundos"},
+                    {181000, "3 minutos e 1 segundo"},
+                    {180000, "3 minutos"},
+                    {276500, "4 minutos e 37 segundos"}};
+    for (const auto& c : duracoes) EXPECT_EQ(TextoDuracao(c.ms), QString::fromUtf8(c.texto)) << c.ms;
+}
+
 // O relógio do computador voltado a 2000-01-01 (a bateria da placa-mãe
 // fraca): a cópia feita agora fica (o rodízio segue a sequência das cópias,
 // não a data do nome), sai a mais antiga da sequência, a última cópia boa é
@@ -1294,6 +1353,216 @@ TEST(BackupServidor, SenhaPeloAmbienteAbreOBancoDoServidor)
     ParaServidorFirebirdDosTestes();
 }
 
+namespace {
+
+// O ambiente de um teste de saída com o banco num servidor de teste (tipo
+// Instalado: a estação principal, com o servidor na mesma máquina).
+class TSaidaNoServidor {
+public:
+    explicit TSaidaNoServidor(TServidorFirebird& fb)
+    {
+        IniciaQuor();
+        IniciaConfig();
+        DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+        DefineEsperaBackup([](int) {});
+        m_banco = std::make_unique<TBancoTeste>(fb, true);
+        p = m_banco->Parametros();
+        p.Tipo = TTipoConexao::tcInstalado;
+        DefineParametrosConexao(p);
+        const QFileInfo fi(m_banco->Caminho());
+        lado = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("-VERIFICACAO.fdb");
+        QFile::remove(lado);
+    }
+    ~TSaidaNoServidor()
+    {
+        LiberaConexoesBanco();
+        m_banco.reset();
+        QFile::remove(lado);
+        DefineLeituraEspacoLivre({});
+        DefineEsperaBackup({});
+        Config.reset();
+        Tools.reset();
+    }
+    QStringList Fbks() const
+    {
+        return QDir(pasta.Arquivo(QStringLiteral("bkp"))).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+    }
+    // Um veredito de danos de outra estação, gravado como ela o grava.
+    bool GravaDanosDeOutraEstacao(qint64 versaoLida, QString* erro)
+    {
+        TVerificacaoBanco d;
+        d.Situacao = TSituacaoVerificacao::Danos;
+        d.Quando = QDateTime::currentDateTime().addSecs(-3600);
+        d.Estacao = QStringLiteral("CAIXA-2");
+        d.Banco = TextoConexao(p);
+        d.Resumo = QStringLiteral("erros: 2 em páginas de dados");
+        return GravaVereditoNoServidor(p, d, erro, versaoLida);
+    }
+
+    QString Caminho() const { return m_banco->Caminho(); }
+
+    TPastaTemporaria pasta;
+    TParametrosConexao p;
+    QString lado;
+
+private:
+    std::unique_ptr<TBancoTeste> m_banco;
+};
+
+} // namespace
+
+// A outra estação de uma loja com servidor: grava na tabela dos vendedores e
+// segura a transação aberta até o pai mandar seguir.
+TEST(BackupServidor, EstacaoGravandoVendedores)
+{
+    if (!TOutraEstacao::ConectaComoFilho()) GTEST_SKIP() << "só roda como a outra estação da saída";
+    {
+        TQuorDB db;
+        db.ExecuteSQL(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('GRAVANDO', TRUE)"), false);
+        TOutraEstacao::AvisaPai(QStringLiteral("gravando"));
+        EXPECT_TRUE(TOutraEstacao::EsperaPai(QStringLiteral("fim")));
+        db.Conexao.Rollback();
+    }
+    LiberaConexoesBanco();
+    TOutraEstacao::Desconecta();
+}
+
+// A saída da estação principal com outra estação (outro processo) gravando
+// numa tabela: a validação pelo servidor pula essa tabela e não lê os
+// inventários. Ela é parcial: sem veredito antes, a cópia é feita mas não é a
+// última cópia boa, nada é gravado como "sem danos" e a loja fica sabendo
+// quando vem a verificação completa; com um veredito de danos antes, ele
+// fica, e a saída não desfaz transações, não roda o mend nem faz cópia.
+TEST(BackupServidor, VerificacaoParcialNaoTiraDanosNemFazCopiaBoa)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    const struct {
+        const char* nome;
+        bool danosAntes;
+    } casos[] = {{"sem veredito antes", false}, {"com veredito de danos antes", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TSaidaNoServidor saida(*servidor);
+        if (caso.danosAntes) {
+            QString erro;
+            ASSERT_TRUE(saida.GravaDanosDeOutraEstacao(0, &erro)) << erro.toStdString();
+            ASSERT_EQ(LeVereditoNoServidor(saida.p).Leitura, TLeituraVeredito::Danos);
+        }
+        const QStringList antes = saida.Fbks();
+        TOutraEstacao outra(*servidor, saida.Caminho());
+        ASSERT_TRUE(outra.Inicia(QStringLiteral("BackupServidor.EstacaoGravandoVendedores")));
+        ASSERT_TRUE(outra.Espera(QStringLiteral("gravando")));
+        TQuorDB db;
+        const QString msg = MensagemDe([&] { db.BackupLocal(); });
+        outra.Avisa(QStringLiteral("fim"));
+        QByteArray saidaFilho;
+        EXPECT_TRUE(outra.Termina(saidaFilho)) << saidaFilho.toStdString();
+        LiberaConexoesBanco();
+        const QString log = LinhasDoLog(saida.pasta).join('\n');
+        ASSERT_TRUE(log.contains(QStringLiteral("não conferidas desta vez: VENDEDORES"))) << log.toStdString();
+        const TVerificacaoBanco v = LeVerificacaoBanco();
+        EXPECT_EQ(v.Situacao, TSituacaoVerificacao::Parcial) << log.toStdString();
+        EXPECT_TRUE(v.UltimaCopiaBoa.isEmpty()) << v.UltimaCopiaBoa.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("gfix -mend não executou"))) << log.toStdString();
+        const TVereditoServidor depois = LeVereditoNoServidor(saida.p);
+        if (!caso.danosAntes) {
+            EXPECT_TRUE(db.OperacaoOK) << msg.toStdString() << log.toStdString();
+            EXPECT_EQ(depois.Leitura, TLeituraVeredito::SemVeredito);
+            EXPECT_TRUE(db.AvisoBackup.contains(QStringLiteral("primeira saída desta estação sem nenhuma outra estação "
+                                                               "conectada")))
+                << db.AvisoBackup.toStdString();
+        } else {
+            EXPECT_EQ(depois.Leitura, TLeituraVeredito::Danos) << "uma verificação parcial tirou o veredito de danos";
+            EXPECT_FALSE(db.OperacaoOK);
+            EXPECT_EQ(saida.Fbks(), antes);
+            EXPECT_FALSE(log.contains(QStringLiteral("Executando gbak"))) << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("Transações em limbo: nenhuma"))) << log.toStdString();
+            EXPECT_TRUE(msg.contains(QStringLiteral("CAIXA-2"))) << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QStringLiteral("nada foi gravado no banco"))) << msg.toStdString();
+        }
+    }
+    ParaServidorFirebirdDosTestes();
+}
+
+// Duas verificações que se cruzam: a desta saída leu o veredito (nenhum) e,
+// enquanto ela conferia, outra estação gravou danos. O "sem danos" desta,
+// mais velho, não cobre os danos, e a cópia dela não passa a ser a última
+// cópia boa.
+TEST(BackupServidor, VereditoGravadoDuranteAVerificacaoNaoECoberto)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
+    TSaidaNoServidor saida(*servidor);
+    // O gfix da verificação (-v) avisa que começou e espera o teste mandar
+    // seguir; sem danos. Os outros passos dele terminam bem.
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), "case \"$1\" in -v) touch \"$D/verificando\"; "
+                                        "while [ ! -f \"$D/segue\" ]; do sleep 0.1; done;; esac\nexit 0");
+    TQuorDB db;
+    QString msg;
+    std::thread exit([&] { msg = MensagemDe([&] { db.BackupLocal(); }); });
+    bool comecou = false;
+    for (int i = 0; i < 600 && !comecou; ++i) {
+        comecou = QFileInfo::exists(falsas.Pasta() + QStringLiteral("/verificando"));
+        if (!comecou) QThread::msleep(100);
+    }
+    QString erro;
+    const bool gravou = comecou && saida.GravaDanosDeOutraEstacao(0, &erro);
+    QFile(falsas.Pasta() + QStringLiteral("/segue")).open(QIODevice::WriteOnly);
+    exit.join();
+    LiberaConexoesBanco();
+    ASSERT_TRUE(comecou);
+    ASSERT_TRUE(gravou) << erro.toStdString();
+    const QString log = LinhasDoLog(saida.pasta).join('\n');
+    const TVereditoServidor v = LeVereditoNoServidor(saida.p);
+    EXPECT_EQ(v.Leitura, TLeituraVeredito::Danos) << "a verificação mais velha cobriu os danos\n" << log.toStdString();
+    EXPECT_EQ(v.Verificacao.Estacao, QStringLiteral("CAIXA-2"));
+    EXPECT_TRUE(LeVerificacaoBanco().UltimaCopiaBoa.isEmpty()) << LeVerificacaoBanco().UltimaCopiaBoa.toStdString();
+    EXPECT_TRUE(db.AvisoBackup.contains(QStringLiteral("outra estação anotou danos"))) << db.AvisoBackup.toStdString();
+    ParaServidorFirebirdDosTestes();
+}
+
+// O veredito de danos que esta estação não conseguiu entregar vai ao servidor
+// também quando ela passa a chamá-lo por outro nome (o IP num dia, o nome do
+// computador no outro): o banco é o mesmo.
+TEST(BackupServidor, VereditoPendenteEntregueComOServidorPorOutroNome)
+{
+    if (TOutraEstacao::EhFilho()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    TSaidaNoServidor saida(*servidor);
+    TParametrosConexao porIp = saida.p;
+    porIp.Servidor = QStringLiteral("127.0.0.1");
+    const TVereditoServidor antes = LeVereditoNoServidor(porIp);
+    ASSERT_EQ(antes.Leitura, TLeituraVeredito::SemVeredito);
+    TVerificacaoBanco pendente;
+    pendente.Situacao = TSituacaoVerificacao::Danos;
+    pendente.Quando = QDateTime::currentDateTime();
+    pendente.Banco = TextoConexao(porIp);
+    pendente.Estacao = NomeDaEstacao();
+    pendente.Resumo = QStringLiteral("erros: 1 em páginas de dados");
+    pendente.PendenteNoServidor = true;
+    pendente.VersaoNoServidor = antes.Versao;
+    pendente.Identidade = antes.Identidade;
+    ASSERT_FALSE(pendente.Identidade.isEmpty());
+    ASSERT_TRUE(GravaVerificacaoBanco(pendente));
+    TParametrosConexao porNome = saida.p;
+    porNome.Servidor = QStringLiteral("localhost");
+    ASSERT_NE(TextoConexao(porNome), TextoConexao(porIp));
+    const TVereditoServidor r = LeVereditoEntregandoOPendente(porNome);
+    EXPECT_EQ(r.Leitura, TLeituraVeredito::Danos) << "o veredito pendente foi deixado de lado";
+    EXPECT_FALSE(LeVerificacaoBanco().PendenteNoServidor);
+    ParaServidorFirebirdDosTestes();
+}
+
 // ---------------------------------------------------------------------------
 // Criação do banco
 
@@ -1325,7 +1594,8 @@ TEST(BackupServidor, VerificadoComOutraEstacaoConectada)
         const QString msg = MensagemDe([&] { db.BackupLocal(); });
         EXPECT_TRUE(db.OperacaoOK) << msg.toStdString();
         const QStringList log = LinhasDoLog(pasta);
-        EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação do banco (pelo servidor): nenhum dano encontrado")))
+        EXPECT_FALSE(log.filter(QStringLiteral("[INFO] Verificação do banco (pelo servidor): nenhum dano nas partes "
+                                               "conferidas, mas a verificação foi parcial")).isEmpty())
             << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("A verificação do banco não pôde ser feita")).isEmpty())
             << log.join('\n').toStdString();
@@ -1334,7 +1604,9 @@ TEST(BackupServidor, VerificadoComOutraEstacaoConectada)
         EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Tabelas em uso por outra estação, não conferidas desta vez: "
                                                 "VENDEDORES")))
             << log.join('\n').toStdString();
-        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::SemDanos);
+        // Parcial: não é um banco sem danos, e a cópia não é a última cópia boa.
+        EXPECT_EQ(LeVerificacaoBanco().Situacao, TSituacaoVerificacao::Parcial);
+        EXPECT_TRUE(LeVerificacaoBanco().UltimaCopiaBoa.isEmpty());
         outra.Conexao.Rollback();
     }
     DefineLeituraEspacoLivre({});
