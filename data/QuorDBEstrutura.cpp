@@ -689,19 +689,32 @@ QByteArray Descomprime(const QByteArray& b, qsizetype quantos)
 // As páginas do inventário de transações e dos geradores, que a abertura lê
 // antes de tudo: onde a tabela das páginas do banco (a relação 0, achada pela
 // página de ponteiros que o cabeçalho aponta) diz que elas estão, a página
-// tem de ser do tipo e do número delas. Só registros inteiros e sem marca
-// são lidos; o que não se lê assim não é prova de nada. O formato é o da
-// estrutura do Firebird 3 (a compressão dos registros muda na do 4).
-QString ConfereInventarioDeTransacoes(QFile& f, unsigned pagina, quint32 ponteiros, bool variosArquivos,
-                                      const QString& cortado)
+// tem de ser do tipo e do número delas. No inventário de transações, as
+// transações que ainda não começaram (da próxima que o cabeçalho diz em
+// diante) estão todas como "ativas" (zero); as muito além dela com outra
+// situação são bits estragados atrás de um cabeçalho de página intacto. Uma
+// queda pode deixar o inventário um pouco à frente do cabeçalho: só conta o
+// que está mais de FolgaTransacoes à frente. Só registros inteiros e sem
+// marca são lidos; o que não se lê assim não é prova de nada. O formato é o
+// da estrutura do Firebird 3 (a compressão dos registros muda na do 4), com os
+// números de transação de 32 bits (a parte alta deles zerada no cabeçalho).
+QString ConfereInventarioDeTransacoes(QFile& f, const QByteArray& cabecalho, unsigned pagina, quint32 ponteiros,
+                                      bool variosArquivos, const QString& cortado)
 {
+    constexpr quint64 FolgaTransacoes = 1024;
+    constexpr int InicioBitsTransacoes = 20;
     constexpr uchar PaginaTransacoes = 3, PaginaDados = 5, PaginaGeradores = 9;
     struct TListada {
         quint32 Numero;
         uchar Tipo;
+        quint32 Sequencia;
     };
     QList<TListada> listadas;
     QList<quint32> vistas;
+    const quint64 proxima = Le32(cabecalho, 36);
+    bool altaZerada = true;
+    for (qsizetype i = 116; i < InicioDadosCabecalho; ++i)
+        if (cabecalho[i] != 0) altaZerada = false;
     for (quint32 pp = ponteiros; pp != 0 && !vistas.contains(pp) && vistas.size() < 1000;) {
         vistas << pp;
         const QByteArray ptr = LePagina(f, pagina, pp);
@@ -722,7 +735,7 @@ QString ConfereInventarioDeTransacoes(QFile& f, unsigned pagina, quint32 ponteir
                 const quint32 numero = Le32(reg, 4);
                 const unsigned relacao = Le16(reg, 8), tipo = Le16(reg, 16);
                 if (relacao == 0 && (tipo == PaginaTransacoes || tipo == PaginaGeradores))
-                    listadas.append({numero, uchar(tipo)});
+                    listadas.append({numero, uchar(tipo), Le32(reg, 12)});
             }
         }
         pp = Le32(ptr, 20);
@@ -738,6 +751,17 @@ QString ConfereInventarioDeTransacoes(QFile& f, unsigned pagina, quint32 ponteir
                    (l.Tipo == PaginaTransacoes ? QStringLiteral("o inventário de transações")
                                                : QStringLiteral("a página dos geradores")) +
                    QStringLiteral(" que o banco tem nesse lugar (zerada ou estragada)");
+        if (l.Tipo != PaginaTransacoes || !altaZerada) continue;
+        const quint64 porPagina = quint64(pagina - InicioBitsTransacoes) * 4;
+        const quint64 primeira = quint64(l.Sequencia) * porPagina;
+        for (quint64 t = std::max(primeira, proxima + FolgaTransacoes); t < primeira + porPagina; ++t) {
+            const quint64 bit = (t - primeira) * 2;
+            if ((uchar(conteudo[InicioBitsTransacoes + qsizetype(bit / 8)]) >> (bit % 8)) & 3)
+                return QStringLiteral("o inventário de transações (página ") + QString::number(l.Numero) +
+                       QStringLiteral(") marca como terminada a transação ") + QString::number(t) +
+                       QStringLiteral(", que ainda não começou (a próxima é a ") + QString::number(proxima) +
+                       QStringLiteral("): a página está estragada");
+        }
     }
     return {};
 }
@@ -792,7 +816,8 @@ QString ConferePaginasDoBanco(QFile& f, const QByteArray& cabecalho, unsigned pa
     const QString erro = confere(ponteiros, PaginaPonteiros, QStringLiteral("a página de ponteiros"), pag);
     if (!erro.isEmpty()) return erro;
     if (estruturaDo3) {
-        const QString transacoes = ConfereInventarioDeTransacoes(f, pagina, ponteiros, variosArquivos, cortado);
+        const QString transacoes =
+            ConfereInventarioDeTransacoes(f, cabecalho, pagina, ponteiros, variosArquivos, cortado);
         if (!transacoes.isEmpty()) return transacoes;
     }
     const qint64 paginasNoArquivo = QFileInfo(f.fileName()).size() / pagina;

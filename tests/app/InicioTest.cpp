@@ -1357,9 +1357,10 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         b.replace(numero * pagina, pagina, QByteArray(pagina, '\0'));
         return b;
     };
-    // As páginas que só a tabela das páginas do banco aponta: o inventário de
-    // transações (tipo 3) e a dos geradores (tipo 9), trocadas por bytes ao
-    // acaso atrás de um cabeçalho intacto.
+    // As páginas que só a tabela das páginas do banco aponta, atrás de um
+    // cabeçalho do banco intacto: o inventário de transações (tipo 3) com os
+    // bits trocados por bytes ao acaso e o cabeçalho da página como estava, e
+    // a página dos geradores (tipo 9) inteira ao acaso.
     const auto primeiraDoTipo = [&](uchar tipo) {
         for (qsizetype i = 1; i < paginas; ++i)
             if (uchar(inteiro[i * pagina]) == tipo) return i;
@@ -1368,14 +1369,13 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
     const qsizetype transacoes = primeiraDoTipo(3), geradores = primeiraDoTipo(9);
     ASSERT_GT(transacoes, 0);
     ASSERT_GT(geradores, 0);
-    const auto aoAcaso = [&](qsizetype numero) {
+    const auto aoAcaso = [&](qsizetype numero, qsizetype desde) {
         QByteArray b = inteiro;
         QRandomGenerator gerador{quint32(numero)};
-        for (qsizetype i = 0; i < pagina; ++i) b[numero * pagina + i] = char(gerador.generate() & 0xFF);
+        for (qsizetype i = desde; i < pagina; ++i) b[numero * pagina + i] = char(gerador.generate() & 0xFF);
         return b;
     };
-    ASSERT_NE(aoAcaso(transacoes)[transacoes * pagina], char(3));
-    ASSERT_NE(aoAcaso(geradores)[geradores * pagina], char(9));
+    ASSERT_NE(aoAcaso(geradores, 0)[geradores * pagina], char(9));
     const struct {
         const char* nome;
         QByteArray conteudo;
@@ -1389,8 +1389,8 @@ TEST_F(Inicio, BancoDaLojaCortadoParaAPartidaSemLogin)
         {"inventário de páginas zerado", zera(1)},
         {"primeira página de ponteiros zerada", zera(ponteiros)},
         {"cabeçalho zerado", zera(0)},
-        {"inventário de transações estragado", aoAcaso(transacoes)},
-        {"página dos geradores estragada", aoAcaso(geradores)},
+        {"inventário de transações com os bits estragados", aoAcaso(transacoes, 20)},
+        {"página dos geradores estragada", aoAcaso(geradores, 0)},
     };
     const QDateTime modificado(QDate(2026, 12, 1), QTime(18, 0, 0));
     for (const auto& caso : casos) {
