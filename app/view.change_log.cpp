@@ -91,7 +91,9 @@ TChangeLogView::TChangeLogView(QWidget* dono) : TPadraoView(dono)
     MemoDetalhe->setFont(fonte);
     MemoDetalhe->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(EstiloCaixa()));
     MemoDetalhe->setReadOnly(true);
-    MemoDetalhe->setFocusPolicy(Qt::ClickFocus);
+    // O Tab chega ao detalhe (as setas o rolam) e sai dele.
+    MemoDetalhe->setFocusPolicy(Qt::StrongFocus);
+    MemoDetalhe->setTabChangesFocus(true);
     MemoDetalhe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MemoDetalhe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     corpo->addWidget(MemoDetalhe, 1);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +22,29 @@ const char* const kBotoes[][2] = {
     {"btnContasPagar", "MenuContasPagar"}, {"btnNFC", "MenuNFC"},     {"btnNFE", "MenuNFe"},
     {"btnMDF", "MenuMDF"},           {"btnCTE", "MenuCTE"},           {"btnCTEOS", "MenuCTEOS"},
     {"btnMesas", "MenuMesas"},
+};
+
+// Botão grande da tela inicial. Com o foco (o Tab o alcança), uma moldura
+// azul de 3 px por dentro da borda: a do estilo, um pontilhado cinza de 1 px
+// sobre a imagem, quase não se via, e quem anda pelo teclado não sabia em que
+// botão estava.
+class TBotaoInicio final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override
+    {
+        QToolButton::paintEvent(evento);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        QPen caneta(QColor::fromRgb(TInicioView::CorMolduraFoco), TInicioView::LarguraMolduraFoco, Qt::SolidLine);
+        caneta.setJoinStyle(Qt::MiterJoin);
+        p.setPen(caneta);
+        p.setBrush(Qt::NoBrush);
+        const qreal meia = TInicioView::LarguraMolduraFoco / 2.0;
+        p.drawRect(QRectF(rect()).adjusted(meia, meia, -meia, -meia));
+    }
 };
 
 // Painel que arruma os itens da esquerda para a direita e de cima para baixo,
@@ -136,7 +160,7 @@ TInicioView::~TInicioView() = default;
 
 QToolButton* TInicioView::CriaBotao(const char* nome, int imagem, const QStringList& dica)
 {
-    auto* b = new QToolButton(FlowPanel1);
+    auto* b = new TBotaoInicio(FlowPanel1);
     b->setObjectName(QString::fromLatin1(nome));
     b->setFixedSize(150, 150);
     b->setAutoRaise(true);

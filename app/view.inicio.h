@@ -6,6 +6,7 @@
 // para os modelos de documento ligados nas configurações da empresa.
 #include "widgets/view.padrao.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,9 @@ public:
     static QString MenuDoBotao(const QString& botao);
     // Os botões, na ordem do painel.
     QList<QToolButton*> Botoes() const;
+    // A moldura do botão com o foco, por dentro da borda.
+    static constexpr QRgb CorMolduraFoco = 0xFF1E88E5;
+    static constexpr int LarguraMolduraFoco = 3;
 
 private:
     QToolButton* CriaBotao(const char* nome, int imagem, const QStringList& dica);

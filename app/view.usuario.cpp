@@ -99,9 +99,6 @@ TUsuarioView::TUsuarioView(QWidget* dono)
     DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDados->verticalHeader()->hide();
-    // O Tab sai da grade para os botões (as setas andam nas linhas): senão o
-    // teclado fica preso nas células e não chega ao Novo, ao Editar...
-    DBGridDados->setProperty(TabSaiDaGrade, true);
     connect(DBGridDados, &QTableView::doubleClicked, this, [this] {
         try {
             btnEditarClick();

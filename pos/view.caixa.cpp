@@ -182,9 +182,6 @@ TCaixaView::TCaixaView(QWidget* dono)
     DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDados->verticalHeader()->hide();
-    // As setas andam pelas linhas; o Tab sai da grade para o controle seguinte
-    // (não anda de célula em célula, onde ficaria preso).
-    DBGridDados->setProperty(TabSaiDaGrade, true);
     DBGridDados->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridDados->installEventFilter(this);
     esquerda->addWidget(DBGridDados, 1);

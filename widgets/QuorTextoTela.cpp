@@ -293,13 +293,22 @@ void estiloJanela(QWidget* janela)
     if (visivel) janela->show();
 }
 
+// Numa grade as setas andam entre as células; o Tab e o Shift+Tab vão ao
+// controle seguinte e ao anterior, como em qualquer controle. Com o Tab entre
+// as células (o padrão da tabela do Qt) o teclado ficava preso na grade, e os
+// botões da tela nunca eram alcançados.
+void TiraGradeDoTab(QAbstractItemView* grade)
+{
+    grade->setTabKeyNavigation(false);
+}
+
 void estiloGrade(QAbstractItemView* grade)
 {
     QPalette pal = grade->palette();
     pal.setColor(QPalette::Base, CorFundoControle);
     grade->setPalette(pal);
     grade->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    grade->setTabKeyNavigation(!grade->property(TabSaiDaGrade).toBool());
+    TiraGradeDoTab(grade);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (auto* tabela = qobject_cast<QTableView*>(grade)) {
         tabela->setShowGrid(true);
@@ -432,6 +441,16 @@ void estiloFilhos(QWidget* pai)
 class TEstiloTelas final : public QProxyStyle {
 public:
     explicit TEstiloTelas(QStyle* base) : QProxyStyle(base) {}
+
+    // Todo controle passa por aqui antes de aparecer, também os que o arranjo
+    // das telas não alcança (a grade dentro de um painel de classe própria,
+    // a criada depois do estilo, a de um diálogo que não o aplica).
+    void polish(QWidget* w) override
+    {
+        QProxyStyle::polish(w);
+        if (auto* grade = qobject_cast<QAbstractItemView*>(w)) TiraGradeDoTab(grade);
+    }
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* pintor,
                        const QWidget* w) const override

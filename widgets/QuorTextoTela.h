@@ -38,10 +38,10 @@ void ComboComItensInteiros(QComboBox* combo);
 // Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
 // diálogo também o tamanho fixo, a posição, a largura do título (a janela
 // aparece no mínimo tão larga quanto ele) e as teclas Enter e Esc.
-// A grade que tem a propriedade TabSaiDaGrade (bool) em true fica sem o Tab
-// entre as células: as setas andam pelas linhas e o Tab sai dela.
+// Em toda grade (também as que nascem depois, pelo estilo que AplicaEstilo
+// põe na aplicação) as setas andam entre as células e o Tab e o Shift+Tab
+// saem dela para o controle seguinte e o anterior.
 void AplicaEstilo(QWidget* tela);
-inline constexpr const char* TabSaiDaGrade = "balvexTabSaiDaGrade";
 
 // Janela de tamanho livre (a visualização de relatórios): abre centrada na
 // janela principal, inteira na área livre da tela (a barra de título à

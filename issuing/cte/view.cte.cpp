@@ -204,13 +204,6 @@ void TCTView::MostraStatus()
                            DocLista::CorDoStatus(situacao));
 }
 
-void TCTView::showEvent(QShowEvent* evento)
-{
-    TPadraoView::showEvent(evento);
-    // As setas andam nas linhas e o Tab sai da grade para os botões.
-    DBGridDados->setTabKeyNavigation(false);
-}
-
 void TCTView::resizeEvent(QResizeEvent* evento)
 {
     TPadraoView::resizeEvent(evento);

@@ -99,7 +99,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
-    void showEvent(QShowEvent* evento) override;
 
 private:
     void MostraStatus();

@@ -190,15 +190,6 @@ void TDocEventosView::btnFechaClick()
     VoltaParaLista();
 }
 
-void TDocEventosView::showEvent(QShowEvent* evento)
-{
-    TPadraoView::showEvent(evento);
-    // O estilo das grades faz o Tab andar de célula em célula, e a tabela
-    // volta ao começo no fim: o Tab nunca sairia da grade. Aqui as setas andam
-    // nas linhas e o Tab vai para os botões.
-    DBGridDados->setTabKeyNavigation(false);
-}
-
 void TDocEventosView::resizeEvent(QResizeEvent* evento)
 {
     TPadraoView::resizeEvent(evento);

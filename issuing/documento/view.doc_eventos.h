@@ -61,7 +61,6 @@ protected:
     virtual void VoltaParaLista() = 0;
     const TTelaEventos& Tela() const { return m_Tela; }
 
-    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
     int FID = 0;

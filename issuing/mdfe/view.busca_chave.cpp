@@ -107,8 +107,6 @@ TBuscaChaveView::TBuscaChaveView(QWidget* pai) : QDialog(pai)
     auto* apresentacao = new TApresentacaoChaves(this);
     apresentacao->setSourceModel(BufDados);
     DBGridDados = NovaGradeDados(this, apresentacao);
-    // Tab sai da grade (as setas andam nas linhas).
-    DBGridDados->setTabKeyNavigation(false);
     // A janela fica no tamanho do arranjo: a grade é que dá o tamanho, com
     // todas as colunas à vista numa tela de 1366x768.
     DBGridDados->setMinimumSize(1180, 440);

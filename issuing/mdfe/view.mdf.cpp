@@ -372,13 +372,6 @@ void TMDFView::btnFechaClick()
 
 // --- medidas ------------------------------------------------------------------------------------
 
-void TMDFView::showEvent(QShowEvent* evento)
-{
-    TPadraoView::showEvent(evento);
-    // As setas andam nas linhas e o Tab sai da grade para os botões.
-    DBGridDados->setTabKeyNavigation(false);
-}
-
 void TMDFView::resizeEvent(QResizeEvent* evento)
 {
     TPadraoView::resizeEvent(evento);

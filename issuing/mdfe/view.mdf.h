@@ -82,7 +82,6 @@ public:
     TBotao* btnPeriodoProximo = nullptr;
 
 protected:
-    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:

@@ -181,8 +181,6 @@ TMDFCadastroView::TMDFCadastroView(QWidget* dono) : TPadraoView(dono)
     PageControl1->addTab(TabSheetCarga, QStringLiteral("Carga e seguro"));
     PageControl1->setCurrentWidget(TabSheetIde);
     arranjo->addWidget(PageControl1, 1);
-    // Cada aba recebe o estilo quando aparece pela primeira vez.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { TiraGradesDoTab(); });
 
     // Nenhuma legenda cortada.
     for (TBotao* b : findChildren<TBotao*>())
@@ -704,17 +702,6 @@ void TMDFCadastroView::btnFechaClick()
 }
 
 // --- medidas ---------------------------------------------------------------------------------
-
-void TMDFCadastroView::showEvent(QShowEvent* evento)
-{
-    TPadraoView::showEvent(evento);
-    TiraGradesDoTab();
-}
-
-void TMDFCadastroView::TiraGradesDoTab()
-{
-    for (QTableView* g : findChildren<QTableView*>()) g->setTabKeyNavigation(false);
-}
 
 void TMDFCadastroView::resizeEvent(QResizeEvent* evento)
 {

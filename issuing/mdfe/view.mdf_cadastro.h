@@ -259,13 +259,9 @@ public:
     QStandardItemModel* BufAverb = nullptr;
 
 protected:
-    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
-    // O estilo das grades faz o Tab andar de célula em célula (e nunca sair
-    // da grade); aqui as setas andam nas linhas e o Tab vai ao controle seguinte.
-    void TiraGradesDoTab();
     QWidget* MontaIdentificacao();
     QWidget* MontaPercurso();
     QWidget* MontaVeiculo();

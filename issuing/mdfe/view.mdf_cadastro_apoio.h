@@ -76,7 +76,6 @@ inline QTableView* GradeLista(QWidget* pai, const QString& nome, QStandardItemMo
     QTableView* g = VendasTela::Grade(pai, dados);
     g->setObjectName(nome);
     g->setItemDelegate(new VendasTela::TDelegadoVendas(g, colunas));
-    g->setTabKeyNavigation(false);
     g->setMinimumHeight(90);
     return g;
 }

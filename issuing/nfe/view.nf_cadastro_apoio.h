@@ -102,8 +102,6 @@ namespace NFCadastroTela {
 inline void ConfiguraGrade(QTableView* grade, const QList<VendasTela::TColunaGrade>& colunas)
 {
     grade->setItemDelegate(new VendasTela::TDelegadoVendas(grade, colunas));
-    // O Tab sai da grade para o controle seguinte.
-    grade->setTabKeyNavigation(false);
 }
 
 // Depois de o modelo encher o conjunto: títulos, colunas, larguras e a primeira linha.

@@ -144,7 +144,6 @@ QWidget* TNFCadastroView::MontaTransporte()
     BufVol = new QStandardItemModel(this);
     DBGridVol = Grade(GroupBoxVolumes, BufVol);
     DBGridVol->setObjectName(QStringLiteral("DBGridVol"));
-    DBGridVol->setTabKeyNavigation(false);
     lvol->addWidget(DBGridVol, 1);
     arranjo->addWidget(GroupBoxVolumes, 1);
 

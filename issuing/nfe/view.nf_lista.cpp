@@ -804,15 +804,6 @@ void TNFView::btnVincularVendaClick()
 
 // --- medidas --------------------------------------------------------------------------
 
-void TNFView::showEvent(QShowEvent* evento)
-{
-    TPadraoView::showEvent(evento);
-    // O estilo das grades faz o Tab andar de célula em célula, e a tabela
-    // volta ao começo no fim: o Tab nunca sairia da grade. Aqui as setas andam
-    // nas linhas e o Tab vai para os botões.
-    DBGridDados->setTabKeyNavigation(false);
-}
-
 void TNFView::resizeEvent(QResizeEvent* evento)
 {
     TPadraoView::resizeEvent(evento);

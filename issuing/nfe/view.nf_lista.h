@@ -155,7 +155,6 @@ public:
     TBotao* btnVincularVenda = nullptr;
 
 protected:
-    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:

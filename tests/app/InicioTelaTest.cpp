@@ -148,6 +148,38 @@ TEST_F(InicioTela, TabAlcancaOsBotoesEEnterAbreODoFoco)
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 }
 
+// O botão com o foco tem em volta uma moldura que se vê: as três colunas e
+// linhas da borda, no meio de cada lado, na cor da moldura; sem o foco, não.
+TEST_F(InicioTela, BotaoComOFocoTemMolduraVisivel)
+{
+    janela->resize(1024, 768);
+    janela->show();
+    QApplication::setActiveWindow(janela.get());
+    Entra();
+    ASSERT_NE(Inicio(), nullptr);
+    QToolButton* b = Inicio()->btnVendas;
+    const QColor moldura = QColor::fromRgb(TInicioView::CorMolduraFoco);
+    auto pontosNaMoldura = [&] {
+        const QImage img = b->grab().toImage();
+        const int w = img.width(), h = img.height();
+        int n = 0, total = 0;
+        for (int d = 0; d < TInicioView::LarguraMolduraFoco; ++d)
+            for (const QPoint p : {QPoint(d, h / 2), QPoint(w - 1 - d, h / 2), QPoint(w / 2, d), QPoint(w / 2, h - 1 - d)}) {
+                ++total;
+                if (QColor(img.pixel(p)) == moldura) ++n;
+            }
+        return std::pair(n, total);
+    };
+    b->setFocus(Qt::TabFocusReason);
+    Processa();
+    ASSERT_TRUE(b->hasFocus());
+    const auto [comFoco, total] = pontosNaMoldura();
+    EXPECT_EQ(comFoco, total);
+    Inicio()->btnProdutos->setFocus(Qt::TabFocusReason);
+    Processa();
+    EXPECT_EQ(pontosNaMoldura().first, 0);
+}
+
 TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)
 {
     banco.Executa("INSERT INTO PERMISSOES (ID_USUARIO, PERMISSAO, ATIVO) VALUES (5, 2, FALSE)");

@@ -130,6 +130,7 @@ protected:
         for (int n = 1; n < QuantidadeTelas; ++n) s << static_cast<TTelaId>(n);
         return s;
     }
+    QMap<TTelaId, int> PoeUmaVenda();
 };
 
 bool EhCampoOuBotao(QWidget* w)
@@ -289,17 +290,15 @@ class TodasAsTelasNoTamanho : public TodasAsTelas, public testing::WithParamInte
 
 } // namespace
 
-TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
+// Uma venda (no caixa de outro terminal) para as telas que mostram uma venda,
+// e a mesa 5 para a dos itens da mesa: sem elas a tela recusa abrir e não
+// seria conferida. Um item de 100,00 e 10,00 pagos: os botões de pagar e de
+// excluir o pagamento habilitados. Devolve o ID a dar a cada tela.
+QMap<TTelaId, int> TodasAsTelas::PoeUmaVenda()
 {
-    Entra();
-    // Uma venda (no caixa de outro terminal) para as telas que mostram uma
-    // venda, e a mesa 5 para a dos itens da mesa: sem elas a tela recusa
-    // abrir e não seria conferida.
     int caixa = 0, venda = 0;
-    ASSERT_TRUE(NovoAberturaCaixaModel()->Abrir(99, Currency(), caixa));
-    ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, caixa, venda));
-    // Um item de 100,00 e 10,00 pagos: os botões de pagar e de excluir o
-    // pagamento habilitados.
+    EXPECT_TRUE(NovoAberturaCaixaModel()->Abrir(99, Currency(), caixa));
+    EXPECT_TRUE(NovoVendaModel()->grava(1, 1, 1, caixa, venda));
     {
         TQuorDB db;
         db.Query.SetSQL(QStringLiteral(
@@ -314,10 +313,17 @@ TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
         db.Query.ExecSQL();
     }
     int pagamento = 0;
-    ASSERT_TRUE(NovoPagamentoModel()->grava(venda, caixa, 1, 1, 0, Currency(10), Currency(), QString(), pagamento));
+    EXPECT_TRUE(NovoPagamentoModel()->grava(venda, caixa, 1, 1, 0, Currency(10), Currency(), QString(), pagamento));
     NovoVendaModel()->reanalisa(venda);
-    const QMap<TTelaId, int> ids = {{TTelaId::VendaItens, venda}, {TTelaId::VendaParcelas, venda},
-                                    {TTelaId::VendaPagamentos, venda}, {TTelaId::MesaItens, 5}};
+    return {{TTelaId::VendaItens, venda}, {TTelaId::VendaParcelas, venda}, {TTelaId::VendaPagamentos, venda},
+            {TTelaId::MesaItens, 5}};
+}
+
+TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
+{
+    Entra();
+    const QMap<TTelaId, int> ids = PoeUmaVenda();
+    ASSERT_FALSE(HasFailure());
     // Listas cujos valores e botões o usuário precisa ver juntos: cabem na
     // largura, sem rolar para os lados.
     const QList<TTelaId> semRolarParaOsLados = {TTelaId::Vendas, TTelaId::VendaPagamentos};
@@ -446,6 +452,39 @@ TEST_F(TodasAsTelas, TabPassaUmaVezPorCadaControleDasTelasRevistas)
             dialogos.Limpa();
         }
     }
+}
+
+// Cada tela (com uma venda, para que as listas tenham linha e os botões dela
+// estejam habilitados), em cada aba, na janela de uma tela de 1024x768: o Tab
+// passa uma vez por cada botão, campo e grade, sem ficar preso em nenhum, e o
+// Shift+Tab sai de cada grade para o controle de antes (as setas andam entre
+// as células).
+TEST_F(TodasAsTelas, TabSaiDasGradesEAlcancaCadaControleDeCadaTela)
+{
+    Entra();
+    const QMap<TTelaId, int> ids = PoeUmaVenda();
+    ASSERT_FALSE(HasFailure());
+    janela->show();
+    janela->setMinimumSize(0, 0);
+    janela->resize(TamanhoDaJanela(1).janela);
+    Processa();
+    int conferidas = 0;
+    for (int n = 1; n < QuantidadeTelas; ++n) {
+        const TTela* tela = Tela(static_cast<TTelaId>(n));
+        if (!tela || tela->Pendente()) continue;
+        SCOPED_TRACE(QStringLiteral("tela %1 (%2)").arg(n).arg(tela->Classe).toStdString());
+        janela->AbreTela(TTelaId::Nenhuma);
+        Processa();
+        janela->ModoTela = 1;
+        janela->IDTela = ids.value(tela->Id, 0);
+        janela->AbreTela(tela->Id);
+        Processa();
+        if (!janela->FrameAtual || janela->TelaAtual != tela->Id) continue; // a tela recusou abrir (aviso)
+        ++conferidas;
+        EXPECT_EQ(roda_e_tab::FaltasDoTab(janela->FrameAtual.data(), false).join(QLatin1Char('\n')).toStdString(), "");
+        dialogos.Limpa();
+    }
+    EXPECT_GT(conferidas, 40);
 }
 
 }  // namespace rolagem_telas_test

@@ -76,6 +76,8 @@ inline std::vector<QWidget*> ControlesDoTab(QWidget* raiz)
     std::vector<QWidget*> lista;
     for (QWidget* w : raiz->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->isEnabled()) continue;
+        // O canto de uma grade com os dois cabeçalhos é parte dela.
+        if (w->inherits("QTableCornerButton")) continue;
         // Sem foco de propósito (um campo só de leitura): fora. Um botão
         // nunca: tirado do Tab, o teclado não o alcança.
         if (w->focusPolicy() == Qt::NoFocus && !Botao(w)) continue;
@@ -245,11 +247,34 @@ inline QStringList ForaDaOrdemDeLeitura(const std::vector<QWidget*>& volta)
     return faltas;
 }
 
+// O Shift+Tab em cada grade da volta vai ao controle que vem antes dela na
+// volta (as setas andam entre as células; o Shift+Tab não fica nelas): as
+// grades em que não foi, como "grade X: Shift+Tab foi para Y (antes dela: Z)".
+inline QStringList GradesQuePrendemOShiftTab(const std::vector<QWidget*>& volta)
+{
+    QStringList faltas;
+    for (size_t i = 0; i < volta.size(); ++i) {
+        if (!volta[i]->inherits("QAbstractItemView")) continue;
+        if (std::count(volta.begin(), volta.end(), volta[i]) != 1) continue; // já falta na volta
+        QWidget* antes = volta[(i + volta.size() - 1) % volta.size()];
+        volta[i]->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(volta[i], Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        QWidget* foi = QApplication::focusWidget();
+        if (foi != antes)
+            faltas << QStringLiteral("grade %1: Shift+Tab foi para %2 (antes dela: %3)")
+                          .arg(Nome(volta[i]), foi ? Nome(foi) : QStringLiteral("nenhum"), Nome(antes));
+    }
+    return faltas;
+}
+
 // A volta do Tab em cada aba de `raiz` (cada página de cada grupo de abas à
 // vista, uma de cada vez): os controles à vista que o Tab não alcançou
-// exatamente uma vez, como "aba: classe nome (n vezes)", e os passos fora da
-// ordem de leitura, como "aba: A (x,y) -> B (x,y)". Vazio: tudo certo.
-inline QStringList FaltasDoTab(QWidget* raiz)
+// exatamente uma vez, como "aba: classe nome (n vezes)", as grades de que o
+// Shift+Tab não sai e, com `ordemDeLeitura`, os passos fora da ordem de
+// leitura, como "aba: A (x,y) -> B (x,y)". Vazio: tudo certo.
+inline QStringList FaltasDoTab(QWidget* raiz, bool ordemDeLeitura = true)
 {
     QStringList faltas;
     auto confere = [&](const QString& onde) {
@@ -281,7 +306,9 @@ inline QStringList FaltasDoTab(QWidget* raiz)
                                    c->property("text").toString())
                               .arg(vezes);
         }
-        for (const QString& f : ForaDaOrdemDeLeitura(volta)) faltas << QStringLiteral("%1: %2").arg(onde, f);
+        for (const QString& f : GradesQuePrendemOShiftTab(volta)) faltas << QStringLiteral("%1: %2").arg(onde, f);
+        if (ordemDeLeitura)
+            for (const QString& f : ForaDaOrdemDeLeitura(volta)) faltas << QStringLiteral("%1: %2").arg(onde, f);
     };
     const QList<QTabWidget*> grupos = raiz->findChildren<QTabWidget*>();
     bool algum = false;
