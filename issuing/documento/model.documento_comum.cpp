@@ -329,7 +329,10 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
             // fim desta transação; `solta` tira a linha do número pulado
             // (já num documento), e `forca` vai direto ao contador.
             std::vector<TTomado> tomados;
-            int novo = -1; // -1: o contador não andou
+            // -1: o contador não andou; 0: sem o contador (ou em branco);
+            // ContadorInvalido: o valor dele não dá um número positivo.
+            constexpr int ContadorInvalido = -2;
+            int novo = -1;
             bool novoLivre = false;
             const auto roda = [&](int solta, bool forca) {
                 PoeSQL(r, {QStringLiteral("EXECUTE BLOCK (CAMPO TYPE OF COLUMN NUMEROS_TOMADOS.CAMPO = :CAMPO,"),
@@ -379,9 +382,15 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
                     if (tipo == 1) {
                         tomados.push_back({r.Fields(1).AsInteger(),
                                            r.Fields(2).IsNull() ? QString() : r.Fields(2).AsString().trimmed()});
+                    } else if (r.Fields(1).IsNull()) {
+                        // Sem a linha do contador, ou com ela em branco: 0.
+                        novo = 0;
                     } else {
-                        // Sem a linha do contador, ou sem um número válido: 0.
+                        // O contador com um valor que não é um número
+                        // positivo (zero, negativo) andou nesta ida, mas não
+                        // dá número: -2, e a transação é desfeita.
                         novo = NumeroLido(r, 1);
+                        if (novo <= 0) novo = ContadorInvalido;
                         novoLivre = novo > 0 && tipo == 2;
                     }
                 }
@@ -405,7 +414,7 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
                 if (!tomado(t.Numero)) {
                     // O incremento que o contador tenha feito nesta ida (e a
                     // linha do número dele) volta: nenhum número fica para trás.
-                    if (novo >= 0) transacao.Desfaz();
+                    if (novo != -1) transacao.Desfaz();
                     else transacao.Confirma();
                     return -t.Numero;
                 }
@@ -415,7 +424,9 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const QString& serie,
             // transação desfeita (sem número válido) leva tudo.
             bool criouContador = false;
             for (int pulados = 0; pulados <= MaximoNumerosPulados + 1; ++pulados) {
+                if (novo == ContadorInvalido) break;
                 if (novo < 0) roda(0, true);
+                if (novo == ContadorInvalido) break;
                 if (novo == 0) {
                     // O contador sem linha (ou em branco) é criado como em
                     // GaranteContador, e o incremento vai de novo.
